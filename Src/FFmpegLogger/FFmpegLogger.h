@@ -1,0 +1,87 @@
+// The process's logger: the engine's own messages and every FFmpeg log line reach one event, OnLog,
+// one whole line at a time, with its level and the id of the thread that logged it.
+//
+// Threads: Log, LogF and the FFmpeg callback may be called from any thread at once. Each thread
+// assembles its FFmpeg lines in a buffer of its own, so lines never mix. With TriggerEventInMainThread
+// (the default) OnLog runs on the main thread: a line logged on another thread is queued and the
+// logging thread goes on at once (it may hold AVCodecLock while the main thread waits for that lock);
+// lines reach OnLog in the order each thread logged them. Without it, OnLog runs on the logging thread.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Src/FFBaseComponent.h"
+
+enum TLogLevel { llQuiet, llPanic, llFatal, llError, llWarning, llInfo, llVerbose, llDebug };
+
+// 8 x ordinal - 8.
+int LogLevelToAVLevel(TLogLevel ALevel);
+// FFmpeg level div 8 (towards zero) + 1, limited to llQuiet..llDebug.
+TLogLevel AVLevelToLogLevel(int AAVLevel);
+
+// Sender, system thread id, level, message.
+using TLogEvent = std::function<void(const void* ASender, std::uint32_t AThreadID, TLogLevel ALogLevel,
+                                     const std::string& ALogMsg)>;
+
+class TFFLogger : public TFFBaseComponent {
+public:
+  // Registers the new logger as the process's logger. A second logger while one is registered raises
+  // Exception "Allow creating only one instance of TFFLogger." and leaves the first one registered.
+  TFFLogger();
+  // Clears the registration; lines still queued for the main thread are dropped.
+  ~TFFLogger() override;
+
+  TLogLevel LogLevel() const { return FLogLevel; }
+  // Stores the level and, when avutil is bound, pushes it to FFmpeg (which then filters at the source).
+  void SetLogLevel(TLogLevel AValue);
+
+  bool TriggerEventInMainThread() const { return FTriggerEventInMainThread; }
+  void SetTriggerEventInMainThread(bool AValue) { FTriggerEventInMainThread = AValue; }
+
+  // Any thread. The handler runs as described at the top of this file.
+  void SetOnLog(TLogEvent AHandler);
+  bool HasOnLog() const;
+
+  // Installs the FFmpeg log callback and pushes the level. Raises Exception "Assertion failure" when
+  // avutil is not bound. Called by the library loader each time avutil was loaded.
+  void InstallAVLogCallback();
+  // Pushes LogLevel to FFmpeg when avutil is bound; otherwise nothing (the install pushes it later).
+  void ApplyAVLogLevel();
+
+  // The "loglevel" option: a level name (any case) or a decimal FFmpeg level. Anything else raises
+  // Exception and leaves the level unchanged.
+  void OptLogLevel(const std::string& AArg);
+
+  // An engine message. Delivered when OnLog is assigned and ALogLevel <= LogLevel, or ALogLevel is
+  // llVerbose and LogLevel is not llQuiet.
+  void Log(const void* ASender, TLogLevel ALogLevel, const std::string& ALogMsg);
+  // The same with printf-style formatting (no length limit).
+  void LogF(const void* ASender, TLogLevel ALogLevel, const char* AFormat, ...)
+      __attribute__((format(printf, 4, 5)));
+
+  // One complete FFmpeg line (from the callback). Delivered when OnLog is assigned; no level rule.
+  void LogLine(std::uint32_t AThreadID, int AAVLevel, const std::string& ALine);
+
+private:
+  struct Shared;  // the handler, shared with lines queued for the main thread
+  void Deliver(const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AText);
+
+  std::shared_ptr<Shared> FShared;
+  std::atomic<bool> FTriggerEventInMainThread{true};
+  std::atomic<TLogLevel> FLogLevel{llInfo};
+};
+
+// The registered logger; when none is registered a logger without owner is created and registered.
+TFFLogger* DefaultLogger();
+
+// The callback given to av_log_set_callback (exposed for tests).
+extern "C" void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArgs);
+
+// The FFmpeg level the callback currently lets through (the level last pushed to FFmpeg).
+int AVLogCallbackLevel();

@@ -1,0 +1,153 @@
+#include "Src/MyUtils.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ProgramPath.h"
+
+int SeekFlagsToInt(TSeekFlags ASeekFlags) { return ASeekFlags.Bits() & 0x0F; }
+
+std::int64_t FileSizeOf(const std::string& AFileName) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(AFileName, ec);
+  if (ec) return -1;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return -1;
+  if (std::filesystem::is_directory(status)) return 0;
+  auto size = std::filesystem::file_size(path, ec);
+  return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+std::string GetExePath() { return platform::ExecutableFolder(); }
+
+void SplitFirst(std::string& AText, const std::string& ADelimiter, bool ARemove, std::string& AHead) {
+  std::size_t pos = ADelimiter.empty() ? std::string::npos : AText.find(ADelimiter);
+  if (pos == std::string::npos) {
+    AHead = AText;
+    if (ARemove) AText.clear();
+    return;
+  }
+  AHead = AText.substr(0, pos);
+  if (ARemove) AText.erase(0, pos + ADelimiter.size());
+}
+
+std::string FormatByteSize(std::int64_t ASize) {
+  char buffer[64];
+  if (ASize > 1073741824)
+    std::snprintf(buffer, sizeof buffer, "%.2f GB", static_cast<double>(ASize) / 1073741824.0);
+  else if (ASize > 1048576)
+    std::snprintf(buffer, sizeof buffer, "%.2f MB", static_cast<double>(ASize) / 1048576.0);
+  else if (ASize > 1024)
+    std::snprintf(buffer, sizeof buffer, "%.2f KB", static_cast<double>(ASize) / 1024.0);
+  else
+    std::snprintf(buffer, sizeof buffer, "%lld Byte", static_cast<long long>(ASize));
+  return buffer;
+}
+
+double LocalTimeZoneOffset() {
+  // The standard (non-daylight) offset: take January and July of this year and use the smaller one,
+  // which is the zone's base offset on either hemisphere.
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  long offsets[2];
+  int months[2] = {0, 6};
+  for (int i = 0; i < 2; ++i) {
+    std::tm probe{};
+    probe.tm_year = local.tm_year;
+    probe.tm_mon = months[i];
+    probe.tm_mday = 1;
+    probe.tm_hour = 12;
+    probe.tm_isdst = -1;
+    std::time_t t = std::mktime(&probe);
+    std::tm back{};
+    localtime_r(&t, &back);
+    offsets[i] = back.tm_gmtoff - (back.tm_isdst > 0 ? 3600 : 0);
+  }
+  long seconds = offsets[0] < offsets[1] ? offsets[0] : offsets[1];
+  return static_cast<double>(seconds / 60) / 1440.0;
+}
+
+TDateTime UnixTimeToLocal(std::int64_t ASeconds) {
+  return static_cast<double>(ASeconds) / 86400.0 + 25569.0 + LocalTimeZoneOffset();
+}
+
+std::string DateTimeText(const std::string& AFormat, TDateTime ADateTime) {
+  // Split the day count into a civil date (days since 1899-12-30) and the time of day.
+  double days = std::floor(ADateTime);
+  long long totalSeconds = std::llround((ADateTime - days) * 86400.0);
+  if (totalSeconds >= 86400) {
+    totalSeconds -= 86400;
+    days += 1;
+  }
+  // Civil date from the day number (algorithm of H. Hinnant), epoch 1970-01-01 = day 25569.
+  long long z = static_cast<long long>(days) - 25569 + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long y = yoe + era * 400;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  long long d = doy - (153 * mp + 2) / 5 + 1;
+  long long m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  int hour = static_cast<int>(totalSeconds / 3600);
+  int minute = static_cast<int>(totalSeconds / 60 % 60);
+  int second = static_cast<int>(totalSeconds % 60);
+
+  std::string out;
+  char buffer[32];
+  for (std::size_t i = 0; i < AFormat.size();) {
+    auto starts = [&](const char* token) { return AFormat.compare(i, std::strlen(token), token) == 0; };
+    if (starts("yyyy")) {
+      std::snprintf(buffer, sizeof buffer, "%04lld", y);
+      out += buffer;
+      i += 4;
+    } else if (starts("mm") || starts("dd") || starts("hh") || starts("nn") || starts("ss")) {
+      long long value = starts("mm") ? m : starts("dd") ? d : starts("hh") ? hour : starts("nn") ? minute : second;
+      std::snprintf(buffer, sizeof buffer, "%02lld", value);
+      out += buffer;
+      i += 2;
+    } else {
+      out += AFormat[i++];
+    }
+  }
+  return out;
+}
+
+platform::ModuleHandle LoadLibraryFrom(const TPathFileName& ADir, const TPathFileName& AFileName,
+                                       std::string& AError) {
+  if (!ADir.empty()) {
+    std::filesystem::path full = std::filesystem::path(ADir) / AFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(full, ec)) return platform::OpenLibrary(full.string(), AError);
+  }
+  return platform::OpenLibrary(AFileName, AError);
+}
+
+namespace {
+void LoadExport(const char* AKind, const std::string& ALibFileName, platform::ModuleHandle AHandle,
+                const char* AName, void*& ATarget, bool AOptional) {
+  std::string error;
+  ATarget = platform::FindExport(AHandle, AName, error);
+  if (ATarget == nullptr && !AOptional) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "Load %s ", AKind);
+    throw Exception(std::string(buffer) + AName + "@" + ALibFileName + " error: " + error);
+  }
+}
+}  // namespace
+
+void LoadFunction(const std::string& ALibFileName, platform::ModuleHandle AHandle, const char* AName,
+                  void*& AProc, bool AOptional) {
+  LoadExport("function", ALibFileName, AHandle, AName, AProc, AOptional);
+}
+
+void LoadVariable(const std::string& ALibFileName, platform::ModuleHandle AHandle, const char* AName,
+                  void*& AVar, bool AOptional) {
+  LoadExport("variable", ALibFileName, AHandle, AName, AVar, AOptional);
+}

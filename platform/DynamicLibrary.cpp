@@ -1,0 +1,32 @@
+#include "platform/DynamicLibrary.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+std::string LastDlError(const char* AFallback) {
+  const char* text = dlerror();
+  return text != nullptr ? std::string(text) : std::string(AFallback);
+}
+}  // namespace
+
+ModuleHandle OpenLibrary(const std::string& AFileName, std::string& AError) {
+  dlerror();
+  ModuleHandle handle = dlopen(AFileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) AError = LastDlError("cannot open shared object file");
+  return handle;
+}
+
+void* FindExport(ModuleHandle AHandle, const char* AName, std::string& AError) {
+  dlerror();
+  void* address = dlsym(AHandle, AName);
+  if (address == nullptr) AError = LastDlError("undefined symbol");
+  return address;
+}
+
+void CloseLibrary(ModuleHandle AHandle) {
+  if (AHandle != nullptr) dlclose(AHandle);
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include "platform/MainThread.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// One queued call. A blocking caller waits on Done; the exception of the call travels back in Error.
+struct QueuedCall {
+  MainThreadCall Call;
+  bool Blocking = false;
+  bool Done = false;  // guarded by QueueMutex()
+  std::exception_ptr Error;
+};
+
+struct CallQueue {
+  std::mutex Mutex;                       // guards everything below
+  std::condition_variable Changed;        // a call was queued or finished
+  std::deque<std::shared_ptr<QueuedCall>> Calls;
+  std::function<void()> WakeHook;
+  std::function<void()> PumpHook;
+  std::thread::id MainId = std::this_thread::get_id();
+};
+
+CallQueue& Queue() {
+  // Constructed during static initialisation of this file at the latest, which runs on the first thread.
+  static CallQueue queue;
+  return queue;
+}
+
+// Make sure the queue (and with it the main thread's id) is set up before main() runs.
+const bool kQueueReady = (Queue(), true);
+
+void Wake() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    hook = Queue().WakeHook;
+  }
+  if (hook) hook();
+}
+
+}  // namespace
+
+bool IsMainThread() {
+  std::lock_guard<std::mutex> lock(Queue().Mutex);
+  return std::this_thread::get_id() == Queue().MainId;
+}
+
+void MarkMainThread() {
+  std::lock_guard<std::mutex> lock(Queue().Mutex);
+  Queue().MainId = std::this_thread::get_id();
+}
+
+void CallInMainThread(const MainThreadCall& ACall) {
+  if (IsMainThread()) {
+    ACall();
+    return;
+  }
+  auto item = std::make_shared<QueuedCall>();
+  item->Call = ACall;
+  item->Blocking = true;
+  {
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    Queue().Calls.push_back(item);
+  }
+  Queue().Changed.notify_all();
+  Wake();
+  std::unique_lock<std::mutex> lock(Queue().Mutex);
+  Queue().Changed.wait(lock, [&] { return item->Done; });
+  if (item->Error) {
+    std::exception_ptr error = item->Error;
+    lock.unlock();
+    std::rethrow_exception(error);
+  }
+}
+
+void QueueInMainThread(MainThreadCall ACall) {
+  auto item = std::make_shared<QueuedCall>();
+  item->Call = std::move(ACall);
+  {
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    Queue().Calls.push_back(item);
+  }
+  Queue().Changed.notify_all();
+  Wake();
+}
+
+bool ServeMainThreadQueue() {
+  if (!IsMainThread()) return false;
+  bool ranAny = false;
+  for (;;) {
+    std::shared_ptr<QueuedCall> item;
+    {
+      std::lock_guard<std::mutex> lock(Queue().Mutex);
+      if (Queue().Calls.empty()) break;
+      item = Queue().Calls.front();
+      Queue().Calls.pop_front();
+    }
+    ranAny = true;
+    std::exception_ptr error;
+    try {
+      item->Call();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (item->Blocking) {
+      {
+        std::lock_guard<std::mutex> lock(Queue().Mutex);
+        item->Error = error;
+        item->Done = true;
+      }
+      Queue().Changed.notify_all();
+    }
+    // An exception of a queued (non-blocking) call has no caller to go back to: it is dropped.
+  }
+  return ranAny;
+}
+
+bool WaitForMainThreadQueue(std::chrono::milliseconds ATimeout) {
+  std::unique_lock<std::mutex> lock(Queue().Mutex);
+  return Queue().Changed.wait_for(lock, ATimeout, [] { return !Queue().Calls.empty(); });
+}
+
+std::size_t PendingMainThreadCalls() {
+  std::lock_guard<std::mutex> lock(Queue().Mutex);
+  return Queue().Calls.size();
+}
+
+void SetMainThreadWakeHook(std::function<void()> AHook) {
+  std::lock_guard<std::mutex> lock(Queue().Mutex);
+  Queue().WakeHook = std::move(AHook);
+}
+
+void SetEventPumpHook(std::function<void()> AHook) {
+  std::lock_guard<std::mutex> lock(Queue().Mutex);
+  Queue().PumpHook = std::move(AHook);
+}
+
+void PumpMessages() {
+  if (!IsMainThread()) return;
+  std::function<void()> pump;
+  {
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    pump = Queue().PumpHook;
+  }
+  ServeMainThreadQueue();
+  if (pump) pump();
+  ServeMainThreadQueue();
+}
+
+std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
+
+}  // namespace platform

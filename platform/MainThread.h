@@ -1,0 +1,58 @@
+// The main-thread call queue: how worker threads get work done on the main (user-interface) thread.
+//
+// Worker threads hand calls to the main thread in two ways, both served in the order they were queued:
+//  - CallInMainThread blocks the caller until the main thread ran the call (an exception thrown by the
+//    call is re-thrown in the caller);
+//  - QueueInMainThread returns at once; the call runs later on the main thread.
+// The main thread serves the queue in ServeMainThreadQueue and PumpMessages. A GUI event loop installs a
+// wake hook so that it learns of queued calls, and a pump hook so that PumpMessages also serves its events.
+//
+// The main thread is the thread that ran static initialisation (the process's first thread); tests that
+// serve the queue from another thread can claim it with MarkMainThread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+using MainThreadCall = std::function<void()>;
+
+// True when the calling thread is the main thread.
+bool IsMainThread();
+
+// Makes the calling thread the main thread (tests and program start).
+void MarkMainThread();
+
+// Runs ACall on the main thread and returns after it ran. On the main thread it runs at once.
+// Any thread. The caller must not hold a lock that the main thread may wait for meanwhile.
+void CallInMainThread(const MainThreadCall& ACall);
+
+// Queues ACall for the main thread and returns at once. On the main thread it is queued as well, so
+// calls keep their order. Any thread.
+void QueueInMainThread(MainThreadCall ACall);
+
+// Runs every call queued so far (and those queued while serving). Main thread only; returns true when
+// at least one call ran. Calls from other threads are ignored (false).
+bool ServeMainThreadQueue();
+
+// Main thread: waits until a call is queued or ATimeout passed; true when a call is waiting.
+bool WaitForMainThreadQueue(std::chrono::milliseconds ATimeout);
+
+// Number of calls waiting (diagnostics and tests).
+std::size_t PendingMainThreadCalls();
+
+// Hook called from the queuing thread each time a call is queued (the GUI posts itself a wake-up).
+void SetMainThreadWakeHook(std::function<void()> AHook);
+
+// Hook through which PumpMessages lets the GUI process its pending events (main thread).
+void SetEventPumpHook(std::function<void()> AHook);
+
+// Main thread: serves queued calls and pending GUI events until none is left. Elsewhere it does nothing.
+void PumpMessages();
+
+// The system's id of the calling thread (gettid).
+std::uint32_t CurrentThreadId();
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the converter needs to build, run and test.
+# Idempotent: apt-get runs only when at least one package is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  googletest libgtest-dev
+  libavcodec-dev libavformat-dev libavfilter-dev libavutil-dev
+  libswscale-dev libswresample-dev libavcodec-extra
+  libsdl1.2-dev
+  qt6-base-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev
+  fonts-wqy-microhei
+  xvfb xauth
+  ffmpeg
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  if [[ "$status" != "install ok installed" ]]; then
+    missing+=("$pkg")
+  fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=()
+if [[ $(id -u) -ne 0 ]]; then
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Src/MyUtils.h"
+
+TEST(MyUtils, FormatByteSizeSwitchesUnitStrictlyAboveEachThreshold) {
+  struct Case {
+    std::int64_t Size;
+    const char* Text;
+  } cases[] = {
+      {-1, "-1 Byte"},          {0, "0 Byte"},          {1024, "1024 Byte"},
+      {1025, "1.00 KB"},        {1048576, "1024.00 KB"}, {1048577, "1.00 MB"},
+      {1073741824, "1024.00 MB"}, {1073741825, "1.00 GB"}, {5368709120LL, "5.00 GB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatByteSize(c.Size), c.Text) << c.Size;
+}
+
+TEST(MyUtils, SplitFirst) {
+  std::string text = "first\nsecond\n";
+  std::string head;
+  SplitFirst(text, "\n", true, head);
+  EXPECT_EQ(head, "first");
+  EXPECT_EQ(text, "second\n");
+
+  std::string whole = "no delimiter";
+  SplitFirst(whole, "\n", true, head);
+  EXPECT_EQ(head, "no delimiter");
+  EXPECT_EQ(whole, "");
+
+  std::string kept = "a=b=c";
+  SplitFirst(kept, "=", false, head);
+  EXPECT_EQ(head, "a");
+  EXPECT_EQ(kept, "a=b=c");
+}
+
+TEST(MyUtils, SeekFlagsAreFFmpegsFlagWord) {
+  EXPECT_EQ(SeekFlagsToInt({}), 0);
+  EXPECT_EQ(SeekFlagsToInt({sfBackward}), 1);
+  EXPECT_EQ(SeekFlagsToInt({sfByte, sfAny}), 6);
+  EXPECT_EQ(SeekFlagsToInt({sfBackward, sfByte, sfAny, sfFrame}), 15);
+}
+
+TEST(MyUtils, FileSizeOfMissingFileIsMinusOne) {
+  auto dir = std::filesystem::temp_directory_path() / "tarsimo_filesize";
+  std::filesystem::create_directories(dir);
+  auto file = dir / "five.bin";
+  std::ofstream(file, std::ios::binary) << "12345";
+  EXPECT_EQ(FileSizeOf(file.string()), 5);
+  EXPECT_EQ(FileSizeOf((dir / "missing.bin").string()), -1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MyUtils, DateTimeTextOfUnixTime) {
+  // 2001-02-03 04:05:06 UTC, shown in UTC when the offset is removed again.
+  TDateTime value = UnixTimeToLocal(981173106) - LocalTimeZoneOffset();
+  EXPECT_EQ(DateTimeText("yyyy-mm-dd hh:nn:ss", value), "2001-02-03 04:05:06");
+  EXPECT_EQ(DateTimeText("yyyy-mm-dd hh:nn:ss", 25569.0), "1970-01-01 00:00:00");
+}
+
+TEST(MyUtils, LoadFunctionAndVariableReportMissingExports) {
+  std::string error;
+  platform::ModuleHandle libc = LoadLibraryFrom("", "libc.so.6", error);
+  ASSERT_NE(libc, nullptr) << error;
+  void* proc = nullptr;
+  LoadFunction("libc.so.6", libc, "strlen", proc, false);
+  EXPECT_NE(proc, nullptr);
+  LoadFunction("libc.so.6", libc, "no_such_function_here", proc, true);
+  EXPECT_EQ(proc, nullptr);
+  try {
+    LoadFunction("libc.so.6", libc, "no_such_function_here", proc, false);
+    FAIL() << "expected an exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind("Load function no_such_function_here@libc.so.6 error: ", 0), 0u) << e.Message();
+  }
+  try {
+    LoadVariable("libc.so.6", libc, "no_such_variable_here", proc, false);
+    FAIL() << "expected an exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind("Load variable no_such_variable_here@libc.so.6 error: ", 0), 0u) << e.Message();
+  }
+  platform::CloseLibrary(libc);
+}
+
+TEST(MyUtils, LoadLibraryFromFolderWithoutTheFileUsesTheSystemSearch) {
+  std::string error;
+  auto dir = std::filesystem::temp_directory_path();
+  platform::ModuleHandle handle = LoadLibraryFrom(dir.string(), "libc.so.6", error);
+  EXPECT_NE(handle, nullptr) << error;
+  platform::CloseLibrary(handle);
+  handle = LoadLibraryFrom(dir.string(), "libnothing-here.so.42", error);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_NE(error.find("libnothing-here.so.42"), std::string::npos) << error;
+}

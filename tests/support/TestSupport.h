@@ -1,0 +1,36 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+
+namespace testing_support {
+
+// Loads ALibraries through the process's loader from the system search; fails the test when that
+// does not work (returns false then).
+bool LoadLibrariesForTest(TLibraries ALibraries);
+
+// A fresh, empty folder under the system's temporary folder, removed when the object is destroyed.
+class TempDir {
+public:
+  explicit TempDir(const std::string& APrefix = "tarsimo");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  std::string File(const std::string& AName) const { return (FPath / AName).string(); }
+
+private:
+  std::filesystem::path FPath;
+};
+
+// Serves the main-thread queue until APredicate is true or ATimeoutMs passed; true when it became true.
+template <typename Predicate>
+bool ServeMainThreadUntil(Predicate APredicate, int ATimeoutMs = 10000);
+
+}  // namespace testing_support
+
+#include "tests/support/TestSupport.inl"
