@@ -1,0 +1,581 @@
+// Writing synthetic clips: one encoder per stream, fed in time order, packets interleaved by the muxer.
+#include "tests/support/MediaGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "tests/support/MediaDrawing.h"
+#include "tests/support/TestSupport.h"
+
+namespace testing_support {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Header of the text subtitle encoders (and the extradata of an ass stream).
+const char kAssHeader[] =
+    "[Script Info]\r\n"
+    "ScriptType: v4.00+\r\n"
+    "PlayResX: 384\r\n"
+    "PlayResY: 288\r\n"
+    "ScaledBorderAndShadow: yes\r\n"
+    "\r\n"
+    "[V4+ Styles]\r\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+    "MarginR, MarginV, Encoding\r\n"
+    "Style: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,1\r\n"
+    "\r\n"
+    "[Events]\r\n"
+    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+
+// A failure inside the writer; MakeClip turns it into its error text.
+struct ClipError {
+  std::string Text;
+};
+
+[[noreturn]] void Fail(const std::string& AText) { throw ClipError{AText}; }
+
+int Check(int AResult, const std::string& AWhat) {
+  if (AResult < 0) Fail(AWhat + ": " + ff::ErrorText(AResult));
+  return AResult;
+}
+
+AVDictionary* ToDictionary(const OptionList& AOptions) {
+  AVDictionary* dict = nullptr;
+  for (const auto& [name, value] : AOptions)
+    if (ff::av_dict_set(&dict, name.c_str(), value.c_str(), 0) < 0) {
+      ff::av_dict_free(&dict);
+      Fail("cannot store option " + name);
+    }
+  return dict;
+}
+
+// Fails naming the options an open call did not use (left in ADict), then frees it.
+void RequireAllUsed(AVDictionary*& ADict, const OptionList& AGiven, const std::string& AWhere) {
+  std::string unused;
+  for (const auto& [name, value] : AGiven)
+    if (ff::av_dict_get(ADict, name.c_str(), nullptr, 0) != nullptr) unused += (unused.empty() ? "" : ", ") + name;
+  ff::av_dict_free(&ADict);
+  if (!unused.empty()) Fail(AWhere + " did not take the option(s) " + unused);
+}
+
+std::int64_t Round(double AValue) { return static_cast<std::int64_t>(std::llround(AValue)); }
+
+struct Track {
+  AVMediaType Kind = AVMEDIA_TYPE_UNKNOWN;
+  AVCodecContext* Enc = nullptr;
+  AVStream* Stream = nullptr;
+  AVFrame* Frame = nullptr;
+  bool Done = false;
+  // video: pictures [0, Total), Next the one to encode
+  const VideoTrackSpec* Video = nullptr;
+  SwsContext* Sws = nullptr;
+  std::vector<std::uint8_t> Rgb;
+  // audio: samples [0, Total) in frames of FrameSize, Next the first sample of the next frame
+  const AudioTrackSpec* Audio = nullptr;
+  int FrameSize = 0;
+  bool WholeFramesOnly = false;
+  std::int64_t HoleStart = -1, HoleEnd = -1;
+  std::int64_t Next = 0, Total = 0;
+  // timestamps in the encoder's time base
+  std::int64_t Offset = 0;       // StartOffset
+  std::int64_t JumpFrom = -1;    // first unit (picture or sample) stamped later, -1 none
+  std::int64_t JumpBy = 0;
+
+  // Real time of the next unit, in seconds.
+  double NextTime() const {
+    return Kind == AVMEDIA_TYPE_VIDEO ? Next * av_q2d(av_inv_q(Video->FrameRate)) : Next / double(Audio->SampleRate);
+  }
+  std::int64_t Stamp(std::int64_t AUnit) const {
+    return AUnit + Offset + (JumpFrom >= 0 && AUnit >= JumpFrom ? JumpBy : 0);
+  }
+};
+
+class ClipWriter {
+public:
+  ClipWriter(const std::string& APath, const ClipSpec& ASpec) : FPath(APath), FSpec(ASpec) {}
+  ~ClipWriter();
+  ClipWriter(const ClipWriter&) = delete;
+  ClipWriter& operator=(const ClipWriter&) = delete;
+
+  void Write();
+
+private:
+  void Validate() const;
+  void AddVideo();
+  void AddAudio(const AudioTrackSpec& ATrack);
+  void AddSubtitle();
+  void OpenEncoder(Track& ATrack, const OptionList& AOptions, const std::string& AName);
+  AVStream* NewStream(Track& ATrack, const std::string& ALanguage);
+  void WriteSubtitles();
+  void EncodeVideo(Track& ATrack);
+  void EncodeAudio(Track& ATrack);
+  void Send(Track& ATrack, AVFrame* AFrame);
+  void WritePackets(Track& ATrack);
+  std::int64_t UnitsPerSecondScaled(double ASeconds, AVRational ATimeBase) const;
+
+  std::string FPath;
+  const ClipSpec& FSpec;
+  AVFormatContext* FOutput = nullptr;
+  bool FNegativeTimestamps = false;  // the muxer stores timestamps below zero
+  std::vector<std::unique_ptr<Track>> FTracks;
+  Track* FSubtitle = nullptr;
+  AVPacket* FPacket = nullptr;
+};
+
+ClipWriter::~ClipWriter() {
+  for (auto& track : FTracks) {
+    if (track->Enc != nullptr) {
+      platform::CriticalSectionGuard guard(AVCodecLock());
+      ff::avcodec_free_context(&track->Enc);
+    }
+    ff::av_frame_free(&track->Frame);
+    ff::sws_freeContext(track->Sws);
+  }
+  ff::av_packet_free(&FPacket);
+  if (FOutput != nullptr) {
+    if (FOutput->pb != nullptr && (FOutput->oformat->flags & AVFMT_NOFILE) == 0) ff::avio_closep(&FOutput->pb);
+    ff::avformat_free_context(FOutput);
+  }
+}
+
+void ClipWriter::Validate() const {
+  if (!FSpec.HasVideo && FSpec.Audio.empty() && !FSpec.HasSubtitle) Fail("the clip has no stream");
+  if (FSpec.FrameCount <= 0 && !(FSpec.Duration > 0)) Fail("the clip needs a duration or a frame count");
+  if (FSpec.HasVideo) {
+    const VideoTrackSpec& v = FSpec.Video;
+    if (v.Width <= 0 || v.Height <= 0) Fail("bad picture size");
+    if (v.FrameRate.num <= 0 || v.FrameRate.den <= 0) Fail("bad frame rate");
+  }
+  for (const AudioTrackSpec& a : FSpec.Audio)
+    if (a.SampleRate <= 0 || a.Channels <= 0) Fail("bad audio sample rate or channel count");
+}
+
+std::int64_t ClipWriter::UnitsPerSecondScaled(double ASeconds, AVRational ATimeBase) const {
+  return Round(ASeconds * ATimeBase.den / ATimeBase.num);
+}
+
+void ClipWriter::OpenEncoder(Track& ATrack, const OptionList& AOptions, const std::string& AName) {
+  if ((FOutput->oformat->flags & AVFMT_GLOBALHEADER) != 0) ATrack.Enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // Defaults that keep the clips small, quick and exactly as asked; the caller's options come last.
+  OptionList options;
+  const std::string codec = ATrack.Enc->codec->name;
+  if (codec == "libx264") options = {{"preset", "ultrafast"}, {"sc_threshold", "0"}};
+  else if (ATrack.Kind == AVMEDIA_TYPE_VIDEO && ff::av_opt_find(ATrack.Enc->priv_data, "sc_threshold", nullptr, 0, 0) != nullptr)
+    options = {{"sc_threshold", "1000000000"}};
+  options.insert(options.end(), AOptions.begin(), AOptions.end());
+  AVDictionary* dict = ToDictionary(options);
+  int result;
+  {
+    platform::CriticalSectionGuard guard(AVCodecLock());
+    result = ff::avcodec_open2(ATrack.Enc, ATrack.Enc->codec, &dict);
+  }
+  if (result < 0) {
+    ff::av_dict_free(&dict);
+    Check(result, "cannot open encoder " + AName);
+  }
+  RequireAllUsed(dict, AOptions, "encoder " + AName);
+}
+
+AVStream* ClipWriter::NewStream(Track& ATrack, const std::string& ALanguage) {
+  AVStream* stream = ff::avformat_new_stream(FOutput, nullptr);
+  if (stream == nullptr) Fail("cannot add a stream");
+  Check(ff::avcodec_parameters_from_context(stream->codecpar, ATrack.Enc), "cannot copy codec parameters");
+  stream->time_base = ATrack.Enc->time_base;
+  if (!ALanguage.empty()) Check(ff::av_dict_set(&stream->metadata, "language", ALanguage.c_str(), 0), "metadata");
+  ATrack.Stream = stream;
+  return stream;
+}
+
+const AVCodec* FindEncoder(const std::string& AName, AVMediaType AKind) {
+  const AVCodec* codec = ff::avcodec_find_encoder_by_name(AName.c_str());
+  if (codec == nullptr) Fail("no encoder named " + AName);
+  if (codec->type != AKind) Fail("encoder " + AName + " is not a " + ff::av_get_media_type_string(AKind) + " encoder");
+  return codec;
+}
+
+void ClipWriter::AddVideo() {
+  const VideoTrackSpec& spec = FSpec.Video;
+  auto track = std::make_unique<Track>();
+  track->Kind = AVMEDIA_TYPE_VIDEO;
+  track->Video = &spec;
+  const AVCodec* codec = FindEncoder(spec.Codec, AVMEDIA_TYPE_VIDEO);
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  if (!spec.PixelFormat.empty()) {
+    format = ff::av_get_pix_fmt(spec.PixelFormat.c_str());
+    if (format == AV_PIX_FMT_NONE) Fail("unknown pixel format " + spec.PixelFormat);
+  } else if (codec->pix_fmts == nullptr) {
+    format = AV_PIX_FMT_YUV420P;
+  } else {
+    format = codec->pix_fmts[0];
+    for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+      if (*p == AV_PIX_FMT_YUV420P) format = *p;
+  }
+  track->Enc = ff::avcodec_alloc_context3(codec);
+  if (track->Enc == nullptr) Fail("cannot allocate an encoder");
+  AVCodecContext* enc = track->Enc;
+  enc->width = spec.Width;
+  enc->height = spec.Height;
+  enc->pix_fmt = format;
+  enc->time_base = av_inv_q(spec.FrameRate);
+  enc->framerate = spec.FrameRate;
+  enc->sample_aspect_ratio = AVRational{1, 1};
+  enc->gop_size = std::max(spec.GopSize, 1);
+  enc->keyint_min = enc->gop_size;
+  enc->max_b_frames = spec.MaxBFrames;
+  enc->thread_count = 1;
+  if (spec.BitRate > 0) enc->bit_rate = spec.BitRate;
+  OpenEncoder(*track, spec.CodecOptions, spec.Codec);
+  AVStream* stream = NewStream(*track, spec.Language);
+  stream->avg_frame_rate = spec.FrameRate;
+  stream->r_frame_rate = spec.FrameRate;
+  stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+
+  track->Sws = ff::sws_getContext(spec.Width, spec.Height, AV_PIX_FMT_RGB24, spec.Width, spec.Height, format,
+                                  SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  if (track->Sws == nullptr) Fail(std::string("cannot convert pictures to ") + ff::av_get_pix_fmt_name(format));
+  track->Frame = ff::av_frame_alloc();
+  if (track->Frame == nullptr) Fail("out of memory");
+  track->Frame->format = format;
+  track->Frame->width = spec.Width;
+  track->Frame->height = spec.Height;
+  Check(ff::av_frame_get_buffer(track->Frame, 0), "cannot allocate a picture");
+
+  const double frameSeconds = av_q2d(av_inv_q(spec.FrameRate));
+  track->Total = FSpec.FrameCount > 0 ? FSpec.FrameCount : std::max<std::int64_t>(1, Round(FSpec.Duration / frameSeconds));
+  track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, enc->time_base);
+  if (FSpec.Jump.At >= 0 && FSpec.Jump.Video) {
+    track->JumpFrom = static_cast<std::int64_t>(std::ceil(FSpec.Jump.At / frameSeconds - 1e-9));
+    track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, enc->time_base);
+  }
+  FTracks.push_back(std::move(track));
+}
+
+void ClipWriter::AddAudio(const AudioTrackSpec& ASpec) {
+  auto track = std::make_unique<Track>();
+  track->Kind = AVMEDIA_TYPE_AUDIO;
+  track->Audio = &ASpec;
+  const AVCodec* codec = FindEncoder(ASpec.Codec, AVMEDIA_TYPE_AUDIO);
+  if (codec->supported_samplerates != nullptr) {
+    bool found = false;
+    for (const int* r = codec->supported_samplerates; *r != 0; ++r) found = found || *r == ASpec.SampleRate;
+    if (!found) Fail("encoder " + ASpec.Codec + " does not take " + std::to_string(ASpec.SampleRate) + " Hz");
+  }
+  track->Enc = ff::avcodec_alloc_context3(codec);
+  if (track->Enc == nullptr) Fail("cannot allocate an encoder");
+  AVCodecContext* enc = track->Enc;
+  enc->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+  enc->sample_rate = ASpec.SampleRate;
+  ff::av_channel_layout_default(&enc->ch_layout, ASpec.Channels);
+  enc->time_base = AVRational{1, ASpec.SampleRate};
+  enc->thread_count = 1;
+  if (ASpec.BitRate > 0) enc->bit_rate = ASpec.BitRate;
+  OpenEncoder(*track, ASpec.CodecOptions, ASpec.Codec);
+  NewStream(*track, ASpec.Language);
+
+  const bool variable = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0 || enc->frame_size <= 0;
+  track->FrameSize = variable ? 1024 : enc->frame_size;
+  track->WholeFramesOnly = !variable && (codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) == 0;
+  track->Frame = ff::av_frame_alloc();
+  if (track->Frame == nullptr) Fail("out of memory");
+  track->Frame->format = enc->sample_fmt;
+  track->Frame->sample_rate = enc->sample_rate;
+  track->Frame->nb_samples = track->FrameSize;
+  Check(ff::av_channel_layout_copy(&track->Frame->ch_layout, &enc->ch_layout), "channel layout");
+  Check(ff::av_frame_get_buffer(track->Frame, 0), "cannot allocate audio samples");
+
+  const double seconds = FSpec.FrameCount > 0 && FSpec.HasVideo
+                             ? FSpec.FrameCount * av_q2d(av_inv_q(FSpec.Video.FrameRate))
+                             : FSpec.Duration;
+  track->Total = std::max<std::int64_t>(1, Round(seconds * ASpec.SampleRate));
+  track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, enc->time_base);
+  const std::int64_t frame = track->FrameSize;
+  if (FSpec.Jump.At >= 0 && FSpec.Jump.Audio) {
+    // From the first whole frame at or after the jump's time.
+    track->JumpFrom = (Round(FSpec.Jump.At * ASpec.SampleRate) + frame - 1) / frame * frame;
+    track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, enc->time_base);
+  }
+  if (FSpec.AudioHoleAt >= 0) {
+    track->HoleStart = Round(FSpec.AudioHoleAt * ASpec.SampleRate) / frame * frame;
+    track->HoleEnd = track->HoleStart + std::max<std::int64_t>(1, Round(FSpec.AudioHoleLength * ASpec.SampleRate / frame)) * frame;
+  }
+  FTracks.push_back(std::move(track));
+}
+
+void ClipWriter::AddSubtitle() {
+  const SubtitleTrackSpec& spec = FSpec.Subtitle;
+  auto track = std::make_unique<Track>();
+  track->Kind = AVMEDIA_TYPE_SUBTITLE;
+  const AVCodec* codec = FindEncoder(spec.Codec, AVMEDIA_TYPE_SUBTITLE);
+  track->Enc = ff::avcodec_alloc_context3(codec);
+  if (track->Enc == nullptr) Fail("cannot allocate an encoder");
+  track->Enc->time_base = AVRational{1, 1000};
+  const std::size_t headerSize = sizeof kAssHeader - 1;
+  track->Enc->subtitle_header = static_cast<std::uint8_t*>(ff::av_mallocz(headerSize + 1));
+  if (track->Enc->subtitle_header == nullptr) Fail("out of memory");
+  std::memcpy(track->Enc->subtitle_header, kAssHeader, headerSize);
+  track->Enc->subtitle_header_size = static_cast<int>(headerSize);
+  if (FSpec.HasVideo) track->Enc->width = FSpec.Video.Width, track->Enc->height = FSpec.Video.Height;
+  OpenEncoder(*track, {}, spec.Codec);
+  NewStream(*track, spec.Language);
+  track->Done = true;  // written in one go before the pictures and the sound
+  FSubtitle = track.get();
+  FTracks.push_back(std::move(track));
+}
+
+void ClipWriter::WriteSubtitles() {
+  if (FSubtitle == nullptr) return;
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  int order = 0;
+  for (const SubtitleCue& cue : FSpec.Subtitle.Cues) {
+    std::string dialogue = std::to_string(order++) + ",0,Default,,0,0,0,," + cue.Text;
+    AVSubtitleRect rect{};
+    rect.type = SUBTITLE_ASS;
+    rect.ass = dialogue.data();
+    AVSubtitleRect* rects[1] = {&rect};
+    AVSubtitle subtitle{};
+    subtitle.num_rects = 1;
+    subtitle.rects = rects;
+    subtitle.pts = Round((cue.Start + FSpec.StartOffset) * AV_TIME_BASE);
+    subtitle.start_display_time = 0;
+    subtitle.end_display_time = static_cast<std::uint32_t>(std::max<std::int64_t>(0, Round((cue.End - cue.Start) * 1000)));
+    int size = Check(ff::avcodec_encode_subtitle(FSubtitle->Enc, buffer.data(), static_cast<int>(buffer.size()), &subtitle),
+                     "cannot encode a subtitle");
+    Check(ff::av_new_packet(FPacket, size), "out of memory");
+    std::memcpy(FPacket->data, buffer.data(), static_cast<std::size_t>(size));
+    const AVRational ms{1, 1000};
+    FPacket->pts = FPacket->dts = ff::av_rescale_q(Round((cue.Start + FSpec.StartOffset) * 1000), ms, FSubtitle->Stream->time_base);
+    FPacket->duration = ff::av_rescale_q(subtitle.end_display_time, ms, FSubtitle->Stream->time_base);
+    FPacket->stream_index = FSubtitle->Stream->index;
+    FPacket->flags |= AV_PKT_FLAG_KEY;
+    Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write a subtitle packet");
+  }
+}
+
+void ClipWriter::WritePackets(Track& ATrack) {
+  for (;;) {
+    int result = ff::avcodec_receive_packet(ATrack.Enc, FPacket);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
+    Check(result, "encoding failed");
+    if (FPacket->duration <= 0)
+      FPacket->duration = ATrack.Kind == AVMEDIA_TYPE_VIDEO ? 1 : ATrack.FrameSize;
+    if (ATrack.Kind == AVMEDIA_TYPE_AUDIO && !FNegativeTimestamps && ATrack.Enc->initial_padding > 0) {
+      // The encoder stamps its priming samples before zero. A muxer without negative timestamps would
+      // shift every stream to make up for it (and avi then misplaces pictures): start the sound at
+      // zero instead, priming included, as a plain recording would.
+      if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts += ATrack.Enc->initial_padding;
+      if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts += ATrack.Enc->initial_padding;
+    }
+    FPacket->stream_index = ATrack.Stream->index;
+    ff::av_packet_rescale_ts(FPacket, ATrack.Enc->time_base, ATrack.Stream->time_base);
+    Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write a packet");
+  }
+}
+
+void ClipWriter::Send(Track& ATrack, AVFrame* AFrame) {
+  Check(ff::avcodec_send_frame(ATrack.Enc, AFrame), "cannot encode");
+  WritePackets(ATrack);
+}
+
+void ClipWriter::EncodeVideo(Track& ATrack) {
+  AVFrame* frame = ATrack.Frame;
+  Check(ff::av_frame_make_writable(frame), "picture not writable");
+  detail::DrawPicture(*ATrack.Video, ATrack.Next, ATrack.Rgb);
+  const std::uint8_t* src[4] = {ATrack.Rgb.data(), nullptr, nullptr, nullptr};
+  const int srcStride[4] = {ATrack.Video->Width * 3, 0, 0, 0};
+  Check(ff::sws_scale(ATrack.Sws, src, srcStride, 0, ATrack.Video->Height, frame->data, frame->linesize),
+        "cannot convert the picture");
+  frame->pts = ATrack.Stamp(ATrack.Next);
+  frame->pkt_duration = 1;
+  // The key frames fall on multiples of the GOP size even where an encoder counts differently.
+  const int gop = std::max(ATrack.Video->GopSize, 1);
+  frame->pict_type = ATrack.Next % gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  frame->key_frame = ATrack.Next % gop == 0 ? 1 : 0;
+  Send(ATrack, frame);
+  ++ATrack.Next;
+}
+
+template <typename T>
+void PutSample(AVFrame* AFrame, bool APlanar, int AChannels, int AChannel, int AIndex, T AValue) {
+  if (APlanar) reinterpret_cast<T*>(AFrame->extended_data[AChannel])[AIndex] = AValue;
+  else reinterpret_cast<T*>(AFrame->extended_data[0])[AIndex * AChannels + AChannel] = AValue;
+}
+
+void ClipWriter::EncodeAudio(Track& ATrack) {
+  if (ATrack.Next == ATrack.HoleStart) ATrack.Next = ATrack.HoleEnd;
+  if (ATrack.Next >= ATrack.Total) return;
+  AVFrame* frame = ATrack.Frame;
+  Check(ff::av_frame_make_writable(frame), "audio frame not writable");
+  const int real = static_cast<int>(std::min<std::int64_t>(ATrack.FrameSize, ATrack.Total - ATrack.Next));
+  frame->nb_samples = ATrack.WholeFramesOnly ? ATrack.FrameSize : real;
+  const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+  const AVSampleFormat packed = ff::av_get_packed_sample_fmt(format);
+  const bool planar = ff::av_sample_fmt_is_planar(format) != 0;
+  const int channels = ATrack.Enc->ch_layout.nb_channels;
+  const AudioTrackSpec& spec = *ATrack.Audio;
+  for (int i = 0; i < frame->nb_samples; ++i) {
+    const double t = double(ATrack.Next + i) / spec.SampleRate;
+    for (int c = 0; c < channels; ++c) {
+      double v = i < real ? spec.Amplitude * std::sin(2 * kPi * spec.ToneHz * (c + 1) * t) : 0.0;
+      v = std::clamp(v, -1.0, 1.0);
+      switch (packed) {
+        case AV_SAMPLE_FMT_U8: PutSample<std::uint8_t>(frame, planar, channels, c, i, static_cast<std::uint8_t>(std::lround(v * 127 + 128))); break;
+        case AV_SAMPLE_FMT_S16: PutSample<std::int16_t>(frame, planar, channels, c, i, static_cast<std::int16_t>(std::lround(v * 32767))); break;
+        case AV_SAMPLE_FMT_S32: PutSample<std::int32_t>(frame, planar, channels, c, i, static_cast<std::int32_t>(std::lround(v * 2147483647.0))); break;
+        case AV_SAMPLE_FMT_S64: PutSample<std::int64_t>(frame, planar, channels, c, i, static_cast<std::int64_t>(std::llround(v * 9.2e18))); break;
+        case AV_SAMPLE_FMT_FLT: PutSample<float>(frame, planar, channels, c, i, static_cast<float>(v)); break;
+        case AV_SAMPLE_FMT_DBL: PutSample<double>(frame, planar, channels, c, i, v); break;
+        default: Fail(std::string("unsupported sample format ") + ff::av_get_sample_fmt_name(format));
+      }
+    }
+  }
+  frame->pts = ATrack.Stamp(ATrack.Next);
+  frame->pkt_duration = frame->nb_samples;
+  Send(ATrack, frame);
+  ATrack.Next += ATrack.FrameSize;
+}
+
+void ClipWriter::Write() {
+  Validate();
+  FPacket = ff::av_packet_alloc();
+  if (FPacket == nullptr) Fail("out of memory");
+  Check(ff::avformat_alloc_output_context2(&FOutput, nullptr, FSpec.Format.empty() ? nullptr : FSpec.Format.c_str(),
+                                           FPath.c_str()),
+        "no muxer for " + (FSpec.Format.empty() ? FPath : FSpec.Format));
+  FNegativeTimestamps = (FOutput->oformat->flags & AVFMT_TS_NEGATIVE) != 0;
+  if (FSpec.HasVideo) AddVideo();
+  for (const AudioTrackSpec& audio : FSpec.Audio) AddAudio(audio);
+  if (FSpec.HasSubtitle) AddSubtitle();
+  for (const auto& [name, value] : FSpec.Metadata)
+    Check(ff::av_dict_set(&FOutput->metadata, name.c_str(), value.c_str(), 0), "metadata");
+
+  if ((FOutput->oformat->flags & AVFMT_NOFILE) == 0)
+    Check(ff::avio_open(&FOutput->pb, FPath.c_str(), AVIO_FLAG_WRITE), "cannot create " + FPath);
+  AVDictionary* options = ToDictionary(FSpec.FormatOptions);
+  int result = ff::avformat_write_header(FOutput, &options);
+  if (result < 0) {
+    ff::av_dict_free(&options);
+    Check(result, "cannot write the header");
+  }
+  RequireAllUsed(options, FSpec.FormatOptions, "muxer");
+
+  WriteSubtitles();
+  // Feed the encoders in time order, so the muxer interleaves as it would for a real recording.
+  for (;;) {
+    Track* next = nullptr;
+    for (auto& track : FTracks)
+      if (!track->Done && (next == nullptr || track->NextTime() < next->NextTime())) next = track.get();
+    if (next == nullptr) break;
+    if (next->Kind == AVMEDIA_TYPE_VIDEO) EncodeVideo(*next);
+    else EncodeAudio(*next);
+    if (next->Next >= next->Total) {
+      next->Done = true;
+      Send(*next, nullptr);  // drain
+    }
+  }
+  Check(ff::av_write_trailer(FOutput), "cannot write the trailer");
+  if ((FOutput->oformat->flags & AVFMT_NOFILE) == 0) Check(ff::avio_closep(&FOutput->pb), "cannot close " + FPath);
+}
+
+ClipSpec BaseClip(const std::string& AFormat, const std::string& AVideoCodec, const std::string& AAudioCodec) {
+  ClipSpec spec;
+  spec.Format = AFormat;
+  spec.HasVideo = !AVideoCodec.empty();
+  spec.Video.Codec = AVideoCodec;
+  if (!AAudioCodec.empty()) {
+    AudioTrackSpec audio;
+    audio.Codec = AAudioCodec;
+    spec.Audio.push_back(audio);
+  }
+  return spec;
+}
+
+std::vector<SubtitleCue> SampleCues() {
+  return {{0.1, 0.4, "First line"}, {0.4, 0.7, "第二行"}, {0.7, 0.95, "Third line"}};
+}
+
+}  // namespace
+
+bool MakeClip(const std::string& APath, const ClipSpec& ASpec, std::string* AError) {
+  try {
+    ClipWriter writer(APath, ASpec);
+    writer.Write();
+    return true;
+  } catch (const ClipError& e) {
+    if (AError != nullptr) *AError = e.Text;
+    return false;
+  }
+}
+
+std::string MakeClipOrFail(const TempDir& ADir, const std::string& AName, const ClipSpec& ASpec) {
+  std::string path = ADir.File(AName);
+  std::string error;
+  if (MakeClip(path, ASpec, &error)) return path;
+  ADD_FAILURE() << "cannot make test clip " << AName << ": " << error;
+  return "";
+}
+
+ClipSpec AviClip() { return BaseClip("avi", "mpeg4", "libmp3lame"); }
+ClipSpec AviPcmClip() { return BaseClip("avi", "mpeg4", "pcm_s16le"); }
+ClipSpec Mp4Clip() { return BaseClip("mp4", "libx264", "aac"); }
+ClipSpec Mp4Mpeg4Clip() { return BaseClip("mp4", "mpeg4", "aac"); }
+ClipSpec MkvClip() { return BaseClip("matroska", "libx264", "libmp3lame"); }
+ClipSpec WavClip() { return BaseClip("wav", "", "pcm_s16le"); }
+ClipSpec Mp3Clip() { return BaseClip("mp3", "", "libmp3lame"); }
+
+ClipSpec MpegTsClip() {
+  ClipSpec spec = BaseClip("mpegts", "mpeg2video", "mp2");
+  spec.Audio[0].SampleRate = 48000;
+  return spec;
+}
+
+ClipSpec TwoAudioClip() {
+  ClipSpec spec = BaseClip("matroska", "mpeg4", "aac");
+  spec.Audio[0].Language = "eng";
+  AudioTrackSpec second;
+  second.Codec = "libmp3lame";
+  second.SampleRate = 22050;
+  second.Channels = 1;
+  second.ToneHz = 660;
+  second.Language = "chi";
+  spec.Audio.push_back(second);
+  return spec;
+}
+
+ClipSpec SubtitleClip() {
+  ClipSpec spec = BaseClip("matroska", "mpeg4", "aac");
+  spec.HasSubtitle = true;
+  spec.Subtitle.Codec = "subrip";
+  spec.Subtitle.Cues = SampleCues();
+  return spec;
+}
+
+ClipSpec AssSubtitleClip() {
+  ClipSpec spec = SubtitleClip();
+  spec.Subtitle.Codec = "ass";
+  return spec;
+}
+
+ClipSpec OddSizeClip() {
+  ClipSpec spec = BaseClip("avi", "mpeg4", "pcm_s16le");
+  spec.Video.Width = 175;
+  spec.Video.Height = 97;
+  return spec;
+}
+
+ClipSpec FrameNumberClip() {
+  ClipSpec spec = BaseClip("matroska", "mpeg4", "pcm_s16le");
+  spec.FrameCount = 40;
+  spec.Video.GopSize = 10;
+  spec.Video.FrameNumberPattern = true;
+  return spec;
+}
+
+}  // namespace testing_support

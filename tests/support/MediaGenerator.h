@@ -1,0 +1,218 @@
+// Test media made at test time, and a probe that checks what a file holds.
+//
+// MakeClip encodes a small synthetic clip (moving picture, sine tones, text subtitles) through the
+// FFmpeg libraries bound by the loader, so the libraries must be loaded first:
+//     ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+//     testing_support::TempDir dir;
+//     std::string file = testing_support::MakeClipOrFail(dir, "in.mp4", testing_support::Mp4Clip());
+//     testing_support::ProbeResult probe = testing_support::ProbeFile(file);
+//
+// Pictures can carry their frame number as a row of black and white cells (FrameNumberPattern), read
+// back with ReadFrameNumber even after lossy compression and scaling, and horizontal bands of known
+// colours (ColourBands) for crop tests.
+//
+// Threads: every function here runs on the calling thread and keeps no state between calls, so tests
+// may call them from any thread. Codec opens and stream-info reads take AVCodecLock().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Src/FFmpegLoader/FFmpegApi.h"
+
+namespace testing_support {
+
+class TempDir;
+
+using OptionList = std::vector<std::pair<std::string, std::string>>;
+
+// One video stream. The picture is a moving colour gradient, with the overlays below on top.
+struct VideoTrackSpec {
+  std::string Codec = "mpeg4";           // encoder name (avcodec_find_encoder_by_name)
+  int Width = 160;
+  int Height = 120;
+  AVRational FrameRate{25, 1};           // also the encoder's time base (its inverse)
+  std::string PixelFormat;               // empty: yuv420p when the encoder takes it, else its first format
+  int GopSize = 12;                      // a key frame every GopSize frames exactly (scene cuts are off)
+  int MaxBFrames = 0;
+  std::int64_t BitRate = 0;              // bit/s; 0: the encoder's default
+  bool FrameNumberPattern = false;       // draw the frame number (see ReadFrameNumber)
+  int ColourBands = 0;                   // 0: none; 1..8 horizontal bands of BandColour(0..n-1)
+  std::string Language;                  // stream metadata "language" when not empty
+  OptionList CodecOptions;               // encoder options handed to avcodec_open2; all must be used
+};
+
+// One audio stream: a sine tone, channel c at ToneHz * (c + 1).
+struct AudioTrackSpec {
+  std::string Codec = "pcm_s16le";
+  int SampleRate = 44100;
+  int Channels = 2;
+  double ToneHz = 440.0;                 // 0: silence
+  double Amplitude = 0.5;                // peak, 0..1 of full scale
+  std::int64_t BitRate = 0;              // bit/s; 0: the encoder's default
+  std::string Language;
+  OptionList CodecOptions;
+};
+
+struct SubtitleCue {
+  double Start = 0;                      // seconds
+  double End = 0;                        // seconds
+  std::string Text;                      // plain UTF-8 text
+};
+
+// A text subtitle stream ("subrip"/"srt", "ass"/"ssa" or "mov_text").
+struct SubtitleTrackSpec {
+  std::string Codec = "subrip";
+  std::vector<SubtitleCue> Cues;         // in time order
+  std::string Language;
+};
+
+// A jump of the timestamps: every frame whose real time is At seconds or later is stamped By seconds
+// later (By may be negative as long as the timestamps stay increasing). The content itself is
+// continuous, as in a transport stream whose clock jumps.
+struct TimestampJump {
+  double At = -1;                        // < 0: no jump
+  double By = 0;
+  bool Video = true;
+  bool Audio = true;
+};
+
+struct ClipSpec {
+  std::string Format;                    // muxer name ("matroska", "mp4"...); empty: from the extension
+  double Duration = 1.0;                 // seconds, when FrameCount is 0
+  int FrameCount = 0;                    // > 0: that many video frames; the audio lasts as long
+  bool HasVideo = true;
+  VideoTrackSpec Video;
+  std::vector<AudioTrackSpec> Audio;     // zero or more audio streams, in this order after the video
+  bool HasSubtitle = false;
+  SubtitleTrackSpec Subtitle;            // the last stream when present
+  double StartOffset = 0;                // seconds added to every timestamp
+  TimestampJump Jump;
+  // A hole in the audio: the samples from AudioHoleAt for AudioHoleLength seconds are left out, the
+  // following ones keep their real timestamps. Both edges snap to the encoder's frame boundaries.
+  double AudioHoleAt = -1;               // < 0: no hole
+  double AudioHoleLength = 0.5;
+  OptionList Metadata;                   // file metadata ("title", "artist"...)
+  OptionList FormatOptions;              // muxer options handed to avformat_write_header
+};
+
+// Writes the clip to APath. False with *AError (when given) set to the reason on failure; a partly
+// written file may be left behind then. Needs the converter libraries loaded.
+//
+// Stream order: video (when HasVideo), then the audio tracks, then the subtitle track. Video frame n
+// has timestamp n / FrameRate (+ StartOffset, + the jump); the audio lasts the video's length (or
+// Duration); an encoder that takes only whole frames gets its last frame padded with silence. Audio
+// encoders with priming samples (aac, mp3) stamp them before zero where the muxer stores negative
+// timestamps (mp4: an edit list hides them); elsewhere their packets start at zero, priming included.
+bool MakeClip(const std::string& APath, const ClipSpec& ASpec, std::string* AError);
+
+// MakeClip into ADir / AName; records a test failure and returns "" when it fails, else the path.
+std::string MakeClipOrFail(const TempDir& ADir, const std::string& AName, const ClipSpec& ASpec);
+
+// ---- ready-made clips (1 s at 160x120, 25 fps, 44.1 kHz stereo unless said) -----------------------
+ClipSpec AviClip();               // avi: mpeg4 + mp3 (libmp3lame)
+ClipSpec AviPcmClip();            // avi: mpeg4 + pcm_s16le
+ClipSpec Mp4Clip();               // mp4: libx264 + aac
+ClipSpec Mp4Mpeg4Clip();          // mp4: mpeg4 + aac
+ClipSpec MkvClip();               // matroska: libx264 + mp3 (libmp3lame)
+ClipSpec MpegTsClip();            // mpegts (one program): mpeg2video + mp2, 48 kHz
+ClipSpec WavClip();               // wav: pcm_s16le, no video
+ClipSpec Mp3Clip();               // mp3: libmp3lame, no video
+ClipSpec TwoAudioClip();          // matroska: mpeg4 + aac 44.1 kHz stereo + mp3 22.05 kHz mono
+ClipSpec SubtitleClip();          // matroska: mpeg4 + aac + subrip, three cues
+ClipSpec AssSubtitleClip();       // matroska: mpeg4 + aac + ass, three cues
+ClipSpec OddSizeClip();           // avi: 175x97 mpeg4 + pcm_s16le
+ClipSpec FrameNumberClip();       // matroska: 40 frames of mpeg4 with frame numbers, key frame every 10
+
+// ---- reading the pictures back ------------------------------------------------------------------
+// The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows
+// [3H/8, 5H/8): cell 0 white, cell 1 black (markers), cells 2..15 the number's 14 bits, most
+// significant first, white for 1. Numbers count modulo kFrameNumberModulo.
+constexpr int kFrameNumberModulo = 1 << 14;
+
+// The number drawn in the picture, or -1 when the markers are not found (no strip, or too small:
+// under 16x8). Any pixel format; planes with 8-bit luma are read in place, others through swscale.
+int ReadFrameNumber(const AVFrame* AFrame);
+// The same from one 8-bit luma plane.
+int ReadFrameNumberFromLuma(const std::uint8_t* APlane, std::ptrdiff_t AStride, int AWidth, int AHeight);
+// The same from a 24-bit BGR picture (rows AStride bytes apart; a negative stride walks upwards).
+int ReadFrameNumberFromBGR(const std::uint8_t* AFirstRow, std::ptrdiff_t AStride, int AWidth, int AHeight);
+
+struct Rgb {
+  int R = 0, G = 0, B = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Colour of band ABand (0..7): red, green, blue, yellow, cyan, magenta, white, black.
+Rgb BandColour(int ABand);
+// Index of the band colour nearest to AColour. (Band b of n covers the rows [b * H / n, (b + 1) * H / n).)
+int NearestBand(const Rgb& AColour);
+// Average colour of the rectangle [AX0, AX1) x [AY0, AY1) of a frame of any pixel format (clipped to
+// the picture); black for an empty rectangle.
+Rgb AverageColour(const AVFrame* AFrame, int AX0, int AY0, int AX1, int AY1);
+
+// ---- probing ------------------------------------------------------------------------------------
+struct ProbedStream {
+  AVMediaType Kind = AVMEDIA_TYPE_UNKNOWN;
+  std::string CodecName;                 // avcodec_get_name of the stream's codec id
+  std::string Language;
+  AVRational TimeBase{0, 1};
+  double StartTime = -1;                 // the stream's start_time in seconds; -1 unknown
+  double Duration = -1;                  // the stream's duration in seconds; -1 unknown
+  // video
+  int Width = 0, Height = 0;
+  std::string PixelFormat;
+  AVRational FrameRate{0, 1};            // avg_frame_rate, else r_frame_rate
+  // audio
+  int SampleRate = 0, Channels = 0;
+  std::string SampleFormat;
+  // read and decoded
+  std::int64_t Packets = 0;
+  std::int64_t KeyPackets = 0;
+  std::int64_t Frames = 0;               // decoded pictures / audio frames / subtitles
+  std::int64_t Samples = 0;              // decoded audio samples per channel
+  std::vector<double> FrameTimes;        // per decoded frame: best-effort timestamp in seconds (NaN none)
+  std::vector<double> FrameDurations;    // per decoded frame, seconds (audio: samples / rate)
+  std::vector<std::int64_t> KeyFrames;   // indices of decoded pictures flagged as key frames
+  std::vector<int> FrameNumbers;         // ReadFrameNumber of each decoded picture
+  std::vector<std::string> SubtitleTexts;  // decoded cues: text (ass dialogue text field)
+  std::vector<double> SubtitleStarts;    // decoded cues: start in seconds
+
+  double FirstFrameTime() const { return FrameTimes.empty() ? -1 : FrameTimes.front(); }
+  // End of the last decoded frame (its time plus duration), -1 when nothing decoded.
+  double EndTime() const;
+  // Largest step between the end of one decoded frame and the start of the next (seconds, 0 when none).
+  double LargestGap() const;
+};
+
+struct ProbeResult {
+  bool Ok = false;
+  std::string Error;
+  std::string FormatName;
+  double Duration = -1;                  // seconds; -1 unknown
+  double StartTime = -1;                 // seconds; -1 unknown
+  int ProgramCount = 0;
+  int DecodeErrors = 0;                  // packets the decoders refused
+  OptionList Metadata;
+  std::vector<ProbedStream> Streams;
+
+  int Count(AVMediaType AKind) const;
+  // The first stream of that kind, or nullptr.
+  const ProbedStream* First(AVMediaType AKind) const;
+  std::string Describe() const;          // a few lines for failure messages
+};
+
+// Called with every decoded picture and audio frame (stream index, frame), in decoding order.
+using FrameVisitor = std::function<void(int AStreamIndex, const AVFrame* AFrame)>;
+
+// Opens the file, reads its stream information and, when ADecode, decodes every stream to the end,
+// handing each decoded frame to AVisitor when one is given. Never throws; Ok false with Error set when
+// the file cannot be opened or read (a decoding error of one packet is counted, not fatal:
+// DecodeErrors).
+ProbeResult ProbeFile(const std::string& APath, bool ADecode = true, const FrameVisitor& AVisitor = {});
+
+}  // namespace testing_support

@@ -1,0 +1,148 @@
+// Drawing the generated pictures and reading frame numbers and colours back from decoded ones.
+#include <algorithm>
+#include <cstring>
+
+#include "tests/support/MediaDrawing.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace testing_support {
+
+namespace {
+
+const Rgb kBandColours[8] = {
+    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}, {0, 0, 0},
+};
+
+// Reads the strip through ALuma(x, y) -> 0..255.
+template <typename LumaAt>
+int ReadStrip(int AWidth, int AHeight, LumaAt ALuma) {
+  if (AWidth < detail::kStripCells || AHeight < 8) return -1;
+  auto cellMean = [&](int ACell) {
+    int x0 = detail::CellLeft(ACell, AWidth), x1 = detail::CellLeft(ACell + 1, AWidth);
+    int y0 = detail::StripTop(AHeight), y1 = detail::StripBottom(AHeight);
+    // The centre half of the cell: clear of the ringing that lossy codecs leave at its edges.
+    int mx = (x1 - x0) / 4, my = (y1 - y0) / 4;
+    x0 += mx, x1 -= mx, y0 += my, y1 -= my;
+    long sum = 0, count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += ALuma(x, y), ++count;
+    return count == 0 ? 0.0 : static_cast<double>(sum) / count;
+  };
+  double white = cellMean(0), black = cellMean(1);
+  if (white - black < 64) return -1;
+  double threshold = (white + black) / 2;
+  int value = 0;
+  for (int cell = 2; cell < detail::kStripCells; ++cell) value = value * 2 + (cellMean(cell) > threshold ? 1 : 0);
+  return value;
+}
+
+// AFrame converted to one packed picture of ATarget (GRAY8 or RGB24), rows of AWidth * bytes.
+bool ConvertFrame(const AVFrame* AFrame, AVPixelFormat ATarget, int ABytesPerPixel, std::vector<std::uint8_t>& AOut) {
+  if (AFrame == nullptr || AFrame->width <= 0 || AFrame->height <= 0) return false;
+  SwsContext* sws = ff::sws_getContext(AFrame->width, AFrame->height, static_cast<AVPixelFormat>(AFrame->format),
+                                       AFrame->width, AFrame->height, ATarget, SWS_POINT, nullptr, nullptr, nullptr);
+  if (sws == nullptr) return false;
+  AOut.assign(static_cast<std::size_t>(AFrame->width) * AFrame->height * ABytesPerPixel, 0);
+  std::uint8_t* dst[4] = {AOut.data(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {AFrame->width * ABytesPerPixel, 0, 0, 0};
+  int rows = ff::sws_scale(sws, AFrame->data, AFrame->linesize, 0, AFrame->height, dst, dstStride);
+  ff::sws_freeContext(sws);
+  return rows == AFrame->height;
+}
+
+}  // namespace
+
+namespace detail {
+
+void DrawPicture(const VideoTrackSpec& ATrack, std::int64_t AIndex, std::vector<std::uint8_t>& ARgb) {
+  const int w = ATrack.Width, h = ATrack.Height;
+  ARgb.assign(static_cast<std::size_t>(w) * h * 3, 0);
+  auto put = [&](int x, int y, const Rgb& c) {
+    std::uint8_t* p = &ARgb[(static_cast<std::size_t>(y) * w + x) * 3];
+    p[0] = static_cast<std::uint8_t>(c.R), p[1] = static_cast<std::uint8_t>(c.G), p[2] = static_cast<std::uint8_t>(c.B);
+  };
+  const int bands = std::clamp(ATrack.ColourBands, 0, 8);
+  if (bands > 0) {
+    for (int band = 0; band < bands; ++band)
+      for (int y = band * h / bands; y < (band + 1) * h / bands; ++y)
+        for (int x = 0; x < w; ++x) put(x, y, kBandColours[band]);
+  } else {
+    // A gradient drifting to the right, so that consecutive pictures differ as in real footage.
+    const int shift = static_cast<int>((AIndex * 3) % 160);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int ramp = (x * 2 + 160 - shift) % 160;
+        put(x, y, Rgb{40 + ramp, 40 + y * 160 / std::max(h, 1), 200 - ramp / 2});
+      }
+  }
+  if (ATrack.FrameNumberPattern && w >= kStripCells && h >= 8) {
+    const int number = static_cast<int>(AIndex % kFrameNumberModulo);
+    const Rgb white{255, 255, 255}, black{0, 0, 0};
+    for (int cell = 0; cell < kStripCells; ++cell) {
+      bool on = cell == 0 || (cell >= 2 && ((number >> (kStripCells - 1 - cell)) & 1) != 0);
+      for (int y = StripTop(h); y < StripBottom(h); ++y)
+        for (int x = CellLeft(cell, w); x < CellLeft(cell + 1, w); ++x) put(x, y, on ? white : black);
+    }
+  }
+}
+
+}  // namespace detail
+
+int ReadFrameNumberFromLuma(const std::uint8_t* APlane, std::ptrdiff_t AStride, int AWidth, int AHeight) {
+  if (APlane == nullptr) return -1;
+  return ReadStrip(AWidth, AHeight, [&](int x, int y) { return static_cast<int>(APlane[y * AStride + x]); });
+}
+
+int ReadFrameNumberFromBGR(const std::uint8_t* AFirstRow, std::ptrdiff_t AStride, int AWidth, int AHeight) {
+  if (AFirstRow == nullptr) return -1;
+  return ReadStrip(AWidth, AHeight, [&](int x, int y) {
+    const std::uint8_t* p = AFirstRow + y * AStride + x * 3;
+    return (p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8;
+  });
+}
+
+int ReadFrameNumber(const AVFrame* AFrame) {
+  if (AFrame == nullptr || AFrame->data[0] == nullptr) return -1;
+  const AVPixFmtDescriptor* desc = ff::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(AFrame->format));
+  if (desc == nullptr) return -1;
+  const bool plainLuma = (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
+                                         AV_PIX_FMT_FLAG_HWACCEL)) == 0 &&
+                         desc->comp[0].plane == 0 && desc->comp[0].step == 1 && desc->comp[0].offset == 0 &&
+                         desc->comp[0].depth == 8 && desc->comp[0].shift == 0;
+  if (plainLuma) return ReadFrameNumberFromLuma(AFrame->data[0], AFrame->linesize[0], AFrame->width, AFrame->height);
+  std::vector<std::uint8_t> gray;
+  if (!ConvertFrame(AFrame, AV_PIX_FMT_GRAY8, 1, gray)) return -1;
+  return ReadFrameNumberFromLuma(gray.data(), AFrame->width, AFrame->width, AFrame->height);
+}
+
+Rgb BandColour(int ABand) { return kBandColours[std::clamp(ABand, 0, 7)]; }
+
+int NearestBand(const Rgb& AColour) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int band = 0; band < 8; ++band) {
+    const Rgb& c = kBandColours[band];
+    long d = static_cast<long>(c.R - AColour.R) * (c.R - AColour.R) + static_cast<long>(c.G - AColour.G) * (c.G - AColour.G) +
+             static_cast<long>(c.B - AColour.B) * (c.B - AColour.B);
+    if (bestDistance < 0 || d < bestDistance) best = band, bestDistance = d;
+  }
+  return best;
+}
+
+Rgb AverageColour(const AVFrame* AFrame, int AX0, int AY0, int AX1, int AY1) {
+  std::vector<std::uint8_t> rgb;
+  if (!ConvertFrame(AFrame, AV_PIX_FMT_RGB24, 3, rgb)) return Rgb{};
+  AX0 = std::max(AX0, 0), AY0 = std::max(AY0, 0);
+  AX1 = std::min(AX1, AFrame->width), AY1 = std::min(AY1, AFrame->height);
+  long sum[3] = {0, 0, 0}, count = 0;
+  for (int y = AY0; y < AY1; ++y)
+    for (int x = AX0; x < AX1; ++x) {
+      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * AFrame->width + x) * 3];
+      sum[0] += p[0], sum[1] += p[1], sum[2] += p[2], ++count;
+    }
+  if (count == 0) return Rgb{};
+  return Rgb{static_cast<int>((sum[0] + count / 2) / count), static_cast<int>((sum[1] + count / 2) / count),
+             static_cast<int>((sum[2] + count / 2) / count)};
+}
+
+}  // namespace testing_support
