@@ -1,0 +1,499 @@
+// The transcoder: one TCustomFFmpeg holds one conversion job, that is the opened input files, the output
+// files set up from them and the option state of the command-line vocabulary it follows. It is filled by
+// the option setters (SetOption and the Opt*/Set* methods) and the input and output openers, then run once
+// by StartConvert, in the caller's thread or in its own conversion thread. Every run ends with a clean-up
+// and exactly one terminate notification, also when it fails or is stopped.
+//
+// Threads and locks:
+//  - Configuring thread (usually the main thread): construction, Reset, every option setter, the openers,
+//    StartConvert, Stop, Pause, Resume, StopOrTerminate, destruction. Option fields are written only
+//    while the object is idle and need no lock.
+//  - Conversion thread (or the caller's thread for an inline run): RunConvert, Transcode, the progress and
+//    hook events. It reads the option fields, which nobody writes while it runs.
+//  - Terminate-notice thread: NotifyTerminate for an object that never ran (StopOrTerminate).
+//  - The run-control flags are std::atomic; the pause state is guarded by FPauseMutex; FFatalMessage by
+//    FStateLock; the post-hook set by the process-wide PostHookLock().
+//  - A paused conversion waits only at PausePoint, which the loop calls where it holds no lock (never
+//    inside AVCodecLock, the logger's lock or PostHookLock), so a paused task never blocks another.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Src/FFmpeg/FFmpegException.h"
+#include "Src/FFmpeg/StreamRecords.h"
+#include "Src/FFmpegLoader/FFmpegApi.h"
+#include "Src/FrameHook/FrameHook.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+
+class TCustomFFmpeg;
+class TPreviewer;  // the live preview window
+
+// Post hooks of a conversion: the live preview window, the preview-bitmap event, and one kept for
+// compatibility that has no effect.
+enum TPostHook { phPreview = 0, phBitmap = 1, phHBITMAP = 2 };
+
+class TPostHooks {
+public:
+  constexpr TPostHooks() = default;
+  constexpr TPostHooks(std::initializer_list<TPostHook> AHooks) {
+    for (TPostHook hook : AHooks) FBits = static_cast<std::uint8_t>(FBits | (1u << hook));
+  }
+  constexpr bool Contains(TPostHook AHook) const { return (FBits & (1u << AHook)) != 0; }
+  constexpr TPostHooks With(TPostHook AHook) const { return FromBits(FBits | (1u << AHook)); }
+  constexpr TPostHooks Without(TPostHook AHook) const { return FromBits(FBits & ~(1u << AHook)); }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr std::uint8_t Bits() const { return FBits; }
+  constexpr bool operator==(const TPostHooks&) const = default;
+
+private:
+  static constexpr TPostHooks FromBits(unsigned ABits) {
+    TPostHooks result;
+    result.FBits = static_cast<std::uint8_t>(ABits);
+    return result;
+  }
+  std::uint8_t FBits = 0;
+};
+
+// State of the post hooks of one transcoder.
+struct TPostHookContext {
+  std::shared_ptr<TPreviewer> Previewer;  // the live preview window, if one is shown
+  std::int64_t preview_last_time = 0;     // microseconds
+  std::int64_t preview_cur_time = 0;      // microseconds
+};
+
+// A pending metadata pair, given to the next output file opened.
+struct TAVMetadataTag {
+  std::string key;
+  std::string value;
+};
+
+// Events. Sender is the transcoder.
+using TFFmpegNotifyEvent = std::function<void(TCustomFFmpeg* ASender)>;
+// File index, frame number, frames per second, quality, bit rate (kbit/s), current size (bytes), current
+// and total duration (microseconds).
+using TProgressEvent =
+    std::function<void(TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,
+                       float ABitRate, std::int64_t ACurrentSize, std::int64_t ACurrentDuration,
+                       std::int64_t ATotalDuration)>;
+
+// The conversion thread of a transcoder: runs the owner's run body once and signals the owner's stop
+// event when it is done. Owned by the transcoder, which joins it.
+class TConvertThread : public platform::Thread {
+public:
+  explicit TConvertThread(TCustomFFmpeg* AOwner) : FOwner(AOwner) {}
+
+protected:
+  void Execute() override;  // conversion thread
+
+private:
+  TCustomFFmpeg* FOwner;
+};
+
+// The short-lived thread that gives the terminate notification of a transcoder that never ran.
+class TDoTerminateThread : public platform::Thread {
+public:
+  explicit TDoTerminateThread(TCustomFFmpeg* AOwner) : FOwner(AOwner) {}
+
+protected:
+  void Execute() override;  // terminate-notice thread
+
+private:
+  TCustomFFmpeg* FOwner;
+};
+
+// Held while a transcoder's post-hook set changes and during the post-hook step of each video frame, so
+// that a preview window is never freed while a frame is painted into it. One lock for the process.
+platform::CriticalSection& PostHookLock();
+
+class TCustomFFmpeg {
+public:
+  // An idle transcoder for at most AMaxFiles inputs and AMaxFiles outputs. AMaxFiles outside 1..512
+  // raises EAssertionFailed "Assertion failure". Configuring thread.
+  explicit TCustomFFmpeg(int AMaxFiles);
+  // Stops a running conversion and waits for it (serving the main thread's queue meanwhile when called
+  // there), waits for a terminate-notice thread, then releases everything. Not from the object's own
+  // conversion or notice thread.
+  virtual ~TCustomFFmpeg();
+  TCustomFFmpeg(const TCustomFFmpeg&) = delete;
+  TCustomFFmpeg& operator=(const TCustomFFmpeg&) = delete;
+
+  // ---- run control (configuring thread) ------------------------------------------------------------
+  // Starts the conversion. With AUseThread returns the conversion thread, not yet started: the caller
+  // calls Start on it (the transcoder owns it). Without AUseThread runs the whole conversion before
+  // returning and returns nullptr. Returns nullptr without doing anything when already converting or
+  // terminated. Without an output file or without an input file the object is cleaned up, marked
+  // failed and terminated at once (OnTerminate in this thread) and nullptr is returned.
+  TConvertThread* StartConvert(bool AUseThread,
+                               platform::ThreadPriority APriority = platform::ThreadPriority::Normal);
+  // Asks a running conversion to end at the loop's next poll; releases a pause. With AWaitFor returns
+  // once the conversion thread has finished its run body (on the main thread serving its queue in 20 ms
+  // slices). A conversion thread that was handed out but never started is started so that it ends and
+  // reports. Any thread; from the conversion thread itself it never waits.
+  void Stop(bool AWaitFor);
+  // Hold and release the conversion thread at its next pause point. No effect on an inline run or on an
+  // object that is not converting in its own thread. Any thread.
+  void Pause();
+  void Resume();
+  // Stop for a converting object; for one that never ran, the terminate notification from a
+  // terminate-notice thread (waiting for it with AWaitFor); nothing for a terminated object.
+  void StopOrTerminate(bool AWaitFor);
+  // Makes the object ready for a new task: Cleanup, defaults, run flags cleared, fresh generic option
+  // contexts. Does nothing while the converter libraries are not loaded. A running conversion is stopped
+  // and waited for first.
+  void Reset();
+  // Releases what set-up and a run allocated (open files, work buffers, pending texts, hooks); an output
+  // file left empty is deleted. Safe to repeat; does nothing while the converter libraries are not loaded.
+  void Cleanup();
+
+  // ---- read-only state (any thread) ----------------------------------------------------------------
+  int MaxFiles() const { return FMaxFiles; }
+  int nb_input_files() const { return Fnb_input_files; }
+  int nb_output_files() const { return Fnb_output_files; }
+  bool Converting() const { return FConverting; }
+  bool Terminated() const { return FTerminated; }
+  bool Finished() const { return FFinished; }
+  bool Broken() const { return FBroken; }
+  bool Paused() const;
+  bool FatalException() const { return FFatalException; }
+  std::string FatalMessage() const;
+  std::string LastErrMsg() const { return FLastErrMsg; }
+
+  // ---- events (set while idle) ---------------------------------------------------------------------
+  // OnTerminate runs in the thread that gives the notification: the conversion thread, the caller's
+  // thread for an inline run or a failed start, or a terminate-notice thread.
+  void SetOnTerminate(TFFmpegNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
+  const TFFmpegNotifyEvent& OnTerminate() const { return FOnTerminate; }
+  // OnProgress runs in the thread that runs the loop.
+  void SetOnProgress(TProgressEvent AHandler) { FOnProgress = std::move(AHandler); }
+  const TProgressEvent& OnProgress() const { return FOnProgress; }
+
+  // Minimum time between progress reports and between preview frames, microseconds.
+  std::atomic<std::int64_t> ReportInterval{500000};
+  std::atomic<std::int64_t> PreviewInterval{100000};
+
+  // ---- options (configuring thread, while idle) ----------------------------------------------------
+  // Applies one option of the command-line vocabulary by name (case-sensitive) and text value. Refused
+  // values raise FFmpegException with the option's message, EConvertError for a number that does not
+  // read, EAssertionFailed for a codec tag that is not four characters; a refused option changes nothing.
+  // A name that is not one of the known options goes to the generic codec, format and scaler options.
+  void SetOption(const std::string& AName, const std::string& AValue);
+
+  // Generic option: true when a library context knows the name and accepts the value.
+  bool OptDefault(const std::string& AName, const std::string& AValue);
+  bool OptDefaultInt(const std::string& AName, int AValue);
+  // Forced format name of the next input or output file ("pgmyuv" becomes "image2").
+  void OptFormat(const std::string& AValue);
+  void OptFrameRate(const std::string& AValue);  // "Incorrect frame rate"
+  void OptFrameSize(const std::string& AValue);  // "Incorrect frame size"
+  void OptAspect(const std::string& AValue);     // "Incorrect aspect ratio specification."
+  void OptPixFmt(const std::string& AValue);     // "list" logs the formats
+  void OptSampleFmt(const std::string& AValue);  // "list" logs the formats
+  // Bit rate through the generic options; warns below 1000 bit/s. False when not set.
+  bool OptBitrate(const std::string& AName, const std::string& AValue);
+  void OptCropTop(int AValue);
+  void OptCropBottom(int AValue);
+  void OptCropLeft(int AValue);
+  void OptCropRight(int AValue);
+  void OptQScale(float AValue);  // "qscale must be > 0.0 and <= 255"
+  // Codec of the next stream of that kind; "copy" selects stream copy. Empty: nothing.
+  void OptVideoCodec(const std::string& AValue);
+  void OptAudioCodec(const std::string& AValue);
+  void OptSubtitleCodec(const std::string& AValue);
+  // Four-character codec tag, the first character as the lowest byte. Empty: nothing.
+  void OptVideoTag(const std::string& AValue);
+  void OptAudioTag(const std::string& AValue);
+  void OptSubtitleTag(const std::string& AValue);
+  void OptVideoFilters(const std::string& AValue);  // empty: unchanged
+  void SetStartTime(std::int64_t AValue);           // kNoPtsValue: unchanged
+  void SetProgramID(int AValue);                    // negative: unchanged
+  void OptPass(int AValue);                         // "pass number can be only 1 or 2"
+  void OptVideoStandard(const std::string& AValue);
+  void OptAudioRate(int AValue);      // stored when > 0
+  void OptAudioChannels(int AValue);  // stored when > 0
+  void OptVerbose(int AValue);
+  void OptMeThreshold(int AValue);
+  void OptTopFieldFirst(int AValue);
+  void OptVideoChannel(int AValue);
+  void SetAudioVolume(int AValue);  // stored when >= 0
+  void SetAudioSyncMethod(int AValue);
+  void SetVideoSyncMethod(int AValue);
+  void SetMuxMaxDelay(float AValue);  // stored when > 0
+  void SetMuxPreload(float AValue);   // stored when > 0
+  // A new stream of that kind in the last opened output file, from the pending options of its kind.
+  // "At least one output file must be specified" when no output file is open.
+  void OptNewVideo();
+  void OptNewAudio();
+  void OptNewSubtitle();
+  // The post-hook set. SetPostHooks takes PostHookLock (any thread, also while converting);
+  // UpdatePostHooks is for code that holds it already. Removing phPreview frees the preview window.
+  void SetPostHooks(TPostHooks AValue);
+  void UpdatePostHooks(TPostHooks AValue);
+  TPostHooks PostHooks() const;
+
+  // Target and presets (TargetPresets.cpp).
+  void OptTarget(const std::string& AValue);
+  void SetTarget(const std::string& ATarget, const std::string& ANorm, const std::string& ADefaultNorm);
+  void OptPreset(const std::string& AName, const std::string& AValue);
+  static void FindOptionsPreset(const std::string& AName, std::string& AValue);
+
+  // Structured options (StructuredOptions.cpp).
+  void OptVideoHook(const std::string& AValue);
+  void OptMap(const std::string& AValue);
+  void OptMapMetaData(const std::string& AValue);
+  std::int64_t ParseTime(const std::string& AContext, const std::string& ATimeText, bool AIsDuration);
+  void OptRecordingTime(const std::string& AName, const std::string& AValue);
+  void OptStartTime(const std::string& AName, const std::string& AValue);
+  void OptInputTsOffset(const std::string& AName, const std::string& AValue);
+  void OptRecTimestamp(const std::string& AName, const std::string& AValue);
+  void SetRecordingTime(std::int64_t AValue);
+  void OptInputTsScale(const std::string& AValue);
+  void OptMetadata(const std::string& AValue);
+  void AddMetadata(const std::string& AKey, const std::string& AValue);
+  void OptStreamId(const std::string& AName, const std::string& AValue);
+  void OptBitstreamFilter(const std::string& AName, const std::string& AValue);
+  void OptIntraMatrix(const std::string& AValue);
+  void OptInterMatrix(const std::string& AValue);
+  void OptRcOverride(const std::string& AValue);
+  void OptVStats(bool AEnable);
+  void OptVStatsFile(const std::string& AValue);
+
+protected:
+  // ---- the run (conversion thread, or the caller's thread for an inline run) -----------------------
+  // The transcoding loop over the output files, the input files and the stream maps. Raises
+  // FFmpegException on failure. It polls Broken() (a stop) and calls PausePoint() where it holds no
+  // lock, and sets FFinished to !FBroken when it ends.
+  virtual void Transcode();
+  // The cooperative pause point: blocks while the conversion is paused (holding no lock); returns false
+  // when a stop was asked. Loop thread only.
+  bool PausePoint();
+
+  // Every option field back to its default; allocates nothing. Configuring thread.
+  void InitDefaults();
+  // The run body: the loop, closing the codec lists, the clean-up and the terminate notification, each
+  // step guarded so that a failure is recorded and the next step still runs.
+  void RunConvert();
+  // Marks the object terminated and raises OnTerminate in the calling thread.
+  void NotifyTerminate();
+  // Records a failure of the run: logged at llQuiet, FatalException set, FatalMessage replaced.
+  void CaptureFailure(const std::string& AMessage);
+
+  // ---- codec lists (loop thread) -------------------------------------------------------------------
+  static PCodecItem AddCodecItem(PCodecItem& AList, void* AStream);
+  static void RemoveCodecItem(PCodecItem& AList, void* AStream);
+  // Close every listed encoder (TAVOutputStream) or decoder (TAVInputStream) that is in use, each under
+  // AVCodecLock(), and empty the list.
+  static void CloseEncoders(PCodecItem& AList);
+  static void CloseDecoders(PCodecItem& AList);
+
+  // Stops a running conversion and waits for it and for a terminate-notice thread, then joins the
+  // thread objects. A subclass that overrides Transcode calls it first thing in its destructor, so that
+  // no run is inside its code while it is destroyed. Configuring thread.
+  void Shutdown();
+  // The generic option contexts: fresh ones (Reset) and released ones (Cleanup).
+  void AllocGenericOptions();
+  void FreeGenericOptions();
+  // Frees the preview window and clears the preview times (takes PostHookLock).
+  static void ResetPostHookContext(TPostHookContext& AContext);
+  // Stream creation for the new-stream options (OutputFiles.cpp).
+  void NewVideoStream(AVFormatContext* AContext);
+  void NewAudioStream(AVFormatContext* AContext);
+  void NewSubtitleStream(AVFormatContext* AContext);
+
+  // ---- file tables, sized once by the constructor --------------------------------------------------
+  const int FMaxFiles;                                       // capacity for inputs and for outputs
+  std::vector<AVFormatContext*> Finput_files;                // FMaxFiles opened inputs
+  std::vector<std::int64_t> Finput_files_ts_offset;          // FMaxFiles, microseconds
+  std::vector<std::array<double, kMaxStreams>> Finput_files_ts_scale;  // FMaxFiles rows; 0 = none
+  std::vector<const AVCodec*> Finput_codecs;                 // FMaxFiles x 20 forced decoders
+  int Fnb_input_files = 0;
+  int Fnb_icodecs = 0;
+  std::vector<AVFormatContext*> Foutput_files;               // FMaxFiles outputs (shared in join mode)
+  std::vector<const AVCodec*> Foutput_codecs;                // FMaxFiles x 20 chosen encoders
+  int Fnb_output_files = 0;
+  int Fnb_ocodecs = 0;
+  std::vector<TAVStreamMap> Fstream_maps;                    // room for FMaxFiles x 20
+  int Fnb_stream_maps = 0;
+  std::vector<TAVMetaDataMap> Fmeta_data_maps;               // room for FMaxFiles
+  int Fnb_meta_data_maps = 0;
+
+  // ---- option state: video and picture -------------------------------------------------------------
+  std::array<int, kMaxStreams> Fstreamid_map{};  // "streamid"
+  std::string Flast_asked_format;                // "f"
+  int Fframe_width = 0;                          // "s"
+  int Fframe_height = 0;
+  float Fframe_aspect_ratio = 0.0f;              // "aspect"
+  AVPixelFormat Fframe_pix_fmt = AV_PIX_FMT_NONE;       // "pix_fmt"
+  AVSampleFormat Faudio_sample_fmt = AV_SAMPLE_FMT_NONE;  // "sample_fmt"
+  int Fframe_topBand = 0;                        // "croptop" ...
+  int Fframe_bottomBand = 0;
+  int Fframe_leftBand = 0;
+  int Fframe_rightBand = 0;
+  std::array<int, 4> Fmax_frames{};              // by media type: video, audio, data, subtitle
+  AVRational Fframe_rate{0, 0};                  // "r"
+  float Fvideo_qscale = 0.0f;                    // "qscale"
+  std::vector<std::uint16_t> Fintra_matrix;      // "intra_matrix": empty or 64 coefficients
+  std::vector<std::uint16_t> Finter_matrix;      // "inter_matrix"
+  std::string Fvideo_rc_override_string;         // "rc_override"; empty = none
+  bool Fvideo_disable = false;                   // "vn"
+  int Fvideo_discard = 0;                        // "vdt"
+  std::string Fvideo_codec_name;                 // "vcodec"; empty = none
+  std::uint32_t Fvideo_codec_tag = 0;            // "vtag"
+  std::string Fvideo_language;                   // "vlang"
+  bool Fsame_quality = false;                    // "sameq"
+  bool Fdo_deinterlace = false;                  // "deinterlace"
+  int Ftop_field_first = -1;                     // "top"
+  int Fme_threshold = 0;                         // "me_threshold"
+  int Fintra_dc_precision = 8;                   // "dc"
+  bool Floop_input = false;                      // "loop_input"
+  int Floop_output = -1;                         // "loop_output"
+  bool Fqp_hist = false;                         // "qphist"
+  std::string Fvfilters;                         // "vfilters", "vf"
+  bool FEnableFilter = false;                    // set by the output opener when Fvfilters is set
+  AVFilterGraph* Fgraph = nullptr;               // built by the loop
+  bool Fintra_only = false;                      // "intra"
+  bool Fforce_fps = false;                       // "force_fps"
+  unsigned Fsws_flags = SWS_BICUBIC;             // scaler flags for the generic options
+  int Fpgmyuv_compatibility_hack = 0;            // "f" with "pgmyuv"
+  int Fvideo_channel = 0;                        // "vc"
+  std::string Fvideo_standard;                   // "tvstd"; empty = none
+  int Fvideo_global_header = 0;                  // "vglobal"
+
+  // ---- option state: audio and subtitles -----------------------------------------------------------
+  int Faudio_sample_rate = 44100;                // "ar"
+  std::int64_t Fchannel_layout = 0;
+  float Faudio_qscale = -99999.0f;               // "aq"; -99999 = not set
+  bool Faudio_disable = false;                   // "an"
+  int Faudio_channels = 2;                       // "ac"
+  std::string Faudio_codec_name;                 // "acodec"; empty = none
+  std::uint32_t Faudio_codec_tag = 0;            // "atag"
+  std::string Faudio_language;                   // "alang"
+  int Faudio_volume = 256;                       // "vol"
+  int Faudio_sync_method = 0;                    // "async"
+  float Faudio_drift_threshold = 0.1f;           // "adrift_threshold", seconds
+  bool Fsubtitle_disable = false;                // "sn"
+  std::string Fsubtitle_codec_name;              // "scodec"; empty = none
+  std::string Fsubtitle_language;                // "slang"
+  std::uint32_t Fsubtitle_codec_tag = 0;         // "stag"
+  int Faudio_stream_copy = 0;                    // set by a codec name "copy"
+  int Fvideo_stream_copy = 0;
+  int Fsubtitle_stream_copy = 0;
+
+  // ---- option state: muxing, timing and files ------------------------------------------------------
+  float Fmux_preload = 0.5f;                     // "muxpreload", seconds
+  float Fmux_max_delay = 0.7f;                   // "muxdelay", seconds
+  std::int64_t Frecording_time = INT64_MAX;      // "t", microseconds
+  std::int64_t Fstart_time = 0;                  // "ss", microseconds
+  std::int64_t Frecording_timestamp = 0;         // "timestamp", seconds since 1970 UTC
+  std::int64_t Finput_ts_offset = 0;             // "itsoffset", microseconds
+  std::vector<TAVMetadataTag> Fmetadata;         // "metadata"; kept by InitDefaults
+  int Fdo_benchmark = 0;
+  bool Fdo_hex_dump = false;                     // "hex"
+  bool Fdo_pkt_dump = false;                     // "dump"
+  bool Fdo_psnr = false;                         // "psnr"
+  int Fdo_pass = 0;                              // "pass"
+  std::string Fpass_logfilename_prefix;          // "passlogfile"
+  int Fvideo_sync_method = -1;                   // "vsync", -1 = automatic
+  bool Fcopy_ts = false;                         // "copyts"
+  bool Fopt_shortest = false;                    // "shortest"
+  std::string Fvstats_filename;                  // "vstats", "vstats_file"; empty = none
+  std::FILE* Fvstats_file = nullptr;             // opened by the loop
+  int Fopt_programid = 0;                        // "programid"
+  int Fcopy_initial_nonkeyframes = 0;            // "copyinkf"
+  bool Frate_emu = false;                        // "re"
+  bool Fexit_on_error = false;                   // "xerror"
+  int Fusing_stdin = 0;
+  bool Fusing_vhook = false;                     // a frame hook was added
+  int Fverbose = 1;                              // "v"
+  int Fthread_count = 1;
+  bool Finput_sync = false;                      // "isync"
+  std::int64_t Flimit_filesize = 0;              // "fs", bytes; 0 = no limit
+  float Fdts_delta_threshold = 10.0f;            // "dts_delta_threshold", seconds
+  // Pending bitstream filters by name, in order; the next created stream of the kind takes them.
+  std::vector<std::string> Fvideo_bitstream_filters;   // "vbsf"
+  std::vector<std::string> Faudio_bitstream_filters;   // "absf"
+  std::vector<std::string> Fsubtitle_bitstream_filters;  // "sbsf"
+
+  // ---- run-time state kept by the loop -------------------------------------------------------------
+  std::int64_t Ftimer_start = 0;                 // wall-clock start of the run, microseconds
+  int Fq_pressed = 0;
+  std::int64_t Fvideo_size = 0;                  // bytes written per kind
+  std::int64_t Faudio_size = 0;
+  std::int64_t Fextra_size = 0;
+  int Fnb_frames_dup = 0;
+  int Fnb_frames_drop = 0;
+  bool FShowDupOrDrop = false;
+  std::uint8_t* Faudio_buf = nullptr;            // av_malloc'ed work buffers
+  std::uint8_t* Faudio_out = nullptr;
+  unsigned Fallocated_audio_out_size = 0;
+  unsigned Fallocated_audio_buf_size = 0;
+  std::uint8_t* Finput_tmp = nullptr;
+  unsigned Fsamples_size = 0;
+  std::int16_t* Fsamples = nullptr;
+  int Fbit_buffer_size = 262144;
+  std::uint8_t* Fbit_buffer = nullptr;
+  PCodecItem FEncoderList = nullptr;             // opened encoders
+  PCodecItem FDecoderList = nullptr;             // opened decoders
+
+  // ---- hooks ---------------------------------------------------------------------------------------
+  PFrameHookEntry FFirstHook = nullptr;          // frame-hook chain
+  std::uint8_t* FHookBuf = nullptr;              // its picture buffer (av_malloc)
+  int FHookBufSize = 0;
+  int FHookFrameNumber = 0;
+  TPostHookContext FPostContext;                 // guarded by PostHookLock() while converting
+  TPostHooks FPostHooks;                         // guarded by PostHookLock()
+
+  // ---- run control ---------------------------------------------------------------------------------
+  std::atomic<bool> FJoinMode{false};            // set by the output opener
+  std::atomic<bool> FConverting{false};          // started and not yet reported terminated
+  std::atomic<bool> FBroken{false};              // a stop was asked; the loop polls it
+  std::atomic<bool> FFinished{false};            // the loop ended without a stop
+  std::atomic<bool> FTerminated{false};          // the terminate notification was given
+  std::atomic<bool> FFatalException{false};      // a failure ended or marred the run
+  std::string FFatalMessage;                     // guarded by FStateLock
+  std::atomic<std::int64_t> FTotalOutputDuration{-1};  // expected output duration, -1 = unknown
+  std::string FLastErrMsg;                       // last set-up failure (configuring thread)
+  TFFmpegNotifyEvent FOnTerminate;
+  TProgressEvent FOnProgress;
+
+private:
+  friend class TConvertThread;
+  friend class TDoTerminateThread;
+
+  // Waits for AEvent; on the main thread serves its queue and events every 20 ms meanwhile.
+  static void WaitServing(platform::ManualResetEvent& AEvent);
+  // Joins and frees a finished thread object, unless it is the calling thread (then it is kept until a
+  // later call from another thread).
+  void ReleaseThread(std::unique_ptr<platform::Thread>& AThread);
+  void ReleaseRetiredThreads();
+  bool CalledFromOwnThread() const;
+
+  mutable std::mutex FStateLock;                 // guards FFatalMessage
+  mutable std::mutex FThreadsLock;               // guards the three thread holders below
+  std::unique_ptr<platform::Thread> FConvertThread;  // owns the conversion thread of the current run
+  std::unique_ptr<platform::Thread> FNoticeThread;   // owns the terminate-notice thread
+  std::vector<std::unique_ptr<platform::Thread>> FRetiredThreads;  // released later (see ReleaseThread)
+  std::atomic<TConvertThread*> FThread{nullptr}; // the conversion thread until the terminate notification
+  std::atomic<bool> FNoticePending{false};       // a terminate-notice thread was started since Reset
+  platform::ManualResetEvent FStopEvent{true};   // unset while a conversion thread runs the run body
+  platform::ManualResetEvent FTermEvent{true};   // unset while a terminate-notice thread runs
+  mutable std::mutex FPauseMutex;                // guards FPaused and FHeld
+  std::condition_variable FPauseChanged;
+  bool FPaused = false;                          // Pause asked and not yet released
+  bool FHeld = false;                            // the loop waits at its pause point
+
+protected:
+  // True while the loop waits at its pause point (tests observe it).
+  bool HeldAtPausePoint() const;
+};
