@@ -22,6 +22,8 @@ std::unique_ptr<TFFLogger> gOwnDefault;  // the logger DefaultLogger made, when 
 
 // The calling thread's FFmpeg text that has no line feed yet.
 thread_local std::string tPendingLine;
+// Depth of the TAVLogMute objects alive on this thread.
+thread_local int tMuteDepth = 0;
 
 }  // namespace
 
@@ -39,6 +41,9 @@ TLogLevel AVLevelToLogLevel(int AAVLevel) {
 }
 
 int AVLogCallbackLevel() { return gCallbackLevel; }
+
+TAVLogMute::TAVLogMute() { ++tMuteDepth; }
+TAVLogMute::~TAVLogMute() { --tMuteDepth; }
 
 TFFLogger::TFFLogger() : FShared(std::make_shared<Shared>()) {
   std::lock_guard<std::mutex> lock(gRegistrationMutex);
@@ -172,7 +177,7 @@ void TFFLogger::Deliver(const void* ASender, std::uint32_t AThreadID, TLogLevel 
 }
 
 extern "C" void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArgs) {
-  if (ALevel > gCallbackLevel) return;
+  if (ALevel > gCallbackLevel || tMuteDepth > 0) return;
   char buffer[kLogBufferSize] = {0};
   std::size_t used = 0;
   if (AContext != nullptr && tPendingLine.empty()) {

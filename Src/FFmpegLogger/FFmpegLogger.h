@@ -85,3 +85,13 @@ extern "C" void AVLogCallback(void* AContext, int ALevel, const char* AFormat, v
 
 // The FFmpeg level the callback currently lets through (the level last pushed to FFmpeg).
 int AVLogCallbackLevel();
+
+// While one lives on a thread, the FFmpeg log lines of that thread are dropped. Used where the engine
+// tries a value on FFmpeg and reports a refusal in its own words. Nests.
+class TAVLogMute {
+public:
+  TAVLogMute();
+  ~TAVLogMute();
+  TAVLogMute(const TAVLogMute&) = delete;
+  TAVLogMute& operator=(const TAVLogMute&) = delete;
+};

@@ -1,0 +1,138 @@
+// Report texts, codec names, metadata and file reading.
+#include "Src/FFUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+namespace {
+
+std::string Printf(const char* AFormat, auto... AArgs) {
+  char buffer[128];
+  int length = std::snprintf(buffer, sizeof buffer, AFormat, AArgs...);
+  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string Trim(const std::string& AText) {
+  std::size_t first = AText.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  std::size_t last = AText.find_last_not_of(" \t\r\n");
+  return AText.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string FormatDuration(std::int64_t ATime) {
+  if (ATime == AV_NOPTS_VALUE) return "N/A";
+  std::int64_t hours = ATime / 1000000 / 60 / 60;
+  std::int64_t minutes = (ATime / 60000000) % 60;
+  std::int64_t seconds = (ATime / 1000000) % 60;
+  std::int64_t milliseconds = ((ATime % 1000000) * 1000) / 1000000;
+  return Printf("%.2lld:%.2lld:%.2lld.%.3lld", static_cast<long long>(hours), static_cast<long long>(minutes),
+                static_cast<long long>(seconds), static_cast<long long>(milliseconds));
+}
+
+std::int64_t FrameDuration(AVRational ARate) {
+  if (ARate.num == 0 || ARate.den == 0) return 40000;
+  return std::int64_t{1000000} * ARate.den / ARate.num;
+}
+
+std::string AVErrorText(int AErrorCode) {
+  // The texts of the error codes the engine reports by name. Codes that mean the same as one of them
+  // in the older library generation (invalid argument for invalid data, the numeric domain error for a
+  // file name without frame number syntax, an illegal byte sequence for an unknown format, an
+  // unsupported protocol for a missing one) keep that text.
+  switch (AErrorCode) {
+    case AVERROR(ENOENT): return "No such file or directory";
+    case AVERROR(EIO): return "I/O error";
+    case AVERROR(ENOMEM): return "Not enough memory";
+    case AVERROR_INVALIDDATA:
+    case AVERROR(EINVAL): return "Invalid data found when processing input";
+    case AVERROR_EOF: return "End of file";
+    case AVERROR(EDOM): return "Number syntax expected in filename";
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+    case AVERROR(EILSEQ): return "Unknown format";
+    case AVERROR_PROTOCOL_NOT_FOUND:
+    case AVERROR(EPROTONOSUPPORT): return "Unsupported network protocol";
+    case AVERROR_PATCHWELCOME: return "Not yet implemented in FFmpeg";
+    default: return Printf("Error number %d occurred", AErrorCode);
+  }
+}
+
+std::string FormatAVError(const std::string& AName, int AErrorCode) { return AName + ": " + AVErrorText(AErrorCode); }
+
+std::string CodecTypeName(int ACodecType) {
+  switch (ACodecType) {
+    case AVMEDIA_TYPE_VIDEO: return "Video";
+    case AVMEDIA_TYPE_AUDIO: return "Audio";
+    case AVMEDIA_TYPE_DATA: return "Data";
+    case AVMEDIA_TYPE_SUBTITLE: return "Subtitle";
+    case AVMEDIA_TYPE_ATTACHMENT: return "Attachment";
+    default: return "Unknown";
+  }
+}
+
+std::string GetCodecName(AVCodecID ACodecId, std::uint32_t ACodecTag, bool AEncoder) {
+  const AVCodec* codec = AEncoder ? ff::avcodec_find_encoder(ACodecId) : ff::avcodec_find_decoder(ACodecId);
+  if (codec != nullptr) {
+    std::string name = codec->name != nullptr ? codec->name : "";
+    std::string longName = codec->long_name != nullptr ? Trim(codec->long_name) : "";
+    if (!longName.empty()) name += "(" + longName + ")";
+    return name;
+  }
+  if (ACodecId == AV_CODEC_ID_MPEG2TS) return "mpeg2ts";
+  // Without an encoder or decoder in this build the codec id may still be known by name.
+  if (ACodecId != AV_CODEC_ID_NONE) {
+    const AVCodecDescriptor* descriptor = ff::avcodec_descriptor_get(ACodecId);
+    if (descriptor != nullptr && descriptor->name != nullptr && !Trim(descriptor->name).empty())
+      return Trim(descriptor->name);
+  }
+  unsigned char bytes[4];
+  bool printable = true;
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = static_cast<unsigned char>((ACodecTag >> (8 * i)) & 0xFF);
+    printable = printable && bytes[i] >= 32 && bytes[i] <= 126;
+  }
+  if (printable) return Printf("%c%c%c%c / 0x%04X", bytes[0], bytes[1], bytes[2], bytes[3], ACodecTag);
+  return Printf("0x%04x", ACodecTag);
+}
+
+std::string GetCodecName(const AVCodecContext* ACodecCtx, bool AEncoder) {
+  return GetCodecName(ACodecCtx->codec_id, ACodecCtx->codec_tag, AEncoder);
+}
+
+std::string GetCodecName(const AVCodecParameters* ACodecPar, bool AEncoder) {
+  return GetCodecName(ACodecPar->codec_id, ACodecPar->codec_tag, AEncoder);
+}
+
+std::string GetMetadataValue(const AVDictionary* AMetadata, const char* AKey, const std::string& ADefault) {
+  if (AMetadata == nullptr || AKey == nullptr) return ADefault;
+  const AVDictionaryEntry* tag = ff::av_dict_get(AMetadata, AKey, nullptr, 0);
+  if (tag == nullptr || tag->value == nullptr) return ADefault;
+  return tag->value;
+}
+
+int ReadFileToBuffer(const std::string& AFileName, std::string& ABuffer) {
+  ABuffer.clear();
+  std::error_code error;
+  if (std::filesystem::is_directory(AFileName, error)) return -1;
+  std::ifstream file(AFileName, std::ios::binary | std::ios::ate);
+  if (!file) return -1;
+  std::streamoff size = file.tellg();
+  if (size < 0) return -1;
+  try {
+    ABuffer.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return AVERROR(ENOMEM);
+  } catch (const std::length_error&) {
+    return AVERROR(ENOMEM);
+  }
+  file.seekg(0);
+  file.read(ABuffer.data(), size);
+  // A file that shrank meanwhile gives what could be read.
+  ABuffer.resize(static_cast<std::size_t>(file.gcount()));
+  return 0;
+}
