@@ -128,3 +128,43 @@ std::string BitstreamFilterNameText(const std::string& AValue) {
   if (AValue.empty() || AValue[0] == '=') return {};
   return AValue.substr(0, AValue.find('='));
 }
+
+bool StrictTextToInt(const std::string& AText, int& AValue) {
+  std::size_t pos = 0;
+  while (pos < AText.size() && IsBlank(AText[pos])) ++pos;
+  bool negative = false;
+  if (pos < AText.size() && (AText[pos] == '+' || AText[pos] == '-')) negative = AText[pos++] == '-';
+  int base = 10;
+  if (AText.compare(pos, 2, "0x") == 0 || AText.compare(pos, 2, "0X") == 0) {
+    base = 16;
+    pos += 2;
+  } else if (pos < AText.size() && AText[pos] == '$') {
+    base = 16;
+    pos += 1;
+  }
+  if (pos >= AText.size()) return false;
+  long long magnitude = 0;
+  for (; pos < AText.size(); ++pos) {
+    const char c = AText[pos];
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
+    magnitude = magnitude * base + digit;
+    if (magnitude > 0x100000000LL) return false;
+  }
+  const long long value = negative ? -magnitude : magnitude;
+  if (base == 10 && (value < INT_MIN || value > INT_MAX)) return false;
+  if (base == 16 && !negative && magnitude <= 0xFFFFFFFFLL) {  // hexadecimal may give all 32 bits
+    AValue = static_cast<int>(static_cast<std::uint32_t>(magnitude));
+    return true;
+  }
+  if (value < INT_MIN || value > INT_MAX) return false;
+  AValue = static_cast<int>(value);
+  return true;
+}

@@ -62,3 +62,8 @@ bool SplitMetadataText(const std::string& AValue, std::string& AKey, std::string
 // The filter name of a bitstream filter option: the text before the first "=" (arguments are ignored),
 // the whole text without "=", empty when the text is empty or begins with "=".
 std::string BitstreamFilterNameText(const std::string& AValue);
+
+// A whole text as a signed 32-bit integer: optional leading blanks, a sign, decimal digits or
+// hexadecimal after "0x" or "$"; nothing may follow. False when the text is not such a number or does
+// not fit.
+bool StrictTextToInt(const std::string& AText, int& AValue);
