@@ -323,3 +323,86 @@ TEST_F(MediaGenerator, ProbeOfMissingOrEmptyFileFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MediaGenerator, StillImages) {
+  struct Case {
+    const char* File;
+    ClipSpec Spec;
+    const char* Codec;
+  } cases[] = {{"still.jpg", JpegImage(), "mjpeg"}, {"still.png", PngImage(), "png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    std::string file = MakeClipOrFail(FDir, c.File, c.Spec);
+    ProbeResult probe = ProbeFile(file);
+    ASSERT_TRUE(probe.Ok) << probe.Error;
+    EXPECT_EQ(probe.FormatName.find("image2") == std::string::npos && probe.FormatName.find("_pipe") == std::string::npos, false)
+        << probe.FormatName;
+    ASSERT_EQ(probe.Streams.size(), 1u);
+    EXPECT_EQ(probe.Streams[0].CodecName, c.Codec);
+    EXPECT_EQ(probe.Streams[0].Frames, 1);
+    EXPECT_EQ(probe.Streams[0].Width, 160);
+  }
+}
+
+TEST_F(MediaGenerator, SizeChangeMidStreamInTransportStream) {
+  ClipSpec spec = MpegTsClip();
+  spec.Video.FrameNumberPattern = true;
+  spec.Video.ResizeAt = 10;
+  spec.Video.ResizeWidth = 240;
+  spec.Video.ResizeHeight = 176;
+  spec.FrameCount = 20;
+  std::string file = MakeClipOrFail(FDir, "resize.ts", spec);
+  ProbeResult probe = ProbeFile(file);
+  ASSERT_TRUE(probe.Ok) << probe.Error;
+  SCOPED_TRACE(probe.Describe());
+  const ProbedStream* video = probe.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  ASSERT_EQ(video->Frames, 20);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(video->FrameSizes[i], (i < 10 ? std::make_pair(160, 120) : std::make_pair(240, 176))) << i;
+    EXPECT_EQ(video->FrameNumbers[i], i);
+  }
+  EXPECT_EQ(video->KeyFrames, (std::vector<std::int64_t>{0, 10, 12}));
+}
+
+TEST_F(MediaGenerator, StreamCutAfterItsKeyFrame) {
+  ClipSpec spec = FrameNumberClip();
+  spec.Video.DropFirstPackets = 3;
+  std::string file = MakeClipOrFail(FDir, "cut.mkv", spec);
+  ProbeResult probe = ProbeFile(file);
+  ASSERT_TRUE(probe.Ok) << probe.Error;
+  const ProbedStream* video = probe.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->Packets, 37);
+  EXPECT_EQ(video->KeyPackets, 3);
+  EXPECT_FALSE(video->FirstPacketKey);
+}
+
+TEST_F(MediaGenerator, DataStreamChaptersAndAspect) {
+  ClipSpec ts = MpegTsClip();
+  ts.DataPackets = 5;
+  std::string tsFile = MakeClipOrFail(FDir, "data.ts", ts);
+  ProbeResult tsProbe = ProbeFile(tsFile);
+  ASSERT_TRUE(tsProbe.Ok) << tsProbe.Error;
+  SCOPED_TRACE(tsProbe.Describe());
+  ASSERT_EQ(tsProbe.Streams.size(), 3u);
+  EXPECT_EQ(tsProbe.Streams[2].Kind, AVMEDIA_TYPE_DATA);
+  EXPECT_EQ(tsProbe.Streams[2].Packets, 5);
+
+  ClipSpec mkv = MkvClip();
+  mkv.Chapters = {{0, 0.5, "Opening"}, {0.5, 1.0, "第二章"}};
+  mkv.Video.SampleAspect = AVRational{4, 3};
+  std::string mkvFile = MakeClipOrFail(FDir, "chapters.mkv", mkv);
+  ProbeResult mkvProbe = ProbeFile(mkvFile, false);
+  ASSERT_TRUE(mkvProbe.Ok) << mkvProbe.Error;
+  ASSERT_EQ(mkvProbe.Chapters.size(), 2u);
+  EXPECT_EQ(mkvProbe.Chapters[1].Title, "第二章");
+  EXPECT_NEAR(mkvProbe.Chapters[1].Start, 0.5, 0.001);
+  EXPECT_NEAR(mkvProbe.Chapters[1].End, 1.0, 0.001);
+  ASSERT_NE(mkvProbe.First(AVMEDIA_TYPE_VIDEO), nullptr);
+  EXPECT_EQ(av_cmp_q(mkvProbe.First(AVMEDIA_TYPE_VIDEO)->SampleAspect, AVRational{4, 3}), 0);
+}
+
+}  // namespace

@@ -68,15 +68,22 @@ void RequireAllUsed(AVDictionary*& ADict, const OptionList& AGiven, const std::s
 
 std::int64_t Round(double AValue) { return static_cast<std::int64_t>(std::llround(AValue)); }
 
+// One stream being written; owns its encoder, frame and converter.
 struct Track {
+  Track() = default;
+  ~Track();
+  Track(const Track&) = delete;
+  Track& operator=(const Track&) = delete;
+
   AVMediaType Kind = AVMEDIA_TYPE_UNKNOWN;
   AVCodecContext* Enc = nullptr;
   AVStream* Stream = nullptr;
   AVFrame* Frame = nullptr;
   bool Done = false;
-  // video: pictures [0, Total), Next the one to encode
-  const VideoTrackSpec* Video = nullptr;
+  // video: pictures [0, Total), Next the one to encode; Video holds the current picture size
+  VideoTrackSpec Video;
   SwsContext* Sws = nullptr;
+  int Dropped = 0;               // packets left out so far (DropFirstPackets)
   std::vector<std::uint8_t> Rgb;
   // audio: samples [0, Total) in frames of FrameSize, Next the first sample of the next frame
   const AudioTrackSpec* Audio = nullptr;
@@ -91,12 +98,21 @@ struct Track {
 
   // Real time of the next unit, in seconds.
   double NextTime() const {
-    return Kind == AVMEDIA_TYPE_VIDEO ? Next * av_q2d(av_inv_q(Video->FrameRate)) : Next / double(Audio->SampleRate);
+    return Kind == AVMEDIA_TYPE_VIDEO ? Next * av_q2d(av_inv_q(Video.FrameRate)) : Next / double(Audio->SampleRate);
   }
   std::int64_t Stamp(std::int64_t AUnit) const {
     return AUnit + Offset + (JumpFrom >= 0 && AUnit >= JumpFrom ? JumpBy : 0);
   }
 };
+
+Track::~Track() {
+  if (Enc != nullptr) {
+    platform::CriticalSectionGuard guard(AVCodecLock());
+    ff::avcodec_free_context(&Enc);
+  }
+  ff::av_frame_free(&Frame);
+  ff::sws_freeContext(Sws);
+}
 
 class ClipWriter {
 public:
@@ -110,9 +126,13 @@ public:
 private:
   void Validate() const;
   void AddVideo();
+  void OpenVideo(Track& ATrack, bool AFirst);
+  void AddData();
+  void AddChapters();
+  void WriteData();
   void AddAudio(const AudioTrackSpec& ATrack);
   void AddSubtitle();
-  void OpenEncoder(Track& ATrack, const OptionList& AOptions, const std::string& AName);
+  void OpenEncoder(Track& ATrack, const OptionList& AOptions, const std::string& AName, bool AGlobalHeader = true);
   AVStream* NewStream(Track& ATrack, const std::string& ALanguage);
   void WriteSubtitles();
   void EncodeVideo(Track& ATrack);
@@ -127,18 +147,12 @@ private:
   bool FNegativeTimestamps = false;  // the muxer stores timestamps below zero
   std::vector<std::unique_ptr<Track>> FTracks;
   Track* FSubtitle = nullptr;
+  AVStream* FData = nullptr;
   AVPacket* FPacket = nullptr;
 };
 
 ClipWriter::~ClipWriter() {
-  for (auto& track : FTracks) {
-    if (track->Enc != nullptr) {
-      platform::CriticalSectionGuard guard(AVCodecLock());
-      ff::avcodec_free_context(&track->Enc);
-    }
-    ff::av_frame_free(&track->Frame);
-    ff::sws_freeContext(track->Sws);
-  }
+  FTracks.clear();
   ff::av_packet_free(&FPacket);
   if (FOutput != nullptr) {
     if (FOutput->pb != nullptr && (FOutput->oformat->flags & AVFMT_NOFILE) == 0) ff::avio_closep(&FOutput->pb);
@@ -153,6 +167,7 @@ void ClipWriter::Validate() const {
     const VideoTrackSpec& v = FSpec.Video;
     if (v.Width <= 0 || v.Height <= 0) Fail("bad picture size");
     if (v.FrameRate.num <= 0 || v.FrameRate.den <= 0) Fail("bad frame rate");
+    if (v.ResizeAt > 0 && (v.ResizeWidth <= 0 || v.ResizeHeight <= 0)) Fail("bad size to change to");
   }
   for (const AudioTrackSpec& a : FSpec.Audio)
     if (a.SampleRate <= 0 || a.Channels <= 0) Fail("bad audio sample rate or channel count");
@@ -162,8 +177,8 @@ std::int64_t ClipWriter::UnitsPerSecondScaled(double ASeconds, AVRational ATimeB
   return Round(ASeconds * ATimeBase.den / ATimeBase.num);
 }
 
-void ClipWriter::OpenEncoder(Track& ATrack, const OptionList& AOptions, const std::string& AName) {
-  if ((FOutput->oformat->flags & AVFMT_GLOBALHEADER) != 0) ATrack.Enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+void ClipWriter::OpenEncoder(Track& ATrack, const OptionList& AOptions, const std::string& AName, bool AGlobalHeader) {
+  if (AGlobalHeader && (FOutput->oformat->flags & AVFMT_GLOBALHEADER) != 0) ATrack.Enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   // Defaults that keep the clips small, quick and exactly as asked; the caller's options come last.
   OptionList options;
   const std::string codec = ATrack.Enc->codec->name;
@@ -201,61 +216,118 @@ const AVCodec* FindEncoder(const std::string& AName, AVMediaType AKind) {
   return codec;
 }
 
-void ClipWriter::AddVideo() {
-  const VideoTrackSpec& spec = FSpec.Video;
-  auto track = std::make_unique<Track>();
-  track->Kind = AVMEDIA_TYPE_VIDEO;
-  track->Video = &spec;
+// Opens the video encoder for the track's current size, with a picture buffer and a converter to match.
+// A later opening (a size change) leaves the stream's parameters alone and keeps the headers in band.
+void ClipWriter::OpenVideo(Track& ATrack, bool AFirst) {
+  const VideoTrackSpec& spec = ATrack.Video;
   const AVCodec* codec = FindEncoder(spec.Codec, AVMEDIA_TYPE_VIDEO);
   AVPixelFormat format = AV_PIX_FMT_NONE;
   if (!spec.PixelFormat.empty()) {
     format = ff::av_get_pix_fmt(spec.PixelFormat.c_str());
     if (format == AV_PIX_FMT_NONE) Fail("unknown pixel format " + spec.PixelFormat);
-  } else if (codec->pix_fmts == nullptr) {
-    format = AV_PIX_FMT_YUV420P;
   } else {
-    format = codec->pix_fmts[0];
-    for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
-      if (*p == AV_PIX_FMT_YUV420P) format = *p;
+    format = codec->pix_fmts != nullptr ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
   }
-  track->Enc = ff::avcodec_alloc_context3(codec);
-  if (track->Enc == nullptr) Fail("cannot allocate an encoder");
-  AVCodecContext* enc = track->Enc;
+  if (ATrack.Enc != nullptr) {
+    platform::CriticalSectionGuard guard(AVCodecLock());
+    ff::avcodec_free_context(&ATrack.Enc);
+  }
+  ATrack.Enc = ff::avcodec_alloc_context3(codec);
+  if (ATrack.Enc == nullptr) Fail("cannot allocate an encoder");
+  AVCodecContext* enc = ATrack.Enc;
   enc->width = spec.Width;
   enc->height = spec.Height;
   enc->pix_fmt = format;
   enc->time_base = av_inv_q(spec.FrameRate);
   enc->framerate = spec.FrameRate;
-  enc->sample_aspect_ratio = AVRational{1, 1};
+  enc->sample_aspect_ratio = spec.SampleAspect;
   enc->gop_size = std::max(spec.GopSize, 1);
   enc->keyint_min = enc->gop_size;
   enc->max_b_frames = spec.MaxBFrames;
+  // Without B-frames, hand each picture out at once (the decoder of a size change drops a held one).
+  if (codec->id == AV_CODEC_ID_MPEG2VIDEO && spec.MaxBFrames == 0) enc->flags |= AV_CODEC_FLAG_LOW_DELAY;
   enc->thread_count = 1;
   if (spec.BitRate > 0) enc->bit_rate = spec.BitRate;
-  OpenEncoder(*track, spec.CodecOptions, spec.Codec);
-  AVStream* stream = NewStream(*track, spec.Language);
-  stream->avg_frame_rate = spec.FrameRate;
-  stream->r_frame_rate = spec.FrameRate;
-  stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+  OpenEncoder(ATrack, spec.CodecOptions, spec.Codec, AFirst);
+  if (AFirst) {
+    AVStream* stream = NewStream(ATrack, spec.Language);
+    stream->avg_frame_rate = spec.FrameRate;
+    stream->r_frame_rate = spec.FrameRate;
+    stream->sample_aspect_ratio = spec.SampleAspect;
+  }
 
-  track->Sws = ff::sws_getContext(spec.Width, spec.Height, AV_PIX_FMT_RGB24, spec.Width, spec.Height, format,
+  ff::sws_freeContext(ATrack.Sws);
+  ATrack.Sws = nullptr;
+  ATrack.Sws = ff::sws_getContext(spec.Width, spec.Height, AV_PIX_FMT_RGB24, spec.Width, spec.Height, format,
                                   SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-  if (track->Sws == nullptr) Fail(std::string("cannot convert pictures to ") + ff::av_get_pix_fmt_name(format));
-  track->Frame = ff::av_frame_alloc();
-  if (track->Frame == nullptr) Fail("out of memory");
-  track->Frame->format = format;
-  track->Frame->width = spec.Width;
-  track->Frame->height = spec.Height;
-  Check(ff::av_frame_get_buffer(track->Frame, 0), "cannot allocate a picture");
+  if (ATrack.Sws == nullptr) Fail(std::string("cannot convert pictures to ") + ff::av_get_pix_fmt_name(format));
+  ff::av_frame_free(&ATrack.Frame);
+  ATrack.Frame = ff::av_frame_alloc();
+  if (ATrack.Frame == nullptr) Fail("out of memory");
+  ATrack.Frame->format = format;
+  ATrack.Frame->width = spec.Width;
+  ATrack.Frame->height = spec.Height;
+  Check(ff::av_frame_get_buffer(ATrack.Frame, 0), "cannot allocate a picture");
+}
 
+void ClipWriter::AddVideo() {
+  auto track = std::make_unique<Track>();
+  track->Kind = AVMEDIA_TYPE_VIDEO;
+  track->Video = FSpec.Video;
+  OpenVideo(*track, true);
+  const VideoTrackSpec& spec = FSpec.Video;
   const double frameSeconds = av_q2d(av_inv_q(spec.FrameRate));
   track->Total = FSpec.FrameCount > 0 ? FSpec.FrameCount : std::max<std::int64_t>(1, Round(FSpec.Duration / frameSeconds));
-  track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, enc->time_base);
+  track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, track->Enc->time_base);
   if (FSpec.Jump.At >= 0 && FSpec.Jump.Video) {
     track->JumpFrom = static_cast<std::int64_t>(std::ceil(FSpec.Jump.At / frameSeconds - 1e-9));
-    track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, enc->time_base);
+    track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, track->Enc->time_base);
   }
   FTracks.push_back(std::move(track));
+}
+
+void ClipWriter::AddData() {
+  AVStream* stream = ff::avformat_new_stream(FOutput, nullptr);
+  if (stream == nullptr) Fail("cannot add a stream");
+  stream->codecpar->codec_type = AVMEDIA_TYPE_DATA;
+  stream->codecpar->codec_id = AV_CODEC_ID_SMPTE_KLV;
+  stream->time_base = AVRational{1, 1000};
+  FData = stream;
+}
+
+void ClipWriter::AddChapters() {
+  for (const ChapterSpec& chapter : FSpec.Chapters) {
+    void* grown = ff::av_realloc(FOutput->chapters, (FOutput->nb_chapters + 1) * sizeof(AVChapter*));
+    if (grown == nullptr) Fail("out of memory");
+    FOutput->chapters = static_cast<AVChapter**>(grown);
+    auto* entry = static_cast<AVChapter*>(ff::av_mallocz(sizeof(AVChapter)));
+    if (entry == nullptr) Fail("out of memory");
+    FOutput->chapters[FOutput->nb_chapters++] = entry;  // freed with the context from here on
+    entry->id = static_cast<std::int64_t>(FOutput->nb_chapters);
+    entry->time_base = AVRational{1, 1000};
+    entry->start = Round((chapter.Start + FSpec.StartOffset) * 1000);
+    entry->end = Round((chapter.End + FSpec.StartOffset) * 1000);
+    if (!chapter.Title.empty()) Check(ff::av_dict_set(&entry->metadata, "title", chapter.Title.c_str(), 0), "metadata");
+  }
+}
+
+// Small KLV items (a 16-byte key, a one-byte length, the value) spread evenly over the clip.
+void ClipWriter::WriteData() {
+  if (FData == nullptr) return;
+  const double seconds = FSpec.FrameCount > 0 && FSpec.HasVideo ? FSpec.FrameCount * av_q2d(av_inv_q(FSpec.Video.FrameRate))
+                                                                 : FSpec.Duration;
+  const std::uint8_t key[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x0b, 0x01, 0x01, 0x0e, 0x01, 0x03, 0x01, 0x01, 0, 0, 0};
+  for (int i = 0; i < FSpec.DataPackets; ++i) {
+    Check(ff::av_new_packet(FPacket, 16 + 1 + 4), "out of memory");
+    std::memcpy(FPacket->data, key, sizeof key);
+    FPacket->data[16] = 4;
+    for (int b = 0; b < 4; ++b) FPacket->data[17 + b] = static_cast<std::uint8_t>(i >> (8 * (3 - b)));
+    const std::int64_t ms = Round((seconds * i / FSpec.DataPackets + FSpec.StartOffset) * 1000);
+    FPacket->pts = FPacket->dts = ff::av_rescale_q(ms, AVRational{1, 1000}, FData->time_base);
+    FPacket->stream_index = FData->index;
+    FPacket->flags |= AV_PKT_FLAG_KEY;
+    Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write a data packet");
+  }
 }
 
 void ClipWriter::AddAudio(const AudioTrackSpec& ASpec) {
@@ -364,6 +436,11 @@ void ClipWriter::WritePackets(Track& ATrack) {
     int result = ff::avcodec_receive_packet(ATrack.Enc, FPacket);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
     Check(result, "encoding failed");
+    if (ATrack.Kind == AVMEDIA_TYPE_VIDEO && ATrack.Dropped < ATrack.Video.DropFirstPackets) {
+      ++ATrack.Dropped;
+      ff::av_packet_unref(FPacket);
+      continue;
+    }
     if (FPacket->duration <= 0)
       FPacket->duration = ATrack.Kind == AVMEDIA_TYPE_VIDEO ? 1 : ATrack.FrameSize;
     if (ATrack.Kind == AVMEDIA_TYPE_AUDIO && !FNegativeTimestamps && ATrack.Enc->initial_padding > 0) {
@@ -385,17 +462,23 @@ void ClipWriter::Send(Track& ATrack, AVFrame* AFrame) {
 }
 
 void ClipWriter::EncodeVideo(Track& ATrack) {
+  if (ATrack.Video.ResizeAt > 0 && ATrack.Next == ATrack.Video.ResizeAt) {
+    Send(ATrack, nullptr);  // drain the encoder of the old size
+    ATrack.Video.Width = ATrack.Video.ResizeWidth;
+    ATrack.Video.Height = ATrack.Video.ResizeHeight;
+    OpenVideo(ATrack, false);
+  }
   AVFrame* frame = ATrack.Frame;
   Check(ff::av_frame_make_writable(frame), "picture not writable");
-  detail::DrawPicture(*ATrack.Video, ATrack.Next, ATrack.Rgb);
+  detail::DrawPicture(ATrack.Video, ATrack.Next, ATrack.Rgb);
   const std::uint8_t* src[4] = {ATrack.Rgb.data(), nullptr, nullptr, nullptr};
-  const int srcStride[4] = {ATrack.Video->Width * 3, 0, 0, 0};
-  Check(ff::sws_scale(ATrack.Sws, src, srcStride, 0, ATrack.Video->Height, frame->data, frame->linesize),
+  const int srcStride[4] = {ATrack.Video.Width * 3, 0, 0, 0};
+  Check(ff::sws_scale(ATrack.Sws, src, srcStride, 0, ATrack.Video.Height, frame->data, frame->linesize),
         "cannot convert the picture");
   frame->pts = ATrack.Stamp(ATrack.Next);
   frame->pkt_duration = 1;
   // The key frames fall on multiples of the GOP size even where an encoder counts differently.
-  const int gop = std::max(ATrack.Video->GopSize, 1);
+  const int gop = std::max(ATrack.Video.GopSize, 1);
   frame->pict_type = ATrack.Next % gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
   frame->key_frame = ATrack.Next % gop == 0 ? 1 : 0;
   Send(ATrack, frame);
@@ -453,6 +536,8 @@ void ClipWriter::Write() {
   if (FSpec.HasVideo) AddVideo();
   for (const AudioTrackSpec& audio : FSpec.Audio) AddAudio(audio);
   if (FSpec.HasSubtitle) AddSubtitle();
+  if (FSpec.DataPackets > 0) AddData();
+  AddChapters();
   for (const auto& [name, value] : FSpec.Metadata)
     Check(ff::av_dict_set(&FOutput->metadata, name.c_str(), value.c_str(), 0), "metadata");
 
@@ -467,6 +552,7 @@ void ClipWriter::Write() {
   RequireAllUsed(options, FSpec.FormatOptions, "muxer");
 
   WriteSubtitles();
+  WriteData();
   // Feed the encoders in time order, so the muxer interleaves as it would for a real recording.
   for (;;) {
     Track* next = nullptr;
@@ -567,6 +653,18 @@ ClipSpec OddSizeClip() {
   ClipSpec spec = BaseClip("avi", "mpeg4", "pcm_s16le");
   spec.Video.Width = 175;
   spec.Video.Height = 97;
+  return spec;
+}
+
+ClipSpec JpegImage() {
+  ClipSpec spec = BaseClip("image2", "mjpeg", "");
+  spec.FrameCount = 1;
+  return spec;
+}
+
+ClipSpec PngImage() {
+  ClipSpec spec = BaseClip("image2", "png", "");
+  spec.FrameCount = 1;
   return spec;
 }
 

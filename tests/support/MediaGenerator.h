@@ -36,14 +36,24 @@ struct VideoTrackSpec {
   int Width = 160;
   int Height = 120;
   AVRational FrameRate{25, 1};           // also the encoder's time base (its inverse)
-  std::string PixelFormat;               // empty: yuv420p when the encoder takes it, else its first format
+  std::string PixelFormat;               // empty: the encoder's first (preferred) format, else yuv420p
   int GopSize = 12;                      // a key frame every GopSize frames exactly (scene cuts are off)
   int MaxBFrames = 0;
   std::int64_t BitRate = 0;              // bit/s; 0: the encoder's default
+  AVRational SampleAspect{1, 1};         // pixel aspect ratio
   bool FrameNumberPattern = false;       // draw the frame number (see ReadFrameNumber)
   int ColourBands = 0;                   // 0: none; 1..8 horizontal bands of BandColour(0..n-1)
   std::string Language;                  // stream metadata "language" when not empty
   OptionList CodecOptions;               // encoder options handed to avcodec_open2; all must be used
+  // From picture ResizeAt on (0: never) the pictures are ResizeWidth x ResizeHeight: the encoder is
+  // drained and opened again, now sending its headers in band, so that decoders of mpeg2video, mpeg4
+  // and h264 follow the change (the stream's own parameters keep the first size). Best in mpegts.
+  int ResizeAt = 0;
+  int ResizeWidth = 0;
+  int ResizeHeight = 0;
+  // The first N encoded packets are not written, so the stream starts with pictures that depend on a
+  // missing key frame, as in a recording cut at a random point.
+  int DropFirstPackets = 0;
 };
 
 // One audio stream: a sine tone, channel c at ToneHz * (c + 1).
@@ -81,6 +91,12 @@ struct TimestampJump {
   bool Audio = true;
 };
 
+struct ChapterSpec {
+  double Start = 0;                      // seconds
+  double End = 0;
+  std::string Title;
+};
+
 struct ClipSpec {
   std::string Format;                    // muxer name ("matroska", "mp4"...); empty: from the extension
   double Duration = 1.0;                 // seconds, when FrameCount is 0
@@ -96,6 +112,10 @@ struct ClipSpec {
   // following ones keep their real timestamps. Both edges snap to the encoder's frame boundaries.
   double AudioHoleAt = -1;               // < 0: no hole
   double AudioHoleLength = 0.5;
+  // A data stream (SMPTE KLV, e.g. in mpegts) with that many small packets spread over the clip;
+  // 0: none. It is the last stream.
+  int DataPackets = 0;
+  std::vector<ChapterSpec> Chapters;     // for muxers that keep chapters (matroska, mp4)
   OptionList Metadata;                   // file metadata ("title", "artist"...)
   OptionList FormatOptions;              // muxer options handed to avformat_write_header
 };
@@ -103,7 +123,7 @@ struct ClipSpec {
 // Writes the clip to APath. False with *AError (when given) set to the reason on failure; a partly
 // written file may be left behind then. Needs the converter libraries loaded.
 //
-// Stream order: video (when HasVideo), then the audio tracks, then the subtitle track. Video frame n
+// Stream order: video (when HasVideo), then the audio tracks, the subtitle track, the data stream. Video frame n
 // has timestamp n / FrameRate (+ StartOffset, + the jump); the audio lasts the video's length (or
 // Duration); an encoder that takes only whole frames gets its last frame padded with silence. Audio
 // encoders with priming samples (aac, mp3) stamp them before zero where the muxer stores negative
@@ -127,6 +147,8 @@ ClipSpec SubtitleClip();          // matroska: mpeg4 + aac + subrip, three cues
 ClipSpec AssSubtitleClip();       // matroska: mpeg4 + aac + ass, three cues
 ClipSpec OddSizeClip();           // avi: 175x97 mpeg4 + pcm_s16le
 ClipSpec FrameNumberClip();       // matroska: 40 frames of mpeg4 with frame numbers, key frame every 10
+ClipSpec JpegImage();             // image2: one 160x120 mjpeg picture (a .jpg file)
+ClipSpec PngImage();              // image2: one 160x120 png picture
 
 // ---- reading the pictures back ------------------------------------------------------------------
 // The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows
@@ -167,18 +189,21 @@ struct ProbedStream {
   int Width = 0, Height = 0;
   std::string PixelFormat;
   AVRational FrameRate{0, 1};            // avg_frame_rate, else r_frame_rate
+  AVRational SampleAspect{0, 1};         // the stream's, else the codec parameters'; 0/1 unknown
   // audio
   int SampleRate = 0, Channels = 0;
   std::string SampleFormat;
   // read and decoded
   std::int64_t Packets = 0;
   std::int64_t KeyPackets = 0;
+  bool FirstPacketKey = false;           // the stream's first packet is flagged as a key frame
   std::int64_t Frames = 0;               // decoded pictures / audio frames / subtitles
   std::int64_t Samples = 0;              // decoded audio samples per channel
   std::vector<double> FrameTimes;        // per decoded frame: best-effort timestamp in seconds (NaN none)
   std::vector<double> FrameDurations;    // per decoded frame, seconds (audio: samples / rate)
   std::vector<std::int64_t> KeyFrames;   // indices of decoded pictures flagged as key frames
   std::vector<int> FrameNumbers;         // ReadFrameNumber of each decoded picture
+  std::vector<std::pair<int, int>> FrameSizes;  // width and height of each decoded picture
   std::vector<std::string> SubtitleTexts;  // decoded cues: text (ass dialogue text field)
   std::vector<double> SubtitleStarts;    // decoded cues: start in seconds
 
@@ -187,6 +212,11 @@ struct ProbedStream {
   double EndTime() const;
   // Largest step between the end of one decoded frame and the start of the next (seconds, 0 when none).
   double LargestGap() const;
+};
+
+struct ProbedChapter {
+  double Start = 0, End = 0;             // seconds
+  std::string Title;
 };
 
 struct ProbeResult {
@@ -198,6 +228,7 @@ struct ProbeResult {
   int ProgramCount = 0;
   int DecodeErrors = 0;                  // packets the decoders refused
   OptionList Metadata;
+  std::vector<ProbedChapter> Chapters;
   std::vector<ProbedStream> Streams;
 
   int Count(AVMediaType AKind) const;

@@ -97,6 +97,14 @@ bool Prober::Open(const std::string& APath) {
   FResult.StartTime = FInput->start_time == AV_NOPTS_VALUE ? -1 : FInput->start_time / double(AV_TIME_BASE);
   FResult.ProgramCount = static_cast<int>(FInput->nb_programs);
   FResult.Metadata = ReadMetadata(FInput->metadata);
+  for (unsigned i = 0; i < FInput->nb_chapters; ++i) {
+    const AVChapter* chapter = FInput->chapters[i];
+    ProbedChapter entry;
+    entry.Start = Seconds(chapter->start, chapter->time_base);
+    entry.End = Seconds(chapter->end, chapter->time_base);
+    if (const AVDictionaryEntry* title = ff::av_dict_get(chapter->metadata, "title", nullptr, 0)) entry.Title = title->value;
+    FResult.Chapters.push_back(entry);
+  }
   for (unsigned i = 0; i < FInput->nb_streams; ++i) {
     const AVStream* stream = FInput->streams[i];
     const AVCodecParameters* par = stream->codecpar;
@@ -112,6 +120,7 @@ bool Prober::Open(const std::string& APath) {
       info.Height = par->height;
       if (const char* name = ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format))) info.PixelFormat = name;
       info.FrameRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+      info.SampleAspect = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       info.SampleRate = par->sample_rate;
       info.Channels = par->ch_layout.nb_channels;
@@ -160,6 +169,7 @@ void Prober::TakeFrame(int AIndex) {
     info.FrameDurations.push_back(duration);
     if (FFrame->key_frame) info.KeyFrames.push_back(info.Frames - 1);
     info.FrameNumbers.push_back(ReadFrameNumber(FFrame));
+    info.FrameSizes.emplace_back(FFrame->width, FFrame->height);
   } else {
     info.Samples += FFrame->nb_samples;
     info.FrameDurations.push_back(FFrame->sample_rate > 0 ? FFrame->nb_samples / double(FFrame->sample_rate) : 0.0);
@@ -242,7 +252,7 @@ void Prober::Decode() {
     }
     const int index = FPacket->stream_index;
     if (index >= 0 && index < static_cast<int>(FResult.Streams.size())) {
-      ++FResult.Streams[index].Packets;
+      if (FResult.Streams[index].Packets++ == 0) FResult.Streams[index].FirstPacketKey = (FPacket->flags & AV_PKT_FLAG_KEY) != 0;
       if (FPacket->flags & AV_PKT_FLAG_KEY) ++FResult.Streams[index].KeyPackets;
       SendPacket(index, FPacket);
     }
