@@ -1,0 +1,205 @@
+#include "Src/UnicodeProtocol/UnicodeProtocol.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/LocaleCharset.h"
+
+namespace {
+
+constexpr std::size_t kPrefixLength = sizeof(kUnicodeNamePrefix) - 1;  // 13
+constexpr int kIOBufferSize = 32768;
+
+// The opaque of our AVIOContexts.
+struct TUnicodeFile {
+  int Handle = -1;
+};
+
+int UnicodeRead(void* AOpaque, std::uint8_t* ABuffer, int ASize) {
+  int handle = static_cast<TUnicodeFile*>(AOpaque)->Handle;
+  ssize_t count;
+  do count = ::read(handle, ABuffer, static_cast<std::size_t>(ASize));
+  while (count < 0 && errno == EINTR);
+  if (count < 0) return -1;
+  if (count == 0) return AVERROR_EOF;
+  return static_cast<int>(count);
+}
+
+int UnicodeWrite(void* AOpaque, std::uint8_t* ABuffer, int ASize) {
+  int handle = static_cast<TUnicodeFile*>(AOpaque)->Handle;
+  int done = 0;
+  while (done < ASize) {
+    ssize_t count = ::write(handle, ABuffer + done, static_cast<std::size_t>(ASize - done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return -1;
+    done += static_cast<int>(count);
+  }
+  return done;
+}
+
+std::int64_t UnicodeSeek(void* AOpaque, std::int64_t APosition, int AWhence) {
+  int handle = static_cast<TUnicodeFile*>(AOpaque)->Handle;
+  AWhence &= ~AVSEEK_FORCE;
+  if (AWhence == AVSEEK_SIZE) {
+    struct stat status;
+    if (::fstat(handle, &status) != 0) return -1;
+    return static_cast<std::int64_t>(status.st_size);
+  }
+  if (AWhence != SEEK_SET && AWhence != SEEK_CUR && AWhence != SEEK_END) return -1;
+  off_t position = ::lseek(handle, static_cast<off_t>(APosition), AWhence);
+  return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
+}  // namespace
+
+// ---- names ----------------------------------------------------------------------------------------
+
+bool NeedUnicodeName(const std::string& AFileName) {
+  std::size_t colon = AFileName.find(':');
+  if (colon != std::string::npos) {
+    std::string word = ":" + AFileName.substr(0, colon) + ":";
+    if (std::strstr(kKnownProtocolPrefixes, word.c_str()) != nullptr) return false;
+  }
+  std::string local, back;
+  if (!platform::Utf8ToLocale(AFileName, local) || !platform::LocaleToUtf8(local, back)) return true;
+  return back != AFileName;
+}
+
+bool IsUnicodeName(const std::string& AName) {
+  return AName.size() > kPrefixLength && AName.compare(0, kPrefixLength, kUnicodeNamePrefix) == 0;
+}
+
+std::string EncodeUnicodeName(const std::string& AFileName) { return kUnicodeNamePrefix + AFileName; }
+
+std::string DecodeUnicodeName(const std::string& AName) {
+  std::string name = AName;
+  for (int i = 0; i < 2; ++i) {
+    std::size_t colon = name.find(':');
+    if (colon != std::string::npos) name.erase(0, colon + 1);
+  }
+  return name;
+}
+
+std::string FFmpegFileName(const std::string& AFileName) {
+  return NeedUnicodeName(AFileName) ? EncodeUnicodeName(AFileName) : AFileName;
+}
+
+std::string FileNameFromFFmpeg(const char* AName) {
+  if (AName == nullptr) return std::string();
+  return IsUnicodeName(AName) ? DecodeUnicodeName(AName) : std::string(AName);
+}
+
+// ---- file I/O -------------------------------------------------------------------------------------
+
+int OpenUnicodeFile(const std::string& AFileName, int AFlags) {
+  int mode;
+  if ((AFlags & AVIO_FLAG_READ_WRITE) == AVIO_FLAG_READ_WRITE)
+    mode = O_RDWR | O_CREAT | O_TRUNC;
+  else if (AFlags & AVIO_FLAG_WRITE)
+    mode = O_WRONLY | O_CREAT | O_TRUNC;
+  else
+    mode = O_RDONLY;
+  int handle;
+  do handle = ::open(AFileName.c_str(), mode | O_CLOEXEC, 0666);
+  while (handle < 0 && errno == EINTR);
+  return handle;
+}
+
+AVIOContext* OpenUnicodeIO(const std::string& AFileName, int AFlags, int& AError) {
+  AError = 0;
+  int handle = OpenUnicodeFile(AFileName, AFlags);
+  if (handle < 0) {
+    AError = AVERROR(errno);
+    return nullptr;
+  }
+  auto* file = new TUnicodeFile{handle};
+  auto* buffer = static_cast<unsigned char*>(ff::av_malloc(kIOBufferSize));
+  bool writing = (AFlags & AVIO_FLAG_WRITE) != 0;
+  AVIOContext* context =
+      buffer == nullptr ? nullptr
+                        : ff::avio_alloc_context(buffer, kIOBufferSize, writing ? 1 : 0, file, &UnicodeRead,
+                                                 writing ? &UnicodeWrite : nullptr, &UnicodeSeek);
+  if (context == nullptr) {
+    ff::av_free(buffer);
+    ::close(handle);
+    delete file;
+    AError = AVERROR(ENOMEM);
+  }
+  return context;
+}
+
+bool IsUnicodeIO(const AVIOContext* AContext) { return AContext != nullptr && AContext->seek == &UnicodeSeek; }
+
+int CloseUnicodeIO(AVIOContext** AContext) {
+  if (AContext == nullptr || *AContext == nullptr) return 0;
+  AVIOContext* context = *AContext;
+  *AContext = nullptr;
+  if (context->write_flag) ff::avio_flush(context);
+  int result = context->error < 0 ? context->error : 0;
+  auto* file = static_cast<TUnicodeFile*>(context->opaque);
+  if (::close(file->Handle) != 0 && result == 0) result = AVERROR(errno);
+  delete file;
+  ff::av_freep(&context->buffer);
+  ff::avio_context_free(&context);
+  return result;
+}
+
+// ---- openers --------------------------------------------------------------------------------------
+
+int OpenInputWithUnicodeName(AVFormatContext** ACtx, const std::string& AFileName, const AVInputFormat* AFormat,
+                             AVDictionary** AOptions) {
+  std::string name = FFmpegFileName(AFileName);
+  if (!IsUnicodeName(name)) return ff::avformat_open_input(ACtx, name.c_str(), AFormat, AOptions);
+
+  int error = 0;
+  AVIOContext* io = OpenUnicodeIO(DecodeUnicodeName(name), AVIO_FLAG_READ, error);
+  if (io != nullptr && *ACtx == nullptr) {
+    *ACtx = ff::avformat_alloc_context();
+    if (*ACtx == nullptr) error = AVERROR(ENOMEM);
+  }
+  if (error < 0) {
+    CloseUnicodeIO(&io);
+    if (*ACtx != nullptr) {
+      ff::avformat_free_context(*ACtx);
+      *ACtx = nullptr;
+    }
+    return error;
+  }
+  (*ACtx)->pb = io;
+  (*ACtx)->flags |= AVFMT_FLAG_CUSTOM_IO;
+  int result = ff::avformat_open_input(ACtx, name.c_str(), AFormat, AOptions);
+  // A failed open frees the format context but leaves a caller's I/O to the caller.
+  if (result < 0) CloseUnicodeIO(&io);
+  return result;
+}
+
+void CloseInput(AVFormatContext** ACtx) {
+  if (ACtx == nullptr || *ACtx == nullptr) return;
+  AVIOContext* io = (*ACtx)->pb;
+  bool ours = IsUnicodeIO(io);
+  ff::avformat_close_input(ACtx);
+  if (ours) CloseUnicodeIO(&io);
+}
+
+int OpenOutputIO(AVFormatContext* AOC, const std::string& AFileName, int AFlags, AVDictionary** AOptions) {
+  if (AOC == nullptr) return AVERROR(EINVAL);
+  if (AOC->oformat != nullptr && (AOC->oformat->flags & AVFMT_NOFILE)) return 0;
+  std::string name = FFmpegFileName(AFileName);
+  if (!IsUnicodeName(name)) return ff::avio_open2(&AOC->pb, name.c_str(), AFlags, &AOC->interrupt_callback, AOptions);
+  int error = 0;
+  AVIOContext* io = OpenUnicodeIO(DecodeUnicodeName(name), AFlags, error);
+  if (io == nullptr) return error;
+  AOC->pb = io;
+  AOC->flags |= AVFMT_FLAG_CUSTOM_IO;
+  return 0;
+}
+
+int CloseOutputIO(AVFormatContext* AOC) {
+  if (AOC == nullptr || AOC->pb == nullptr) return 0;
+  if (IsUnicodeIO(AOC->pb)) return CloseUnicodeIO(&AOC->pb);
+  return ff::avio_closep(&AOC->pb);
+}

@@ -1,0 +1,88 @@
+// File names for FFmpeg, and FFmpeg file access by "unicode:" names.
+//
+// A file name reaches FFmpeg only through the routines here. A name the process locale's character set
+// can hold, and a URL of one of FFmpeg's network protocols, goes to FFmpeg unchanged. Any other name
+// goes as "unicode:utf8:" + the name, and is opened by our own file I/O (a custom AVIOContext) instead
+// of FFmpeg's file protocol. File names on Linux are the bytes of our UTF-8 strings, so the I/O opens
+// the name's own bytes; the locale only decides which form a name takes.
+//
+// Openers never look at the form themselves:
+//   input:  OpenInputWithUnicodeName(&ctx, name, fmt, &opts) ... CloseInput(&ctx);
+//   output: OpenOutputIO(oc, name, AVIO_FLAG_WRITE) ... av_write_trailer ... CloseOutputIO(oc);
+// A name coming back from FFmpeg (a context's url) becomes ours again with FileNameFromFFmpeg.
+//
+// Threads: every routine may be called from any thread; each I/O context is used by the thread that
+// uses its format context.
+#pragma once
+
+#include <string>
+
+#include "Src/FFmpegLoader/FFmpegApi.h"
+
+// The 13 bytes that begin a unicode name.
+inline constexpr char kUnicodeNamePrefix[] = "unicode:utf8:";
+
+// The names before the first colon that mark a URL of an FFmpeg protocol (compared case-sensitively).
+inline constexpr char kKnownProtocolPrefixes[] = ":unicode:stream:gopher:http:pipe:rtp:tcp:udp:";
+
+// False for a name whose part before its first colon is a known protocol word; otherwise true when the
+// name does not survive the round trip into the locale's character set and back.
+bool NeedUnicodeName(const std::string& AFileName);
+
+// True when AName is at least 14 bytes long and begins with "unicode:utf8:".
+bool IsUnicodeName(const std::string& AName);
+
+// "unicode:utf8:" + AFileName.
+std::string EncodeUnicodeName(const std::string& AFileName);
+
+// AName without the text up to and including its first colon, twice ("unicode:" and "utf8:").
+std::string DecodeUnicodeName(const std::string& AName);
+
+// The text to give FFmpeg for AFileName: the unicode name when NeedUnicodeName, else AFileName as it
+// is. The result is the caller's own (any length).
+std::string FFmpegFileName(const std::string& AFileName);
+
+// A name from FFmpeg (a format context's url) as our file name: decoded when it is a unicode name,
+// else as it is. nullptr gives an empty text.
+std::string FileNameFromFFmpeg(const char* AName);
+
+// ---- file I/O by name ---------------------------------------------------------------------------
+
+// Opens AFileName (the plain name, not the unicode form) with FFmpeg's AVIO flags: AVIO_FLAG_READ_WRITE
+// reads and writes, AVIO_FLAG_WRITE writes (both create the file or truncate an existing one), else
+// reads an existing file. Returns the file descriptor, or -1 with errno set.
+int OpenUnicodeFile(const std::string& AFileName, int AFlags);
+
+// An AVIOContext on AFileName (the plain name) opened with OpenUnicodeFile (AFlags as there); seekable,
+// with AVSEEK_SIZE giving the file's 64-bit size. Reads return AVERROR_EOF at the end of the file;
+// failed reads, writes and seeks -1. nullptr on failure with AError = AVERROR(errno)
+// (AVERROR(ENOENT) for a missing file). Free it with CloseUnicodeIO only.
+AVIOContext* OpenUnicodeIO(const std::string& AFileName, int AFlags, int& AError);
+
+// True when AContext was made by OpenUnicodeIO.
+bool IsUnicodeIO(const AVIOContext* AContext);
+
+// Flushes what was written, closes the file and frees the context; *AContext becomes nullptr.
+// Returns 0, the context's write error, or AVERROR(errno) of a failed close.
+int CloseUnicodeIO(AVIOContext** AContext);
+
+// ---- openers ------------------------------------------------------------------------------------
+
+// avformat_open_input for AFileName in either form: ordinary names through FFmpeg, unicode names
+// through OpenUnicodeIO (then ctx->url holds the unicode name). *ACtx may be nullptr or a context the
+// caller allocated; on failure it is freed and set to nullptr, as avformat_open_input does. Returns
+// avformat_open_input's result (or the open error of the file). Close the input with CloseInput.
+int OpenInputWithUnicodeName(AVFormatContext** ACtx, const std::string& AFileName, const AVInputFormat* AFormat,
+                             AVDictionary** AOptions);
+
+// avformat_close_input, and frees our I/O when the input was opened through it. *ACtx becomes nullptr.
+void CloseInput(AVFormatContext** ACtx);
+
+// Opens the output file of AOC (whose muxer is set) as AOC->pb: avio_open2 for ordinary names (with
+// AOptions as I/O options and AOC's interrupt callback), OpenUnicodeIO for unicode names. Nothing is
+// opened for a muxer that needs no file (AVFMT_NOFILE). AFlags: AVIO_FLAG_WRITE (or _READ_WRITE).
+// Returns 0 or a negative FFmpeg error code. Close it with CloseOutputIO.
+int OpenOutputIO(AVFormatContext* AOC, const std::string& AFileName, int AFlags, AVDictionary** AOptions = nullptr);
+
+// Closes AOC->pb the way it was opened and sets it to nullptr; returns 0 or the close's error.
+int CloseOutputIO(AVFormatContext* AOC);
