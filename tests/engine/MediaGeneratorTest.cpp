@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -142,7 +143,9 @@ TEST_F(MediaGenerator, FrameNumbersSurviveH264BFramesScalingAndBgr) {
     int stride[4] = {121 * 3};
     ff::sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
     ff::sws_freeContext(sws);
-    bgr.push_back(ReadFrameNumberFromBGR(pixels.data(), 121 * 3, 121, 67));
+    TBitmap bitmap(121, 67);
+    for (int y = 0; y < 67; ++y) std::copy_n(&pixels[y * 121 * 3], 121 * 3, bitmap.ScanLine(y));
+    bgr.push_back(ReadFrameNumber(bitmap));
     AVFrame* small = ff::av_frame_alloc();
     small->format = AV_PIX_FMT_BGR24, small->width = 121, small->height = 67;
     small->data[0] = pixels.data(), small->linesize[0] = 121 * 3;
@@ -181,16 +184,26 @@ TEST_F(MediaGenerator, ColourBandsKeepTheirColours) {
   spec.Video.Height = 128;
   spec.Video.ColourBands = 8;
   std::string file = MakeClipOrFail(FDir, "bands.avi", spec);
-  std::vector<int> bands;
+  std::vector<int> bands, bitmapBands;
   ProbeResult probe = ProbeFile(file, true, [&](int, const AVFrame* frame) {
     if (!bands.empty()) return;
+    TBitmap bitmap(frame->width, frame->height);
+    SwsContext* sws = ff::sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                         frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+    ASSERT_NE(sws, nullptr);
+    std::uint8_t* dst[4] = {bitmap.Data()};
+    int stride[4] = {bitmap.RowSize()};
+    ff::sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+    ff::sws_freeContext(sws);
     for (int band = 0; band < 8; ++band) {
       int top = band * frame->height / 8, bottom = (band + 1) * frame->height / 8;
       bands.push_back(NearestBand(AverageColour(frame, 8, top + 4, frame->width - 8, bottom - 4)));
+      bitmapBands.push_back(NearestBand(AverageColour(bitmap, 8, top + 4, frame->width - 8, bottom - 4)));
     }
   });
   ASSERT_TRUE(probe.Ok) << probe.Error;
   EXPECT_EQ(bands, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(bitmapBands, bands);
 }
 
 TEST_F(MediaGenerator, TimestampJumpAndAudioHole) {

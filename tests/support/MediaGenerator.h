@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Src/FFmpegLoader/FFmpegApi.h"
+#include "platform/Bitmap.h"
 
 namespace testing_support {
 
@@ -123,9 +124,9 @@ struct ClipSpec {
 // Writes the clip to APath. False with *AError (when given) set to the reason on failure; a partly
 // written file may be left behind then. Needs the converter libraries loaded.
 //
-// Stream order: video (when HasVideo), then the audio tracks, the subtitle track, the data stream. Video frame n
-// has timestamp n / FrameRate (+ StartOffset, + the jump); the audio lasts the video's length (or
-// Duration); an encoder that takes only whole frames gets its last frame padded with silence. Audio
+// Stream order: video (when HasVideo), the audio tracks, the subtitle track, the data stream. Video
+// frame n has timestamp n / FrameRate (+ StartOffset, + the jump); the audio lasts the video's length
+// (or Duration); an encoder that takes only whole frames gets its last frame padded with silence. Audio
 // encoders with priming samples (aac, mp3) stamp them before zero where the muxer stores negative
 // timestamps (mp4: an edit list hides them); elsewhere their packets start at zero, priming included.
 bool MakeClip(const std::string& APath, const ClipSpec& ASpec, std::string* AError);
@@ -163,6 +164,7 @@ int ReadFrameNumber(const AVFrame* AFrame);
 int ReadFrameNumberFromLuma(const std::uint8_t* APlane, std::ptrdiff_t AStride, int AWidth, int AHeight);
 // The same from a 24-bit BGR picture (rows AStride bytes apart; a negative stride walks upwards).
 int ReadFrameNumberFromBGR(const std::uint8_t* AFirstRow, std::ptrdiff_t AStride, int AWidth, int AHeight);
+int ReadFrameNumber(const TBitmap& ABitmap);
 
 struct Rgb {
   int R = 0, G = 0, B = 0;
@@ -176,6 +178,7 @@ int NearestBand(const Rgb& AColour);
 // Average colour of the rectangle [AX0, AX1) x [AY0, AY1) of a frame of any pixel format (clipped to
 // the picture); black for an empty rectangle.
 Rgb AverageColour(const AVFrame* AFrame, int AX0, int AY0, int AX1, int AY1);
+Rgb AverageColour(const TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1);
 
 // ---- probing ------------------------------------------------------------------------------------
 struct ProbedStream {

@@ -129,20 +129,46 @@ int NearestBand(const Rgb& AColour) {
   return best;
 }
 
-Rgb AverageColour(const AVFrame* AFrame, int AX0, int AY0, int AX1, int AY1) {
-  std::vector<std::uint8_t> rgb;
-  if (!ConvertFrame(AFrame, AV_PIX_FMT_RGB24, 3, rgb)) return Rgb{};
+namespace {
+
+// Average of the rectangle, clipped to the picture, read through APixel(x, y) -> Rgb.
+template <typename PixelAt>
+Rgb AverageOf(int AWidth, int AHeight, int AX0, int AY0, int AX1, int AY1, PixelAt APixel) {
   AX0 = std::max(AX0, 0), AY0 = std::max(AY0, 0);
-  AX1 = std::min(AX1, AFrame->width), AY1 = std::min(AY1, AFrame->height);
+  AX1 = std::min(AX1, AWidth), AY1 = std::min(AY1, AHeight);
   long sum[3] = {0, 0, 0}, count = 0;
   for (int y = AY0; y < AY1; ++y)
     for (int x = AX0; x < AX1; ++x) {
-      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * AFrame->width + x) * 3];
-      sum[0] += p[0], sum[1] += p[1], sum[2] += p[2], ++count;
+      Rgb c = APixel(x, y);
+      sum[0] += c.R, sum[1] += c.G, sum[2] += c.B, ++count;
     }
   if (count == 0) return Rgb{};
   return Rgb{static_cast<int>((sum[0] + count / 2) / count), static_cast<int>((sum[1] + count / 2) / count),
              static_cast<int>((sum[2] + count / 2) / count)};
+}
+
+}  // namespace
+
+Rgb AverageColour(const AVFrame* AFrame, int AX0, int AY0, int AX1, int AY1) {
+  std::vector<std::uint8_t> rgb;
+  if (!ConvertFrame(AFrame, AV_PIX_FMT_RGB24, 3, rgb)) return Rgb{};
+  return AverageOf(AFrame->width, AFrame->height, AX0, AY0, AX1, AY1, [&](int x, int y) {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * AFrame->width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+  });
+}
+
+Rgb AverageColour(const TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1) {
+  if (ABitmap.Empty()) return Rgb{};
+  return AverageOf(ABitmap.Width(), ABitmap.Height(), AX0, AY0, AX1, AY1, [&](int x, int y) {
+    const std::uint8_t* p = ABitmap.ScanLine(y) + x * 3;
+    return Rgb{p[2], p[1], p[0]};
+  });
+}
+
+int ReadFrameNumber(const TBitmap& ABitmap) {
+  if (ABitmap.Empty()) return -1;
+  return ReadFrameNumberFromBGR(ABitmap.Data(), ABitmap.RowSize(), ABitmap.Width(), ABitmap.Height());
 }
 
 }  // namespace testing_support
