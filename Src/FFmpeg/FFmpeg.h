@@ -27,10 +27,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Src/FFmpeg/FFmpegException.h"
+#include "Src/FFUtils.h"
+#include "Src/FFmpeg/OptionRecords.h"
 #include "Src/FFmpeg/StreamRecords.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
 #include "Src/FrameHook/FrameHook.h"
@@ -68,6 +72,7 @@ private:
 
 // State of the post hooks of one transcoder.
 struct TPostHookContext {
+  TRGBConvertContext Context;             // pictures to preview bitmaps
   std::shared_ptr<TPreviewer> Previewer;  // the live preview window, if one is shown
   std::int64_t preview_last_time = 0;     // microseconds
   std::int64_t preview_cur_time = 0;      // microseconds
@@ -189,6 +194,8 @@ public:
   // read, EAssertionFailed for a codec tag that is not four characters; a refused option changes nothing.
   // A name that is not one of the known options goes to the generic codec, format and scaler options.
   void SetOption(const std::string& AName, const std::string& AValue);
+  // The names SetOption handles itself (114), in no particular order.
+  static std::vector<std::string> OptionNames();
 
   // Generic option: true when a library context knows the name and accepts the value.
   bool OptDefault(const std::string& AName, const std::string& AValue);
@@ -301,9 +308,14 @@ protected:
   // thread objects. A subclass that overrides Transcode calls it first thing in its destructor, so that
   // no run is inside its code while it is destroyed. Configuring thread.
   void Shutdown();
-  // The generic option contexts: fresh ones (Reset) and released ones (Cleanup).
-  void AllocGenericOptions();
-  void FreeGenericOptions();
+  // Helpers of the option setters.
+  using TOptionHandler = void (*)(TCustomFFmpeg& AFFmpeg, const std::string& AName, const std::string& AValue);
+  static const std::unordered_map<std::string_view, TOptionHandler>& OptionHandlers();
+  void LogNothingToDo(const std::string& AName);
+  [[noreturn]] static void RefusePad();
+  void CropBand(int AValue, int& ABand, int& ADimension, const char* ADirection);
+  static void OptCodec(const std::string& AValue, int& AStreamCopy, std::string& ACodecName);
+  AVFormatContext* LastOutputFile() const;  // "At least one output file must be specified"
   // Frees the preview window and clears the preview times (takes PostHookLock).
   static void ResetPostHookContext(TPostHookContext& AContext);
   // Stream creation for the new-stream options (OutputFiles.cpp).
@@ -424,6 +436,9 @@ protected:
   std::vector<std::string> Fvideo_bitstream_filters;   // "vbsf"
   std::vector<std::string> Faudio_bitstream_filters;   // "absf"
   std::vector<std::string> Fsubtitle_bitstream_filters;  // "sbsf"
+  // Generic codec, format and scaler options as name/value pairs; emptied by InitDefaults, made ready by
+  // Reset, released by Cleanup. The openers hand them to FFmpeg.
+  TFFOptions FOptions;
 
   // ---- run-time state kept by the loop -------------------------------------------------------------
   std::int64_t Ftimer_start = 0;                 // wall-clock start of the run, microseconds
@@ -451,6 +466,7 @@ protected:
   std::uint8_t* FHookBuf = nullptr;              // its picture buffer (av_malloc)
   int FHookBufSize = 0;
   int FHookFrameNumber = 0;
+  TRGBConvertContext FHookContext;               // pictures to bitmaps for OnCustomHook
   TPostHookContext FPostContext;                 // guarded by PostHookLock() while converting
   TPostHooks FPostHooks;                         // guarded by PostHookLock()
 

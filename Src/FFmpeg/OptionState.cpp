@@ -108,6 +108,7 @@ void TCustomFFmpeg::InitDefaults() {
   Fvideo_bitstream_filters.clear();
   Faudio_bitstream_filters.clear();
   Fsubtitle_bitstream_filters.clear();
+  InitFFOptions(FOptions);
 
   // run-time state of the loop (its buffers are released by Cleanup, not here)
   Ftimer_start = 0;
@@ -124,6 +125,7 @@ void TCustomFFmpeg::InitDefaults() {
   FThread = nullptr;
   FTotalOutputDuration = -1;
   FHookFrameNumber = 0;
+  ResetRGBConvertContext(FHookContext);
   ResetPostHookContext(FPostContext);
   {
     platform::CriticalSectionGuard lock(PostHookLock());
@@ -131,7 +133,3 @@ void TCustomFFmpeg::InitDefaults() {
   }
   FFatalException = false;
 }
-
-void TCustomFFmpeg::AllocGenericOptions() {}
-
-void TCustomFFmpeg::FreeGenericOptions() {}

@@ -312,11 +312,12 @@ void TCustomFFmpeg::Reset() {
   FTerminated = false;
   FNoticePending = false;
   FTotalOutputDuration = -1;
-  AllocGenericOptions();
+  AllocFFOptions(FOptions, static_cast<int>(Fsws_flags));
 }
 
 void TCustomFFmpeg::ResetPostHookContext(TPostHookContext& AContext) {
   platform::CriticalSectionGuard lock(PostHookLock());
+  ResetRGBConvertContext(AContext.Context);
   AContext.Previewer.reset();
   AContext.preview_last_time = 0;
   AContext.preview_cur_time = 0;
@@ -326,7 +327,7 @@ void TCustomFFmpeg::Cleanup() {
   if (!LibraryLoader().Loaded(ConverterLibraries)) return;
 
   // 1. the generic option contexts
-  FreeGenericOptions();
+  FreeFFOptions(FOptions);
 
   // 2. audio work buffers
   ff::av_freep(&Faudio_buf);
@@ -391,6 +392,7 @@ void TCustomFFmpeg::Cleanup() {
   if (Fgraph != nullptr) ff::avfilter_graph_free(&Fgraph);
 
   // 10. hook contexts
+  ResetRGBConvertContext(FHookContext);
   ResetPostHookContext(FPostContext);
 }
 

@@ -65,6 +65,7 @@
   X(av_get_bits_per_pixel) \
   X(av_get_sample_fmt) \
   X(av_get_sample_fmt_name) \
+  X(av_get_sample_fmt_string) \
   X(av_get_bytes_per_sample) \
   X(av_sample_fmt_is_planar) \
   X(av_get_packed_sample_fmt) \

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Src/FFmpeg/FFmpeg.h"
+#include "platform/MainThread.h"
 
 namespace testing_support {
 
