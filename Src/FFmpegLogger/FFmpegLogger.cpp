@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Src/FFmpegLoader/FFmpegApi.h"
@@ -176,25 +177,74 @@ void TFFLogger::Deliver(const void* ASender, std::uint32_t AThreadID, TLogLevel 
     trigger();
 }
 
-extern "C" void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArgs) {
-  if (ALevel > gCallbackLevel || tMuteDepth > 0) return;
-  char buffer[kLogBufferSize] = {0};
-  std::size_t used = 0;
-  if (AContext != nullptr && tPendingLine.empty()) {
-    const AVClass* avClass = *static_cast<AVClass* const*>(AContext);
-    if (avClass != nullptr && avClass->item_name != nullptr) {
-      int written = std::snprintf(buffer, sizeof buffer, "[%s @ %p]", avClass->item_name(AContext), AContext);
-      if (written > 0) used = std::min(static_cast<std::size_t>(written), sizeof buffer - 1);
+namespace {
+
+// Length of AText[0..ALength) without an incomplete UTF-8 sequence at its end.
+std::size_t WholeUtf8Length(const char* AText, std::size_t ALength) {
+  std::size_t lead = ALength;
+  // Walk back over at most three continuation bytes to the lead byte of the last character.
+  for (int back = 0; back < 4 && lead > 0; ++back) {
+    --lead;
+    unsigned char byte = static_cast<unsigned char>(AText[lead]);
+    if ((byte & 0xC0) != 0x80) {
+      std::size_t need = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : 4;
+      return lead + need <= ALength ? ALength : lead;
     }
   }
-  if (AFormat != nullptr && used < sizeof buffer - 1) {
+  return ALength;
+}
+
+// Formats one FFmpeg message into ABuffer (kLogBufferSize bytes, zeroed): the "[name @ pointer]" prefix
+// when APrefix, then the message. Text that does not fit is cut at a character boundary; a cut message
+// that ended with a line feed keeps it, so the line is still completed. Returns the text's length.
+std::size_t FormatLogMessage(char* ABuffer, void* AContext, bool APrefix, const char* AFormat, va_list AArgs) {
+  std::size_t used = 0;
+  if (APrefix) {
+    const AVClass* avClass = *static_cast<AVClass* const*>(AContext);
+    if (avClass != nullptr && avClass->item_name != nullptr) {
+      const char* name = avClass->item_name(AContext);
+      int written = std::snprintf(ABuffer, kLogBufferSize, "[%s @ %p]", name != nullptr ? name : "NULL", AContext);
+      if (written > 0) used = std::min(static_cast<std::size_t>(written), kLogBufferSize - 1);
+    }
+  }
+  bool cut = used == kLogBufferSize - 1;
+  bool lineEnd = false;
+  if (AFormat != nullptr) {
+    std::size_t room = kLogBufferSize - used;  // at least the NUL's byte
     va_list args;
     va_copy(args, AArgs);
-    std::vsnprintf(buffer + used, sizeof buffer - used, AFormat, args);
+    int written = std::vsnprintf(ABuffer + used, room, AFormat, args);
     va_end(args);
+    if (written > 0 && static_cast<std::size_t>(written) >= room) {
+      // Only an oversized message pays for a second formatting, to learn how it ended.
+      cut = true;
+      std::string whole(static_cast<std::size_t>(written) + 1, '\0');
+      va_copy(args, AArgs);
+      std::vsnprintf(whole.data(), whole.size(), AFormat, args);
+      va_end(args);
+      lineEnd = whole[static_cast<std::size_t>(written) - 1] == '\n';
+    }
+    used = std::strlen(ABuffer);
   }
-  // FFmpeg's text is UTF-8 already, which is what our strings hold: no conversion.
-  tPendingLine.append(buffer);
+  if (cut) {
+    if (lineEnd) used = std::min(used, kLogBufferSize - 2);
+    used = WholeUtf8Length(ABuffer, used);
+    if (lineEnd) ABuffer[used++] = '\n';
+    ABuffer[used] = '\0';
+  }
+  return used;
+}
+
+}  // namespace
+
+extern "C" void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArgs) {
+  // FFmpeg may carry colour bits above the level's byte (AV_LOG_C); they are no part of the level.
+  if (ALevel >= 0) ALevel &= 0xff;
+  if (ALevel > gCallbackLevel || tMuteDepth > 0) return;
+  char buffer[kLogBufferSize] = {0};
+  std::size_t length = FormatLogMessage(buffer, AContext, AContext != nullptr && tPendingLine.empty(), AFormat, AArgs);
+  // FFmpeg's text is UTF-8 already, which is what our strings hold: it is kept byte for byte.
+  tPendingLine.append(buffer, length);
   std::uint32_t threadId = platform::CurrentThreadId();
   std::size_t lineFeed;
   while ((lineFeed = tPendingLine.find('\n')) != std::string::npos) {

@@ -1,13 +1,38 @@
+// The library loader. Its state is process-wide; ctest runs every case in a process of its own, so each
+// case starts with nothing loaded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "Src/FFmpegLoader/CrtApi.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "tests/support/TestSupport.h"
 
 using testing_support::TempDir;
+
+namespace {
+
+const std::string kFakeSwResample = std::string(TEST_PLUGIN_DIR) + "/fake_swresample.so";
+
+bool StartsWith(const std::string& AText, const std::string& AHead) { return AText.rfind(AHead, 0) == 0; }
+
+// Puts the loader back to plain names and the system search when a case ends.
+class LoaderTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    LibraryLoader().SetLibraryPath("");
+    for (int i = 0; i < kLibraryCount; ++i) LibraryLoader().SetLibraryName(static_cast<TLibrary>(i), "");
+  }
+};
+
+}  // namespace
 
 TEST(FFmpegLoader, LibraryFileNames) {
   struct Case {
@@ -19,68 +44,200 @@ TEST(FFmpegLoader, LibraryFileNames) {
       {swResample, "libswresample.so.4"}, {myUtil, "libc.so.6"},          {lbSDL, "libSDL-1.2.so.0"},
   };
   for (const Case& c : cases) EXPECT_EQ(LibraryLoader().LibraryFileName(c.Lib), c.Name);
+  LibraryLoader().SetLibraryName(avCodec, "/opt/x/libavcodec-custom.so");
+  EXPECT_EQ(LibraryLoader().LibraryFileName(avCodec), "/opt/x/libavcodec-custom.so");
+  LibraryLoader().SetLibraryName(avCodec, "");
+  EXPECT_EQ(LibraryLoader().LibraryFileName(avCodec), "libavcodec.so.59");
 }
 
 TEST(FFmpegLoader, SetsAreWhatTheComponentsNeed) {
-  EXPECT_FALSE(ConverterLibraries.Contains(avDevice));
-  EXPECT_FALSE(ProbeLibraries.Contains(avDevice));
-  EXPECT_FALSE(PlayerLibraries.Contains(avDevice));
-  EXPECT_TRUE(PlayerLibraries.Contains(lbSDL));
-  EXPECT_FALSE(ConverterLibraries.Contains(lbSDL));
-  EXPECT_TRUE(ConverterLibraries.Contains(swResample));
+  struct Case {
+    const char* Name;
+    TLibraries Set;
+    std::vector<TLibrary> Members;
+  } cases[] = {
+      {"converter", ConverterLibraries, {avCodec, avFilter, avFormat, avUtil, swScale, swResample, myUtil}},
+      {"probe", ProbeLibraries, {avCodec, avFormat, avUtil, swScale, myUtil}},
+      {"player", PlayerLibraries, {avCodec, avFilter, avFormat, avUtil, swScale, swResample, myUtil, lbSDL}},
+  };
+  for (const Case& c : cases) {
+    std::uint16_t bits = 0;
+    for (TLibrary lib : c.Members) bits = static_cast<std::uint16_t>(bits | (1u << lib));
+    EXPECT_EQ(c.Set.Bits(), bits) << c.Name;
+    EXPECT_FALSE(c.Set.Contains(avDevice)) << c.Name;  // never loaded: it pulls in SDL 2
+  }
   EXPECT_THROW(LibraryLoader().Load(TLibraries{}), Exception);
   EXPECT_THROW(LibraryLoader().Loaded(TLibraries{}), Exception);
   EXPECT_THROW(LibraryLoader().Unload(TLibraries{}), Exception);
 }
 
-TEST(FFmpegLoader, ConverterSetBindsEveryFunctionAndProbeSetSharesIt) {
+// The converter's set binds every listed function; the probe's set then finds everything bound, loads
+// nothing new, and still installs the log callback again.
+TEST(FFmpegLoader, ProbeSetSharesTheConverterSetAndReinstallsTheLogCallback) {
+  EXPECT_FALSE(LibraryLoader().Loaded(ProbeLibraries));
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   EXPECT_TRUE(LibraryLoader().Loaded(ProbeLibraries));
+  EXPECT_FALSE(LibraryLoader().Loaded(PlayerLibraries));
   EXPECT_NE(ff::avcodec_open2, nullptr);
+  EXPECT_NE(ff::avfilter_graph_alloc, nullptr);
   EXPECT_NE(ff::swr_convert, nullptr);
+  EXPECT_NE(crt::fopen, nullptr);
   EXPECT_EQ(static_cast<int>(ff::avcodec_version() >> 16), LIBAVCODEC_VERSION_MAJOR);
-  // A set whose members are all bound loads nothing new.
+
+  std::vector<std::string> lines;
+  DefaultLogger()->SetOnLog([&](const void*, std::uint32_t, TLogLevel, const std::string& AMsg) { lines.push_back(AMsg); });
+  ff::av_log(nullptr, AV_LOG_ERROR, "first\n");
+  ASSERT_EQ(lines, std::vector<std::string>{"first"});
+
+  // Someone replaced the callback; a later request for an overlapping set puts ours back.
+  ff::av_log_set_callback(ff::av_log_default_callback);
+  ff::av_log_set_level(AV_LOG_QUIET);
+  ff::av_log(nullptr, AV_LOG_ERROR, "lost\n");
+  void* avcodecBefore = reinterpret_cast<void*>(ff::avcodec_open2);
   EXPECT_TRUE(LibraryLoader().Load(ProbeLibraries));
+  EXPECT_EQ(reinterpret_cast<void*>(ff::avcodec_open2), avcodecBefore);
+  ff::av_log(nullptr, AV_LOG_ERROR, "second\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(ff::av_log_get_level(), LogLevelToAVLevel(DefaultLogger()->LogLevel()));
+
+  // With InstallLogger off the loader leaves the callback alone.
+  ff::av_log_set_callback(ff::av_log_default_callback);
+  ff::av_log_set_level(AV_LOG_QUIET);
+  LibraryLoader().SetInstallLogger(false);
+  EXPECT_TRUE(LibraryLoader().Load(avUtil));
+  LibraryLoader().SetInstallLogger(true);
+  EXPECT_EQ(ff::av_log_get_level(), AV_LOG_QUIET);
+  ff::av_log(nullptr, AV_LOG_ERROR, "not ours\n");  // FFmpeg's own callback, quiet
+  EXPECT_EQ(lines.size(), 2u);
+  DefaultLogger()->SetOnLog(nullptr);
 }
 
-// A library folder holding a file that is no library: loading from it fails with the folder's path in
-// the message, and libraries that were loaded before stay bound.
-TEST(FFmpegLoader, FailedRequestKeepsWhatOthersLoaded) {
-  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  TempDir dir("loader");
-  std::ofstream(dir.File("libSDL-1.2.so.0")) << "not a library";
-  LibraryLoader().SetLibraryPath(dir.Path().string());
-  EXPECT_FALSE(LibraryLoader().Load(PlayerLibraries));
-  std::string message = LibraryLoader().LastErrMsg();
-  EXPECT_EQ(message.rfind("Load library " + dir.File("libSDL-1.2.so.0") + " error: ", 0), 0u) << message;
-  EXPECT_TRUE(LibraryLoader().Loaded(ConverterLibraries));
-  EXPECT_NE(ff::avformat_open_input, nullptr);
+TEST(FFmpegLoader, PlayerSetLoadsSdl12) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(PlayerLibraries));
+  ASSERT_NE(sdl::SDL_Linked_Version, nullptr);
+  const SDL_version* version = sdl::SDL_Linked_Version();
+  EXPECT_EQ(version->major, 1);
+  EXPECT_EQ(version->minor, 2);
+  LibraryLoader().Unload(PlayerLibraries);
   EXPECT_FALSE(LibraryLoader().Loaded(lbSDL));
-  LibraryLoader().SetLibraryPath("");
+  EXPECT_EQ(sdl::SDL_Init, nullptr);
+  EXPECT_EQ(ff::avcodec_open2, nullptr);
+  // Unloaded libraries load again.
+  EXPECT_TRUE(LibraryLoader().Load(PlayerLibraries)) << LibraryLoader().LastErrMsg();
 }
 
-TEST(FFmpegLoader, MissingLibraryAndMissingExport) {
+// A request whose last member (SDL, for the player) cannot be loaded fails with a message naming the
+// SDL file in the library folder, unloads what it loaded itself, and leaves alone what another
+// component loaded before.
+TEST_F(LoaderTest, FailedPlayerRequestUnloadsOnlyWhatItLoaded) {
+  struct Case {
+    const char* Name;
+    const char* SdlFileName;  // name the loader looks for
+    bool PutJunkInFolder;     // a file of that name in the folder that is no library
+  } cases[] = {
+      {"not a library", "libSDL-1.2.so.0", true},
+      {"missing everywhere", "libSDL-1.2-missing.so.0", false},
+  };
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ProbeLibraries));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir("loader");
+    if (c.PutJunkInFolder) std::ofstream(dir.File(c.SdlFileName)) << "not a library";
+    LibraryLoader().SetLibraryPath(dir.Path().string());
+    LibraryLoader().SetLibraryName(lbSDL, c.SdlFileName);
+
+    EXPECT_FALSE(LibraryLoader().Load(PlayerLibraries));
+    std::string message = LibraryLoader().LastErrMsg();
+    EXPECT_TRUE(StartsWith(message, "Load library " + dir.File(c.SdlFileName) + " error: ")) << message;
+    EXPECT_GT(message.size(), ("Load library " + dir.File(c.SdlFileName) + " error: ").size()) << message;
+
+    // The probe's libraries were loaded before this request: still bound.
+    EXPECT_TRUE(LibraryLoader().Loaded(ProbeLibraries));
+    EXPECT_NE(ff::avformat_open_input, nullptr);
+    EXPECT_NE(ff::avcodec_open2, nullptr);
+    // This request loaded avfilter and swresample: gone again, with their bindings.
+    EXPECT_FALSE(LibraryLoader().Loaded(avFilter));
+    EXPECT_FALSE(LibraryLoader().Loaded(swResample));
+    EXPECT_FALSE(LibraryLoader().Loaded(lbSDL));
+    EXPECT_EQ(ff::avfilter_graph_alloc, nullptr);
+    EXPECT_EQ(ff::swr_alloc, nullptr);
+  }
+  // The libraries stay usable: a codec context still opens and closes.
+  AVCodecContext* context = ff::avcodec_alloc_context3(nullptr);
+  EXPECT_NE(context, nullptr);
+  ff::avcodec_free_context(&context);
+}
+
+// A library whose major version is not the one the engine was built for is refused after binding, its
+// bindings are cleared and it is unloaded; the set request fails and unloads what it loaded.
+TEST_F(LoaderTest, LibraryOfAnotherMajorVersionIsRefused) {
+  LibraryLoader().SetLibraryName(swResample, kFakeSwResample);
+  EXPECT_FALSE(LibraryLoader().Load(swResample));
+  std::string message = LibraryLoader().LastErrMsg();
+  EXPECT_TRUE(StartsWith(message, "Load library ")) << message;
+  EXPECT_NE(message.find("fake_swresample.so"), std::string::npos) << message;
+  EXPECT_NE(message.find("99"), std::string::npos) << message;
+  EXPECT_FALSE(LibraryLoader().Loaded(swResample));
+  EXPECT_EQ(ff::swresample_version, nullptr);
+  EXPECT_EQ(ff::swr_alloc, nullptr);
+
+  // Inside a set request (nothing loaded before it): everything the request loaded is unloaded.
+  EXPECT_FALSE(LibraryLoader().Load(ConverterLibraries));
+  EXPECT_TRUE(StartsWith(LibraryLoader().LastErrMsg(), "Load library ")) << LibraryLoader().LastErrMsg();
+  for (TLibrary lib : {avCodec, avFilter, avFormat, avUtil, swScale, swResample})
+    EXPECT_FALSE(LibraryLoader().Loaded(lib)) << lib;
+  EXPECT_EQ(ff::avcodec_open2, nullptr);
+
+  // The stand-in is also found by plain name in the library folder.
+  LibraryLoader().SetLibraryPath(TEST_PLUGIN_DIR);
+  LibraryLoader().SetLibraryName(swResample, "fake_swresample.so");
+  EXPECT_FALSE(LibraryLoader().Load(swResample));
+  message = LibraryLoader().LastErrMsg();
+  EXPECT_TRUE(StartsWith(message, "Load library ")) << message;
+  EXPECT_NE(message.find("major version 99"), std::string::npos) << message;
+
+  // Back to the real library: the row was fully reset, so it loads and binds.
+  LibraryLoader().SetLibraryPath("");
+  LibraryLoader().SetLibraryName(swResample, "");
+  EXPECT_TRUE(LibraryLoader().Load(ConverterLibraries)) << LibraryLoader().LastErrMsg();
+  EXPECT_EQ(static_cast<int>(ff::swresample_version() >> 16), LIBSWRESAMPLE_VERSION_MAJOR);
+  // Later successes keep the last failure's text.
+  EXPECT_NE(LibraryLoader().LastErrMsg().find("major version 99"), std::string::npos);
+}
+
+TEST_F(LoaderTest, MissingLibraryAndMissingExport) {
   // A missing library by name.
   LibraryLoader().SetLibraryName(avDevice, "libno-such-library.so.1");
   EXPECT_FALSE(LibraryLoader().Load(avDevice));
-  EXPECT_EQ(LibraryLoader().LastErrMsg().rfind("Load library libno-such-library.so.1 error: ", 0), 0u)
+  EXPECT_TRUE(StartsWith(LibraryLoader().LastErrMsg(), "Load library libno-such-library.so.1 error: "))
       << LibraryLoader().LastErrMsg();
-  LibraryLoader().SetLibraryName(avDevice, "");
+  EXPECT_FALSE(LibraryLoader().Loaded(avDevice));
 
-  // SDL's table bound against libc: the first SDL export is missing there.
+  // SDL's table bound against libc: the first SDL export is missing there; the library whose bind
+  // failed is not loaded and its bindings are cleared.
   LibraryLoader().SetLibraryName(lbSDL, "libc.so.6");
   EXPECT_FALSE(LibraryLoader().Load(lbSDL));
-  EXPECT_EQ(LibraryLoader().LastErrMsg().rfind("Load function SDL_Init@libc.so.6 error: ", 0), 0u)
+  EXPECT_TRUE(StartsWith(LibraryLoader().LastErrMsg(), "Load function SDL_Init@libc.so.6 error: "))
       << LibraryLoader().LastErrMsg();
   EXPECT_FALSE(LibraryLoader().Loaded(lbSDL));
+  EXPECT_EQ(sdl::SDL_Init, nullptr);
+  // Its handle was dropped too: with the real name the row loads the real SDL, not libc again.
   LibraryLoader().SetLibraryName(lbSDL, "");
+  EXPECT_TRUE(LibraryLoader().Load(lbSDL)) << LibraryLoader().LastErrMsg();
+  EXPECT_TRUE(LibraryLoader().Loaded(lbSDL));
 }
 
-TEST(FFmpegLoader, LibraryOfAnotherMajorVersionIsRefused) {
-  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  // avfilter's table bound against avformat would fail on exports; instead bind avcodec's table to
-  // the real avcodec under a fake expected version through a private copy is not possible, so check
-  // the rule on the version the library reports.
-  EXPECT_EQ(static_cast<int>(ff::avformat_version() >> 16), LIBAVFORMAT_VERSION_MAJOR);
-  EXPECT_EQ(static_cast<int>(ff::avutil_version() >> 16), LIBAVUTIL_VERSION_MAJOR);
+// Without a library folder, and with a folder that lacks the files, libraries come from the system's
+// search.
+TEST_F(LoaderTest, SystemSearchWithoutOrBesideTheLibraryFolder) {
+  EXPECT_EQ(LibraryLoader().LibraryPath(), "");
+  EXPECT_TRUE(LibraryLoader().Load(ProbeLibraries)) << LibraryLoader().LastErrMsg();
+  LibraryLoader().Unload(ProbeLibraries);
+  EXPECT_FALSE(LibraryLoader().Loaded(ProbeLibraries));
+
+  TempDir empty("libav");
+  LibraryLoader().SetLibraryPath(empty.Path().string());
+  EXPECT_EQ(LibraryLoader().LibraryPath(), empty.Path().string());
+  EXPECT_TRUE(LibraryLoader().Load(ProbeLibraries)) << LibraryLoader().LastErrMsg();
+  EXPECT_EQ(LibraryLoader().LastErrMsg(), "");
 }

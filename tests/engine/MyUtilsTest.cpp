@@ -94,3 +94,62 @@ TEST(MyUtils, LoadLibraryFromFolderWithoutTheFileUsesTheSystemSearch) {
   EXPECT_EQ(handle, nullptr);
   EXPECT_NE(error.find("libnothing-here.so.42"), std::string::npos) << error;
 }
+
+// The zone's standard offset in days, daylight saving never applied, on both hemispheres.
+TEST(MyUtils, LocalTimeZoneOffsetIsTheStandardOffset) {
+  struct Case {
+    const char* Zone;  // POSIX TZ strings: no time zone database needed
+    double Hours;
+  } cases[] = {
+      {"UTC0", 0},
+      {"CST-8", 8},
+      {"EST5EDT,M3.2.0,M11.1.0", -5},
+      {"AEST-10AEDT,M10.1.0,M4.1.0/3", 10},
+      {"IST-5:30", 5.5},
+      {"NST3:30NDT,M3.2.0,M11.1.0", -3.5},
+  };
+  const char* saved = std::getenv("TZ");
+  std::string savedZone = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    setenv("TZ", c.Zone, 1);
+    tzset();
+    EXPECT_DOUBLE_EQ(LocalTimeZoneOffset(), c.Hours / 24.0) << c.Zone;
+    EXPECT_DOUBLE_EQ(UnixTimeToLocal(0), 25569.0 + c.Hours / 24.0) << c.Zone;
+  }
+  setenv("TZ", "CST-8", 1);
+  tzset();
+  EXPECT_EQ(DateTimeText("yyyy-mm-dd hh:nn:ss", UnixTimeToLocal(981173106)), "2001-02-03 12:05:06");
+  if (saved != nullptr)
+    setenv("TZ", savedZone.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+TEST(MyUtils, DateTimeTextRoundsToTheNearestSecond) {
+  EXPECT_EQ(DateTimeText("yyyy-mm-dd hh:nn:ss", 25569.0 + 86399.6 / 86400.0), "1970-01-02 00:00:00");
+  EXPECT_EQ(DateTimeText("hh:nn:ss", 0.5), "12:00:00");
+  EXPECT_EQ(DateTimeText("dd.mm.yyyy", 0.0), "30.12.1899");
+  EXPECT_EQ(DateTimeText("yyyy-mm-dd", 36585.0), "2000-02-29");
+}
+
+TEST(MyUtils, GetExePathIsTheProgramsFolder) {
+  std::string path = GetExePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(path + "engine_tests")) << path;
+}
+
+// A folder that holds the file is used before the system search.
+TEST(MyUtils, LoadLibraryFromFolderHoldingTheFileTakesThatFile) {
+  std::string error;
+  platform::ModuleHandle handle = LoadLibraryFrom(TEST_PLUGIN_DIR, "fake_swresample.so", error);
+  ASSERT_NE(handle, nullptr) << error;
+  void* version = nullptr;
+  LoadFunction("fake_swresample.so", handle, "swresample_version", version, false);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(reinterpret_cast<unsigned (*)()>(version)() >> 16, 99u);
+  platform::CloseLibrary(handle);
+  // Without the folder the plain name is not found by the system search.
+  EXPECT_EQ(LoadLibraryFrom("", "fake_swresample.so", error), nullptr);
+}
