@@ -7,10 +7,6 @@ namespace {
 [[noreturn]] void NotYet(const char* AName) { throw FFmpegException(std::string("TODO: option - ") + AName); }
 }  // namespace
 
-void TCustomFFmpeg::OptTarget(const std::string&) { NotYet("target"); }
-void TCustomFFmpeg::SetTarget(const std::string&, const std::string&, const std::string&) { NotYet("target"); }
-void TCustomFFmpeg::OptPreset(const std::string& AName, const std::string&) { NotYet(AName.c_str()); }
-void TCustomFFmpeg::FindOptionsPreset(const std::string&, std::string& AValue) { AValue.clear(); }
 
 void TCustomFFmpeg::NewVideoStream(AVFormatContext*) { NotYet("newvideo"); }
 void TCustomFFmpeg::NewAudioStream(AVFormatContext*) { NotYet("newaudio"); }

@@ -202,6 +202,8 @@ const TLegacyOptionRow kLegacyOptions[] = {
     // The loop filter flag no longer reaches libx264 (its deblocking switch does) but still serves the
     // encoders that have a loop filter flag.
     {lkFlag, "flags", "loop", "deblock", "0:0", "false", true},
+    // The SVCD scan offset became a private option of the MPEG-2 video encoder.
+    {lkFlag, "flags", "scan_offset", "scan_offset", "1", "0", false},
     {lkListFlag, "partitions", "parti4x4", "partitions", "i4x4", nullptr, false},
     {lkListFlag, "partitions", "parti8x8", "partitions", "i8x8", nullptr, false},
     {lkListFlag, "partitions", "partp4x4", "partitions", "p4x4", nullptr, false},

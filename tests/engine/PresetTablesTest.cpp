@@ -99,6 +99,8 @@ TEST(PresetTables, TranslatesOldOptionNames) {
       {"flags", "+loop", {{"flags", "+loop"}, {"deblock", "0:0"}}},
       {"flags", "-loop", {{"flags", "-loop"}, {"deblock", "false"}}},
       {"flags", "+mv4+aic", {{"flags", "+mv4+aic"}}},
+      {"flags", "+scan_offset", {{"scan_offset", "1"}}},
+      {"flags", "+mv4+scan_offset", {{"flags", "+mv4"}, {"scan_offset", "1"}}},
       {"partitions", "+parti8x8+parti4x4+partp8x8+partb8x8", {{"partitions", "i8x8,i4x4,p8x8,b8x8"}}},
       {"partitions", "-parti8x8+parti4x4+partp8x8-partp4x4-partb8x8", {{"partitions", "i4x4,p8x8"}}},
       {"partitions", "-parti8x8-parti4x4-partp8x8-partb8x8", {{"partitions", "none"}}},
