@@ -247,6 +247,7 @@
   X(av_new_program) \
   X(av_program_add_stream_index) \
   X(av_stream_get_end_pts) \
+  X(av_stream_get_codec_timebase) \
   X(av_filename_number_test) \
   X(av_get_frame_filename) \
   X(av_get_frame_filename2) \
