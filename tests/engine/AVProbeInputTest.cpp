@@ -73,6 +73,20 @@ TEST_F(AVProbeInput, ForcedFormat) {
   ExpectUnloaded(probe);
 }
 
+// Loading reads the stream information only, never the whole file.
+TEST_F(AVProbeInput, LoadingReadsOnlyTheStart) {
+  ClipSpec spec = FrameNumberClip();
+  spec.FrameCount = 250;  // about 2 MB
+  for (const char* name : {"long.mkv", "long.avi"}) {
+    SCOPED_TRACE(name);
+    spec.Format = "";
+    std::string path = MakeClipOrFail(FDir, name, spec);
+    TAVProbe probe;
+    ASSERT_TRUE(probe.LoadFile(path)) << probe.LastErrMsg();
+    EXPECT_LT(probe.FileHandle()->pb->bytes_read, probe.FileSize() / 4);
+  }
+}
+
 // A name the locale cannot hold is read through the probe's own file access; the name comes back as given.
 TEST_F(AVProbeInput, NameOutsideTheLocale) {
   std::string path = MakeClipOrFail(FDir, "测试片段.mkv", FrameNumberClip());
