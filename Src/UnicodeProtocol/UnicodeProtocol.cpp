@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -52,6 +53,49 @@ std::int64_t UnicodeSeek(void* AOpaque, std::int64_t APosition, int AWhence) {
   if (AWhence != SEEK_SET && AWhence != SEEK_CUR && AWhence != SEEK_END) return -1;
   off_t position = ::lseek(handle, static_cast<off_t>(APosition), AWhence);
   return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
+using TIOOpen = decltype(AVFormatContext::io_open);
+using TIOClose2 = decltype(AVFormatContext::io_close2);
+
+// FFmpeg's own io_open/io_close2 (the ones every new format context starts with), taken from the
+// first context the hooks are installed on.
+std::atomic<TIOOpen> gDefaultIOOpen{nullptr};
+std::atomic<TIOClose2> gDefaultIOClose2{nullptr};
+
+// The format context's way of opening further files (a muxer's second pass, an image sequence,
+// segments, playlists): unicode names through our I/O, anything else FFmpeg's way.
+int UnicodeIOOpen(AVFormatContext* AContext, AVIOContext** APB, const char* AUrl, int AFlags,
+                  AVDictionary** AOptions) {
+  if (AUrl != nullptr && IsUnicodeName(AUrl)) {
+    int error = 0;
+    *APB = OpenUnicodeIO(DecodeUnicodeName(AUrl), AFlags, error);
+    return *APB != nullptr ? 0 : error;
+  }
+  TIOOpen fallback = gDefaultIOOpen.load();
+  if (fallback == nullptr) return AVERROR(ENOSYS);
+  return fallback(AContext, APB, AUrl, AFlags, AOptions);
+}
+
+int UnicodeIOClose2(AVFormatContext* AContext, AVIOContext* APB) {
+  if (IsUnicodeIO(APB)) return CloseUnicodeIO(&APB);
+  TIOClose2 fallback = gDefaultIOClose2.load();
+  if (fallback == nullptr) return ff::avio_close(APB);
+  return fallback(AContext, APB);
+}
+
+// Makes the further files a format context opens by unicode name go through our I/O too.
+void InstallUnicodeIOHooks(AVFormatContext* AContext) {
+  if (AContext->io_open != &UnicodeIOOpen) {
+    TIOOpen expected = nullptr;
+    gDefaultIOOpen.compare_exchange_strong(expected, AContext->io_open);
+    AContext->io_open = &UnicodeIOOpen;
+  }
+  if (AContext->io_close2 != &UnicodeIOClose2) {
+    TIOClose2 expected = nullptr;
+    gDefaultIOClose2.compare_exchange_strong(expected, AContext->io_close2);
+    AContext->io_close2 = &UnicodeIOClose2;
+  }
 }
 
 }  // namespace
@@ -171,6 +215,7 @@ int OpenInputWithUnicodeName(AVFormatContext** ACtx, const std::string& AFileNam
   }
   (*ACtx)->pb = io;
   (*ACtx)->flags |= AVFMT_FLAG_CUSTOM_IO;
+  InstallUnicodeIOHooks(*ACtx);
   int result = ff::avformat_open_input(ACtx, name.c_str(), AFormat, AOptions);
   // A failed open frees the format context but leaves a caller's I/O to the caller.
   if (result < 0) CloseUnicodeIO(&io);
@@ -187,9 +232,11 @@ void CloseInput(AVFormatContext** ACtx) {
 
 int OpenOutputIO(AVFormatContext* AOC, const std::string& AFileName, int AFlags, AVDictionary** AOptions) {
   if (AOC == nullptr) return AVERROR(EINVAL);
-  if (AOC->oformat != nullptr && (AOC->oformat->flags & AVFMT_NOFILE)) return 0;
   std::string name = FFmpegFileName(AFileName);
-  if (!IsUnicodeName(name)) return ff::avio_open2(&AOC->pb, name.c_str(), AFlags, &AOC->interrupt_callback, AOptions);
+  bool unicode = IsUnicodeName(name);
+  if (unicode || (AOC->url != nullptr && IsUnicodeName(AOC->url))) InstallUnicodeIOHooks(AOC);
+  if (AOC->oformat != nullptr && (AOC->oformat->flags & AVFMT_NOFILE)) return 0;
+  if (!unicode) return ff::avio_open2(&AOC->pb, name.c_str(), AFlags, &AOC->interrupt_callback, AOptions);
   int error = 0;
   AVIOContext* io = OpenUnicodeIO(DecodeUnicodeName(name), AFlags, error);
   if (io == nullptr) return error;

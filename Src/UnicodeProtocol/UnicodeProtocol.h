@@ -9,6 +9,9 @@
 // Openers never look at the form themselves:
 //   input:  OpenInputWithUnicodeName(&ctx, name, fmt, &opts) ... CloseInput(&ctx);
 //   output: OpenOutputIO(oc, name, AVIO_FLAG_WRITE) ... av_write_trailer ... CloseOutputIO(oc);
+// Give avformat_alloc_output_context2 the name as FFmpegFileName(name). Files a format context opens by
+// itself (a muxer's second pass, the files of an image sequence, segments) are opened through our I/O
+// too when their names are unicode names: the openers install the context's io_open/io_close2.
 // A name coming back from FFmpeg (a context's url) becomes ours again with FileNameFromFFmpeg.
 //
 // Threads: every routine may be called from any thread; each I/O context is used by the thread that
@@ -69,7 +72,8 @@ int CloseUnicodeIO(AVIOContext** AContext);
 // ---- openers ------------------------------------------------------------------------------------
 
 // avformat_open_input for AFileName in either form: ordinary names through FFmpeg, unicode names
-// through OpenUnicodeIO (then ctx->url holds the unicode name). *ACtx may be nullptr or a context the
+// through OpenUnicodeIO (then ctx->url holds the unicode name, and the context's io_open/io_close2
+// are replaced by ours, which open unicode names by our I/O and pass any other to FFmpeg's own). *ACtx may be nullptr or a context the
 // caller allocated; on failure it is freed and set to nullptr, as avformat_open_input does. Returns
 // avformat_open_input's result (or the open error of the file). Close the input with CloseInput.
 int OpenInputWithUnicodeName(AVFormatContext** ACtx, const std::string& AFileName, const AVInputFormat* AFormat,
@@ -80,7 +84,9 @@ void CloseInput(AVFormatContext** ACtx);
 
 // Opens the output file of AOC (whose muxer is set) as AOC->pb: avio_open2 for ordinary names (with
 // AOptions as I/O options and AOC's interrupt callback), OpenUnicodeIO for unicode names. Nothing is
-// opened for a muxer that needs no file (AVFMT_NOFILE). AFlags: AVIO_FLAG_WRITE (or _READ_WRITE).
+// opened for a muxer that needs no file (AVFMT_NOFILE). When AFileName or AOC->url is a unicode name,
+// AOC's io_open/io_close2 are replaced as for an input, so the files the muxer opens itself by that name
+// work too. AFlags: AVIO_FLAG_WRITE (or _READ_WRITE).
 // Returns 0 or a negative FFmpeg error code. Close it with CloseOutputIO.
 int OpenOutputIO(AVFormatContext* AOC, const std::string& AFileName, int AFlags, AVDictionary** AOptions = nullptr);
 

@@ -331,3 +331,82 @@ TEST_F(UnicodeProtocolWithLibraries, SizeQueryOfAFileAboveFourGigabytes) {
   EXPECT_STREQ(reinterpret_cast<char*>(text), "end");
   EXPECT_EQ(CloseUnicodeIO(&io), 0);
 }
+
+namespace {
+
+// An output of AFormat with one stream, opened through OpenOutputIO by AFileName.
+AVFormatContext* OpenTestOutput(const char* AFormat, const std::string& AFileName, AVCodecID ACodec) {
+  AVFormatContext* oc = nullptr;
+  if (ff::avformat_alloc_output_context2(&oc, nullptr, AFormat, FFmpegFileName(AFileName).c_str()) < 0) return nullptr;
+  AVStream* stream = ff::avformat_new_stream(oc, nullptr);
+  AVCodecParameters* par = stream->codecpar;
+  par->codec_id = ACodec;
+  if (ACodec == AV_CODEC_ID_PCM_S16LE) {
+    par->codec_type = AVMEDIA_TYPE_AUDIO;
+    par->sample_rate = 8000;
+    ff::av_channel_layout_default(&par->ch_layout, 1);
+    par->bits_per_coded_sample = 16;
+    par->block_align = 2;
+    stream->time_base = AVRational{1, 8000};
+  } else {
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->width = 16;
+    par->height = 16;
+    stream->time_base = AVRational{1, 25};
+  }
+  EXPECT_EQ(OpenOutputIO(oc, AFileName, AVIO_FLAG_WRITE), 0);
+  return oc;
+}
+
+void WriteTestPackets(AVFormatContext* AOC, int ACount, int ASize, std::int64_t ADuration) {
+  for (int i = 0; i < ACount; ++i) {
+    AVPacket* packet = ff::av_packet_alloc();
+    ASSERT_GE(ff::av_new_packet(packet, ASize), 0);
+    std::memset(packet->data, 'a' + i, static_cast<std::size_t>(ASize));
+    packet->stream_index = 0;
+    packet->pts = packet->dts = i * ADuration;
+    packet->duration = ADuration;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    ASSERT_GE(ff::av_write_frame(AOC, packet), 0);
+    ff::av_packet_free(&packet);
+  }
+}
+
+}  // namespace
+
+// Files a muxer opens by itself under a unicode name: the second pass of "faststart" re-opens the
+// output for reading, an image sequence opens one file per picture.
+TEST_F(UnicodeProtocolWithLibraries, MuxersOpenFurtherFilesByUnicodeName) {
+  LocaleScope locale("C");
+  TempDir dir("unicode");
+
+  std::string movie = dir.File("快速.mov");
+  AVFormatContext* oc = OpenTestOutput("mov", movie, AV_CODEC_ID_PCM_S16LE);
+  ASSERT_NE(oc, nullptr);
+  AVDictionary* options = nullptr;
+  ff::av_dict_set(&options, "movflags", "+faststart", 0);
+  ASSERT_GE(ff::avformat_write_header(oc, &options), 0);
+  ff::av_dict_free(&options);
+  WriteTestPackets(oc, 4, 1000, 500);
+  ASSERT_GE(ff::av_write_trailer(oc), 0);
+  EXPECT_EQ(CloseOutputIO(oc), 0);
+  ff::avformat_free_context(oc);
+  std::string bytes;
+  ASSERT_EQ(ReadFileToBuffer(movie, bytes), 0);
+  ASSERT_NE(bytes.find("moov"), std::string::npos);
+  EXPECT_LT(bytes.find("moov"), bytes.find("mdat")) << "the index was not moved to the front";
+
+  std::string pattern = dir.File("帧%02d.png");
+  oc = OpenTestOutput("image2", pattern, AV_CODEC_ID_PNG);
+  ASSERT_NE(oc, nullptr);
+  EXPECT_EQ(oc->pb, nullptr);  // the image muxer opens its files itself
+  ASSERT_GE(ff::avformat_write_header(oc, nullptr), 0);
+  WriteTestPackets(oc, 3, 100, 1);
+  ASSERT_GE(ff::av_write_trailer(oc), 0);
+  EXPECT_EQ(CloseOutputIO(oc), 0);
+  ff::avformat_free_context(oc);
+  for (const char* name : {"帧01.png", "帧02.png", "帧03.png"}) {
+    ASSERT_EQ(ReadFileToBuffer(dir.File(name), bytes), 0) << name;
+    EXPECT_EQ(bytes.size(), 100u);
+  }
+}
