@@ -34,6 +34,7 @@
 
 #include "Src/FFmpeg/FFmpegException.h"
 #include "Src/FFUtils.h"
+#include "Src/FFmpeg/FileSetup.h"
 #include "Src/FFmpeg/OptionRecords.h"
 #include "Src/FFmpeg/StreamRecords.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
@@ -249,6 +250,39 @@ public:
   void UpdatePostHooks(TPostHooks AValue);
   TPostHooks PostHooks() const;
 
+  // ---- opening files (configuring thread, while idle; InputFiles.cpp, OutputFiles.cpp) -------------
+  // Opens AFileName as the next input with the pending input options, reads its stream information,
+  // registers it and copies its picture and audio parameters into the pending options. False with
+  // LastErrMsg when the file cannot be used (missing, unreadable, no media, a forced decoder that does
+  // not exist, an unknown program id, no room for another input: "max input files %d reached"); the
+  // pending codec names are released either way. Raises FFmpegException for an unknown forced format
+  // ("Unknown input format: \"%s\"", nothing read) and "avformat_alloc_context failed".
+  bool OpenInputFile(const std::string& AFileName);
+  // Sets up AFileName as the next output from the pending output options: format, streams (with their
+  // codec contexts, see FileSetup.h), metadata. The file itself is NOT created here; it is checked to be
+  // writable (its folder exists, it is no folder, write permission) and created or truncated by
+  // OpenOutputIO when the run starts, so an existing file is untouched until then. AJoinMode with more
+  // than one input makes the output take all inputs one after another (join mode). Returns the number
+  // of output entries (join mode counts the output once per input), or -1 with LastErrMsg.
+  int OpenOutputFile(const std::string& AFileName, bool AJoinMode);
+  // Creates (or truncates) the file of every registered output whose muxer writes through an I/O
+  // context and that is not open yet. The loop calls it once at the start of the run, after the stream
+  // set-up and before writing the headers; calling it again does nothing. A file that cannot be created
+  // raises FFmpegException with FormatAVError(file name, code). Conversion thread (or the configuring
+  // thread while idle).
+  void OpenOutputIO();
+  // The encoder (AEncoder; renamed older encoder names are found too) or decoder named AName; ACodecID
+  // := its id (AV_CODEC_ID_NONE for a null or empty AName, which is no failure). False with LastErrMsg
+  // for an unknown name ("Unknown %s '%s'"), a codec of another media type ("Invalid %s type '%s'") or
+  // an experimental codec while AStrict is above FF_COMPLIANCE_EXPERIMENTAL. AFound (optional) := the
+  // codec.
+  bool FindCodec(const char* AName, AVMediaType AType, AVCodecID& ACodecID, int AStrict, bool AEncoder,
+                 const AVCodec** AFound = nullptr);
+  // Which stream kinds the registered inputs carry (only the first input with AFirstOnly). Raises
+  // FFmpegException "invalid codec_type of input file" for a stream of a type it does not know.
+  void check_audio_video_sub_inputs(bool& AHasVideo, bool& AHasAudio, bool AFirstOnly, bool& AHasSubtitle);
+  bool JoinMode() const { return FJoinMode; }
+
   // Target and presets (TargetPresets.cpp).
   void OptTarget(const std::string& AValue);
   void SetTarget(const std::string& ATarget, const std::string& ANorm, const std::string& ADefaultNorm);
@@ -318,10 +352,23 @@ protected:
   AVFormatContext* LastOutputFile() const;  // "At least one output file must be specified"
   // Frees the preview window and clears the preview times (takes PostHookLock).
   static void ResetPostHookContext(TPostHookContext& AContext);
-  // Stream creation for the new-stream options (OutputFiles.cpp).
+  // Stream creation (StreamCreation.cpp): one stream of that kind in the output context AContext (the
+  // output being opened, or a registered one), from the pending options of its kind, which are then
+  // reset. Raise FFmpegException ("Could not alloc stream", "error parsing rc_override", a FindCodec
+  // message). A stream added before the failure stays in the context.
   void NewVideoStream(AVFormatContext* AContext);
   void NewAudioStream(AVFormatContext* AContext);
   void NewSubtitleStream(AVFormatContext* AContext);
+  // Helpers of the openers.
+  TOutputFileSetup& OutputSetupOf(AVFormatContext* AContext);
+  TOutputStreamSetup& AddOutputStream(AVFormatContext* AContext, AVMediaType AType, const AVCodec* AEncoder);
+  int DefaultStrictness(AVMediaType AType) const;
+  void ReleaseInputSetup(int AIndex);
+  void ReleaseOutputSetup(TOutputFileSetup& ASetup);
+  // Cleanup's steps for the files: close and free every output (deleting a file the run created and
+  // left empty) and every input, with their codec contexts.
+  void ReleaseOutputFiles();
+  void ReleaseInputFiles();
 
   // ---- file tables, sized once by the constructor --------------------------------------------------
   const int FMaxFiles;                                       // capacity for inputs and for outputs
@@ -339,6 +386,11 @@ protected:
   int Fnb_stream_maps = 0;
   std::vector<TAVMetaDataMap> Fmeta_data_maps;               // room for FMaxFiles
   int Fnb_meta_data_maps = 0;
+  // What the openers prepared for the loop (FileSetup.h): entry n belongs to Finput_files[n] /
+  // Foutput_files[n]. Freed by Cleanup.
+  std::vector<TInputFileSetup> Finput_setups;                // FMaxFiles
+  std::vector<POutputFileSetup> Foutput_setups;              // FMaxFiles; join-mode entries share one
+  TOutputFileSetup* FOpeningOutput = nullptr;                // the output OpenOutputFile is building
 
   // ---- option state: video and picture -------------------------------------------------------------
   std::array<int, kMaxStreams> Fstreamid_map{};  // "streamid"

@@ -34,17 +34,6 @@ void Guarded(Step AStep, Capture ACapture) {
   }
 }
 
-// The file behind an output's url, for deleting an empty output ("unicode:" and "file:" names included).
-std::string UrlFileName(const char* AUrl) {
-  if (AUrl == nullptr) return std::string();
-  std::string name = AUrl;
-  for (const char* prefix : {"unicode:", "file:"}) {
-    std::string p = prefix;
-    if (name.compare(0, p.size(), p) == 0) return name.substr(p.size());
-  }
-  return name;
-}
-
 }  // namespace
 
 platform::CriticalSection& PostHookLock() {
@@ -87,7 +76,9 @@ TCustomFFmpeg::TCustomFFmpeg(int AMaxFiles)
       Foutput_files(AMaxFiles, nullptr),
       Foutput_codecs(static_cast<std::size_t>(AMaxFiles) * kMaxStreams, nullptr),
       Fstream_maps(static_cast<std::size_t>(AMaxFiles) * kMaxStreams),
-      Fmeta_data_maps(AMaxFiles) {
+      Fmeta_data_maps(AMaxFiles),
+      Finput_setups(AMaxFiles),
+      Foutput_setups(AMaxFiles) {
   InitDefaults();
 }
 
@@ -338,29 +329,12 @@ void TCustomFFmpeg::Cleanup() {
   Fallocated_audio_out_size = 0;
   Fsamples_size = 0;
 
-  // 3. output files; in join mode every entry shares the first one's context
-  for (int i = 0; i < Fnb_output_files && i < FMaxFiles; ++i) {
-    AVFormatContext* oc = Foutput_files[i];
-    if (oc == nullptr) continue;
-    for (AVFormatContext*& entry : Foutput_files)
-      if (entry == oc) entry = nullptr;
-    std::string fileName = UrlFileName(oc->url);
-    bool ownFile = oc->oformat != nullptr && (oc->oformat->flags & AVFMT_NOFILE) == 0;
-    if (ownFile && oc->pb != nullptr && (oc->flags & AVFMT_FLAG_CUSTOM_IO) == 0) ff::avio_closep(&oc->pb);
-    ff::avformat_free_context(oc);
-    if (!fileName.empty() && FileSizeOf(fileName) == 0) {
-      std::error_code ignored;
-      std::filesystem::remove(std::filesystem::u8path(fileName), ignored);
-    }
-    if (FJoinMode) break;
-  }
-  // 4.
-  Fnb_output_files = 0;
+  // 3., 4. output files (join mode enters one context several times; it is released once), with their
+  // codec contexts; a file the run created and left empty is deleted
+  ReleaseOutputFiles();
 
-  // 5. input files
-  for (int i = 0; i < Fnb_input_files && i < FMaxFiles; ++i)
-    if (Finput_files[i] != nullptr) ff::avformat_close_input(&Finput_files[i]);
-  Fnb_input_files = 0;
+  // 5. input files, with their codec contexts
+  ReleaseInputFiles();
 
   // 6. pending texts and tables of the options
   Fintra_matrix.clear();

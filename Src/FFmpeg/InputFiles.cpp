@@ -1,0 +1,358 @@
+// Opening the input files of a conversion, the codec lookup by name shared with the stream creation,
+// and the question which stream kinds the inputs carry.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Src/FFUtils.h"
+#include "Src/FFmpeg/EncoderAliases.h"
+#include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
+#include "Src/UnicodeProtocol/UnicodeProtocol.h"
+
+namespace {
+
+std::string Fmt(const char* AFormat, ...) {
+  va_list args;
+  va_start(args, AFormat);
+  char buffer[1024];
+  std::vsnprintf(buffer, sizeof buffer, AFormat, args);
+  va_end(args);
+  return buffer;
+}
+
+// The demuxer options that the older tool handed over as format parameters (they matter to raw and
+// capture inputs only; other demuxers leave them unused), then the generic format options with the
+// decoding flag.
+AVDictionary* InputOptions(const TFFOptions& AOptions, AVRational AFrameRate, int AWidth, int AHeight,
+                           AVPixelFormat APixFmt, int ASampleRate, int AChannels, int AVideoChannel,
+                           const std::string& AStandard, bool ALoop) {
+  AVDictionary* dict = FFOptionsToDict(AOptions, AOptions.avformat_opts, ff::avformat_get_class(),
+                                       AV_OPT_FLAG_DECODING_PARAM);
+  auto set = [&dict](const char* AKey, const std::string& AValue) {
+    if (ff::av_dict_get(dict, AKey, nullptr, AV_DICT_MATCH_CASE) == nullptr) ff::av_dict_set(&dict, AKey, AValue.c_str(), 0);
+  };
+  if (AFrameRate.num > 0 && AFrameRate.den > 0) set("framerate", Fmt("%d/%d", AFrameRate.num, AFrameRate.den));
+  if (AWidth > 0 && AHeight > 0) set("video_size", Fmt("%dx%d", AWidth, AHeight));
+  if (APixFmt != AV_PIX_FMT_NONE) {
+    const char* name = ff::av_get_pix_fmt_name(APixFmt);
+    if (name != nullptr) set("pixel_format", name);
+  }
+  if (ASampleRate > 0) set("sample_rate", std::to_string(ASampleRate));
+  if (AChannels > 0) set("channels", std::to_string(AChannels));
+  if (AVideoChannel != 0) set("channel", std::to_string(AVideoChannel));
+  if (!AStandard.empty()) set("standard", AStandard);
+  if (ALoop) set("loop", "1");
+  return dict;
+}
+
+double SampleAspect(AVRational AValue) { return AValue.num != 0 && AValue.den != 0 ? av_q2d(AValue) : 0.0; }
+
+}  // namespace
+
+// ---- codec lookup -----------------------------------------------------------------------------------
+
+bool TCustomFFmpeg::FindCodec(const char* AName, AVMediaType AType, AVCodecID& ACodecID, int AStrict,
+                              bool AEncoder, const AVCodec** AFound) {
+  if (AFound != nullptr) *AFound = nullptr;
+  if (AName == nullptr || *AName == '\0') {
+    ACodecID = AV_CODEC_ID_NONE;
+    return true;
+  }
+  const char* kind = AEncoder ? "encoder" : "decoder";
+  const AVCodec* codec = AEncoder ? FindEncoderByNameOrAlias(AName) : ff::avcodec_find_decoder_by_name(AName);
+  if (codec == nullptr) {
+    FLastErrMsg = Fmt("Unknown %s '%s'", kind, AName);
+    return false;
+  }
+  if (codec->type != AType) {
+    FLastErrMsg = Fmt("Invalid %s type '%s'", kind, AName);
+    return false;
+  }
+  if ((codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0 && AStrict > FF_COMPLIANCE_EXPERIMENTAL) {
+    FLastErrMsg = Fmt("%s '%s' is experimental and might produce bad results.", kind, codec->name) +
+                  "\r\nAdd '-strict experimental' if you want to use it.";
+    const AVCodec* other = AEncoder ? ff::avcodec_find_encoder(codec->id) : ff::avcodec_find_decoder(codec->id);
+    if (other != nullptr && (other->capabilities & AV_CODEC_CAP_EXPERIMENTAL) == 0)
+      FLastErrMsg += Fmt("\r\nOr use the non experimental %s '%s'.", kind, other->name);
+    return false;
+  }
+  ACodecID = codec->id;
+  if (AFound != nullptr) *AFound = codec;
+  return true;
+}
+
+int TCustomFFmpeg::DefaultStrictness(AVMediaType AType) const {
+  // The strictness the generic options give a codec context of that kind ("strict", "vstrict", ...).
+  if (AType < 0 || AType >= AVMEDIA_TYPE_NB || FOptions.avcodec_opts[AType] == nullptr) return FF_COMPLIANCE_NORMAL;
+  AVCodecContext* probe = ff::avcodec_alloc_context3(nullptr);
+  if (probe == nullptr) return FF_COMPLIANCE_NORMAL;
+  ApplyFFOptions(FOptions, probe, FOptions.avcodec_opts[AType], 0);
+  int strict = probe->strict_std_compliance;
+  ff::avcodec_free_context(&probe);
+  return strict;
+}
+
+// ---- inputs -----------------------------------------------------------------------------------------
+
+bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
+  if (Fnb_input_files >= FMaxFiles) {
+    FLastErrMsg = Fmt("max input files %d reached", FMaxFiles);
+    return false;
+  }
+
+  // 1. forced format (looked up before anything is touched; an unknown name stays pending)
+  const AVInputFormat* forced = nullptr;
+  if (!Flast_asked_format.empty()) {
+    forced = ff::av_find_input_format(Flast_asked_format.c_str());
+    if (forced == nullptr) throw FFmpegException(Fmt("Unknown input format: \"%s\"", Flast_asked_format.c_str()));
+    Flast_asked_format.clear();
+  }
+
+  AVFormatContext* ic = nullptr;
+  bool opened = false;
+  TInputFileSetup setup;
+  const int firstCodec = Fnb_icodecs;
+  auto fail = [&](const std::string& AMessage) {
+    FLastErrMsg = AMessage;
+    for (int i = firstCodec; i < Fnb_icodecs; ++i) Finput_codecs[i] = nullptr;
+    Fnb_icodecs = firstCodec;
+    Fvideo_codec_name.clear();
+    Faudio_codec_name.clear();
+    Fsubtitle_codec_name.clear();
+    Fvideo_channel = 0;
+    for (TInputStreamSetup& stream : setup.streams) ff::avcodec_free_context(&stream.dec_ctx);
+    if (opened)
+      CloseInput(&ic);
+    else if (ic != nullptr)
+      ff::avformat_free_context(ic);
+    return false;
+  };
+
+  // 2. the context
+  ic = ff::avformat_alloc_context();
+  if (ic == nullptr) throw FFmpegException("avformat_alloc_context failed");
+
+  // 3., 4. format parameters and generic format options
+  AVDictionary* options = InputOptions(FOptions, Fframe_rate, Fframe_width, Fframe_height, Fframe_pix_fmt,
+                                       Faudio_sample_rate, Faudio_channels, Fvideo_channel, Fvideo_standard,
+                                       Floop_input);
+
+  // 5. decoders forced by name
+  struct Forced {
+    std::string* Name;
+    AVMediaType Type;
+    AVCodecID* Id;
+  };
+  for (const Forced& f : {Forced{&Fvideo_codec_name, AVMEDIA_TYPE_VIDEO, &ic->video_codec_id},
+                          Forced{&Faudio_codec_name, AVMEDIA_TYPE_AUDIO, &ic->audio_codec_id},
+                          Forced{&Fsubtitle_codec_name, AVMEDIA_TYPE_SUBTITLE, &ic->subtitle_codec_id}}) {
+    const AVCodec* codec = nullptr;
+    if (!FindCodec(f.Name->c_str(), f.Type, *f.Id, DefaultStrictness(f.Type), false, &codec)) {
+      ff::av_dict_free(&options);
+      return fail(FLastErrMsg);
+    }
+    if (f.Type == AVMEDIA_TYPE_VIDEO) ic->video_codec = codec;
+    if (f.Type == AVMEDIA_TYPE_AUDIO) ic->audio_codec = codec;
+    if (f.Type == AVMEDIA_TYPE_SUBTITLE) ic->subtitle_codec = codec;
+  }
+
+  // 6.
+  ic->flags |= AVFMT_FLAG_NONBLOCK;
+  if (Fpgmyuv_compatibility_hack != 0) ic->video_codec_id = AV_CODEC_ID_PGMYUV;
+
+  // 7. open (the context is freed by the library when this fails)
+  int ret = OpenInputWithUnicodeName(&ic, AFileName, forced, &options);
+  ff::av_dict_free(&options);
+  if (ret < 0) {
+    ic = nullptr;
+    return fail(FormatAVError(AFileName, ret));
+  }
+  opened = true;
+  std::string url = ic->url != nullptr ? ic->url : AFileName;
+
+  // 8. program selection
+  if (Fopt_programid != 0) {
+    bool found = false;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
+    for (unsigned p = 0; p < ic->nb_programs; ++p) {
+      AVProgram* program = ic->programs[p];
+      if (program->id != Fopt_programid) {
+        program->discard = AVDISCARD_ALL;
+        continue;
+      }
+      found = true;
+      for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
+        if (program->stream_index[k] < ic->nb_streams) ic->streams[program->stream_index[k]]->discard = AVDISCARD_DEFAULT;
+    }
+    if (!found) return fail("Specified program id not found");
+    Fopt_programid = 0;
+  }
+
+  // 9. input looping went into the options above (image sequences loop through their demuxer).
+
+  // 10. stream information; it may open decoders
+  {
+    platform::CriticalSectionGuard lock(AVCodecLock());
+    ret = ff::avformat_find_stream_info(ic, nullptr);
+  }
+  if (ret < 0 && Fverbose >= 0) {
+    std::string message = Fmt("%s: could not find codec parameters", AFileName.c_str());
+    DefaultLogger()->Log(this, llVerbose, message);
+    return fail(message);
+  }
+
+  // 11. start position
+  std::int64_t timestamp = Fstart_time;
+  if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
+  if (Fstart_time != 0) {
+    ret = ff::av_seek_frame(ic, -1, timestamp, AVSEEK_FLAG_BACKWARD);
+    if (ret < 0 && Fverbose > 0)
+      DefaultLogger()->LogF(this, llVerbose, "%s: could not seek to position %0.3f", AFileName.c_str(),
+                            static_cast<double>(timestamp) / AV_TIME_BASE);
+  }
+  Fstart_time = 0;
+
+  // 12. the streams: a decoder context each, and their parameters into the pending options
+  if (static_cast<std::size_t>(Fnb_icodecs) + ic->nb_streams > Finput_codecs.size())
+    Finput_codecs.resize(static_cast<std::size_t>(Fnb_icodecs) + ic->nb_streams, nullptr);
+  setup.streams.resize(ic->nb_streams);
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    AVStream* st = ic->streams[i];
+    AVCodecParameters* par = st->codecpar;
+    TInputStreamSetup& stream = setup.streams[i];
+    const char* forcedName = nullptr;
+    switch (par->codec_type) {
+      case AVMEDIA_TYPE_VIDEO: forcedName = Fvideo_codec_name.empty() ? nullptr : Fvideo_codec_name.c_str(); break;
+      case AVMEDIA_TYPE_AUDIO: forcedName = Faudio_codec_name.empty() ? nullptr : Faudio_codec_name.c_str(); break;
+      case AVMEDIA_TYPE_SUBTITLE:
+        forcedName = Fsubtitle_codec_name.empty() ? nullptr : Fsubtitle_codec_name.c_str();
+        break;
+      case AVMEDIA_TYPE_DATA:
+      case AVMEDIA_TYPE_ATTACHMENT:
+      case AVMEDIA_TYPE_UNKNOWN:
+        // No decoder; the entry of the forced-decoder table stays empty, so that the table keeps
+        // lining up with the streams.
+        ++Fnb_icodecs;
+        continue;
+      default:
+        fail("invalid codec_type");
+        throw FFmpegException("invalid codec_type");
+    }
+    const AVCodec* forcedDecoder = forcedName != nullptr ? ff::avcodec_find_decoder_by_name(forcedName) : nullptr;
+    Finput_codecs[Fnb_icodecs++] = forcedDecoder;
+    stream.decoder = forcedDecoder != nullptr ? forcedDecoder : ff::avcodec_find_decoder(par->codec_id);
+    stream.dec_ctx = ff::avcodec_alloc_context3(stream.decoder);
+    if (stream.dec_ctx == nullptr) return fail(FormatAVError(AFileName, AVERROR(ENOMEM)));
+    ret = ff::avcodec_parameters_to_context(stream.dec_ctx, par);
+    if (ret < 0) return fail(FormatAVError(AFileName, ret));
+    stream.dec_ctx->pkt_timebase = st->time_base;
+    stream.dec_ctx->thread_count = Fthread_count;
+    AVCodecContext* dec = stream.dec_ctx;
+
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+      ApplyFFOptions(FOptions, dec, FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
+                     AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
+      Fframe_height = par->height;
+      Fframe_width = par->width;
+      double aspect = st->sample_aspect_ratio.num != 0 ? SampleAspect(st->sample_aspect_ratio)
+                                                       : SampleAspect(par->sample_aspect_ratio);
+      if (par->width * par->height != 0) {
+        if (aspect == 0.0) aspect = 1.0;
+        aspect = aspect * par->width / par->height;
+      } else if (aspect == 0.0) {
+        aspect = 4.0 / 3.0;
+      }
+      Fframe_aspect_ratio = static_cast<float>(aspect);
+      if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
+      Fframe_pix_fmt = dec->pix_fmt;
+      if (dec->lowres > 0) {
+        Fframe_height >>= dec->lowres;
+        Fframe_width >>= dec->lowres;
+      }
+      // The stream's average frame rate stands for the rate the codec states; the container's real
+      // frame rate is what the outputs take.
+      AVRational codecRate = st->avg_frame_rate;
+      AVRational realRate = st->r_frame_rate;
+      if (codecRate.num != 0 && codecRate.den != 0 && realRate.den != 0 && av_cmp_q(codecRate, realRate) != 0 &&
+          Fverbose >= 0)
+        DefaultLogger()->LogF(this, llInfo,
+                              "Seems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> "
+                              "%2.2f (%d/%d)",
+                              static_cast<int>(i), av_q2d(codecRate), codecRate.num, codecRate.den, av_q2d(realRate),
+                              realRate.num, realRate.den);
+      Fframe_rate = realRate;
+      if (Fvideo_disable)
+        st->discard = AVDISCARD_ALL;
+      else if (Fvideo_discard != 0)
+        st->discard = static_cast<AVDiscard>(Fvideo_discard);
+    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+      ApplyFFOptions(FOptions, dec, FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO],
+                     AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
+      Fchannel_layout = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<std::int64_t>(par->ch_layout.u.mask) : 0;
+      Faudio_channels = par->ch_layout.nb_channels;
+      Faudio_sample_rate = par->sample_rate;
+      Faudio_sample_fmt = static_cast<AVSampleFormat>(par->format);
+      if (Faudio_disable) st->discard = AVDISCARD_ALL;
+    } else {
+      if (Fsubtitle_disable) st->discard = AVDISCARD_ALL;
+    }
+  }
+
+  // 13. the duration the progress report uses
+  if (ic->duration != AV_NOPTS_VALUE && ic->duration > FTotalOutputDuration) FTotalOutputDuration = ic->duration;
+
+  // 14. registration
+  Finput_files[Fnb_input_files] = ic;
+  Finput_setups[Fnb_input_files] = std::move(setup);
+  Finput_files_ts_offset[Fnb_input_files] = Fcopy_ts ? Finput_ts_offset : Finput_ts_offset - timestamp;
+
+  // 15.
+  if (Fverbose >= 0) ff::av_dump_format(ic, Fnb_input_files, url.c_str(), 0);
+
+  // 16.
+  ++Fnb_input_files;
+  Fvideo_channel = 0;
+  Fvideo_codec_name.clear();
+  Faudio_codec_name.clear();
+  Fsubtitle_codec_name.clear();
+  return true;
+}
+
+void TCustomFFmpeg::check_audio_video_sub_inputs(bool& AHasVideo, bool& AHasAudio, bool AFirstOnly,
+                                                 bool& AHasSubtitle) {
+  AHasVideo = false;
+  AHasAudio = false;
+  AHasSubtitle = false;
+  int count = AFirstOnly ? std::min(1, Fnb_input_files) : Fnb_input_files;
+  for (int f = 0; f < count; ++f) {
+    const AVFormatContext* ic = Finput_files[f];
+    if (ic == nullptr) continue;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+      switch (ic->streams[i]->codecpar->codec_type) {
+        case AVMEDIA_TYPE_VIDEO: AHasVideo = true; break;
+        case AVMEDIA_TYPE_AUDIO: AHasAudio = true; break;
+        case AVMEDIA_TYPE_SUBTITLE: AHasSubtitle = true; break;
+        case AVMEDIA_TYPE_DATA:
+        case AVMEDIA_TYPE_ATTACHMENT:
+        case AVMEDIA_TYPE_UNKNOWN: break;
+        default: throw FFmpegException("invalid codec_type of input file");
+      }
+    }
+  }
+}
+
+void TCustomFFmpeg::ReleaseInputSetup(int AIndex) {
+  if (AIndex < 0 || AIndex >= static_cast<int>(Finput_setups.size())) return;
+  for (TInputStreamSetup& stream : Finput_setups[AIndex].streams) ff::avcodec_free_context(&stream.dec_ctx);
+  Finput_setups[AIndex].streams.clear();
+}
+
+void TCustomFFmpeg::ReleaseInputFiles() {
+  for (int i = 0; i < FMaxFiles; ++i) {
+    ReleaseInputSetup(i);
+    if (Finput_files[i] != nullptr) CloseInput(&Finput_files[i]);
+  }
+  Fnb_input_files = 0;
+}
