@@ -363,6 +363,13 @@ TEST_F(FFmpegRunControl, CleanupDeletesEmptyOutputs) {
         ff::avio_write(oc->pb, reinterpret_cast<const unsigned char*>("data"), 4);
         ff::avio_flush(oc->pb);
       }
+      // registered as the output opener does, with the file opened by the run
+      auto setup = std::make_shared<TOutputFileSetup>();
+      setup->ctx = oc;
+      setup->FileName = AFileName;
+      setup->NeedsFile = true;
+      setup->IOOpened = true;
+      Foutput_setups[Fnb_output_files] = setup;
       Foutput_files[Fnb_output_files++] = oc;
     }
   } ffmpeg;
