@@ -564,4 +564,124 @@ private:
 protected:
   // True while the loop waits at its pause point (tests observe it).
   bool HeldAtPausePoint() const;
+
+  // ==== the transcoding run ===========================================================================
+  // Everything below runs in the conversion thread (or the caller's thread for an inline run) while
+  // Transcode runs, on the working state S of that call (StreamRecords.h). Failures are raised as
+  // FFmpegException; Transcode then closes the codecs still listed, releases S and passes the failure
+  // on to RunConvert.
+
+  // ---- set-up: stream tables and stream parameters (TranscodeSetup.cpp) ------------------------------
+  void InitInputTables(TTranscodeState& S);
+  // Counts and checks the outputs and the maps, builds the output stream table, maps every output
+  // stream to its source and sets up its parameters (stream copy or encoding, two-pass logs).
+  void InitOutputTable(TTranscodeState& S);
+  void MapOutputStreams(TTranscodeState& S);
+  void MapByStreamMap(TTranscodeState& S, TAVOutputStream* ost, int n);
+  void FindSourceStream(TTranscodeState& S, TAVOutputStream* ost, int k);
+  void SetupStreamParameters(TTranscodeState& S);
+  void SetupStreamCopy(TTranscodeState& S, TAVOutputStream* ost, TAVInputStream* ist);
+  void SetupStreamEncoding(TTranscodeState& S, int i);
+  // Opens (pass 1) or reads (pass 2) the two-pass log of output stream record i.
+  void OpenPassLogFile(TAVOutputStream* ost, int i);
+  static void ResetNoPacket(TTranscodeState& S);
+  // Releases every record and empties the tables. The codecs still on FEncoderList/FDecoderList must
+  // have been closed and unlisted before (they point at the records). Never throws.
+  void FreeTranscodeTables(TTranscodeState& S) noexcept;
+
+  // ---- set-up: codecs, metadata, headers; closing (TranscodeCodecs.cpp) ------------------------------
+  void OpenDecoders(TTranscodeState& S);
+  void OpenEncoders(TTranscodeState& S);
+  void InitInputTimestamps(TTranscodeState& S);
+  void CopyFileMetadata(TTranscodeState& S);
+  void CopyChapters(TTranscodeState& S);
+  // The chapters of input AInput into output AOutput, their times moved by AShift microseconds (the
+  // time at which that input starts in the output: 0, except for later inputs of join mode).
+  void CopyChaptersOf(int AInput, int AOutput, std::int64_t AShift);
+  // The bitstream filter chain of every output stream (after its parameters are final).
+  void InitBitstreamFilters(TTranscodeState& S);
+  void WriteHeaders(TTranscodeState& S);
+  void DumpStreamMapping(TTranscodeState& S);
+  void CloseOutputEncoders(TTranscodeState& S);
+  void CloseInputDecoders(TTranscodeState& S);
+
+  // ---- packets (OutputPacket.cpp) ---------------------------------------------------------------------
+  // Brings one packet of input stream ist (position ist_index) to every output stream it feeds:
+  // decodes it (0..n frames) for the encoded ones and copies it to the copied ones. With pkt nullptr
+  // the decoder is drained. 0 when done, -1 when the decoder refused the packet.
+  int OutputPacket(TTranscodeState& S, TAVInputStream* ist, int ist_index, const AVPacket* pkt);
+  // One decoded frame of ist to every encoded output stream it feeds.
+  void OutputFrame(TTranscodeState& S, TAVInputStream* ist, int ist_index, AVFrame* frame);
+  // One decoded subtitle of ist (pts in the input stream's time base) to the encoded subtitle streams.
+  void OutputSubtitle(TTranscodeState& S, TAVInputStream* ist, int ist_index, AVSubtitle* sub, std::int64_t pts);
+  // The packet to every stream-copied output stream fed by ist (ist->pts is the packet's time).
+  void CopyPacket(TTranscodeState& S, TAVInputStream* ist, int ist_index, const AVPacket* pkt);
+  // Drains every encoder fed by ist (position ist_index) that is not drained yet (FlushEncoder).
+  void FlushEncoders(TTranscodeState& S, int ist_index);
+  // The volume factor AVolume / 256 applied to every sample of AFrame, in its own sample format
+  // (integers rounded and clipped, floats clipped to -1..1). AFrame must be writable.
+  static void ApplyVolume(AVFrame* AFrame, int AVolume);
+  // Hands a packet on to the muxer: rescales it from ost->mux_timebase to the stream's time base,
+  // keeps its dts increasing, records the stream's output time and the encoder figures of its side
+  // data, and writes it interleaved. Consumes the packet (it is unreferenced in every case). Raises
+  // FormatAVError("av_interleaved_write_frame()", code) when the muxer refuses it.
+  void MuxPacket(AVFormatContext* os, AVPacket* pkt, TAVOutputStream* ost);
+  // The output time of a stream in seconds: the end of what was handed to the muxer, 0 before that.
+  static double OutputTime(const TAVOutputStream* ost);
+
+  // ---- the loop and the end of the run (TranscodeLoop.cpp) -------------------------------------------
+  void RunLoop(TTranscodeState& S);
+  // Join mode, input k ended: drains its decoders, carries the running state into the next block and
+  // shifts the next input. False when it was the last input.
+  bool EndOfJoinInput(TTranscodeState& S, int k);
+  void EndOfRun(TTranscodeState& S);
+
+  // ---- progress report (ProgressReport.cpp) ----------------------------------------------------------
+  // Raises OnProgress with the figures of the output streams, or logs the report line at llVerbose
+  // when no handler is assigned. AFileIndex is the input being read, -1 with the last report.
+  void PrintReport(AVFormatContext* const* AOutputFiles, TAVOutputStream* const* AOstTable, int ANbOstreams,
+                   int AFileIndex, bool AIsLastReport);
+  std::array<int, 52> Fqp_histogram{};  // quantiser histogram of this transcoder ("qphist")
+
+  // ==== output paths (AudioOut.cpp, VideoOut.cpp, SubtitleOut.cpp, WriteFrame.cpp, VideoFilter.cpp) ===
+  // Called by the loop with the output file os (its format context), the output stream record ost and
+  // the input stream record ist that feeds it. The frames and subtitles belong to the loop: a path
+  // must not keep a reference to them after it returns (av_frame_ref them to keep them). ist->pts is
+  // the time of the data in microseconds (input offsets applied, before Fstart_time is subtracted).
+  // Encoded packets go out through WriteFrame with timestamps in ost->mux_timebase (the encoder's time
+  // base), stream_index = ost->index and their durations set. Encoded bytes are added to Faudio_size /
+  // Fvideo_size by the paths; ost->sync_opts and ost->frame_number are kept by them.
+
+  // One decoded audio frame (any sample format and layout the decoder gives; the volume is applied):
+  // resampling and format conversion into the encoder's format, audio sync, the FIFO of whole encoder
+  // frames, encoding.
+  void DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, const AVFrame* decoded);
+  // One decoded picture: frame-rate sync (dup/drop), crop and scale or the stream's filter graph,
+  // encoding, post hooks. frame_size := bytes of the last encoded frame, 0 when none.
+  void DoVideoOut(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVFrame* picture, int& frame_size);
+  // One line of the video statistics file for the frame just encoded.
+  void DoVideoStats(AVFormatContext* os, TAVOutputStream* ost, int frame_size);
+  // One decoded subtitle, pts in the input stream's time base (AV_NOPTS_VALUE when unknown).
+  void DoSubtitleOut(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVSubtitle* sub, std::int64_t pts);
+  // End of the stream's input (the end of the run; the last input in join mode): what the FIFO or the
+  // filter graph still holds (the FIFO remainder padded to a whole frame unless the encoder takes a
+  // small last frame), then the encoder drained (NULL frame, every packet) through WriteFrame; the
+  // pass-1 statistics written. Called once per encoder.
+  void FlushEncoder(AVFormatContext* os, TAVOutputStream* ost);
+  // The one routine through which every packet of the run (encoded or copied) reaches the output: the
+  // stream's bitstream filters (ost->bsfs) in order, then MuxPacket for each packet they give. The
+  // packet (timestamps in ost->mux_timebase) is consumed. A failing filter: "%s failed for stream %d,
+  // codec %s" through FormatAVError, raised with Fexit_on_error, else logged at llError and the packet
+  // written as it was.
+  void WriteFrame(AVFormatContext* os, AVPacket* pkt, TAVOutputStream* ost);
+  // Builds ost's filter graph (source with the decoder's geometry, crop, scale, the filter text, sink
+  // with the encoder's pixel format) and takes the encoder's size from the sink. 0, or -1 with
+  // FLastErrMsg set or left empty. Called by the set-up before the encoders open, when FEnableFilter.
+  int ConfigureFilters(TAVInputStream* ist, TAVOutputStream* ost);
+
+  // ==== hooks (Hooks.cpp) ===============================================================================
+  // Deinterlacing, frame hooks and the custom hook on a decoded picture, before the output paths.
+  void PreProcessVideoFrame(TAVInputStream* ist, AVFrame* picture);
+  // The post hooks (preview) for a picture that was just encoded by enc.
+  void RunPostHooks(AVCodecContext* enc, const AVFrame* picture);
 };

@@ -1,14 +1,25 @@
 // Records of the transcoder's stream tables: the stream and metadata maps that the "map" options fill,
-// and the per-stream records of a conversion as far as the lists of opened codecs need them. The
-// transcoding loop adds its own working fields to TAVInputStream and TAVOutputStream.
+// and the per-file and per-stream records of one conversion (the working state of Transcode).
+//
+// Ownership: the records are created by the loop's set-up (new) and deleted by FreeTranscodeTables.
+// They do NOT own the FFmpeg streams (the format contexts do) nor the codec contexts: dec_ctx and
+// enc_ctx are borrowed from the openers' records (FileSetup.h), which the transcoder's Cleanup frees.
+// Everything else a record points at (work frames, scaler, resampler, FIFO, filter graph, bitstream
+// filters, log file) is owned by the record through the smart pointers below and released with it.
+//
+// Threads: the records exist only while Transcode runs and are used only by the conversion thread
+// (or the caller's thread for an inline run). Nothing here is locked.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "Src/FFmpegLoader/CrtApi.h"
+#include "Src/FFmpegLoader/FFmpegApi.h"
 
 // Number of streams per file throughout the transcoder's tables.
 inline constexpr int kMaxStreams = 20;
@@ -27,24 +38,157 @@ struct TAVMetaDataMap {
   int in_file = 0;   // input file that gives it
 };
 
-// One stream of an input file during a conversion.
+// ---- owning handles of FFmpeg objects ---------------------------------------------------------------
+
+struct TAVFrameFree {
+  void operator()(AVFrame* p) const { ff::av_frame_free(&p); }
+};
+struct TAVPacketFree {
+  void operator()(AVPacket* p) const { ff::av_packet_free(&p); }
+};
+struct TSwsContextFree {
+  void operator()(SwsContext* p) const { ff::sws_freeContext(p); }
+};
+struct TSwrContextFree {
+  void operator()(SwrContext* p) const { ff::swr_free(&p); }
+};
+struct TAVAudioFifoFree {
+  void operator()(AVAudioFifo* p) const { ff::av_audio_fifo_free(p); }
+};
+struct TAVFilterGraphFree {
+  void operator()(AVFilterGraph* p) const { ff::avfilter_graph_free(&p); }
+};
+struct TAVBSFContextFree {
+  void operator()(AVBSFContext* p) const { ff::av_bsf_free(&p); }
+};
+struct TCFileClose {
+  void operator()(std::FILE* p) const {
+    if (crt::fclose != nullptr) crt::fclose(p);
+  }
+};
+
+using TAVFramePtr = std::unique_ptr<AVFrame, TAVFrameFree>;
+using TAVPacketPtr = std::unique_ptr<AVPacket, TAVPacketFree>;
+using TSwsContextPtr = std::unique_ptr<SwsContext, TSwsContextFree>;
+using TSwrContextPtr = std::unique_ptr<SwrContext, TSwrContextFree>;
+using TAVAudioFifoPtr = std::unique_ptr<AVAudioFifo, TAVAudioFifoFree>;
+using TAVFilterGraphPtr = std::unique_ptr<AVFilterGraph, TAVFilterGraphFree>;
+using TAVBSFContextPtr = std::unique_ptr<AVBSFContext, TAVBSFContextFree>;
+using TCFilePtr = std::unique_ptr<std::FILE, TCFileClose>;
+
+// ---- input -------------------------------------------------------------------------------------------
+
+// One input file during a conversion.
+struct TAVInputFile {
+  int eof_reached = 0;  // 1 once reading the file has ended (or failed)
+  int ist_index = 0;    // position of the file's first stream in the input stream table
+  int buffer_size = 0;  // not used
+  int nb_streams = 0;   // streams the file had when the table was built; later ones are ignored
+};
+
+// One stream of an input file during a conversion. Times are microseconds.
 struct TAVInputStream {
   int file_index = 0;                  // the input file
   int index = 0;                       // the stream's index within its file
   AVStream* st = nullptr;              // FFmpeg's stream (owned by the input's format context)
-  AVCodecContext* dec_ctx = nullptr;   // the decoder context; owned by this record
+  AVCodecContext* dec_ctx = nullptr;   // the decoder context (borrowed from the openers' record); may be
+                                       // nullptr for a stream that has none (data, attachment)
+  const AVCodec* decoder = nullptr;    // the decoder chosen by the opener, nullptr = by codec id
   int discard = 1;                     // 1 until an output stream takes this stream as its source
   int decoding_needed = 0;             // 1 when an encoded output stream is fed by it
+  std::int64_t sample_index = 0;       // not used
+  std::int64_t start = 0;              // av_gettime at set-up, for rate emulation
+  std::int64_t next_pts = AV_NOPTS_VALUE;  // predicted time of the next decoded data
+  std::int64_t pts = 0;                // time of the data being handed on
+  int is_start = 0;                    // 1 until the audio path made its first sync correction
+  int showed_multi_packet_warning = 0; // the multiple-frames warning was logged for this stream
+  int is_past_recording_time = 0;      // a packet at or past the recording end was read
+  int decoder_flushed = 0;             // the decoder was drained at a join boundary
+  float quality = 0.0f;                // quality of the last decoded picture, lambda units ("sameq")
+  TAVFramePtr decoded_frame;           // the loop's work frame for this stream's decoder
+};
+
+// ---- output ------------------------------------------------------------------------------------------
+
+// The running state of an output stream: everything that belongs to the FFmpeg output stream and its
+// encoder rather than to the input that feeds it. In join mode one FFmpeg output stream and its encoder
+// are fed by one record per input (one block of records per input file); at each input boundary the
+// loop MOVES this whole state from the finished block's record to the next block's record, so counters,
+// buffered samples, filter graphs, scalers, resamplers, bitstream filters and the two-pass log carry on.
+// The state may then meet pictures or samples of another geometry or format than the one its scaler,
+// filter graph or resampler was made for: the output paths compare and rebuild them when they differ.
+//
+// Fields marked (paths) are owned by the audio and video output paths: they create them on first need
+// (or at set-up, where the set-up says so) and use them; the record releases them.
+struct TOutputStreamState {
+  TOutputStreamState() = default;
+  TOutputStreamState(TOutputStreamState&&) = default;
+  TOutputStreamState& operator=(TOutputStreamState&&) = default;
+
+  // ---- counters -------------------------------------------------------------------------------------
+  int frame_number = 0;          // frames (packets, for stream copy) written; frame limits, report
+  std::int64_t sync_opts = 0;    // output frame / sample counter of the audio and video sync
+  bool encoder_flushed = false;  // the encoder was drained (end of the run); set by the loop
+
+  // ---- muxing (WriteFrame and MuxPacket) -------------------------------------------------------------
+  // Time base of the packets handed to WriteFrame: the encoder's time base for an encoded stream, the
+  // stream's own (pre-header) time base for a copied one. WriteFrame runs the bitstream filters in it;
+  // MuxPacket rescales to st->time_base (which the muxer may change when it writes its header).
+  AVRational mux_timebase{0, 1};
+  std::vector<TAVBSFContextPtr> bsfs;  // the stream's bitstream filter chain, initialised by the loop
+  // End (pts + duration) of the latest packet handed to the muxer, in st->time_base; AV_NOPTS_VALUE
+  // before the first. Read as the stream's output time by the loop and the report.
+  std::int64_t last_mux_end = AV_NOPTS_VALUE;
+  std::int64_t last_mux_dts = AV_NOPTS_VALUE;  // dts of that packet, in st->time_base
+  // Figures of the latest encoded packet (its AV_PKT_DATA_QUALITY_STATS side data), for the report:
+  bool has_coded_stats = false;
+  int coded_quality = 0;                       // lambda units (quantiser x 118)
+  int coded_pict_type = 0;                     // AVPictureType
+  std::uint64_t coded_error[4] = {0, 0, 0, 0}; // per-plane squared error (PSNR), when the encoder gives it
+  std::uint64_t total_error[4] = {0, 0, 0, 0}; // their sums over the run
+
+  // ---- two-pass ----------------------------------------------------------------------------------------
+  TCFilePtr logfile;  // pass-1 statistics file, when this stream writes one
+
+  // ---- video (paths) -----------------------------------------------------------------------------------
+  int video_resample = 0;             // the picture must be rescaled or converted (no filter graph)
+  TAVFramePtr pict_tmp;               // the rescaled picture (made by the set-up when video_resample)
+  TSwsContextPtr img_resample_ctx;    // the scaler (made by the set-up when video_resample)
+  int resample_height = 0;            // source geometry the scaler was made for (after cropping)
+  int resample_width = 0;
+  AVPixelFormat resample_pix_fmt = AV_PIX_FMT_NONE;
+  int original_height = 0;            // source size when the scaler was made without a filter graph
+  int original_width = 0;
+  int video_crop = 0;                 // any crop band is non-zero
+  int topBand = 0, bottomBand = 0, leftBand = 0, rightBand = 0;  // crop bands in use
+  int original_topBand = 0, original_bottomBand = 0, original_leftBand = 0, original_rightBand = 0;
+
+  // ---- video filter graph, one per output stream (paths) ----------------------------------------------
+  TAVFilterGraphPtr filter_graph;
+  AVFilterContext* buffersrc_ctx = nullptr;   // belongs to filter_graph
+  AVFilterContext* buffersink_ctx = nullptr;  // belongs to filter_graph
+  TAVFramePtr filtered_frame;                 // work frame for pictures taken from the sink
+
+  // ---- audio (paths) -----------------------------------------------------------------------------------
+  int audio_resample = 0;       // the samples go through the resampler (rate, channels or async > 1)
+  TSwrContextPtr swr;           // the resampler / sample-format converter
+  TAVAudioFifoPtr fifo;         // encoder input collected into whole encoder frames
 };
 
 // One stream of an output file during a conversion.
-struct TAVOutputStream {
-  int file_index = 0;                  // the output file
+struct TAVOutputStream : TOutputStreamState {
+  int file_index = 0;                  // the output file (in join mode: the block, = its input file)
   int index = 0;                       // the stream's index within that file
   int source_index = 0;                // index of the feeding stream in the input stream table
   AVStream* st = nullptr;              // FFmpeg's stream (owned by the output's format context)
-  AVCodecContext* enc_ctx = nullptr;   // the encoder context; owned by this record
+  AVCodecContext* enc_ctx = nullptr;   // the encoder context (borrowed from the openers' record)
+  const AVCodec* encoder = nullptr;    // the encoder to open (set-up), nullptr for stream copy
   int encoding_needed = 0;             // 1 when encoded, 0 for stream copy
+  bool stream_copy = false;            // "copy" was the codec name
+  float quality = 0.0f;                // fixed quantiser of the stream in lambda units, 0 = none
+  AVCodecID codec_id = AV_CODEC_ID_NONE;  // the encoder's codec id, remembered when it is opened
+  TAVInputStream* sync_ist = nullptr;  // the input stream this one synchronises against
+  int show_fps = 0;                    // the stream may supply the report's frame number and rate
 };
 
 // A node of a list of opened codecs (doubly linked, new nodes at the head). st is the TAVOutputStream of
@@ -55,3 +199,26 @@ struct TCodecItem {
   TCodecItem* Next = nullptr;
 };
 using PCodecItem = TCodecItem*;
+
+// The working state of one call of Transcode, shared by its steps. Owns the stream records.
+struct TTranscodeState {
+  TTranscodeState() = default;
+  TTranscodeState(const TTranscodeState&) = delete;
+  TTranscodeState& operator=(const TTranscodeState&) = delete;
+
+  std::vector<TAVInputFile> input_files;   // one per input file, in input order
+  std::vector<TAVInputStream*> ist_table;  // every stream of every input, by file then stream index
+  std::vector<TAVOutputStream*> ost_table; // every stream of every output, by file then stream index
+  int block_size = 0;                      // stream count of output file 0 (join mode's block)
+  std::vector<char> no_packet;             // per input file: its last read asked to try again
+  int no_packet_count = 0;                 // such reads since the last packet
+  int file_index = 0;                      // the input being read (join mode) / chosen last
+  int join_block = 0;                      // join mode: the block whose records hold the running state
+  std::int64_t last_report_time = 0;       // av_gettime of the last progress report
+  bool headers_written = false;            // WriteHeaders succeeded
+  bool read_failed = false;                // a read ended an input with an error other than its end
+  std::string read_error;                  // the message of the first such error
+
+  int nb_istreams() const { return static_cast<int>(ist_table.size()); }
+  int nb_ostreams() const { return static_cast<int>(ost_table.size()); }
+};
