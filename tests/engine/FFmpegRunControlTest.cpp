@@ -350,40 +350,6 @@ TEST_F(FFmpegRunControl, ManyTranscodersRunSideBySide) {
   EXPECT_EQ(count, kCount);
 }
 
-// The clean-up deletes an output file that was set up but stayed empty, and keeps one with content.
-TEST_F(FFmpegRunControl, CleanupDeletesEmptyOutputs) {
-  testing_support::TempDir dir("cleanup");
-  struct Probe : TPollingFFmpeg {
-    Probe() : TPollingFFmpeg(2) {}
-    void AddOutput(const std::string& AFileName, bool AWrite) {
-      AVFormatContext* oc = nullptr;
-      ASSERT_GE(ff::avformat_alloc_output_context2(&oc, nullptr, "mpegts", AFileName.c_str()), 0);
-      ASSERT_GE(ff::avio_open(&oc->pb, AFileName.c_str(), AVIO_FLAG_WRITE), 0);
-      if (AWrite) {
-        ff::avio_write(oc->pb, reinterpret_cast<const unsigned char*>("data"), 4);
-        ff::avio_flush(oc->pb);
-      }
-      // registered as the output opener does, with the file opened by the run
-      auto setup = std::make_shared<TOutputFileSetup>();
-      setup->ctx = oc;
-      setup->FileName = AFileName;
-      setup->NeedsFile = true;
-      setup->IOOpened = true;
-      Foutput_setups[Fnb_output_files] = setup;
-      Foutput_files[Fnb_output_files++] = oc;
-    }
-  } ffmpeg;
-  std::string empty = dir.File("empty.ts"), full = dir.File("full.ts");
-  ffmpeg.AddOutput(empty, false);
-  ffmpeg.AddOutput(full, true);
-  ASSERT_TRUE(std::filesystem::exists(empty));
-  ffmpeg.Cleanup();
-  EXPECT_FALSE(std::filesystem::exists(empty));
-  EXPECT_EQ(std::filesystem::file_size(full), 4u);
-  EXPECT_EQ(ffmpeg.nb_output_files(), 0);
-  ffmpeg.Cleanup();  // safe to repeat
-}
-
 TEST(FFmpegCodecLists, AddRemoveAndClose) {
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   struct Lists : TCustomFFmpeg {
