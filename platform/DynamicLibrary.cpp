@@ -13,7 +13,10 @@ std::string LastDlError(const char* AFallback) {
 
 ModuleHandle OpenLibrary(const std::string& AFileName, std::string& AError) {
   dlerror();
-  ModuleHandle handle = dlopen(AFileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: closing drops our reference but leaves the code mapped. The FFmpeg libraries pull in
+  // dozens of libraries (ICU, ALSA, codecs) that keep callbacks, thread-locals and allocations of their
+  // own and are not safe to unmap while the process runs on.
+  ModuleHandle handle = dlopen(AFileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (handle == nullptr) AError = LastDlError("cannot open shared object file");
   return handle;
 }

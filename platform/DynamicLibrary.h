@@ -8,12 +8,15 @@ namespace platform {
 using ModuleHandle = void*;
 
 // Loads AFileName (a path or a plain name for the system search) with all symbols bound now.
-// Returns nullptr on failure and puts dlerror()'s text into AError.
+// Returns nullptr on failure and puts dlerror()'s text into AError. A library once loaded stays mapped
+// for the rest of the process (CloseLibrary only releases the handle), so code and data of it that
+// other libraries or threads still reference never vanish.
 ModuleHandle OpenLibrary(const std::string& AFileName, std::string& AError);
 
 // Address of the export AName, or nullptr with dlerror()'s text (or a plain reason) in AError.
 void* FindExport(ModuleHandle AHandle, const char* AName, std::string& AError);
 
+// Releases a handle of OpenLibrary; nullptr is ignored.
 void CloseLibrary(ModuleHandle AHandle);
 
 }  // namespace platform
