@@ -244,3 +244,22 @@ TEST_F(AVProbeFrames, StreamChoiceAndItsMessages) {
   EXPECT_EQ(HeldNumber(), 0);
   EXPECT_EQ(Next(), 1);  // the stream decoded last
 }
+
+// A picture file holds one frame: decoding again gives it again, and it cannot be seeked. Picture files
+// are found by their content (png_pipe, jpeg_pipe) or read as "image2" when that format is forced.
+TEST_F(AVProbeFrames, PictureFiles) {
+  std::string png = MakeClipOrFail(FDir, "picture.png", PngImage());
+  std::string jpeg = MakeClipOrFail(FDir, "picture.jpg", JpegImage());
+  for (const auto& [file, format] : std::vector<std::pair<std::string, std::string>>{
+           {png, ""}, {jpeg, ""}, {png, "image2"}}) {
+    SCOPED_TRACE(file + " " + format);
+    ASSERT_TRUE(FProbe.LoadFile(file, format)) << FProbe.LastErrMsg();
+    ASSERT_TRUE(FProbe.Decode()) << FProbe.LastErrMsg();
+    EXPECT_EQ(FProbe.FrameInfo().Width, 160);
+    EXPECT_TRUE(FProbe.Decode());
+    EXPECT_TRUE(FProbe.FrameInfo().Ready);
+    EXPECT_FALSE(FProbe.Seek(0));
+    EXPECT_EQ(FProbe.LastErrMsg(), "\"image2\" format cannot to be seeked.");
+    EXPECT_TRUE(FProbe.FrameInfo().Ready);  // a refused seek keeps the frame
+  }
+}

@@ -189,10 +189,13 @@ TEST_F(AVProbeInfo, WrongKindsAndIndexesGiveResetRecordsAndTheirMessages) {
 TEST_F(AVProbeInfo, TransportStreamListsProgramStreamsFirstAndOnlyOnce) {
   ClipSpec spec = MpegTsClip();
   spec.StartOffset = 1.4;
+  spec.DataPackets = 5;
   Load("clip.ts", spec);
   EXPECT_EQ(FProbe.FormatName(), "mpegts");
   EXPECT_EQ(FProbe.ProgramCount(), 1);
-  EXPECT_EQ(FProbe.StreamCount(), 2);
+  // The data stream counts as a stream but as none of the three kinds.
+  EXPECT_EQ(FProbe.StreamCount(), 3);
+  EXPECT_EQ(FProbe.VideoStreamCount() + FProbe.AudioStreamCount() + FProbe.SubtitleStreamCount(), 2);
   TFileStreamInfo info = FProbe.FileStreamInfo();
   EXPECT_NEAR(info.StartTime, 1400000, 100000);
 
@@ -203,6 +206,7 @@ TEST_F(AVProbeInfo, TransportStreamListsProgramStreamsFirstAndOnlyOnce) {
   EXPECT_EQ(lines[program + 1], "  Metadata:");
   EXPECT_EQ(CountLinesStartingWith(lines, "Stream #0[0x100], 1/90000: Video: mpeg2video"), 1);
   EXPECT_EQ(CountLinesStartingWith(lines, "Stream #1[0x101], 1/90000: Audio: mp2"), 1);
+  EXPECT_EQ(CountLinesStartingWith(lines, "Stream #2[0x102], 1/90000: Data: "), 1);
   EXPECT_LT(program, IndexOfLineStartingWith(lines, "Stream #0"));
   EXPECT_EQ(lines[IndexOfLineStartingWith(lines, "StartTime: ")], "StartTime: " + SecondsText(info.StartTime));
   std::string video = lines[IndexOfLineStartingWith(lines, "Stream #0")];
@@ -248,6 +252,16 @@ TEST_F(AVProbeInfo, FileTagsFillTheFileRecordAndTheText) {
             1);
   EXPECT_EQ(CountLinesStartingWith(lines, "  title           : A title"), 1);
   EXPECT_EQ(CountLinesStartingWith(lines, "  artist          : An artist"), 1);
+}
+
+TEST_F(AVProbeInfo, PixelAspect) {
+  ClipSpec spec = AviPcmClip();
+  spec.Video.SampleAspect = {4, 3};
+  Load("wide.avi", spec);
+  EXPECT_FLOAT_EQ(FProbe.FirstVideoStreamInfo().AspectRatio, 160.0f * 4 / 3 / 120);
+  std::vector<std::string> lines = Lines(FProbe.FileInfoText());
+  std::string line = lines[IndexOfLineStartingWith(lines, "Stream #0")];
+  EXPECT_NE(line.find("[SAR 4:3 DAR 16:9]"), std::string::npos) << line;
 }
 
 TEST_F(AVProbeInfo, SubtitleRecord) {
