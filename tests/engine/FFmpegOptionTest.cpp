@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -514,15 +513,6 @@ protected:
   void SetUp() override { ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries)); }
 };
 
-// The target and preset options are built in their own file; until it is in, their placeholder
-// refuses them with "TODO: option - " and the name, and their rows are skipped.
-bool PendingElsewhere(const std::string& AName, const std::string& AMessage) {
-  static const std::set<std::string> kNames = {"target", "apre", "vpre", "spre", "fpre"};
-  if (kNames.count(AName) == 0 || AMessage != "TODO: option - " + AName) return false;
-  std::cout << "[ pending  ] " << AName << "\n";
-  return true;
-}
-
 const char* KindName(Refusal AKind) {
   switch (AKind) {
     case Refusal::FFmpeg: return "FFmpegException";
@@ -555,7 +545,7 @@ TEST_F(FFmpegOptions, OptionsSetTheirFields) {
     try {
       ffmpeg.SetOption(row.Name, row.Value);
     } catch (const std::exception& e) {
-      if (!PendingElsewhere(row.Name, e.what())) ADD_FAILURE() << "raised " << e.what();
+      ADD_FAILURE() << "raised " << e.what();
       continue;
     }
     row.Check(ffmpeg);
@@ -602,7 +592,6 @@ TEST_F(FFmpegOptions, RefusedOptionsChangeNothing) {
       kind = Refusal::Other;
       message = e.what();
     }
-    if (PendingElsewhere(row.Name, message)) continue;
     EXPECT_STREQ(KindName(kind), KindName(row.Kind));
     if (row.Kind != Refusal::Other) {
       EXPECT_EQ(message, row.Message);
