@@ -11,6 +11,9 @@
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "tests/support/TestSupport.h"
 
+// Readable failure messages for the translation table.
+void PrintTo(const TCodecOption& AOption, std::ostream* AOut) { *AOut << AOption.Name << "=" << AOption.Value; }
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& AText) {
@@ -158,13 +161,9 @@ std::map<std::string, std::string> EncoderSettings(const AVPacket* APacket) {
   return settings;
 }
 
-class BuiltInPreset : public testing::TestWithParam<int> {};
-
-}  // namespace
-
-TEST_P(BuiltInPreset, OpensLibx264AndEncodesAFrame) {
-  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  const TOptionsPreset& preset = OptionsPresets()[GetParam()];
+// Opens libx264 with the translated lines of APreset, encodes one frame and checks that the preset's
+// settings reached the encoder.
+void CheckPresetOpensLibx264(const TOptionsPreset& preset) {
   SCOPED_TRACE(preset.Name);
   const AVCodec* codec = ff::avcodec_find_encoder_by_name("libx264");
   ASSERT_NE(codec, nullptr);
@@ -255,10 +254,10 @@ TEST_P(BuiltInPreset, OpensLibx264AndEncodesAFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllNames, BuiltInPreset, testing::Range(0, kOptionsPresetCount),
-                         [](const testing::TestParamInfo<int>& AInfo) {
-                           std::string name = OptionsPresets()[AInfo.param].Name.substr(8);  // after "libx264-"
-                           for (char& c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+}  // namespace
+
+// Every built-in preset, its lines translated into today's option names, opens libx264 and encodes.
+TEST(PresetTables, EveryBuiltInPresetOpensLibx264) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  for (const TOptionsPreset& preset : OptionsPresets()) CheckPresetOpensLibx264(preset);
+}

@@ -319,11 +319,10 @@ TEST_F(TargetPresets, PresetFiles) {
 // ---- every built-in preset, through the generic options, opens libx264 ----------------------------------
 
 namespace {
-class BuiltInPresetOption : public TargetPresets, public testing::WithParamInterface<int> {};
-}  // namespace
 
-TEST_P(BuiltInPresetOption, OpensLibx264) {
-  const std::string name = OptionsPresets()[GetParam()].Name.substr(8);  // after "libx264-"
+// "vpre" with the preset's short name after "vcodec" libx264, the recorded options applied to a libx264
+// context, which must open and encode one frame.
+void CheckPresetThroughOptions(const std::string& name) {
   SCOPED_TRACE(name);
   TOptionsFFmpeg ffmpeg;
   ffmpeg.OptVideoCodec("libx264");
@@ -370,13 +369,11 @@ TEST_P(BuiltInPresetOption, OpensLibx264) {
   ff::avcodec_free_context(&context);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllNames, BuiltInPresetOption, testing::Range(0, kOptionsPresetCount),
-                         [](const testing::TestParamInfo<int>& AInfo) {
-                           std::string name = OptionsPresets()[AInfo.param].Name.substr(8);
-                           for (char& c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+}  // namespace
+
+TEST_F(TargetPresets, EveryBuiltInPresetOpensLibx264) {
+  for (const TOptionsPreset& preset : OptionsPresets()) CheckPresetThroughOptions(preset.Name.substr(8));
+}
 
 // ---- the encoders of every target open with the target's settings -------------------------------------
 
