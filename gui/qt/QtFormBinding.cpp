@@ -1,0 +1,491 @@
+#include "gui/qt/QtFormBinding.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVariant>
+#include <cstdio>
+
+#include "gui/model/Menus.h"
+#include "gui/qt/QtControlBindings.h"
+#include "gui/qt/QtHost.h"
+
+namespace gui::qt {
+
+namespace {
+
+const char kBindingProperty[] = "tarsimoBinding";
+
+TShiftState ShiftOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons) {
+  TShiftState shift = 0;
+  if (AModifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (AModifiers & Qt::AltModifier) shift |= ssAlt;
+  if (AModifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (AButtons & Qt::LeftButton) shift |= ssLeft;
+  if (AButtons & Qt::RightButton) shift |= ssRight;
+  if (AButtons & Qt::MiddleButton) shift |= ssMiddle;
+  return shift;
+}
+
+bool ButtonOf(Qt::MouseButton AButton, TMouseButton& AResult) {
+  switch (AButton) {
+    case Qt::LeftButton: AResult = mbLeft; return true;
+    case Qt::RightButton: AResult = mbRight; return true;
+    case Qt::MiddleButton: AResult = mbMiddle; return true;
+    default: return false;
+  }
+}
+
+// The client size of a parent for the off-screen test: a tab sheet takes its page control's size.
+QSize ClientSizeOf(const TWinControl* AParent) {
+  if (!AParent) return QSize();
+  if (AParent->Kind() == TControlKind::TabSheet && AParent->Parent())
+    return QSize(AParent->Parent()->Width(), AParent->Parent()->Height());
+  return QSize(AParent->Width(), AParent->Height());
+}
+
+}  // namespace
+
+void Guarded(const std::function<void()>& ACall) {
+  try {
+    ACall();
+  } catch (const std::exception& error) {
+    try {
+      Application().ShowException(error);
+    } catch (...) {
+      std::fprintf(stderr, "Error: %s\n", error.what());
+    }
+  } catch (...) {
+    try {
+      Application().ShowException(std::string("Unknown error"));
+    } catch (...) {
+      std::fprintf(stderr, "Unknown error\n");
+    }
+  }
+}
+
+// ---- TControlBinding -----------------------------------------------------------------------------
+
+TControlBinding::TControlBinding(TFormBinding& AForm, TControl& AModel, QWidget* AWidget)
+    : FForm(AForm), FModel(&AModel), FWidget(AWidget) {
+  FWidget->setObjectName(QString::fromStdString(AModel.Name()));
+  FWidget->setProperty(kBindingProperty, QVariant::fromValue(static_cast<void*>(this)));
+  FModel->AttachView(this);
+  FListener = FModel->AddListener([this](TComponent&, const TChange& AChange) {
+    if (AChange.Kind == TChangeKind::Destroyed) {
+      // The model is half gone already (its own members are destroyed): nothing may read it now.
+      FModel = nullptr;
+      FListener = 0;
+      ModelGone();
+      if (FWidget) FWidget->hide();
+      return;
+    }
+    Sync(AChange);
+  });
+  WatchPointer(FWidget);
+  if (!AModel.IsWindowed()) FWidget->setFocusPolicy(Qt::NoFocus);
+}
+
+TControlBinding::~TControlBinding() {
+  if (FModel) {
+    FModel->RemoveListener(FListener);
+    if (FModel->View() == this) FModel->AttachView(nullptr);
+  }
+  if (FWidget) FWidget->setProperty(kBindingProperty, QVariant());
+}
+
+TControlBinding* TControlBinding::Of(const QWidget* AWidget) {
+  for (const QWidget* w = AWidget; w; w = w->parentWidget()) {
+    QVariant value = w->property(kBindingProperty);
+    if (value.isValid()) return static_cast<TControlBinding*>(value.value<void*>());
+  }
+  return nullptr;
+}
+
+void TControlBinding::WatchPointer(QWidget* AWidget) {
+  AWidget->setMouseTracking(true);
+  AWidget->setAttribute(Qt::WA_NoMousePropagation);
+  AWidget->setAttribute(Qt::WA_Hover);
+  AWidget->installEventFilter(this);
+}
+
+bool TControlBinding::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (!FModel || !FWidget) return false;
+  auto* watched = qobject_cast<QWidget*>(AWatched);
+  auto local = [&](const QPointF& APosition) {
+    QPoint p = APosition.toPoint();
+    return watched && watched != FWidget ? watched->mapTo(FWidget, p) : p;
+  };
+  switch (AEvent->type()) {
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(AEvent);
+      QPoint p = local(e->position());
+      Guarded([&] { if (FModel) FModel->UserMouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* e = static_cast<QMouseEvent*>(AEvent);
+      TMouseButton button;
+      if (!ButtonOf(e->button(), button)) break;
+      QPoint p = local(e->position());
+      TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
+      if (AEvent->type() == QEvent::MouseButtonDblClick) {
+        Guarded([&] { if (FModel) FModel->UserDblClick(); });
+        shift |= ssDouble;
+      }
+      Guarded([&] { if (FModel) FModel->UserMouseDown(button, shift, p.x(), p.y()); });
+      if (button == mbLeft) FPressedInside = true;
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(AEvent);
+      TMouseButton button;
+      if (!ButtonOf(e->button(), button)) break;
+      QPoint p = local(e->position());
+      Guarded([&] { if (FModel) FModel->UserMouseUp(button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+      bool click = button == mbLeft && FPressedInside && FWidget && FWidget->rect().contains(p);
+      if (button == mbLeft) FPressedInside = false;
+      if (click && ClicksFromPointer()) Guarded([&] { if (FModel) FModel->UserClick(); });
+      break;
+    }
+    case QEvent::ContextMenu:
+      if (TPopupMenu* menu = FModel->PopupMenu(); menu && FModel->AcceptsUserInput()) {
+        QPoint global = static_cast<QContextMenuEvent*>(AEvent)->globalPos();
+        Guarded([&] { menu->Popup(global.x(), global.y()); });
+        return true;
+      }
+      break;
+    case QEvent::Enter:
+      if (watched == FWidget) Guarded([&] { if (FModel) FModel->UserMouseEnter(); });
+      break;
+    case QEvent::Leave:
+      if (watched == FWidget) Guarded([&] { if (FModel) FModel->UserMouseLeave(); });
+      break;
+    default: break;
+  }
+  return false;
+}
+
+void TControlBinding::SyncAll() {
+  SyncGeometry();
+  SyncEnabled();
+  SyncHint();
+  SyncColor();
+  SyncVisible();
+}
+
+void TControlBinding::Sync(const TChange& AChange) {
+  if (!FModel || !FWidget) return;
+  switch (AChange.Kind) {
+    case TChangeKind::Bounds:
+      SyncGeometry();
+      SyncVisible();
+      // The children's off-screen test depends on this control's size.
+      if (auto* container = dynamic_cast<TWinControl*>(FModel))
+        for (TControl* child : container->Controls())
+          if (TControlBinding* binding = FForm.BindingOf(child)) binding->SyncVisible();
+      break;
+    case TChangeKind::Visible: SyncVisible(); break;
+    case TChangeKind::Enabled: SyncEnabled(); break;
+    case TChangeKind::Hint: SyncHint(); break;
+    case TChangeKind::Appearance: SyncColor(); break;
+    case TChangeKind::Parent:
+      if (TControlBinding* parent = FForm.BindingOf(FModel->Parent())) {
+        FWidget->setParent(parent->ClientWidget());
+        SyncGeometry();
+        SyncVisible();
+        FForm.RestackChildren(*FModel->Parent());
+      } else if (FModel->Parent() == FForm.Form()) {
+        FWidget->setParent(FForm.Window());
+        SyncGeometry();
+        SyncVisible();
+        FForm.RestackChildren(*FModel->Parent());
+      } else {
+        FWidget->hide();
+      }
+      break;
+    case TChangeKind::ZOrder:
+    case TChangeKind::TabOrder:
+      if (FModel->Parent()) FForm.RestackChildren(*FModel->Parent());
+      break;
+    case TChangeKind::Focus:
+      if (FWidget->isVisible() && FWidget->focusPolicy() != Qt::NoFocus && !FWidget->hasFocus())
+        FWidget->setFocus(Qt::OtherFocusReason);
+      break;
+    case TChangeKind::Repaint: FWidget->update(); break;
+    default: break;
+  }
+}
+
+void TControlBinding::SyncGeometry() {
+  if (!FModel || !FWidget) return;
+  if (FModel->Kind() == TControlKind::TabSheet) return;  // placed by its page control
+  FWidget->setGeometry(FModel->Left(), FModel->Top(), FModel->Width(), FModel->Height());
+}
+
+void TControlBinding::SyncVisible() {
+  if (!FModel || !FWidget) return;
+  if (FModel->Kind() == TControlKind::TabSheet) return;  // shown as a tab of its page control
+  bool show = FModel->Visible();
+  QSize client = ClientSizeOf(FModel->Parent());
+  if (show && client.isValid() && !client.isEmpty()) {
+    QRect rect(FModel->Left(), FModel->Top(), std::max(FModel->Width(), 1), std::max(FModel->Height(), 1));
+    show = rect.intersects(QRect(QPoint(0, 0), client));
+  }
+  FWidget->setVisible(show);
+}
+
+void TControlBinding::SyncEnabled() {
+  if (FModel && FWidget) FWidget->setEnabled(FModel->Enabled());
+}
+
+void TControlBinding::SyncHint() {
+  if (!FModel || !FWidget) return;
+  FWidget->setToolTip(FModel->ShowHint() ? QString::fromStdString(FModel->Hint()) : QString());
+}
+
+void TControlBinding::SyncColor() {
+  if (!FModel || !FWidget) return;
+  if (std::optional<TColor> colour = FModel->Color()) {
+    FWidget->setAttribute(Qt::WA_StyledBackground);
+    FWidget->setStyleSheet(QString("#%1 { background-color: %2; }")
+                               .arg(FWidget->objectName(), QColor::fromRgb(static_cast<QRgb>(*colour)).name()));
+  } else {
+    FWidget->setStyleSheet(QString());
+  }
+}
+
+std::uintptr_t TControlBinding::NativeHandle() {
+  if (!FWidget) return 0;
+  return static_cast<std::uintptr_t>(FWidget->internalWinId());
+}
+
+TPoint TControlBinding::ClientToScreen(TPoint APoint) {
+  if (!FWidget) return APoint;
+  QPoint global = FWidget->mapToGlobal(QPoint(APoint.X, APoint.Y));
+  return TPoint{global.x(), global.y()};
+}
+
+// ---- the form's window ---------------------------------------------------------------------------
+
+class TFormWindow : public QWidget {
+public:
+  explicit TFormWindow(TFormBinding& ABinding) : QWidget(nullptr), FBinding(ABinding) {}
+
+protected:
+  void closeEvent(QCloseEvent* AEvent) override {
+    bool accept = false;
+    FBinding.WindowClosed(accept);
+    if (accept)
+      AEvent->accept();
+    else
+      AEvent->ignore();
+  }
+  void moveEvent(QMoveEvent* AEvent) override {
+    QWidget::moveEvent(AEvent);
+    FBinding.WindowMoved();
+  }
+
+private:
+  TFormBinding& FBinding;
+};
+
+// ---- TFormBinding --------------------------------------------------------------------------------
+
+TFormBinding::TFormBinding(TQtHost& AHost, TFormModel& AForm) : FHost(AHost), FForm(&AForm) {
+  FWindow = new TFormWindow(*this);
+  FWindow->setObjectName(QString::fromStdString(AForm.Name()));
+  FWindow->setProperty("skinRole", "form");
+  FWindow->setAttribute(Qt::WA_StyledBackground);
+  FWindow->setWindowTitle(QString::fromStdString(AForm.Caption()));
+  ApplyWindowFlags();
+  FWindow->resize(std::max(AForm.Width(), 1), std::max(AForm.Height(), 1));
+  BindChildren(AForm, FWindow);
+  BindComponents();
+  FListener = AForm.AddListener([this](TComponent&, const TChange& AChange) {
+    if (AChange.Kind == TChangeKind::Destroyed) {
+      FForm = nullptr;
+      FListener = 0;
+      if (FWindow) FWindow->hide();
+      return;
+    }
+    SyncForm(AChange);
+  });
+  FWindow->setEnabled(AForm.Enabled());
+  if (AForm.Visible()) SyncForm(TChange{TChangeKind::Visible});
+}
+
+TFormBinding::~TFormBinding() {
+  if (FForm) FForm->RemoveListener(FListener);
+  FComponents.clear();
+  FByControl.clear();
+  FControls.clear();  // the bindings go before the widgets they watch
+  delete FWindow.data();
+}
+
+TControlBinding* TFormBinding::BindingOf(const TControl* AControl) const {
+  auto it = FByControl.find(AControl);
+  return it == FByControl.end() ? nullptr : it->second;
+}
+
+QWidget* TFormBinding::WidgetOf(const TControl* AControl) const {
+  if (AControl == FForm) return FWindow;
+  TControlBinding* binding = BindingOf(AControl);
+  return binding ? binding->Widget() : nullptr;
+}
+
+void TFormBinding::BindChildren(TWinControl& AParent, QWidget* AParentWidget) {
+  for (TControl* child : AParent.Controls()) {
+    std::unique_ptr<TControlBinding> binding = CreateBinding(*child, AParentWidget);
+    if (!binding) continue;
+    TControlBinding* raw = binding.get();
+    FByControl[child] = raw;
+    FControls.push_back(std::move(binding));
+    if (auto* container = dynamic_cast<TWinControl*>(child)) BindChildren(*container, raw->ClientWidget());
+    raw->SyncAll();
+  }
+  RestackChildren(AParent);
+}
+
+std::unique_ptr<TControlBinding> TFormBinding::CreateBinding(TControl& AControl, QWidget* AParentWidget) {
+  return CreateControlBinding(*this, AControl, AParentWidget);
+}
+
+void TFormBinding::BindComponents() {
+  for (TComponent* component : FForm->Components())
+    if (std::unique_ptr<QObject> binding = CreateComponentBinding(*this, *component))
+      FComponents.push_back(std::move(binding));
+}
+
+void TFormBinding::RestackChildren(TWinControl& AParent) {
+  QWidget* previous = nullptr;
+  for (TControl* child : AParent.Controls())
+    if (QWidget* widget = WidgetOf(child)) widget->raise();
+  for (TControl* child : AParent.TabList()) {
+    QWidget* widget = WidgetOf(child);
+    if (!widget || widget->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+}
+
+void TFormBinding::ApplyWindowFlags() {
+  if (!FForm || !FWindow) return;
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+  TBorderStyle border = FForm->BorderStyle();
+  if (border == bsNone) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    flags |= Qt::WindowTitleHint;
+    if (border == bsToolWindow) flags |= Qt::Tool;
+    if (FForm->BorderIcons() & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if ((FForm->BorderIcons() & biMinimize) && border != bsDialog) flags |= Qt::WindowMinimizeButtonHint;
+    if ((FForm->BorderIcons() & biMaximize) && border == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if (FForm->FormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  bool visible = FWindow->isVisible();
+  FWindow->setWindowFlags(flags);
+  QSize size(std::max(FForm->Width(), 1), std::max(FForm->Height(), 1));
+  if (border == bsSizeable) {
+    FWindow->setMinimumSize(0, 0);
+    FWindow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    FWindow->setFixedSize(size);
+  }
+  if (visible) FWindow->show();  // changing the flags hides a window
+}
+
+void TFormBinding::SyncForm(const TChange& AChange) {
+  if (!FForm || !FWindow) return;
+  switch (AChange.Kind) {
+    case TChangeKind::Caption: FWindow->setWindowTitle(QString::fromStdString(FForm->Caption())); break;
+    case TChangeKind::Bounds: {
+      QSize size(std::max(FForm->Width(), 1), std::max(FForm->Height(), 1));
+      if (FForm->BorderStyle() != bsSizeable) FWindow->setFixedSize(size);
+      if (FWindow->size() != size) FWindow->resize(size);
+      QPoint at(FForm->Left(), FForm->Top());
+      if (FPlaced && FWindow->geometry().topLeft() != at) FWindow->move(at);
+      for (TControl* child : FForm->Controls())
+        if (TControlBinding* binding = BindingOf(child)) binding->Sync(TChange{TChangeKind::Visible});
+      break;
+    }
+    case TChangeKind::Visible:
+      if (FForm->Visible()) {
+        FWindow->setWindowModality(FForm->Modal() ? Qt::ApplicationModal : Qt::NonModal);
+        PlaceOnShow();
+        FWindow->show();
+        FWindow->raise();
+        FWindow->activateWindow();
+      } else {
+        FWindow->hide();
+        FWindow->setWindowModality(Qt::NonModal);
+      }
+      break;
+    case TChangeKind::Enabled: FWindow->setEnabled(FForm->Enabled()); break;
+    case TChangeKind::Appearance: ApplyWindowFlags(); break;
+    case TChangeKind::Repaint: FWindow->update(); break;
+    default: break;
+  }
+}
+
+void TFormBinding::PlaceOnShow() {
+  if (!FForm || !FWindow) return;
+  QSize size(std::max(FForm->Width(), 1), std::max(FForm->Height(), 1));
+  QRect area;
+  switch (FForm->Position()) {
+    case poDesigned: break;
+    case poMainFormCenter:
+    case poOwnerFormCenter:
+      if (TFormModel* main = Application().MainForm(); main && main != FForm)
+        if (TFormBinding* binding = FHost.BindingOf(main); binding && binding->Window()->isVisible())
+          area = binding->Window()->geometry();
+      [[fallthrough]];
+    case poScreenCenter:
+    case poDesktopCenter:
+      if (area.isNull())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+      break;
+  }
+  QPoint at(FForm->Left(), FForm->Top());
+  if (!area.isNull()) at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+  FPlaced = true;
+  FWindow->move(at);
+  if (at != QPoint(FForm->Left(), FForm->Top())) FForm->SetBounds(at.x(), at.y(), FForm->Width(), FForm->Height());
+}
+
+void TFormBinding::WindowClosed(bool& AAccept) {
+  AAccept = false;
+  if (!FForm) {
+    AAccept = true;
+    return;
+  }
+  Guarded([this] { FForm->UserClose(); });
+  // The model decides: a closed form hides its window through its Visible change.
+}
+
+void TFormBinding::WindowMoved() {
+  if (!FForm || !FWindow || !FPlaced || !FWindow->isVisible()) return;
+  QPoint at = FWindow->geometry().topLeft();
+  if (at != QPoint(FForm->Left(), FForm->Top())) FForm->SetBounds(at.x(), at.y(), FForm->Width(), FForm->Height());
+}
+
+void TFormBinding::RunModal() {
+  if (!FForm || !FWindow) return;
+  QEventLoop loop;
+  bool formGone = false;
+  int listener = FForm->AddListener([&](TComponent&, const TChange& AChange) {
+    if (AChange.Kind == TChangeKind::Destroyed) formGone = true;
+    if (AChange.Kind == TChangeKind::ModalResult || AChange.Kind == TChangeKind::Visible ||
+        AChange.Kind == TChangeKind::Destroyed)
+      loop.quit();
+  });
+  if (FForm->Visible() && FForm->ModalResult() == mrNone) loop.exec(QEventLoop::DialogExec);
+  if (!formGone && FForm) FForm->RemoveListener(listener);
+}
+
+}  // namespace gui::qt

@@ -1,0 +1,152 @@
+#include "gui/qt/QtHost.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <atomic>
+
+#include "gui/model/Skins.h"
+#include "gui/qt/QtSkins.h"
+#include "platform/MainThread.h"
+
+namespace gui::qt {
+
+namespace {
+
+// The event that wakes the GUI thread to serve the main-thread call queue.
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Set while a wake event is on its way, so that a burst of queued calls posts one event.
+std::atomic<bool> WakePending{false};
+
+void PostWake() {
+  if (WakePending.exchange(true)) return;
+  if (QCoreApplication* application = QCoreApplication::instance())
+    QCoreApplication::postEvent(application, new QEvent(kWakeEvent));
+  else
+    WakePending = false;
+}
+
+// A font that can show the Chinese texts, when the system has one.
+void ChooseFont(QApplication& AApplication) {
+  const QStringList families = QFontDatabase::families();
+  for (const char* name : {"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Droid Sans Fallback"}) {
+    if (families.contains(name)) {
+      QFont font(name);
+      font.setPointSize(9);
+      AApplication.setFont(font);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TQtHost::TQtHost(QApplication& AApplication) : FApplication(AApplication) {
+  platform::MarkMainThread();
+  QApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  ChooseFont(AApplication);
+  FDialogs = std::make_unique<TQtDialogService>(*this);
+
+  AApplication.installEventFilter(this);
+  WakePending = false;
+  platform::SetMainThreadWakeHook(PostWake);
+  platform::SetEventPumpHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  // Calls queued before the host existed.
+  if (platform::PendingMainThreadCalls() > 0) PostWake();
+
+  TApplication& application = Application();
+  application.SetDialogs(FDialogs.get());
+  application.SetModalRunner([this](TFormModel& AForm) { Bind(AForm).RunModal(); });
+  application.SetCursorProvider([] {
+    QPoint at = QCursor::pos();
+    return TPoint{at.x(), at.y()};
+  });
+  application.SetTerminateHook([] { QCoreApplication::exit(0); });
+  ApplySkin(0);
+
+  QObject::connect(&AApplication, &QApplication::focusChanged, this,
+                   [this](QWidget* AOld, QWidget* ANew) { FocusChanged(AOld, ANew); });
+}
+
+TQtHost::~TQtHost() {
+  platform::SetMainThreadWakeHook(nullptr);
+  platform::SetEventPumpHook(nullptr);
+  TApplication& application = Application();
+  if (application.InstalledDialogs() == FDialogs.get()) application.SetDialogs(nullptr);
+  application.SetModalRunner(nullptr);
+  application.SetCursorProvider(nullptr);
+  application.SetTerminateHook(nullptr);
+  for (auto& [form, listener] : FFormListeners) const_cast<TFormModel*>(form)->RemoveListener(listener);
+  FFormListeners.clear();
+  FForms.clear();
+  FApplication.removeEventFilter(this);
+}
+
+TFormBinding& TQtHost::Bind(TFormModel& AForm) {
+  if (TFormBinding* existing = BindingOf(&AForm)) return *existing;
+  auto binding = std::make_unique<TFormBinding>(*this, AForm);
+  TFormBinding& result = *binding;
+  FForms[&AForm] = std::move(binding);
+  const TFormModel* key = &AForm;
+  FFormListeners[key] = AForm.AddListener([this, key](TComponent&, const TChange& AChange) {
+    if (AChange.Kind != TChangeKind::Destroyed) return;
+    FFormListeners.erase(key);
+    auto it = FForms.find(key);
+    if (it == FForms.end()) return;
+    // Deleted later: the form may be destroyed from inside one of its own event handlers.
+    it->second.release()->deleteLater();
+    FForms.erase(it);
+  });
+  return result;
+}
+
+void TQtHost::Unbind(TFormModel& AForm) {
+  auto listener = FFormListeners.find(&AForm);
+  if (listener != FFormListeners.end()) {
+    AForm.RemoveListener(listener->second);
+    FFormListeners.erase(listener);
+  }
+  FForms.erase(&AForm);
+}
+
+TFormBinding* TQtHost::BindingOf(const TFormModel* AForm) const {
+  auto it = FForms.find(AForm);
+  return it == FForms.end() ? nullptr : it->second.get();
+}
+
+void TQtHost::ApplySkin(int AIndex) {
+  if (AIndex < 0 || AIndex >= kSkinCount || AIndex == FSkin) return;
+  FSkin = AIndex;
+  FApplication.setStyleSheet(SkinStyleSheet(AIndex));
+}
+
+int TQtHost::Run() {
+  if (Application().Terminated()) return 0;
+  return QApplication::exec();
+}
+
+bool TQtHost::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AEvent->type() == kWakeEvent && AWatched == &FApplication) {
+    WakePending = false;
+    Guarded([] { platform::ServeMainThreadQueue(); });
+    return true;
+  }
+  return QObject::eventFilter(AWatched, AEvent);
+}
+
+void TQtHost::FocusChanged(QWidget*, QWidget* ANew) {
+  TControlBinding* binding = TControlBinding::Of(ANew);
+  if (!binding || !binding->Model()) return;
+  TControl* control = binding->Model();
+  // Focus inside a control's parts (a combo's popup, a list's viewport) belongs to the control.
+  while (control && !control->CanFocus() && control->Parent()) control = control->Parent();
+  TFormModel* form = control ? control->Form() : nullptr;
+  if (!form || form->ActiveControl() == control) return;
+  Guarded([form, control] { form->UserFocusControl(control); });
+}
+
+}  // namespace gui::qt

@@ -1,0 +1,65 @@
+// The Qt side of the program: one host per process, created after the QApplication.
+//
+// The host
+//  - makes the GUI thread serve the main-thread call queue: a call queued from any thread posts a wake
+//    event to the application (platform::SetMainThreadWakeHook), whose handling runs
+//    platform::ServeMainThreadQueue(); platform::PumpMessages lets Qt process its pending events;
+//  - installs the Qt dialog service, the modal runner, the cursor position and the termination of the
+//    event loop into the application object (gui::Application());
+//  - binds forms to windows and keeps those bindings;
+//  - applies the skins as style sheets.
+//
+// Main thread only (except the wake hook, which any thread may trigger).
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <unordered_map>
+
+#include "gui/model/Form.h"
+#include "gui/qt/QtDialogService.h"
+#include "gui/qt/QtFormBinding.h"
+
+class QApplication;
+
+namespace gui::qt {
+
+class TQtHost : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TQtHost(QApplication& AApplication);
+  // Removes the hooks and the services it installed and destroys the bindings that are left.
+  ~TQtHost() override;
+  TQtHost(const TQtHost&) = delete;
+  TQtHost& operator=(const TQtHost&) = delete;
+
+  // The binding of AForm, created (with all its widgets) on first use. It goes when the form is
+  // destroyed or when Unbind is called.
+  TFormBinding& Bind(TFormModel& AForm);
+  void Unbind(TFormModel& AForm);
+  TFormBinding* BindingOf(const TFormModel* AForm) const;
+
+  TQtDialogService& Dialogs() { return *FDialogs; }
+
+  // Restyles every window with skin AIndex (0..10; other values are ignored).
+  void ApplySkin(int AIndex);
+  int CurrentSkin() const { return FSkin; }
+
+  // Runs the event loop until Application().Terminate(); returns the loop's exit code.
+  int Run();
+
+protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+  void FocusChanged(QWidget* AOld, QWidget* ANew);
+
+  QApplication& FApplication;
+  std::unique_ptr<TQtDialogService> FDialogs;
+  std::unordered_map<const TFormModel*, std::unique_ptr<TFormBinding>> FForms;
+  std::unordered_map<const TFormModel*, int> FFormListeners;
+  int FSkin = -1;
+};
+
+}  // namespace gui::qt

@@ -1,0 +1,386 @@
+// Bindings of the menus (main menu bar, pop-up menus), the picture menu and the skin data.
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHideEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolButton>
+#include <list>
+
+#include "gui/model/Menus.h"
+#include "gui/model/Skins.h"
+#include "gui/qt/QtControlBindings.h"
+#include "gui/qt/QtHost.h"
+#include "gui/qt/QtPictures.h"
+
+namespace gui::qt::detail {
+
+namespace {
+
+QString Q(const std::string& AText) { return QString::fromStdString(AText); }
+
+// The Qt actions of a menu tree: the children of a root item go into a menu bar or a menu, each item
+// with children becomes a sub-menu. Every action follows its item; a change of the tree's shape
+// rebuilds the whole (later, so that an item being destroyed is never touched).
+class TMenuActions : public QObject {
+public:
+  TMenuActions(TMenuItem& ARoot, QWidget* ATarget, const TImageList* AImages, QObject* AParent)
+      : QObject(AParent), FRoot(&ARoot), FTarget(ATarget), FImages(AImages) {
+    FRootListener = ARoot.AddListener([this](TComponent&, const TChange& AChange) {
+      if (AChange.Kind == TChangeKind::Destroyed) {
+        FRoot = nullptr;
+        FRootListener = 0;
+        ScheduleRebuild();
+      } else if (AChange.Kind == TChangeKind::Items) {
+        ScheduleRebuild();
+      }
+    });
+    Build();
+  }
+
+  ~TMenuActions() override {
+    Clear();
+    if (FRoot) FRoot->RemoveListener(FRootListener);
+  }
+
+private:
+  struct TEntry {
+    TMenuItem* Item;
+    QPointer<QAction> Action;
+    int Listener = 0;
+  };
+
+  void ScheduleRebuild() {
+    if (FRebuildPending) return;
+    FRebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+      FRebuildPending = false;
+      Build();
+    });
+  }
+
+  void Build() {
+    Clear();
+    if (FRoot && FTarget) Fill(*FRoot, FTarget);
+  }
+
+  void Clear() {
+    for (TEntry& entry : FEntries)
+      if (entry.Item) entry.Item->RemoveListener(entry.Listener);
+    FEntries.clear();
+    if (auto* bar = qobject_cast<QMenuBar*>(FTarget))
+      bar->clear();
+    else if (auto* menu = qobject_cast<QMenu*>(FTarget))
+      menu->clear();
+    for (QPointer<QMenu>& sub : FSubMenus) delete sub.data();
+    FSubMenus.clear();
+  }
+
+  void Fill(TMenuItem& AParent, QWidget* ATarget) {
+    for (TMenuItem* item : AParent.Items()) {
+      QAction* action = nullptr;
+      if (item->IsLine()) {
+        action = new QAction(ATarget);
+        action->setSeparator(true);
+        ATarget->addAction(action);
+      } else if (item->Count() > 0) {
+        auto* sub = new QMenu(Q(item->Caption()), ATarget);
+        FSubMenus.emplace_back(sub);
+        action = sub->menuAction();
+        ATarget->addAction(action);
+        Fill(*item, sub);
+      } else {
+        action = new QAction(Q(item->Caption()), ATarget);
+        ATarget->addAction(action);
+        QObject::connect(action, &QAction::triggered, this, [this, item] {
+          Guarded([&] { if (Alive(item)) item->UserClick(); });
+          SyncAll();  // Qt toggles checkable actions itself; the items decide
+        });
+      }
+      FEntries.push_back(TEntry{item, action});
+      TEntry& entry = FEntries.back();
+      entry.Listener = item->AddListener([this, &entry](TComponent&, const TChange& AChange) {
+        if (AChange.Kind == TChangeKind::Destroyed) {
+          entry.Item = nullptr;
+          ScheduleRebuild();
+        } else if (AChange.Kind == TChangeKind::Items) {
+          ScheduleRebuild();
+        } else {
+          SyncAction(entry);
+        }
+      });
+      SyncAction(entry);
+    }
+  }
+
+  bool Alive(const TMenuItem* AItem) const {
+    for (const TEntry& entry : FEntries)
+      if (entry.Item == AItem) return true;
+    return false;
+  }
+
+  void SyncAll() {
+    for (TEntry& entry : FEntries) SyncAction(entry);
+  }
+
+  void SyncAction(TEntry& AEntry) {
+    TMenuItem* item = AEntry.Item;
+    QAction* action = AEntry.Action;
+    if (!item || !action) return;
+    action->setVisible(item->Visible());
+    action->setEnabled(item->Enabled());
+    if (item->IsLine()) return;
+    action->setText(Q(item->Caption()));
+    bool checkable = item->RadioItem() || item->AutoCheck || item->Checked();
+    action->setCheckable(checkable);
+    if (checkable) action->setChecked(item->Checked());
+    action->setShortcut(item->ShortCut().empty() ? QKeySequence() : QKeySequence::fromString(Q(item->ShortCut())));
+    QPixmap picture = ListPicture(FImages, item->ImageIndex());
+    action->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+  }
+
+  TMenuItem* FRoot;
+  int FRootListener = 0;
+  QPointer<QWidget> FTarget;
+  const TImageList* FImages;
+  std::list<TEntry> FEntries;  // stable addresses: listeners keep references
+  std::vector<QPointer<QMenu>> FSubMenus;
+  bool FRebuildPending = false;
+};
+
+// ---- main menu bar -------------------------------------------------------------------------------
+
+class TMainMenuBarBinding : public TControlBinding {
+public:
+  TMainMenuBarBinding(TFormBinding& AForm, TMainMenuBar& AModel, QWidget* AParent)
+      : TControlBinding(AForm, AModel, new QMenuBar(AParent)) {
+    Widget()->setFocusPolicy(Qt::NoFocus);
+  }
+  void SyncAll() override {
+    TControlBinding::SyncAll();
+    SyncMenu();
+  }
+  void Sync(const TChange& AChange) override {
+    TControlBinding::Sync(AChange);
+    if (AChange.Kind == TChangeKind::Items) SyncMenu();
+  }
+
+private:
+  void SyncMenu() {
+    delete FActions.data();
+    auto* model = static_cast<TMainMenuBar*>(Model());
+    if (!model || !model->MainMenu()) return;
+    TMainMenu* menu = model->MainMenu();
+    FActions = new TMenuActions(menu->Items(), Widget(), menu->Images(), this);
+  }
+
+  QPointer<TMenuActions> FActions;
+};
+
+// ---- pop-up menu ---------------------------------------------------------------------------------
+
+class TPopupMenuBinding : public QObject {
+public:
+  TPopupMenuBinding(TFormBinding& AForm, TPopupMenu& AModel) : FForm(AForm), FModel(&AModel) {
+    FListener = AModel.AddListener([this](TComponent&, const TChange& AChange) {
+      if (AChange.Kind == TChangeKind::Destroyed) {
+        FModel = nullptr;
+        FListener = 0;
+        Dispose();
+      } else if (AChange.Kind == TChangeKind::Popup) {
+        Show();
+      }
+    });
+  }
+  ~TPopupMenuBinding() override {
+    if (FModel) FModel->RemoveListener(FListener);
+    Dispose();
+  }
+
+private:
+  void Dispose() {
+    FActions.reset();
+    delete FMenu.data();
+  }
+
+  void Show() {
+    Dispose();
+    if (!FModel) return;
+    auto* menu = new QMenu(FForm.Window());
+    FMenu = menu;
+    FActions = std::make_unique<TMenuActions>(FModel->Items(), menu, FModel->Images(), nullptr);
+    // Disposed later: the menu hides before it triggers the picked action.
+    QObject::connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+      QTimer::singleShot(0, this, [this, menu] {
+        if (FMenu == menu) Dispose();
+      });
+    });
+    TPoint at = FModel->PopupPoint();
+    menu->popup(QPoint(at.X, at.Y));
+  }
+
+  TFormBinding& FForm;
+  TPopupMenu* FModel;
+  int FListener = 0;
+  QPointer<QMenu> FMenu;
+  std::unique_ptr<TMenuActions> FActions;
+};
+
+// ---- picture menu --------------------------------------------------------------------------------
+
+// The open picture menu: a grid of picture buttons, the current item marked.
+class TPictureMenuPopup : public QFrame {
+public:
+  TPictureMenuPopup(TImagesMenu& AModel, QWidget* AParent) : QFrame(AParent, Qt::Popup), FModel(&AModel) {
+    setProperty("skinRole", "picturemenu");
+    setAttribute(Qt::WA_StyledBackground);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(2);
+    int columns = std::max(AModel.ColumnsCount, 1);
+    const TImageList* images = AModel.Images();
+    for (int i = 0; i < AModel.Count(); ++i) {
+      const TImagesMenuItem& item = AModel.Items()[static_cast<std::size_t>(i)];
+      auto* button = new QToolButton(this);
+      button->setObjectName(QString("item%1").arg(i));
+      button->setText(Q(item.Caption));
+      QPixmap picture = ListPicture(images, item.ImageIndex);
+      if (!picture.isNull()) {
+        button->setIcon(QIcon(picture));
+        button->setIconSize(picture.size());
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      }
+      button->setCheckable(true);
+      button->setChecked(i == AModel.ItemIndex());
+      button->setAutoRaise(true);
+      button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+      if (AModel.ShowHints) button->setToolTip(Q(item.Hint.empty() ? item.Caption : item.Hint));
+      QObject::connect(button, &QToolButton::clicked, this, [this, i] { Pick(i); });
+      grid->addWidget(button, i / columns, i % columns);
+    }
+  }
+
+  // The model closed the menu: hide without telling it again.
+  void CloseQuietly() {
+    FDone = true;
+    hide();
+  }
+
+protected:
+  void hideEvent(QHideEvent* AEvent) override {
+    QFrame::hideEvent(AEvent);
+    if (!FDone) {
+      FDone = true;
+      TImagesMenu* model = FModel;
+      Guarded([model] { if (model) model->UserCancel(); });
+    }
+    deleteLater();
+  }
+
+private:
+  void Pick(int AIndex) {
+    FDone = true;
+    hide();
+    TImagesMenu* model = FModel;
+    Guarded([model, AIndex] { if (model) model->UserPick(AIndex); });
+  }
+
+  TImagesMenu* FModel;
+  bool FDone = false;
+  friend class TImagesMenuBinding;
+};
+
+class TImagesMenuBinding : public QObject {
+public:
+  TImagesMenuBinding(TFormBinding& AForm, TImagesMenu& AModel) : FForm(AForm), FModel(&AModel) {
+    FListener = AModel.AddListener([this](TComponent&, const TChange& AChange) {
+      switch (AChange.Kind) {
+        case TChangeKind::Destroyed:
+          FModel = nullptr;
+          FListener = 0;
+          if (FPopup) {
+            FPopup->FModel = nullptr;
+            FPopup->CloseQuietly();
+          }
+          break;
+        case TChangeKind::Popup: Show(); break;
+        case TChangeKind::PopupClosed:
+          if (FPopup) FPopup->CloseQuietly();
+          break;
+        default: break;
+      }
+    });
+  }
+  ~TImagesMenuBinding() override {
+    if (FModel) FModel->RemoveListener(FListener);
+    if (FPopup) {
+      FPopup->FModel = nullptr;
+      delete FPopup.data();
+    }
+  }
+
+private:
+  void Show() {
+    if (!FModel) return;
+    if (FPopup) FPopup->CloseQuietly();
+    auto* popup = new TPictureMenuPopup(*FModel, FForm.Window());
+    FPopup = popup;
+    TPoint at = FModel->PopupPoint();
+    popup->adjustSize();
+    popup->move(at.X, at.Y);
+    popup->show();
+  }
+
+  TFormBinding& FForm;
+  TImagesMenu* FModel;
+  int FListener = 0;
+  QPointer<TPictureMenuPopup> FPopup;
+};
+
+// ---- skin data -----------------------------------------------------------------------------------
+
+class TSkinDataBinding : public QObject {
+public:
+  TSkinDataBinding(TFormBinding& AForm, TSkinData& AModel) : FForm(AForm), FModel(&AModel) {
+    FListener = AModel.AddListener([this](TComponent&, const TChange& AChange) {
+      if (AChange.Kind == TChangeKind::Destroyed) {
+        FModel = nullptr;
+        FListener = 0;
+      } else if (AChange.Kind == TChangeKind::Skin && FModel) {
+        FForm.Host().ApplySkin(FModel->SkinIndex());
+      }
+    });
+    FForm.Host().ApplySkin(AModel.SkinIndex());
+  }
+  ~TSkinDataBinding() override {
+    if (FModel) FModel->RemoveListener(FListener);
+  }
+
+private:
+  TFormBinding& FForm;
+  TSkinData* FModel;
+  int FListener = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TControlBinding> BindMainMenuBar(TFormBinding& AForm, TMainMenuBar& AModel, QWidget* AParent) {
+  return std::make_unique<TMainMenuBarBinding>(AForm, AModel, AParent);
+}
+
+std::unique_ptr<QObject> BindPopupMenu(TFormBinding& AForm, TPopupMenu& AModel) {
+  return std::make_unique<TPopupMenuBinding>(AForm, AModel);
+}
+
+std::unique_ptr<QObject> BindImagesMenu(TFormBinding& AForm, TImagesMenu& AModel) {
+  return std::make_unique<TImagesMenuBinding>(AForm, AModel);
+}
+
+std::unique_ptr<QObject> BindSkinData(TFormBinding& AForm, TSkinData& AModel) {
+  return std::make_unique<TSkinDataBinding>(AForm, AModel);
+}
+
+}  // namespace gui::qt::detail

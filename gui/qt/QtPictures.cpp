@@ -1,0 +1,64 @@
+#include "gui/qt/QtPictures.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QPainter>
+#include <QPixmapCache>
+
+namespace gui::qt {
+
+namespace {
+
+QPixmap Placeholder(const QString& AKey, QSize ASize) {
+  QString cacheKey = QString("tarsimo-placeholder:%1:%2x%3").arg(AKey).arg(ASize.width()).arg(ASize.height());
+  QPixmap pixmap;
+  if (QPixmapCache::find(cacheKey, &pixmap)) return pixmap;
+  pixmap = QPixmap(ASize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // A colour of its own for each key, mid-light so that dark and light skins both show it.
+  QColor colour = QColor::fromHsv(static_cast<int>(qHash(AKey) % 360), 110, 200);
+  painter.setPen(colour.darker(140));
+  painter.setBrush(colour);
+  QRectF tile(0.5, 0.5, ASize.width() - 1.0, ASize.height() - 1.0);
+  qreal radius = qMin(ASize.width(), ASize.height()) / 5.0;
+  painter.drawRoundedRect(tile, radius, radius);
+  QString base = QFileInfo(AKey).completeBaseName();
+  QString letter = base.isEmpty() ? QString() : base.left(1).toUpper();
+  if (!letter.isEmpty() && ASize.height() >= 12) {
+    QFont font = painter.font();
+    font.setPixelSize(qMax(8, ASize.height() / 2));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(tile, Qt::AlignCenter, letter);
+  }
+  painter.end();
+  QPixmapCache::insert(cacheKey, pixmap);
+  return pixmap;
+}
+
+}  // namespace
+
+QPixmap Picture(const TPictureKey& AKey, QSize ASize) {
+  QString key = QString::fromStdString(AKey);
+  if (key.isEmpty() && ASize.isEmpty()) return QPixmap();
+  QPixmap pixmap;
+  if (!key.isEmpty() && !QPixmapCache::find("tarsimo-picture:" + key, &pixmap)) {
+    if (pixmap.load(key)) QPixmapCache::insert("tarsimo-picture:" + key, pixmap);
+  }
+  if (pixmap.isNull()) return Placeholder(key, ASize.isEmpty() ? QSize(16, 16) : ASize);
+  if (!ASize.isEmpty() && pixmap.size() != ASize)
+    pixmap = pixmap.scaled(ASize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return pixmap;
+}
+
+QPixmap ListPicture(const TImageList* AList, int AIndex) {
+  if (!AList || AIndex < 0 || AIndex >= AList->Count()) return QPixmap();
+  TPictureKey key = AList->Picture(AIndex);
+  if (key.empty()) key = AList->Name() + "#" + std::to_string(AIndex);
+  return Picture(key, QSize(AList->Width(), AList->Height()));
+}
+
+}  // namespace gui::qt

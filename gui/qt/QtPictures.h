@@ -1,0 +1,21 @@
+// Pictures of the models for Qt.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+#include "gui/model/Pictures.h"
+
+namespace gui::qt {
+
+// The picture named by AKey (file path or Qt resource path). A key that names no loadable picture,
+// or an empty key with ASize given, gives a placeholder of ASize: a rounded tile in a colour taken
+// from the key with the key's first letter. ASize empty: the picture's own size (placeholder 16 x 16).
+// An empty key with an empty size gives a null pixmap.
+QPixmap Picture(const TPictureKey& AKey, QSize ASize = QSize());
+
+// Picture AIndex of a list at the list's size; a null pixmap when there is no list or no such index.
+QPixmap ListPicture(const TImageList* AList, int AIndex);
+
+}  // namespace gui::qt

@@ -1,0 +1,427 @@
+// The Qt binding on the offscreen platform: widgets mirror the models, user actions on widgets reach
+// the models, which raise their events by their own rules.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "gui/model/Buttons.h"
+#include "gui/model/ComboBoxes.h"
+#include "gui/model/Containers.h"
+#include "gui/model/ListView.h"
+#include "gui/model/Menus.h"
+#include "gui/model/ScriptedDialogService.h"
+#include "gui/model/Skins.h"
+#include "gui/model/TextControls.h"
+#include "gui/qt/QtDialogService.h"
+#include "gui/qt/QtHost.h"
+#include "gui/qt/QtNativePanel.h"
+#include "gui/qt/QtSkins.h"
+#include "platform/MainThread.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace gui;
+using gui::qt::TQtHost;
+
+class TSampleForm : public TFormModel {
+public:
+  TSampleForm() : TFormModel("SampleForm", "TarsimoMOV视频转换器") {
+    SetClientSize(420, 300);
+    SetBorderStyle(bsSingle);
+    SetPosition(poScreenCenter);
+    panel.SetBounds(10, 10, 400, 200);
+    panel.SetCaption("视频预览");
+    start.SetBounds(10, 20, 90, 28);
+    preview.SetBounds(110, 20, 200, 24);
+    sizes.SetBounds(10, 60, 150, 24);
+    for (const char* text : {"640*480", "320*240", "320*240", "1280*720"}) sizes.AddItem(text);
+    sizes.SetItemIndex(0);
+    files.SetBounds(10, 90, 380, 100);
+    files.AddColumn("输入文件", 200);
+    files.AddColumn("视频时间", 100);
+    files.AddColumn("视频序号", 0, 1);
+    label.SetBounds(10, 220, 200, 20);
+    status.SetBounds(0, 270, 420, 30);
+    statusText.SetBounds(4, 4, 400, 22);
+    statusText.SetCaption("就绪");
+    offscreen.SetBounds(1200, 40, 100, 60);
+    hidden.SetBounds(0, 0, 80, 24);
+
+    start.OnClick = [this](TObject*) { ++StartClicks; };
+    sizes.OnChange = [this](TObject*) { SizeChanges.push_back(sizes.Text()); };
+    preview.OnClick = [this](TObject*) { ++PreviewClicks; };
+    files.OnSelectItem = [this](TObject*, TListItem* AItem, bool ASelected) {
+      Selections.push_back((ASelected ? "+" : "-") + AItem->Caption());
+    };
+    files.OnClick = [this](TObject*) { ++ListClicks; };
+  }
+
+  TPanel panel{this, "panel", "视频预览"};
+  TButton start{&panel, "start", "开始转换"};
+  TCheckBox preview{&panel, "preview", "转换时进行实时视频预览"};
+  TComboBox sizes{&panel, "sizes"};
+  TListView files{&panel, "lvFiles"};
+  TLabel label{this, "label", "输出格式："};
+  TStatusBar status{this, "status"};
+  TStatusPanel statusText{&status, "statusText"};
+  TPanel offscreen{this, "offscreen"};
+  TButton hidden{&offscreen, "hidden", "hidden"};
+
+  int StartClicks = 0;
+  int PreviewClicks = 0;
+  int ListClicks = 0;
+  std::vector<std::string> SizeChanges;
+  std::vector<std::string> Selections;
+};
+
+class QtBindingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application().Reset();
+    Application().SetTitle("TarsimoMOV视频转换器");
+    FHost = std::make_unique<TQtHost>(*qApp);
+  }
+  void TearDown() override {
+    FHost.reset();
+    Application().Reset();
+  }
+
+  template <typename T>
+  T* WidgetOf(TFormModel& AForm, const TControl& AControl) {
+    QWidget* widget = FHost->Bind(AForm).WidgetOf(&AControl);
+    return qobject_cast<T*>(widget);
+  }
+
+  std::unique_ptr<TQtHost> FHost;
+};
+
+TEST_F(QtBindingTest, UserActionsOnWidgetsRaiseTheModelsEventsOnce) {
+  TSampleForm form;
+  FHost->Bind(form);
+  form.Show();
+  QApplication::processEvents();
+
+  // A click on the button.
+  auto* start = WidgetOf<QPushButton>(form, form.start);
+  ASSERT_NE(start, nullptr);
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_EQ(form.StartClicks, 1);
+
+  // The check box: one click event, and the widget shows the model's state.
+  auto* preview = WidgetOf<QCheckBox>(form, form.preview);
+  QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(8, preview->height() / 2));
+  EXPECT_EQ(form.PreviewClicks, 1);
+  EXPECT_TRUE(form.preview.Checked());
+  form.preview.SetChecked(false);  // code: the click handler runs, the widget follows
+  EXPECT_EQ(form.PreviewClicks, 2);
+  EXPECT_FALSE(preview->isChecked());
+
+  // The combo: the arrow key picks the next item; a change only when the shown text changes.
+  auto* sizes = WidgetOf<QComboBox>(form, form.sizes);
+  sizes->setFocus();
+  QTest::keyClick(sizes, Qt::Key_Down);  // 640*480 -> 320*240
+  QTest::keyClick(sizes, Qt::Key_Down);  // 320*240 -> 320*240 (another item, same text)
+  EXPECT_EQ(form.SizeChanges, (std::vector<std::string>{"320*240"}));
+  EXPECT_EQ(form.sizes.ItemIndex(), 2);
+  form.sizes.SetItemIndex(3);  // code: widget follows, one change
+  EXPECT_EQ(sizes->currentIndex(), 3);
+  EXPECT_EQ(form.SizeChanges.size(), 2u);
+  form.sizes.ClearItems();  // the widget empties, the model keeps its shown text
+  EXPECT_EQ(sizes->count(), 0);
+  EXPECT_EQ(form.sizes.Text(), "1280*720");
+
+  // The list view: rows appear, a click selects and clicks.
+  for (const char* name : {"/v/a.avi", "/v/b.avi"}) {
+    TListItem& row = form.files.Add();
+    row.SetCaption(name);
+    row.AddSubItem("00:00:01");
+    row.AddSubItem("1");
+  }
+  auto* files = WidgetOf<QTreeView>(form, form.files);
+  ASSERT_EQ(files->model()->rowCount(), 2);
+  form.files.Item(1).SetSubItem(0, "00:00:02");
+  EXPECT_EQ(files->model()->index(1, 1).data().toString(), QString("00:00:02"));
+  EXPECT_TRUE(files->isColumnHidden(2));
+  QRect rowRect = files->visualRect(files->model()->index(1, 0));
+  QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, rowRect.center());
+  EXPECT_EQ(form.Selections, (std::vector<std::string>{"+/v/b.avi"}));
+  EXPECT_EQ(form.ListClicks, 1);
+  form.files.SetItemIndex(0);  // code: the view's selection follows
+  EXPECT_EQ(files->selectionModel()->selectedRows().value(0).row(), 0);
+  form.files.Delete(0);
+  EXPECT_EQ(files->model()->rowCount(), 1);
+
+  // Off-screen controls exist for the code but not on screen.
+  auto* hidden = WidgetOf<QPushButton>(form, form.hidden);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(form.offscreen.Visible() == false);
+  EXPECT_FALSE(WidgetOf<QWidget>(form, form.offscreen)->isVisible());
+
+  // A disabled model disables its widget, and a status text follows its model.
+  form.start.SetEnabled(false);
+  EXPECT_FALSE(start->isEnabled());
+  form.statusText.SetCaption("所有视频转换完成！");
+  EXPECT_EQ(WidgetOf<QLabel>(form, form.statusText)->text(), QString("所有视频转换完成！"));
+}
+
+TEST_F(QtBindingTest, TheFormGrabsToAPictureThatIsNotBlank) {
+  TSampleForm form;
+  FHost->Bind(form);
+  form.Show();
+  QApplication::processEvents();
+  QWidget* window = FHost->Bind(form).Window();
+  EXPECT_EQ(window->size(), QSize(420, 300));
+  EXPECT_EQ(window->windowTitle(), QString("TarsimoMOV视频转换器"));
+
+  testing_support::TempDir dir("gui");
+  std::string file = dir.File("form.png");
+  ASSERT_TRUE(window->grab().save(QString::fromStdString(file), "PNG"));
+  QImage image(QString::fromStdString(file));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(420, 300));
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 20u);  // texts, frames, buttons: far more than a blank window
+}
+
+TEST_F(QtBindingTest, AnExceptionInAHandlerIsShownAndStopsThere) {
+  TScriptedDialogService fake;
+  Application().SetDialogs(&fake);
+  TSampleForm form;
+  form.start.OnClick = [](TObject*) { throw Exception("Unable to write to /x/option.ini"); };
+  FHost->Bind(form);
+  form.Show();
+  QTest::mouseClick(WidgetOf<QPushButton>(form, form.start), Qt::LeftButton);
+  ASSERT_EQ(fake.Messages().size(), 1u);
+  EXPECT_EQ(fake.Messages()[0].Text, "Unable to write to /x/option.ini");
+  EXPECT_EQ(fake.Messages()[0].Title, "TarsimoMOV视频转换器");
+  EXPECT_EQ(fake.Messages()[0].Icon, TMsgIcon::Error);
+}
+
+TEST_F(QtBindingTest, WorkerCallsAreServedByTheEventLoop) {
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    platform::CallInMainThread([&] { ran = true; });  // blocks until the GUI thread ran it
+  });
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (ran) loop.quit();
+  });
+  poll.start(5);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  worker.join();
+  EXPECT_TRUE(ran);
+
+  // PumpMessages lets Qt run its pending events.
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  platform::PumpMessages();
+  EXPECT_TRUE(timerRan);
+}
+
+TEST_F(QtBindingTest, ModalFormsRunUntilTheirResult) {
+  TSampleForm owner;
+  TFormModel dialog("TForm5", "选项");
+  dialog.SetClientSize(200, 120);
+  dialog.SetPosition(poMainFormCenter);
+  TButton ok(&dialog, "ok", "确定");
+  ok.SetBounds(60, 80, 80, 26);
+  ok.SetModalResult(mrOk);
+  Application().SetMainForm(&owner);
+  FHost->Bind(owner);
+  owner.Show();
+  TModalResult result = mrNone;
+  owner.start.OnClick = [&](TObject*) { result = dialog.ShowModal(); };
+  QTimer::singleShot(0, [&] {
+    QWidget* window = FHost->Bind(dialog).Window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isModal());
+    QTest::mouseClick(qobject_cast<QPushButton*>(FHost->Bind(dialog).WidgetOf(&ok)), Qt::LeftButton);
+  });
+  QTest::mouseClick(WidgetOf<QPushButton>(owner, owner.start), Qt::LeftButton);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_FALSE(FHost->Bind(dialog).Window()->isVisible());
+}
+
+TEST_F(QtBindingTest, ClosingTheWindowAsksTheForm) {
+  TSampleForm form;
+  Application().SetMainForm(&form);
+  bool allow = false;
+  int queries = 0;
+  form.OnCloseQuery = [&](TObject*, bool& ACanClose) {
+    ++queries;
+    ACanClose = allow;
+  };
+  FHost->Bind(form);
+  form.Show();
+  QWidget* window = FHost->Bind(form).Window();
+  window->close();
+  EXPECT_EQ(queries, 1);
+  EXPECT_TRUE(window->isVisible());
+  allow = true;
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(QtBindingTest, MenusFollowTheirItems) {
+  TSampleForm form;
+  TMainMenu menu(&form, "MainMenu1");
+  TMenuItem file(&menu.Items(), "N1", "文件");
+  TMenuItem add(&file, "Item111", "添加一个文件");
+  TMenuItem line(&file, "N3", "-");
+  TMenuItem quit(&file, "N4", "退出");
+  TMenuItem help(&menu.Items(), "N6", "帮助");
+  TMenuItem helpSystem(&help, "N15", "帮助系统");
+  helpSystem.SetShortCut("F1");
+  quit.SetEnabled(false);
+  TMainMenuBar bar(&form, "menuBar");
+  bar.SetBounds(0, 0, 420, 22);
+  bar.SetMainMenu(&menu);
+  int adds = 0;
+  add.OnClick = [&](TObject*) { ++adds; };
+
+  TPopupMenu popup(&form, "bsSkinPopupMenu2");
+  TMenuItem bmp(&popup.Items(), "BMP1", "BMP文件");
+  int bmpClicks = 0;
+  bmp.OnClick = [&](TObject*) { ++bmpClicks; };
+
+  FHost->Bind(form);
+  form.Show();
+  auto* menuBar = WidgetOf<QMenuBar>(form, bar);
+  ASSERT_NE(menuBar, nullptr);
+  ASSERT_EQ(menuBar->actions().size(), 2);
+  EXPECT_EQ(menuBar->actions()[0]->text(), QString("文件"));
+  QMenu* fileMenu = menuBar->actions()[0]->menu();
+  ASSERT_NE(fileMenu, nullptr);
+  ASSERT_EQ(fileMenu->actions().size(), 3);
+  EXPECT_TRUE(fileMenu->actions()[1]->isSeparator());
+  EXPECT_FALSE(fileMenu->actions()[2]->isEnabled());
+  EXPECT_EQ(menuBar->actions()[1]->menu()->actions()[0]->shortcut(), QKeySequence(Qt::Key_F1));
+  fileMenu->actions()[0]->trigger();
+  EXPECT_EQ(adds, 1);
+  quit.SetEnabled(true);
+  EXPECT_TRUE(fileMenu->actions()[2]->isEnabled());
+  add.SetCaption("添加文件");
+  EXPECT_EQ(fileMenu->actions()[0]->text(), QString("添加文件"));
+
+  popup.Popup(100, 100);
+  QApplication::processEvents();
+  QMenu* shown = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* candidate = qobject_cast<QMenu*>(top); candidate && candidate->isVisible()) shown = candidate;
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->actions().size(), 1);
+  shown->actions()[0]->trigger();
+  EXPECT_EQ(bmpClicks, 1);
+}
+
+TEST_F(QtBindingTest, PictureMenuRaisesOnlyForAnotherItem) {
+  TSampleForm form;
+  TImageList pictures(&form, "bsPngImageList4", 32, 32);
+  TImagesMenu categories(&form, "bsSkinImagesMenu1");
+  categories.SetImages(&pictures);
+  for (const char* caption : {"MOV视频", "HD高清", "H.264视频"}) categories.AddItem({caption, 0, {}});
+  TMenuSpeedButton button(&form, "bsSkinMenuSpeedButton2", "AVI视频");
+  button.SetBounds(10, 240, 120, 26);
+  button.SetSkinImagesMenu(&categories);
+  categories.SetItemIndex(0);
+  int changes = 0;
+  categories.OnChange = [&](TObject*) { ++changes; };
+  FHost->Bind(form);
+  form.Show();
+  auto* toolButton = WidgetOf<QToolButton>(form, button);
+  EXPECT_EQ(toolButton->text(), QString("MOV视频"));
+
+  auto pick = [&](int AIndex) {
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    ASSERT_TRUE(categories.IsOpen());
+    QWidget* popup = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->property("skinRole").toString() == "picturemenu") popup = top;
+    ASSERT_NE(popup, nullptr);
+    auto* item = popup->findChild<QToolButton*>(QString("item%1").arg(AIndex));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton);
+    EXPECT_FALSE(categories.IsOpen());
+  };
+  pick(0);
+  EXPECT_EQ(changes, 0);
+  pick(2);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(toolButton->text(), QString("H.264视频"));
+}
+
+TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {
+  TSampleForm form;
+  TNativePanel screen(&form, "Panel6");
+  screen.SetBounds(200, 220, 120, 40);
+  screen.SetColor(0x000000);
+  int repaints = 0;
+  int lastWidth = 0;
+  screen.OnRepaint = [&] { ++repaints; };
+  screen.OnResize = [&](int AWidth, int) { lastWidth = AWidth; };
+  FHost->Bind(form);
+  form.Show();
+  QApplication::processEvents();
+  auto* widget = dynamic_cast<gui::qt::TNativePanelWidget*>(FHost->Bind(form).WidgetOf(&screen));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_NativeWindow));
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_PaintOnScreen));
+  EXPECT_EQ(widget->paintEngine(), nullptr);
+  EXPECT_NE(screen.Handle(), 0u);
+  // Only the panel is native, not the window's other widgets.
+  EXPECT_EQ(WidgetOf<QWidget>(form, form.panel)->internalWinId(), 0u);
+  int before = repaints;
+  QPaintEvent paint(QRect(0, 0, 10, 10));
+  QApplication::sendEvent(widget, &paint);
+  EXPECT_EQ(repaints, before + 1);
+  screen.SetBounds(200, 220, 150, 40);
+  QApplication::processEvents();
+  EXPECT_EQ(lastWidth, 150);
+}
+
+TEST_F(QtBindingTest, SkinsAreStyleSheetsSwitchedAtRunTime) {
+  TSampleForm form;
+  TSkinData skin(&form, "bsSkinData1", 1);
+  FHost->Bind(form);
+  EXPECT_EQ(FHost->CurrentSkin(), 1);
+  EXPECT_EQ(qApp->styleSheet(), gui::qt::SkinStyleSheet(1));
+  skin.SetSkinIndex(10);
+  EXPECT_EQ(qApp->styleSheet(), gui::qt::SkinStyleSheet(10));
+  std::set<QString> sheets;
+  for (int i = 0; i < kSkinCount; ++i) sheets.insert(gui::qt::SkinStyleSheet(i));
+  EXPECT_EQ(sheets.size(), static_cast<std::size_t>(kSkinCount));  // eleven different looks
+}
+
+TEST(QtDialogServiceTest, FiltersMatchWhateverTheCase) {
+  EXPECT_EQ(gui::qt::CaseFreePattern("*.AVI"), QString("*.[aA][vV][iI]"));
+  EXPECT_EQ(gui::qt::CaseFreePattern("*.3gp2"), QString("*.3[gG][pP]2"));
+  QStringList filters = gui::qt::QtNameFilters(ParseFileFilter("所有文件格式 (*.*)|*.*|视频|*.MKV;*.mkv"));
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(filters[0], QString("所有文件格式 (*.*) (*.*)"));
+  EXPECT_EQ(filters[1], QString("视频 (*.[mM][kK][vV])"));  // both spellings give one pattern
+}
+
+}  // namespace
