@@ -679,6 +679,45 @@ protected:
   // FLastErrMsg set or left empty. Called by the set-up before the encoders open, when FEnableFilter.
   int ConfigureFilters(TAVInputStream* ist, TAVOutputStream* ost);
 
+  // ---- helpers of the output paths ----------------------------------------------------------------------
+  // Sends AFrame (nullptr: drain) to ost's encoder and hands every packet it gives to WriteFrame: the
+  // packet gets stream_index, a duration when the encoder set none and timestamps in ost->mux_timebase;
+  // its bytes are counted, the pass-1 statistics and the video statistics line are written, and for
+  // video the post hooks see AFrame. Returns the byte size of the last packet, 0 when none came.
+  // Raises "Audio encoding failed" / "Video encoding failed" when the encoder refuses.
+  int EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, const AVFrame* AFrame);
+  // Audio (AudioOut.cpp): the resampler for the input described by AFrame (made anew when that input
+  // changes, after what the old one held went into the FIFO); the converted samples of AData
+  // (ASamples samples in the resampler's input format) into the FIFO; whole encoder frames out of the
+  // FIFO into the encoder, and with AFinal also the remainder (padded to a whole frame unless the
+  // encoder takes a small last frame).
+  void PrepareAudioConverter(TAVOutputStream* ost, const AVFrame* AFrame);
+  void ConvertAudioIntoFifo(TAVOutputStream* ost, const std::uint8_t* const* AData, int ASamples);
+  void EncodeAudioFifo(AVFormatContext* os, TAVOutputStream* ost, bool AFinal);
+  void EncodeAudioSamples(AVFormatContext* os, TAVOutputStream* ost, int ATake, int AFrameSamples);
+  void FlushAudio(AVFormatContext* os, TAVOutputStream* ost);
+  // Video (VideoOut.cpp): frame-rate sync, crop and scale (unless AFiltered: the picture comes out of
+  // the filter graph) and the encoding of APicture, whose time is APts (microseconds).
+  void EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVFrame* APicture,
+                          std::int64_t APts, bool AFiltered, int& frame_size);
+  // Writes one line of the video statistics file (created on first use; "fopen fail: " + name) for
+  // frame AFrameNumber, a packet of AFrameSize bytes with quality AQuality (lambda), picture type
+  // APictType, first-plane error AError (PSNR) and end time AEndTime (seconds).
+  void WriteVideoStatsLine(TAVOutputStream* ost, int AFrameNumber, int AFrameSize, int AQuality, int APictType,
+                           std::uint64_t AError, double AEndTime);
+  void FlushVideo(AVFormatContext* os, TAVOutputStream* ost);
+  // Filter graph (VideoFilter.cpp): builds ost's graph for pictures of AWidth x AHeight in AFormat with
+  // pixel aspect ASar; 0, or -1 with FLastErrMsg set to the reason.
+  int BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int AHeight, AVPixelFormat AFormat, AVRational ASar);
+  // APicture (time ist->pts) into ost's graph (rebuilt when the picture's geometry changed), then every
+  // picture the graph gives to EncodeVideoPicture.
+  void FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVFrame* APicture,
+                          int& frame_size);
+  // Every picture the sink holds to EncodeVideoPicture (ist: the feeding stream, may be nullptr).
+  void PullFilteredPictures(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, int& frame_size);
+  // Subtitle output buffer (SubtitleOut.cpp), made on first use.
+  std::vector<std::uint8_t> Fsubtitle_out;
+
   // ==== hooks (Hooks.cpp) ===============================================================================
   // Deinterlacing, frame hooks and the custom hook on a decoded picture, before the output paths.
   void PreProcessVideoFrame(TAVInputStream* ist, AVFrame* picture);

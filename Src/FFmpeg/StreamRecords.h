@@ -168,11 +168,28 @@ struct TOutputStreamState {
   AVFilterContext* buffersrc_ctx = nullptr;   // belongs to filter_graph
   AVFilterContext* buffersink_ctx = nullptr;  // belongs to filter_graph
   TAVFramePtr filtered_frame;                 // work frame for pictures taken from the sink
+  int filter_in_width = 0;                    // picture geometry the graph was built for
+  int filter_in_height = 0;
+  AVPixelFormat filter_in_pix_fmt = AV_PIX_FMT_NONE;
+
+  // ---- video encoding (paths) --------------------------------------------------------------------------
+  TAVFramePtr enc_frame;              // the picture handed to the encoder (a reference, reused)
+  int encoded_frames = 0;             // packets the video encoder gave (statistics line numbers)
 
   // ---- audio (paths) -----------------------------------------------------------------------------------
   int audio_resample = 0;       // the samples go through the resampler (rate, channels or async > 1)
   TSwrContextPtr swr;           // the resampler / sample-format converter
   TAVAudioFifoPtr fifo;         // encoder input collected into whole encoder frames
+  TAVFramePtr audio_frame;      // one encoder frame taken from the FIFO (reused)
+  // The input the resampler was made for: sample format, rate, channel count and layout mask (0 for
+  // a layout without a mask).
+  AVSampleFormat swr_in_format = AV_SAMPLE_FMT_NONE;
+  int swr_in_rate = 0;
+  int swr_in_channels = 0;
+  std::uint64_t swr_in_mask = 0;
+
+  // ---- encoding, any kind (paths) ----------------------------------------------------------------------
+  TAVPacketPtr enc_pkt;         // work packet for what the encoder gives
 };
 
 // One stream of an output file during a conversion.

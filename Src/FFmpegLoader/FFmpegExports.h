@@ -72,6 +72,7 @@
   X(av_samples_get_buffer_size) \
   X(av_samples_alloc) \
   X(av_samples_set_silence) \
+  X(av_samples_fill_arrays) \
   X(av_samples_copy) \
   X(av_audio_fifo_alloc) \
   X(av_audio_fifo_free) \

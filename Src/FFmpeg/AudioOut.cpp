@@ -1,0 +1,280 @@
+// The audio output path: one decoded audio frame of an input stream into encoded packets of an output
+// stream. The samples go through one resampler (sample format, rate and channel layout at once) into a
+// FIFO in the encoder's format, from which whole encoder frames are encoded. Audio sync works in
+// samples, whatever the sample formats are.
+//
+// Runs on the conversion thread only; the state lives in the output stream record and in the
+// transcoder's work buffer Faudio_buf.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
+
+namespace {
+
+// Most samples of silence converted at once when a gap is filled.
+constexpr int kSilenceChunk = 16384;
+
+std::string Printf(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* AFormat, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, AFormat);
+  std::vsnprintf(text, sizeof text, AFormat, args);
+  va_end(args);
+  return text;
+}
+
+// The layout to convert from or to: ALayout itself when its channels are named, else the usual layout
+// of its channel count (a resampler cannot remix channels it does not know).
+void ConversionLayout(const AVChannelLayout& ALayout, AVChannelLayout& AResult) {
+  if (ALayout.order == AV_CHANNEL_ORDER_NATIVE && ALayout.nb_channels > 0 &&
+      ff::av_channel_layout_copy(&AResult, &ALayout) == 0)
+    return;
+  ff::av_channel_layout_default(&AResult, ALayout.nb_channels);
+}
+
+std::uint64_t LayoutMask(const AVChannelLayout& ALayout) {
+  return ALayout.order == AV_CHANNEL_ORDER_NATIVE ? ALayout.u.mask : 0;
+}
+
+// The FIFO of encoder input, made on first need.
+void EnsureFifo(TAVOutputStream* ost) {
+  if (ost->fifo) return;
+  ost->fifo.reset(ff::av_audio_fifo_alloc(ost->enc_ctx->sample_fmt, ost->enc_ctx->ch_layout.nb_channels, 1024));
+  if (!ost->fifo) throw FFmpegException("av_fifo_alloc fail");
+}
+
+const char* SampleFormatName(int AFormat) {
+  const char* name = ff::av_get_sample_fmt_name(static_cast<AVSampleFormat>(AFormat));
+  return name != nullptr ? name : "none";
+}
+
+// Plane pointers of ASamples samples of a buffer in AFormat with AChannels channels, advanced by
+// AOffset samples.
+std::vector<const std::uint8_t*> AdvancedPlanes(const std::uint8_t* const* AData, int AChannels,
+                                                 AVSampleFormat AFormat, int AOffset) {
+  const bool planar = ff::av_sample_fmt_is_planar(AFormat) != 0;
+  const int planes = planar ? AChannels : 1;
+  const int step = ff::av_get_bytes_per_sample(AFormat) * (planar ? 1 : AChannels);
+  std::vector<const std::uint8_t*> result(static_cast<std::size_t>(std::max(planes, 1)), nullptr);
+  for (int i = 0; i < planes; ++i) result[i] = AData[i] + static_cast<std::ptrdiff_t>(AOffset) * step;
+  return result;
+}
+
+}  // namespace
+
+void TCustomFFmpeg::PrepareAudioConverter(TAVOutputStream* ost, const AVFrame* AFrame) {
+  AVCodecContext* enc = ost->enc_ctx;
+  const auto inFormat = static_cast<AVSampleFormat>(AFrame->format);
+  const int inRate = AFrame->sample_rate;
+  const int inChannels = AFrame->ch_layout.nb_channels;
+  const std::uint64_t inMask = LayoutMask(AFrame->ch_layout);
+  if (ost->swr && ost->swr_in_format == inFormat && ost->swr_in_rate == inRate &&
+      ost->swr_in_channels == inChannels && ost->swr_in_mask == inMask)
+    return;
+  // The input changed (another input of a join, a decoder that switched format): what the old
+  // resampler still holds goes into the FIFO first.
+  if (ost->swr) ConvertAudioIntoFifo(ost, nullptr, 0);
+  ost->swr.reset();
+
+  const int encChannels = enc->ch_layout.nb_channels;
+  if (encChannels != inChannels || enc->sample_rate != inRate) ost->audio_resample = 1;  // stays set
+
+  AVChannelLayout inLayout{}, outLayout{};
+  ConversionLayout(AFrame->ch_layout, inLayout);
+  ConversionLayout(enc->ch_layout, outLayout);
+  SwrContext* swr = nullptr;
+  int ret = inRate > 0 && enc->sample_rate > 0 && inChannels > 0 && encChannels > 0
+                ? ff::swr_alloc_set_opts2(&swr, &outLayout, enc->sample_fmt, enc->sample_rate, &inLayout, inFormat,
+                                          inRate, 0, nullptr)
+                : AVERROR(EINVAL);
+  if (ret >= 0 && ost->audio_resample != 0) {
+    // The resampling filter: 16 taps, 2^10 phases, no linear interpolation between them, cutoff 0.8.
+    ff::av_opt_set_int(swr, "filter_size", 16, 0);
+    ff::av_opt_set_int(swr, "phase_shift", 10, 0);
+    ff::av_opt_set_int(swr, "linear_interp", 0, 0);
+    ff::av_opt_set_double(swr, "cutoff", 0.8, 0);
+  }
+  if (ret >= 0) ret = ff::swr_init(swr);
+  ff::av_channel_layout_uninit(&inLayout);
+  ff::av_channel_layout_uninit(&outLayout);
+  if (ret < 0) {
+    ff::swr_free(&swr);
+    if (ost->audio_resample != 0)
+      throw FFmpegException(Printf("Can not resample %d channels @ %d Hz to %d channels @ %d Hz", inChannels, inRate,
+                                   encChannels, enc->sample_rate));
+    throw FFmpegException(Printf("Cannot convert %s sample format to %s sample format", SampleFormatName(inFormat),
+                                 SampleFormatName(enc->sample_fmt)));
+  }
+  ost->swr.reset(swr);
+  ost->swr_in_format = inFormat;
+  ost->swr_in_rate = inRate;
+  ost->swr_in_channels = inChannels;
+  ost->swr_in_mask = inMask;
+}
+
+void TCustomFFmpeg::ConvertAudioIntoFifo(TAVOutputStream* ost, const std::uint8_t* const* AData, int ASamples) {
+  AVCodecContext* enc = ost->enc_ctx;
+  const int channels = enc->ch_layout.nb_channels;
+  EnsureFifo(ost);
+  const int capacity = ff::swr_get_out_samples(ost->swr.get(), ASamples);
+  if (capacity < 0) throw FFmpegException("Buffer sizes too large in do_audio_out");
+  if (capacity == 0) return;
+  const int bytes = ff::av_samples_get_buffer_size(nullptr, channels, capacity, enc->sample_fmt, 1);
+  if (bytes < 0) throw FFmpegException("Buffer sizes too large in do_audio_out");
+  if (Faudio_buf == nullptr || static_cast<unsigned>(bytes) > Fallocated_audio_buf_size) {
+    ff::av_freep(&Faudio_buf);
+    Fallocated_audio_buf_size = 0;
+    Faudio_buf = static_cast<std::uint8_t*>(ff::av_malloc(static_cast<std::size_t>(bytes)));
+    if (Faudio_buf == nullptr) throw FFmpegException("Out of memory in do_audio_out");
+    Fallocated_audio_buf_size = static_cast<unsigned>(bytes);
+  }
+  std::vector<std::uint8_t*> planes(static_cast<std::size_t>(std::max(channels, 1)), nullptr);
+  if (ff::av_samples_fill_arrays(planes.data(), nullptr, Faudio_buf, channels, capacity, enc->sample_fmt, 1) < 0)
+    throw FFmpegException("Buffer sizes too large in do_audio_out");
+  const int got = ff::swr_convert(ost->swr.get(), planes.data(), capacity, const_cast<const std::uint8_t**>(AData),
+                                  ASamples);
+  if (got < 0) {
+    if (Fexit_on_error) throw FFmpegException("av_audio_convert() failed");
+    DefaultLogger()->Log(this, llError, "av_audio_convert() failed");
+    return;
+  }
+  if (got > 0 && ff::av_audio_fifo_write(ost->fifo.get(), reinterpret_cast<void**>(planes.data()), got) < got)
+    throw FFmpegException("av_fifo_realloc2() failed");
+}
+
+void TCustomFFmpeg::EncodeAudioSamples(AVFormatContext* os, TAVOutputStream* ost, int ATake, int AFrameSamples) {
+  AVCodecContext* enc = ost->enc_ctx;
+  if (!ost->audio_frame) {
+    ost->audio_frame.reset(ff::av_frame_alloc());
+    if (!ost->audio_frame) throw FFmpegException("Out of memory in do_audio_out");
+  }
+  AVFrame* frame = ost->audio_frame.get();
+  if (frame->buf[0] == nullptr || frame->nb_samples != AFrameSamples) {
+    ff::av_frame_unref(frame);
+    frame->format = enc->sample_fmt;
+    frame->sample_rate = enc->sample_rate;
+    frame->nb_samples = AFrameSamples;
+    if (ff::av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) < 0 || ff::av_frame_get_buffer(frame, 0) < 0)
+      throw FFmpegException("Out of memory in do_audio_out");
+  } else if (ff::av_frame_make_writable(frame) < 0) {  // the encoder may still hold the last one
+    throw FFmpegException("Out of memory in do_audio_out");
+  }
+  const int read = ff::av_audio_fifo_read(ost->fifo.get(), reinterpret_cast<void**>(frame->extended_data), ATake);
+  if (read < 0) throw FFmpegException("Audio encoding failed");
+  if (read < AFrameSamples)
+    ff::av_samples_set_silence(frame->extended_data, read, AFrameSamples - read, enc->ch_layout.nb_channels,
+                               enc->sample_fmt);
+  frame->pts = ff::av_rescale_q(ost->sync_opts, AVRational{1, enc->sample_rate}, enc->time_base);
+  EncodeAndWrite(os, ost, frame);
+  ost->sync_opts += AFrameSamples;
+}
+
+void TCustomFFmpeg::EncodeAudioFifo(AVFormatContext* os, TAVOutputStream* ost, bool AFinal) {
+  if (!ost->fifo) return;
+  AVCodecContext* enc = ost->enc_ctx;
+  AVAudioFifo* fifo = ost->fifo.get();
+  const int frameSize = enc->frame_size;
+  if (frameSize > 1) {
+    while (ff::av_audio_fifo_size(fifo) >= frameSize) EncodeAudioSamples(os, ost, frameSize, frameSize);
+    const int rest = ff::av_audio_fifo_size(fifo);
+    if (AFinal && rest > 0) {
+      const bool smallLast = enc->codec != nullptr &&
+          (enc->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
+      EncodeAudioSamples(os, ost, rest, smallLast ? rest : frameSize);
+    }
+  } else {
+    // Encoders without a frame size (PCM and the like) take whatever there is.
+    const int rest = ff::av_audio_fifo_size(fifo);
+    if (rest > 0) EncodeAudioSamples(os, ost, rest, rest);
+  }
+}
+
+void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, const AVFrame* decoded) {
+  if (decoded == nullptr || decoded->nb_samples <= 0) return;
+  AVCodecContext* enc = ost->enc_ctx;
+  PrepareAudioConverter(ost, decoded);
+  EnsureFifo(ost);
+
+  const auto inFormat = static_cast<AVSampleFormat>(decoded->format);
+  const int inChannels = decoded->ch_layout.nb_channels;
+  const int inRate = decoded->sample_rate;
+  const int encRate = enc->sample_rate;
+  const TAVInputStream* syncIst = ost->sync_ist != nullptr ? ost->sync_ist : ist;
+  const double ipts = static_cast<double>(syncIst->pts - Fstart_time) / 1000000.0;
+  // Samples taken in but not yet encoded, at the encoder's rate.
+  const std::int64_t pending =
+      ff::av_audio_fifo_size(ost->fifo.get()) + ff::swr_get_delay(ost->swr.get(), encRate);
+
+  std::vector<const std::uint8_t*> data = AdvancedPlanes(decoded->extended_data, inChannels, inFormat, 0);
+  int samples = decoded->nb_samples;
+  std::int64_t silence = 0;
+
+  if (Faudio_sync_method != 0) {
+    const double delta = ipts * encRate - static_cast<double>(ost->sync_opts) - static_cast<double>(pending);
+    const double idelta = delta * inRate / encRate;  // in input samples
+    const auto sampleDelta = static_cast<std::int64_t>(std::trunc(idelta));
+    if (std::fabs(delta) > 50) {
+      if (ist->is_start != 0 || std::fabs(delta) > encRate * static_cast<double>(Faudio_drift_threshold)) {
+        if (sampleDelta < 0) {
+          const int drop = static_cast<int>(std::min<std::int64_t>(-sampleDelta, samples));
+          if (Fverbose > 2)
+            DefaultLogger()->LogF(this, llVerbose, "discarding %d audio samples", static_cast<int>(std::trunc(-delta)));
+          samples -= drop;
+          if (samples == 0) return;
+          data = AdvancedPlanes(data.data(), inChannels, inFormat, drop);
+          ist->is_start = 0;
+        } else {
+          silence = sampleDelta;
+          ist->is_start = 0;
+          if (Fverbose > 2)
+            DefaultLogger()->LogF(this, llVerbose, "adding %d audio samples of silence",
+                                  static_cast<int>(std::trunc(delta)));
+        }
+      } else if (Faudio_sync_method > 1) {
+        const int limit = Faudio_sync_method;
+        const int comp = static_cast<int>(std::clamp<double>(std::trunc(delta), -limit, limit));
+        if (Fverbose > 2)
+          DefaultLogger()->LogF(this, llVerbose, "compensating audio timestamp drift:%f compensation:%d in:%d", delta,
+                                comp, encRate);
+        const int ret = ff::swr_set_compensation(ost->swr.get(), comp, encRate);
+        if (ret < 0) DefaultLogger()->Log(this, llError, FormatAVError("swr_set_compensation()", ret));
+      }
+    }
+  } else {
+    ost->sync_opts = std::llrint(ipts * encRate) - pending;
+  }
+
+  if (silence > 0) {
+    // Silence in the input's own format, converted like the samples that follow it, in chunks.
+    const int chunk = static_cast<int>(std::min<std::int64_t>(silence, kSilenceChunk));
+    std::vector<std::uint8_t*> planes(static_cast<std::size_t>(std::max(inChannels, 1)), nullptr);
+    if (ff::av_samples_alloc(planes.data(), nullptr, inChannels, chunk, inFormat, 1) < 0)
+      throw FFmpegException("Out of memory in do_audio_out");
+    struct Release {
+      std::uint8_t** p;
+      ~Release() { ff::av_freep(p); }
+    } release{&planes[0]};
+    ff::av_samples_set_silence(planes.data(), 0, chunk, inChannels, inFormat);
+    while (silence > 0) {
+      const int n = static_cast<int>(std::min<std::int64_t>(silence, chunk));
+      ConvertAudioIntoFifo(ost, planes.data(), n);
+      EncodeAudioFifo(os, ost, false);
+      silence -= n;
+    }
+  }
+  ConvertAudioIntoFifo(ost, data.data(), samples);
+  EncodeAudioFifo(os, ost, false);
+}
+
+void TCustomFFmpeg::FlushAudio(AVFormatContext* os, TAVOutputStream* ost) {
+  // What the resampler holds, then the FIFO's remainder, then what the encoder holds back.
+  if (ost->swr) ConvertAudioIntoFifo(ost, nullptr, 0);
+  EncodeAudioFifo(os, ost, true);
+  EncodeAndWrite(os, ost, nullptr);
+}

@@ -1,0 +1,202 @@
+// The output video filter: when an output has a video filter text, each of its encoded video streams
+// gets its own filter graph
+//     buffer source -> [crop] -> [scale] -> the filter text -> buffersink (the encoder's pixel format)
+// fed with the decoded pictures of the stream's source. The encoder takes its picture size from the
+// sink. The graph is rebuilt when the pictures change their size or format.
+//
+// Runs on the conversion thread only (ConfigureFilters during the set-up, the rest for each picture);
+// the graph belongs to the output stream record.
+#include <cstdarg>
+#include <cstdio>
+
+#include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
+
+namespace {
+
+std::string Printf(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* AFormat, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, AFormat);
+  std::vsnprintf(text, sizeof text, AFormat, args);
+  va_end(args);
+  return text;
+}
+
+const char* PixelFormatName(int AFormat) {
+  const char* name = ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(AFormat));
+  return name != nullptr ? name : "none";
+}
+
+// A filter of AName with the option text AArgs in AGraph, linked behind ALast (output pad 0 to input
+// pad 0); ALast becomes it. An FFmpeg error code on failure.
+int AppendFilter(AVFilterGraph* AGraph, const char* AName, const std::string& AArgs, AVFilterContext*& ALast) {
+  const AVFilter* filter = ff::avfilter_get_by_name(AName);
+  if (filter == nullptr) return AVERROR_FILTER_NOT_FOUND;
+  AVFilterContext* ctx = nullptr;
+  int ret = ff::avfilter_graph_create_filter(&ctx, filter, nullptr, AArgs.c_str(), nullptr, AGraph);
+  if (ret < 0) return ret;
+  ret = ff::avfilter_link(ALast, 0, ctx, 0);
+  if (ret < 0) return ret;
+  ALast = ctx;
+  return 0;
+}
+
+}  // namespace
+
+int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int AHeight, AVPixelFormat AFormat,
+                                         AVRational ASar) {
+  AVCodecContext* enc = ost->enc_ctx;
+  ost->buffersrc_ctx = nullptr;
+  ost->buffersink_ctx = nullptr;
+  ost->filter_graph.reset(ff::avfilter_graph_alloc());  // the stream's former graph goes
+  AVFilterGraph* graph = ost->filter_graph.get();
+  auto fail = [this, ost](int ACode) {
+    FLastErrMsg = AVErrorText(ACode);
+    ost->filter_graph.reset();
+    ost->buffersrc_ctx = nullptr;
+    ost->buffersink_ctx = nullptr;
+    return -1;
+  };
+  if (graph == nullptr) return fail(AVERROR(ENOMEM));
+  const int swsFlags = FFOptionsSwsFlags(FOptions);
+
+  const AVRational sar = ASar.num > 0 && ASar.den > 0 ? ASar : AVRational{0, 1};
+  AVFilterContext* src = nullptr;
+  int ret = ff::avfilter_graph_create_filter(
+      &src, ff::avfilter_get_by_name("buffer"), "src",
+      Printf("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", AWidth, AHeight, AFormat, AV_TIME_BASE,
+             sar.num, sar.den).c_str(),
+      nullptr, graph);
+  if (ret < 0) return fail(ret);
+  AVFilterContext* sink = nullptr;
+  ret = ff::avfilter_graph_create_filter(&sink, ff::avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph);
+  if (ret < 0) return fail(ret);
+  // The sink takes only the encoder's pixel format: the graph converts to it where needed.
+  const AVPixelFormat sinkFormat = enc->pix_fmt;
+  ret = ff::av_opt_set_bin(sink, "pix_fmts", reinterpret_cast<const std::uint8_t*>(&sinkFormat), sizeof sinkFormat,
+                           AV_OPT_SEARCH_CHILDREN);
+  if (ret < 0) return fail(ret);
+
+  AVFilterContext* last = src;
+  // Crop to the picture without the bands, then scale to the encoder's size when that differs.
+  const int cropWidth = AWidth - (ost->leftBand + ost->rightBand);
+  const int cropHeight = AHeight - (ost->topBand + ost->bottomBand);
+  if (ost->video_crop != 0) {
+    ret = AppendFilter(graph, "crop",
+                       Printf("w=%d:h=%d:x=%d:y=%d", cropWidth, cropHeight, ost->leftBand, ost->topBand), last);
+    if (ret < 0) return fail(ret);
+  }
+  if (cropWidth != enc->width || cropHeight != enc->height) {
+    ret = AppendFilter(graph, "scale", Printf("w=%d:h=%d:flags=0x%X", enc->width, enc->height, swsFlags), last);
+    if (ret < 0) return fail(ret);
+  }
+  // Scalers the graph inserts itself (format conversion) use the same flags.
+  graph->scale_sws_opts = ff::av_strdup(Printf("flags=0x%X", swsFlags).c_str());
+
+  if (!Fvfilters.empty()) {
+    AVFilterInOut* outputs = ff::avfilter_inout_alloc();
+    AVFilterInOut* inputs = ff::avfilter_inout_alloc();
+    if (outputs == nullptr || inputs == nullptr) {
+      ff::avfilter_inout_free(&outputs);
+      ff::avfilter_inout_free(&inputs);
+      return fail(AVERROR(ENOMEM));
+    }
+    outputs->name = ff::av_strdup("in");
+    outputs->filter_ctx = last;
+    outputs->pad_idx = 0;
+    outputs->next = nullptr;
+    inputs->name = ff::av_strdup("out");
+    inputs->filter_ctx = sink;
+    inputs->pad_idx = 0;
+    inputs->next = nullptr;
+    ret = ff::avfilter_graph_parse_ptr(graph, Fvfilters.c_str(), &inputs, &outputs, nullptr);
+    ff::avfilter_inout_free(&inputs);
+    ff::avfilter_inout_free(&outputs);
+  } else {
+    ret = ff::avfilter_link(last, 0, sink, 0);
+  }
+  if (ret < 0) return fail(ret);
+  ret = ff::avfilter_graph_config(graph, nullptr);
+  if (ret < 0) return fail(ret);
+
+  ost->buffersrc_ctx = src;
+  ost->buffersink_ctx = sink;
+  ost->filter_in_width = AWidth;
+  ost->filter_in_height = AHeight;
+  ost->filter_in_pix_fmt = AFormat;
+  return 0;
+}
+
+int TCustomFFmpeg::ConfigureFilters(TAVInputStream* ist, TAVOutputStream* ost) {
+  FLastErrMsg.clear();
+  AVCodecContext* dec = ist->dec_ctx;
+  AVCodecContext* enc = ost->enc_ctx;
+  if (dec == nullptr || enc == nullptr) return -1;
+  const AVRational sar = ist->st != nullptr && ist->st->sample_aspect_ratio.num > 0 ? ist->st->sample_aspect_ratio
+                                                                                      : dec->sample_aspect_ratio;
+  if (BuildVideoFilterGraph(ost, dec->width, dec->height, dec->pix_fmt, sar) < 0) return -1;
+  // The encoder takes the size that comes out of the chain, and its pixel aspect unless one was set.
+  enc->width = ff::av_buffersink_get_w(ost->buffersink_ctx);
+  enc->height = ff::av_buffersink_get_h(ost->buffersink_ctx);
+  const AVRational outSar = ff::av_buffersink_get_sample_aspect_ratio(ost->buffersink_ctx);
+  if (enc->sample_aspect_ratio.num == 0 && outSar.num > 0) enc->sample_aspect_ratio = outSar;
+  return 0;
+}
+
+void TCustomFFmpeg::FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist,
+                                       AVFrame* APicture, int& frame_size) {
+  if (APicture->width != ost->filter_in_width || APicture->height != ost->filter_in_height ||
+      APicture->format != ost->filter_in_pix_fmt) {
+    const std::string text = Printf("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
+                                    ist->index, APicture->width, APicture->height, PixelFormatName(APicture->format));
+    DefaultLogger()->Log(this, llQuiet, text);
+    // What the old graph still holds goes out first; then a graph for the new pictures, which must give
+    // the size the encoder was opened with.
+    if (ost->buffersrc_ctx != nullptr && ff::av_buffersrc_add_frame_flags(ost->buffersrc_ctx, nullptr, 0) >= 0)
+      PullFilteredPictures(os, ost, ist, frame_size);
+    if (BuildVideoFilterGraph(ost, APicture->width, APicture->height, static_cast<AVPixelFormat>(APicture->format),
+                              APicture->sample_aspect_ratio) < 0)
+      throw FFmpegException(FLastErrMsg.empty() ? std::string("Error opening filters!")
+                                                : "Error opening filters: " + FLastErrMsg);
+    const int width = ff::av_buffersink_get_w(ost->buffersink_ctx);
+    const int height = ff::av_buffersink_get_h(ost->buffersink_ctx);
+    if (width != ost->enc_ctx->width || height != ost->enc_ctx->height)
+      throw FFmpegException(Printf("%s, and the filters now give %dx%d instead of %dx%d", text.c_str(), width, height,
+                                   ost->enc_ctx->width, ost->enc_ctx->height));
+  }
+  // The source runs in microseconds: the picture goes in with the stream's time.
+  const std::int64_t saved = APicture->pts;
+  APicture->pts = ist->pts;
+  const int ret = ff::av_buffersrc_add_frame_flags(ost->buffersrc_ctx, APicture, AV_BUFFERSRC_FLAG_KEEP_REF);
+  APicture->pts = saved;
+  if (ret < 0) throw FFmpegException(FormatAVError("Error while feeding the filter graph", ret));
+  PullFilteredPictures(os, ost, ist, frame_size);
+}
+
+void TCustomFFmpeg::PullFilteredPictures(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist,
+                                         int& frame_size) {
+  if (ost->buffersink_ctx == nullptr) return;
+  if (!ost->filtered_frame) {
+    ost->filtered_frame.reset(ff::av_frame_alloc());
+    if (!ost->filtered_frame) throw FFmpegException("Video encoding failed");
+  }
+  AVFrame* frame = ost->filtered_frame.get();
+  const AVRational timeBase = ff::av_buffersink_get_time_base(ost->buffersink_ctx);
+  for (;;) {
+    const int ret = ff::av_buffersink_get_frame(ost->buffersink_ctx, frame);
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
+    if (ret < 0) throw FFmpegException(FormatAVError("Error while filtering", ret));
+    struct Unref {
+      AVFrame* f;
+      ~Unref() { ff::av_frame_unref(f); }
+    } unref{frame};
+    const std::int64_t pts = frame->pts != AV_NOPTS_VALUE ? ff::av_rescale_q(frame->pts, timeBase, AVRational{1, AV_TIME_BASE})
+                             : ist != nullptr         ? ist->pts
+                                                      : 0;
+    int size = 0;
+    EncodeVideoPicture(os, ost, ist, frame, pts, true, size);
+    if (size > 0) frame_size = size;
+  }
+}
