@@ -282,6 +282,13 @@ public:
   // FFmpegException "invalid codec_type of input file" for a stream of a type it does not know.
   void check_audio_video_sub_inputs(bool& AHasVideo, bool& AHasAudio, bool AFirstOnly, bool& AHasSubtitle);
   bool JoinMode() const { return FJoinMode; }
+  // A fresh, unopened encoder context with the settings of AStream's context (its public and the
+  // encoder's private options, formats, sizes, rates, time base, flags, matrices, rate-control
+  // overrides), allocated for AStream.encoder. The caller owns it (avcodec_free_context). Needed where
+  // an encoder is opened more than once (join mode), since a closed context cannot be opened again.
+  // Raises FFmpegException "Could not alloc codec context" when it cannot be made. Any thread that
+  // owns the transcoder at the time.
+  static AVCodecContext* NewEncoderContext(const TOutputStreamSetup& AStream);
 
   // Target and presets (TargetPresets.cpp).
   void OptTarget(const std::string& AValue);

@@ -7,9 +7,11 @@
 //   TCustomFFmpeg::Finput_setups[f].streams[s]    input file f (entry of Finput_files), its stream s
 //   TCustomFFmpeg::Foutput_setups[f]->streams[s]  output file f (entry of Foutput_files), its stream s
 //
-// The contexts are allocated but never opened here; the loop opens them (avcodec_open2 under
-// AVCodecLock()), closes them, and must not free them: the transcoder's Cleanup frees them together
-// with the format contexts. A TAVInputStream/TAVOutputStream of the loop points at them.
+// The contexts are allocated but never opened here, and the transcoder's Cleanup frees them together
+// with the format contexts. The loop opens a decoder context as it is (avcodec_open2 with `decoder`,
+// under AVCodecLock()) and closes it, but does not free it. An encoder context is a template: the loop
+// opens a copy made by TCustomFFmpeg::NewEncoderContext (its own, freed by the loop), because a context
+// cannot be opened again after it was closed, as join mode needs at every input boundary.
 //
 // Join mode: the output opener enters one output context once per input file into Foutput_files; the
 // matching entries of Foutput_setups hold the same TOutputFileSetup (shared_ptr), so every block of

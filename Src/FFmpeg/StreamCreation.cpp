@@ -338,3 +338,64 @@ void TCustomFFmpeg::NewSubtitleStream(AVFormatContext* AContext) {
   Fsubtitle_codec_name.clear();
   Fsubtitle_stream_copy = 0;
 }
+
+// ---- copies of an encoder context -----------------------------------------------------------------------
+
+AVCodecContext* TCustomFFmpeg::NewEncoderContext(const TOutputStreamSetup& AStream) {
+  const AVCodecContext* src = AStream.enc_ctx;
+  if (src == nullptr) throw FFmpegException("Could not alloc codec context");
+  AVCodecContext* c = ff::avcodec_alloc_context3(AStream.encoder);
+  if (c == nullptr) throw FFmpegException("Could not alloc codec context");
+  auto failed = [&c] {
+    ff::avcodec_free_context(&c);
+    throw FFmpegException("Could not alloc codec context");
+  };
+  // every option value, the encoder's own options included
+  if (ff::av_opt_copy(c, src) < 0) failed();
+  if (c->priv_data != nullptr && src->priv_data != nullptr && AStream.encoder != nullptr &&
+      AStream.encoder->priv_class != nullptr && ff::av_opt_copy(c->priv_data, src->priv_data) < 0)
+    failed();
+  // and what is no option
+  c->codec_type = src->codec_type;
+  c->codec_id = src->codec_id;
+  c->codec_tag = src->codec_tag;
+  c->time_base = src->time_base;
+  c->framerate = src->framerate;
+  c->sample_aspect_ratio = src->sample_aspect_ratio;
+  c->width = src->width;
+  c->height = src->height;
+  c->pix_fmt = src->pix_fmt;
+  c->sample_fmt = src->sample_fmt;
+  c->sample_rate = src->sample_rate;
+  if (ff::av_channel_layout_copy(&c->ch_layout, &src->ch_layout) < 0) failed();
+  c->flags = src->flags;
+  c->flags2 = src->flags2;
+  c->global_quality = src->global_quality;
+  c->gop_size = src->gop_size;
+  c->bit_rate = src->bit_rate;
+  c->rc_buffer_size = src->rc_buffer_size;
+  c->rc_initial_buffer_occupancy = src->rc_initial_buffer_occupancy;
+  c->intra_dc_precision = src->intra_dc_precision;
+  c->thread_count = src->thread_count;
+  c->strict_std_compliance = src->strict_std_compliance;
+  c->bits_per_raw_sample = src->bits_per_raw_sample;
+  c->chroma_sample_location = src->chroma_sample_location;
+  if (src->intra_matrix != nullptr) {
+    c->intra_matrix = static_cast<std::uint16_t*>(ff::av_malloc(64 * sizeof(std::uint16_t)));
+    if (c->intra_matrix == nullptr) failed();
+    std::memcpy(c->intra_matrix, src->intra_matrix, 64 * sizeof(std::uint16_t));
+  }
+  if (src->inter_matrix != nullptr) {
+    c->inter_matrix = static_cast<std::uint16_t*>(ff::av_malloc(64 * sizeof(std::uint16_t)));
+    if (c->inter_matrix == nullptr) failed();
+    std::memcpy(c->inter_matrix, src->inter_matrix, 64 * sizeof(std::uint16_t));
+  }
+  if (src->rc_override != nullptr && src->rc_override_count > 0) {
+    std::size_t size = sizeof(RcOverride) * static_cast<std::size_t>(src->rc_override_count);
+    c->rc_override = static_cast<RcOverride*>(ff::av_malloc(size));
+    if (c->rc_override == nullptr) failed();
+    std::memcpy(c->rc_override, src->rc_override, size);
+    c->rc_override_count = src->rc_override_count;
+  }
+  return c;
+}

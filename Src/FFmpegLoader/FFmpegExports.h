@@ -39,6 +39,7 @@
   X(av_opt_child_class_iterate) \
   X(av_opt_set_defaults) \
   X(av_opt_free) \
+  X(av_opt_copy) \
   X(av_opt_eval_flags) \
   X(av_frame_alloc) \
   X(av_frame_free) \
@@ -137,6 +138,7 @@
   X(avcodec_parameters_from_context) \
   X(avcodec_open2) \
   X(avcodec_close) \
+  X(avcodec_is_open) \
   X(avcodec_send_packet) \
   X(avcodec_receive_frame) \
   X(avcodec_send_frame) \

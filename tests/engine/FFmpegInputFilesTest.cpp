@@ -126,6 +126,19 @@ TEST_F(InputFiles, ForcedFormatIsUsedAndCleared) {
     EXPECT_EQ(ffmpeg.nb_input_files(), 0);
   }
   {
+    // a raw format reads the file with the pending audio parameters
+    std::string wav = Clip("in.wav", testing_support::WavClip());
+    TOpenerFFmpeg ffmpeg;
+    ffmpeg.Flast_asked_format = "s16le";
+    ffmpeg.Faudio_sample_rate = 8000;
+    ffmpeg.Faudio_channels = 1;
+    ASSERT_TRUE(ffmpeg.OpenInputFile(wav)) << ffmpeg.LastErrMsg();
+    AVCodecParameters* par = ffmpeg.Finput_files[0]->streams[0]->codecpar;
+    EXPECT_EQ(par->sample_rate, 8000);
+    EXPECT_EQ(par->ch_layout.nb_channels, 1);
+    EXPECT_EQ(ffmpeg.Faudio_sample_rate, 8000);
+  }
+  {
     // an unknown name is refused before the file is touched and stays pending
     TOpenerFFmpeg ffmpeg;
     ffmpeg.Flast_asked_format = "nosuchformat";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "tests/engine/OpenerTestSupport.h"
 
 using namespace opener_tests;
@@ -172,6 +173,30 @@ TEST_F(OutputFiles, StreamKindsFollowTheInputsAndTheDisableFlags) {
   }
 }
 
+// A subtitle stream without a codec name takes the format's own subtitle codec, as video and audio do,
+// so that an input with subtitles can be converted without naming one.
+TEST_F(OutputFiles, SubtitleStreamTakesTheFormatsSubtitleCodec) {
+  std::string input = Clip("in.mkv", testing_support::SubtitleClip());
+  TOpenerFFmpeg ffmpeg;
+  ASSERT_TRUE(ffmpeg.OpenInputFile(input));
+  ffmpeg.Fsubtitle_language = "chi";
+  ASSERT_EQ(ffmpeg.OpenOutputFile(Dir.File("out.mkv"), false), 1) << ffmpeg.LastErrMsg();
+  ASSERT_EQ(ffmpeg.Foutput_setups[0]->streams.size(), 3u);
+  const TOutputStreamSetup& subtitle = ffmpeg.OutStream(0, 2);
+  EXPECT_EQ(subtitle.enc_ctx->codec_type, AVMEDIA_TYPE_SUBTITLE);
+  EXPECT_EQ(subtitle.enc_ctx->codec_id, ffmpeg.Foutput_files[0]->oformat->subtitle_codec);
+  EXPECT_NE(subtitle.encoder, nullptr);
+  EXPECT_EQ(Metadata(subtitle.st->metadata, "language"), "chi");
+
+  // a named one is used, "copy" copies
+  ffmpeg.Fsubtitle_codec_name = "subrip";
+  ffmpeg.NewSubtitleStream(ffmpeg.Foutput_files[0]);
+  EXPECT_EQ(ffmpeg.OutCodec(0, 3)->codec_id, AV_CODEC_ID_SUBRIP);
+  ffmpeg.Fsubtitle_stream_copy = 1;
+  ffmpeg.NewSubtitleStream(ffmpeg.Foutput_files[0]);
+  EXPECT_TRUE(ffmpeg.OutStream(0, 4).stream_copy);
+}
+
 TEST_F(OutputFiles, CopyAndEncodeStreams) {
   ClipSpec spec = testing_support::AviPcmClip();
   spec.Video.SampleAspect = AVRational{0, 1};
@@ -232,6 +257,60 @@ TEST_F(OutputFiles, EncodingSettingsFromTheVideoOptions) {
   EXPECT_TRUE(ffmpeg.Fvideo_bitstream_filters.empty());
   EXPECT_EQ(video.st->id, 0x1e0);
   EXPECT_EQ(ffmpeg.Fstreamid_map[0], 0);  // cleared for the next output
+}
+
+// The loop opens copies of the prepared contexts (an encoder re-opened in join mode needs a fresh one):
+// a copy carries every setting, the encoder's private ones included, and opens.
+TEST_F(OutputFiles, CopiesOfTheEncoderContextsCarryTheSettingsAndOpen) {
+  TOpenerFFmpeg ffmpeg;
+  ffmpeg.Fvideo_codec_name = "libx264";
+  ffmpeg.Fframe_width = 64;
+  ffmpeg.Fframe_height = 48;
+  ffmpeg.Fframe_pix_fmt = AV_PIX_FMT_YUV420P;
+  ffmpeg.Fvideo_rc_override_string = "0,5,20";
+  ffmpeg.Finter_matrix.assign(64, 17);
+  ffmpeg.Faudio_codec_name = "mp2";
+  ffmpeg.Faudio_sample_rate = 48000;
+  ASSERT_TRUE(ffmpeg.Generic("preset", "ultrafast"));
+  ASSERT_TRUE(ffmpeg.Generic("g", "7"));
+  ASSERT_TRUE(ffmpeg.Generic("ab", "128000"));
+  ASSERT_EQ(ffmpeg.OpenOutputFile(Dir.File("out.mkv"), false), 1) << ffmpeg.LastErrMsg();
+  for (int s = 0; s < 2; ++s) {
+    const TOutputStreamSetup& stream = ffmpeg.OutStream(0, s);
+    AVCodecContext* copy = TCustomFFmpeg::NewEncoderContext(stream);
+    ASSERT_NE(copy, nullptr);
+    AVCodecContext* t = stream.enc_ctx;
+    EXPECT_EQ(copy->codec_id, t->codec_id);
+    EXPECT_EQ(copy->width, t->width);
+    EXPECT_EQ(copy->pix_fmt, t->pix_fmt);
+    EXPECT_EQ(copy->time_base.den, t->time_base.den);
+    EXPECT_EQ(copy->sample_rate, t->sample_rate);
+    EXPECT_EQ(copy->ch_layout.nb_channels, t->ch_layout.nb_channels);
+    EXPECT_EQ(copy->flags, t->flags);
+    EXPECT_EQ(copy->gop_size, t->gop_size);
+    EXPECT_EQ(copy->bit_rate, t->bit_rate);
+    EXPECT_EQ(copy->rc_override_count, t->rc_override_count);
+    if (s == 0) {
+      EXPECT_EQ(copy->gop_size, 7);
+      ASSERT_NE(copy->inter_matrix, nullptr);
+      EXPECT_NE(copy->inter_matrix, t->inter_matrix);
+      EXPECT_EQ(copy->inter_matrix[10], 17);
+      std::uint8_t* preset = nullptr;
+      ASSERT_GE(ff::av_opt_get(copy->priv_data, "preset", 0, &preset), 0);
+      EXPECT_STREQ(reinterpret_cast<char*>(preset), "ultrafast");
+      ff::av_free(preset);
+    } else {
+      EXPECT_EQ(copy->bit_rate, 128000);
+    }
+    int ret;
+    {
+      platform::CriticalSectionGuard lock(AVCodecLock());
+      ret = ff::avcodec_open2(copy, stream.encoder, nullptr);
+    }
+    EXPECT_GE(ret, 0) << ff::ErrorText(ret);
+    EXPECT_FALSE(ff::avcodec_is_open(t));  // the prepared context stays a template
+    ff::avcodec_free_context(&copy);
+  }
 }
 
 TEST_F(OutputFiles, FrameRateIsMovedToOneTheEncoderTakesUnlessForced) {

@@ -55,6 +55,8 @@ public:
   using TCustomFFmpeg::Fstreamid_map;
   using TCustomFFmpeg::Fsubtitle_codec_name;
   using TCustomFFmpeg::Fsubtitle_disable;
+  using TCustomFFmpeg::Fsubtitle_language;
+  using TCustomFFmpeg::Fsubtitle_stream_copy;
   using TCustomFFmpeg::Fthread_count;
   using TCustomFFmpeg::FTotalOutputDuration;
   using TCustomFFmpeg::Fvfilters;
