@@ -58,7 +58,7 @@ TAVOutputStream& AddAudio(TTestOutput& AOut, TTestInput& AIn, const char* AEncod
 
 // ---- conversions --------------------------------------------------------------------------------------
 
-struct ConversionCase {
+struct AudioConversionCase {
   const char* Name;
   AudioSource Source;
   const char* Encoder;
@@ -67,10 +67,10 @@ struct ConversionCase {
   int Channels;
 };
 
-class AudioConversionTest : public OutputPathTest, public ::testing::WithParamInterface<ConversionCase> {};
+class AudioConversionTest : public OutputPathTest, public ::testing::WithParamInterface<AudioConversionCase> {};
 
 TEST_P(AudioConversionTest, GivesTheRequestedRateChannelsAndLength) {
-  const ConversionCase& c = GetParam();
+  const AudioConversionCase& c = GetParam();
   TPathFFmpeg f;
   TTestInput in(AVMEDIA_TYPE_AUDIO, AVRational{1, c.Source.Rate});
   std::string path = Dir.File(c.File);
@@ -98,13 +98,13 @@ TEST_P(AudioConversionTest, GivesTheRequestedRateChannelsAndLength) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AudioConversionTest,
     ::testing::Values(
-        ConversionCase{"S16At44100To22050Pcm", {AV_SAMPLE_FMT_S16, 44100, 2}, "pcm_s16le", "half.wav", 22050, 2},
-        ConversionCase{"MonoFloatPlanarToStereoAac", {AV_SAMPLE_FMT_FLTP, 44100, 1}, "aac", "stereo.mp4", 44100, 2},
-        ConversionCase{"PlanarS16At48000ToMonoMp2", {AV_SAMPLE_FMT_S16P, 48000, 2}, "mp2", "mono.mkv", 44100, 1},
-        ConversionCase{"S32At22050ToMp3", {AV_SAMPLE_FMT_S32, 22050, 2}, "libmp3lame", "up.mp3", 44100, 2},
-        ConversionCase{"DoubleToS32Pcm", {AV_SAMPLE_FMT_DBL, 48000, 2}, "pcm_s32le", "s32.wav", 48000, 2},
-        ConversionCase{"U8ToFlacAt8000", {AV_SAMPLE_FMT_U8, 44100, 2}, "flac", "low.flac", 8000, 2}),
-    [](const ::testing::TestParamInfo<ConversionCase>& AInfo) { return std::string(AInfo.param.Name); });
+        AudioConversionCase{"S16At44100To22050Pcm", {AV_SAMPLE_FMT_S16, 44100, 2}, "pcm_s16le", "half.wav", 22050, 2},
+        AudioConversionCase{"MonoFloatPlanarToStereoAac", {AV_SAMPLE_FMT_FLTP, 44100, 1}, "aac", "stereo.mp4", 44100, 2},
+        AudioConversionCase{"PlanarS16At48000ToMonoMp2", {AV_SAMPLE_FMT_S16P, 48000, 2}, "mp2", "mono.mkv", 44100, 1},
+        AudioConversionCase{"S32At22050ToMp3", {AV_SAMPLE_FMT_S32, 22050, 2}, "libmp3lame", "up.mp3", 44100, 2},
+        AudioConversionCase{"DoubleToS32Pcm", {AV_SAMPLE_FMT_DBL, 48000, 2}, "pcm_s32le", "s32.wav", 48000, 2},
+        AudioConversionCase{"U8ToFlacAt8000", {AV_SAMPLE_FMT_U8, 44100, 2}, "flac", "low.flac", 8000, 2}),
+    [](const ::testing::TestParamInfo<AudioConversionCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(OutputPathTest, SamplesOfAnotherWidthKeepTheirValues) {
   // Float input into a 32-bit PCM encoder: the sine's peak (0.5 of full scale) must arrive as such,
@@ -153,7 +153,7 @@ TEST_F(OutputPathTest, ShortBlocksWaitForAWholeEncoderFrame) {
   out.Finish(f);
 }
 
-struct LastFrameCase {
+struct AudioLastFrameCase {
   const char* Name;
   const char* Encoder;
   const char* File;
@@ -161,10 +161,10 @@ struct LastFrameCase {
   int Expected;  // decoded samples
 };
 
-class AudioLastFrameTest : public OutputPathTest, public ::testing::WithParamInterface<LastFrameCase> {};
+class AudioLastFrameTest : public OutputPathTest, public ::testing::WithParamInterface<AudioLastFrameCase> {};
 
 TEST_P(AudioLastFrameTest, RemainderIsPaddedUnlessTheEncoderTakesASmallFrame) {
-  const LastFrameCase& c = GetParam();
+  const AudioLastFrameCase& c = GetParam();
   TPathFFmpeg f;
   TTestInput in(AVMEDIA_TYPE_AUDIO, AVRational{1, 44100});
   std::string path = Dir.File(c.File);
@@ -181,15 +181,15 @@ TEST_P(AudioLastFrameTest, RemainderIsPaddedUnlessTheEncoderTakesASmallFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioLastFrameTest,
-                         ::testing::Values(LastFrameCase{"Mp2Pads", "mp2", "pad.mp2", 3000, 3 * 1152},
-                                           LastFrameCase{"FlacTakesASmallFrame", "flac", "small.flac", 5000, 5000}),
-                         [](const ::testing::TestParamInfo<LastFrameCase>& AInfo) {
+                         ::testing::Values(AudioLastFrameCase{"Mp2Pads", "mp2", "pad.mp2", 3000, 3 * 1152},
+                                           AudioLastFrameCase{"FlacTakesASmallFrame", "flac", "small.flac", 5000, 5000}),
+                         [](const ::testing::TestParamInfo<AudioLastFrameCase>& AInfo) {
                            return std::string(AInfo.param.Name);
                          });
 
 // ---- audio sync ---------------------------------------------------------------------------------------
 
-struct SyncCase {
+struct AudioSyncCase {
   const char* Name;
   int SyncMethod;
   double StartAt;     // seconds: time stamp of the first sample
@@ -200,10 +200,10 @@ struct SyncCase {
   const char* Logged; // a line of the verbose log, or ""
 };
 
-class AudioSyncTest : public OutputPathTest, public ::testing::WithParamInterface<SyncCase> {};
+class AudioSyncTest : public OutputPathTest, public ::testing::WithParamInterface<AudioSyncCase> {};
 
 TEST_P(AudioSyncTest, FillsOrCutsInSamples) {
-  const SyncCase& c = GetParam();
+  const AudioSyncCase& c = GetParam();
   LogCapture log;
   TPathFFmpeg f;
   f.Faudio_sync_method = c.SyncMethod;
@@ -240,15 +240,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A 0.5 s hole in the time stamps: filled with silence under audio sync (22050 samples less the
         // truncation of the microsecond time stamps), a gap without it.
-        SyncCase{"HoleFilled", 1, 0.0, 0.5, 0.5, 1.5, 0.0, "adding 22049 audio samples of silence"},
-        SyncCase{"HoleKeptWithoutSync", 0, 0.0, 0.5, 0.5, 1.0, 0.5, ""},
+        AudioSyncCase{"HoleFilled", 1, 0.0, 0.5, 0.5, 1.5, 0.0, "adding 22049 audio samples of silence"},
+        AudioSyncCase{"HoleKeptWithoutSync", 0, 0.0, 0.5, 0.5, 1.0, 0.5, ""},
         // A late start: silence in front, so that the audio starts at 0 with the video.
-        SyncCase{"LateStartFilled", 1, 0.25, -1, 0, 1.25, 0.0, "audio samples of silence"},
+        AudioSyncCase{"LateStartFilled", 1, 0.25, -1, 0, 1.25, 0.0, "audio samples of silence"},
         // Time stamps that go back 0.3 s: the overlap is cut.
-        SyncCase{"OverlapCut", 1, 0.0, 0.5, -0.3, 0.7, 0.0, "discarding"},
+        AudioSyncCase{"OverlapCut", 1, 0.0, 0.5, -0.3, 0.7, 0.0, "discarding"},
         // Small drift, after a first correction, is left to the resampler's compensation.
-        SyncCase{"SmallDriftCompensated", 100, 0.01, 0.5, 0.002, 1.01, 0.0, "compensating audio timestamp drift"}),
-    [](const ::testing::TestParamInfo<SyncCase>& AInfo) { return std::string(AInfo.param.Name); });
+        AudioSyncCase{"SmallDriftCompensated", 100, 0.01, 0.5, 0.002, 1.01, 0.0, "compensating audio timestamp drift"}),
+    [](const ::testing::TestParamInfo<AudioSyncCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(OutputPathTest, BlockCutEntirelyByTheSyncKeepsTheStart) {
   TPathFFmpeg f;
