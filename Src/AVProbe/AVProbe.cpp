@@ -150,9 +150,9 @@ bool TAVProbe::Seek(std::int64_t APTS, TSeekFlags ASeekFlags) {
   if (APTS > 0) {
     r = ff::av_seek_frame(input, FSeekIndex, ts, flags);
   } else {
-    // The start of the input, which is the stream's start time (ts) rather than timestamp 0.
-    r = ff::av_seek_frame(input, FSeekIndex, ts, flags | AVSEEK_FLAG_BACKWARD);
-    if (r < 0) r = ff::av_seek_frame(input, FSeekIndex, ts, flags & ~AVSEEK_FLAG_BACKWARD);
+    // The start: the last key frame at or before 0, else the first one after it.
+    r = ff::av_seek_frame(input, FSeekIndex, 0, flags | AVSEEK_FLAG_BACKWARD);
+    if (r < 0) r = ff::av_seek_frame(input, FSeekIndex, APTS, flags & ~AVSEEK_FLAG_BACKWARD);
   }
 
   bool result = r >= 0;

@@ -160,21 +160,30 @@ TEST_F(AVProbeFrames, SeekByBytes) {
 
 // The first frame of a stream that starts at 1.4 s is at 0.
 TEST_F(AVProbeFrames, TimesCountFromTheStreamStart) {
-  ClipSpec spec = FrameNumberClip();
-  spec.Format = "mpegts";
-  spec.Video.Codec = "mpeg2video";
-  spec.Audio.clear();
-  spec.StartOffset = 1.4;
-  Load(spec, "late.ts");
-  ASSERT_EQ(Next(), 0);
-  EXPECT_EQ(FProbe.FrameInfo().PTS, 0);
-  EXPECT_NE(FProbe.FrameInfo().OriginalPTS, AV_NOPTS_VALUE);
-  ASSERT_EQ(Next(), 1);
-  EXPECT_EQ(FProbe.FrameInfo().PTS, kFrame);
-  ASSERT_TRUE(FProbe.Seek(22 * kFrame, {sfBackward}));
-  int n = Next();
-  EXPECT_GE(n, 10);
-  EXPECT_EQ(FProbe.FrameInfo().PTS, n * kFrame);
+  for (const char* name : {"late.ts", "late.mkv"}) {
+    SCOPED_TRACE(name);
+    ClipSpec spec = FrameNumberClip();
+    if (std::string(name) == "late.ts") {
+      spec.Format = "mpegts";
+      spec.Video.Codec = "mpeg2video";
+      spec.Audio.clear();
+    }
+    spec.StartOffset = 1.4;
+    Load(spec, name);
+    EXPECT_NEAR(FProbe.FirstVideoStreamInfo().StartTimeScaled, 1400000, 1000);
+    ASSERT_EQ(Next(), 0);
+    EXPECT_EQ(FProbe.FrameInfo().PTS, 0);
+    EXPECT_NE(FProbe.FrameInfo().OriginalPTS, AV_NOPTS_VALUE);
+    ASSERT_EQ(Next(), 1);
+    EXPECT_EQ(FProbe.FrameInfo().PTS, kFrame);
+    ASSERT_TRUE(FProbe.Seek(22 * kFrame, {sfBackward}));
+    int n = Next();
+    EXPECT_GE(n, 10);
+    EXPECT_EQ(FProbe.FrameInfo().PTS, n * kFrame);
+    // Time 0 is the stream's start.
+    ASSERT_TRUE(FProbe.Seek(0)) << FProbe.LastErrMsg();
+    EXPECT_EQ(Next(), 0);
+  }
 }
 
 // A transport stream cut after its first key frame: its first decodable frame lies after the stream's
