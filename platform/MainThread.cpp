@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -77,11 +78,10 @@ void CallInMainThread(const MainThreadCall& ACall) {
   Wake();
   std::unique_lock<std::mutex> lock(Queue().Mutex);
   Queue().Changed.wait(lock, [&] { return item->Done; });
-  if (item->Error) {
-    std::exception_ptr error = item->Error;
-    lock.unlock();
-    std::rethrow_exception(error);
-  }
+  // The exception leaves the record: this thread alone owns it from here on.
+  std::exception_ptr error = std::move(item->Error);
+  lock.unlock();
+  if (error) std::rethrow_exception(error);
 }
 
 void QueueInMainThread(MainThreadCall ACall) {
@@ -116,7 +116,7 @@ bool ServeMainThreadQueue() {
     if (item->Blocking) {
       {
         std::lock_guard<std::mutex> lock(Queue().Mutex);
-        item->Error = error;
+        item->Error = std::move(error);  // the waiting caller takes it over
         item->Done = true;
       }
       Queue().Changed.notify_all();

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -314,6 +315,8 @@ TEST(PlatformThread, PrioritiesAreAppliedToTheThreadItself) {
       {platform::ThreadPriority::Lowest, 10},
       {platform::ThreadPriority::Lower, 5},
   };
+  // A run that is already niced further cannot come back up (unprivileged): the thread keeps that.
+  const int baseNice = getpriority(PRIO_PROCESS, 0);
   for (const Case& c : cases) {
     std::atomic<int> policy{-100}, nice{-100};
     TestThread thread([&](TestThread&) {
@@ -327,7 +330,7 @@ TEST(PlatformThread, PrioritiesAreAppliedToTheThreadItself) {
     EXPECT_EQ(thread.Priority(), c.Priority);
     if (c.Nice >= 0) {
       EXPECT_EQ(policy.load(), SCHED_OTHER);
-      EXPECT_EQ(nice.load(), c.Nice);
+      EXPECT_EQ(nice.load(), std::max(c.Nice, baseNice));
     } else if (policy.load() != SCHED_IDLE) {
       std::printf("note: SCHED_IDLE not granted here (policy %d)\n", policy.load());
     }
@@ -348,5 +351,5 @@ TEST(PlatformThread, PrioritiesAreAppliedToTheThreadItself) {
   running.SetPriority(platform::ThreadPriority::Lowest);
   applied.Set();
   checked.Wait();
-  EXPECT_EQ(nice.load(), 10);
+  EXPECT_EQ(nice.load(), std::max(10, baseNice));
 }
