@@ -406,6 +406,30 @@ TEST_F(LoggerTest, LoggingUnderTheCodecLockNeverWaitsForTheMainThread) {
   }
 }
 
+// A mute drops the FFmpeg lines of its own thread only (nested mutes too); nothing of them is buffered.
+TEST_F(LoggerTest, MuteDropsOnlyItsOwnThreadsLines) {
+  std::thread other;
+  {
+    TAVLogMute mute;
+    {
+      TAVLogMute inner;
+      ff::av_log(nullptr, AV_LOG_ERROR, "muted ");
+    }
+    ff::av_log(nullptr, AV_LOG_ERROR, "still muted\n");
+    other = std::thread([] { ff::av_log(nullptr, AV_LOG_ERROR, "other thread\n"); });
+    other.join();
+    DefaultLogger()->Log(nullptr, llError, "engine text is not muted");
+  }
+  std::vector<LogEvent> events = FRecorder.Take();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].Msg, "engine text is not muted");
+  EXPECT_EQ(events[1].Msg, "other thread");
+  ff::av_log(nullptr, AV_LOG_ERROR, "heard\n");
+  events = FRecorder.Take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Msg, "heard");
+}
+
 // Without TriggerEventInMainThread the event runs on the logging thread before its call returns.
 TEST_F(LoggerTest, WithoutMainThreadDeliveryTheLoggingThreadRunsTheEvent) {
   FLogger->SetTriggerEventInMainThread(false);
