@@ -40,15 +40,27 @@ public:
 };
 
 // A panel with a native window of its own that another library draws into (the player's screen).
-// Handle() gives its X11 window id once bound. The binding never paints it: it calls OnRepaint when
-// the window needs a repaint and OnResize after a size change, on the main thread.
+// Handle() gives its X11 window id once bound. While ForeignDrawing is set the binding never paints it
+// and calls OnRepaint whenever the window needs a repaint; while it is clear the panel shows its
+// colour (black unless Color says otherwise). OnResize follows every size change. Both hooks run on
+// the main thread.
 class TNativePanel : public TPanel {
 public:
   using TPanel::TPanel;
   TControlKind Kind() const override { return TControlKind::NativePanel; }
 
+  bool ForeignDrawing() const { return FForeignDrawing; }
+  void SetForeignDrawing(bool AValue) {
+    if (FForeignDrawing == AValue) return;
+    FForeignDrawing = AValue;
+    Changed(TChangeKind::Appearance);
+  }
+
   std::function<void()> OnRepaint;
   std::function<void(int AWidth, int AHeight)> OnResize;
+
+private:
+  bool FForeignDrawing = false;
 };
 
 // The status bar; its panels are TStatusPanel children.

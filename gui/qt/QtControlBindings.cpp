@@ -1,6 +1,8 @@
 // Bindings of the simple control kinds, and the factories.
 #include "gui/qt/QtControlBindings.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -120,7 +122,24 @@ public:
 
   std::uintptr_t NativeHandle() override { return FPanel ? static_cast<std::uintptr_t>(FPanel->NativeId()) : 0; }
 
+  void SyncAll() override {
+    TPanelBinding::SyncAll();
+    SyncDrawing();
+  }
+  void Sync(const TChange& AChange) override {
+    TPanelBinding::Sync(AChange);
+    if (AChange.Kind == TChangeKind::Appearance) SyncDrawing();
+  }
+
 private:
+  void SyncDrawing() {
+    auto* model = static_cast<TNativePanel*>(Model());
+    if (!model || !FPanel) return;
+    FPanel->setStyleSheet(QString());  // it paints its colour itself
+    FPanel->SetColour(QColor::fromRgb(static_cast<QRgb>(model->Color().value_or(0x000000))));
+    if (FPanel->ForeignDrawing() != model->ForeignDrawing()) FPanel->SetForeignDrawing(model->ForeignDrawing());
+  }
+
   QPointer<TNativePanelWidget> FPanel;
 };
 
@@ -221,8 +240,13 @@ private:
 // A picture for a button of AWidth x AHeight: its own size when that fits, else scaled down.
 QIcon ButtonIcon(const TPictureKey& AKey, QSize& AIconSize, int AWidth, int AHeight) {
   if (AKey.empty()) return QIcon();
-  QPixmap pixmap = Picture(AKey);
   QSize room(std::max(AWidth - 6, 8), std::max(AHeight - 6, 8));
+  QPixmap pixmap = LoadPicture(AKey);
+  if (pixmap.isNull()) {
+    // No picture file: a placeholder as large as a tool bar picture, leaving room for the caption.
+    int side = std::clamp(std::min(room.width(), room.height() - 16), 16, 32);
+    pixmap = Picture(AKey, QSize(side, side));
+  }
   if (pixmap.width() > room.width() || pixmap.height() > room.height())
     pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   AIconSize = pixmap.size();

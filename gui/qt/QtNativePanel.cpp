@@ -1,5 +1,6 @@
 #include "gui/qt/QtNativePanel.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 
 namespace gui::qt {
@@ -8,14 +9,30 @@ TNativePanelWidget::TNativePanelWidget(QWidget* AParent) : QWidget(AParent) {
   // Only this widget gets a native window, not its parents or siblings.
   setAttribute(Qt::WA_DontCreateNativeAncestors);
   setAttribute(Qt::WA_NativeWindow);
-  setAttribute(Qt::WA_PaintOnScreen);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
+  SetForeignDrawing(false);
 }
 
-void TNativePanelWidget::paintEvent(QPaintEvent*) {
-  if (OnRepaint) OnRepaint();
+void TNativePanelWidget::SetForeignDrawing(bool AValue) {
+  FForeign = AValue;
+  setAttribute(Qt::WA_PaintOnScreen, AValue);
+  setAttribute(Qt::WA_NoSystemBackground, AValue);
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
+  update();
+}
+
+void TNativePanelWidget::SetColour(const QColor& AColour) {
+  FColour = AColour;
+  update();
+}
+
+void TNativePanelWidget::paintEvent(QPaintEvent* AEvent) {
+  if (FForeign) {
+    if (OnRepaint) OnRepaint();
+    return;
+  }
+  QPainter painter(this);
+  painter.fillRect(AEvent->rect(), FColour);
 }
 
 void TNativePanelWidget::resizeEvent(QResizeEvent* AEvent) {

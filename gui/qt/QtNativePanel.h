@@ -1,8 +1,13 @@
 // The player's screen: a child widget with a native window of its own that another library (SDL)
-// draws into. Qt never paints it (no paint engine); a paint or resize request goes to the hooks, run
-// on the GUI thread, so that the drawing library can redraw its last picture.
+// draws into.
+//
+// While foreign drawing is on, Qt never paints it (WA_PaintOnScreen, no paint engine): a paint request
+// goes to OnRepaint, so that the drawing library can redraw its last picture. While it is off, the
+// widget shows its own colour (the panel's look when nothing plays). OnResize follows every size
+// change. Both hooks run on the GUI thread.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -15,6 +20,12 @@ public:
   // The native window id (X11 window id on X11); creates the native window when needed.
   WId NativeId() { return winId(); }
 
+  bool ForeignDrawing() const { return FForeign; }
+  void SetForeignDrawing(bool AValue);
+  void SetColour(const QColor& AColour);
+
+  // Painting on screen asks for a paint engine, which there is none of; otherwise Qt paints through
+  // its backing store and never asks.
   QPaintEngine* paintEngine() const override { return nullptr; }
 
   std::function<void()> OnRepaint;
@@ -23,6 +34,10 @@ public:
 protected:
   void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+  bool FForeign = false;
+  QColor FColour = Qt::black;
 };
 
 }  // namespace gui::qt

@@ -41,13 +41,18 @@ QPixmap Placeholder(const QString& AKey, QSize ASize) {
 
 }  // namespace
 
+QPixmap LoadPicture(const TPictureKey& AKey) {
+  QString key = QString::fromStdString(AKey);
+  QPixmap pixmap;
+  if (key.isEmpty() || QPixmapCache::find("tarsimo-picture:" + key, &pixmap)) return pixmap;
+  if (pixmap.load(key)) QPixmapCache::insert("tarsimo-picture:" + key, pixmap);
+  return pixmap;
+}
+
 QPixmap Picture(const TPictureKey& AKey, QSize ASize) {
   QString key = QString::fromStdString(AKey);
   if (key.isEmpty() && ASize.isEmpty()) return QPixmap();
-  QPixmap pixmap;
-  if (!key.isEmpty() && !QPixmapCache::find("tarsimo-picture:" + key, &pixmap)) {
-    if (pixmap.load(key)) QPixmapCache::insert("tarsimo-picture:" + key, pixmap);
-  }
+  QPixmap pixmap = LoadPicture(AKey);
   if (pixmap.isNull()) return Placeholder(key, ASize.isEmpty() ? QSize(16, 16) : ASize);
   if (!ASize.isEmpty() && pixmap.size() != ASize)
     pixmap = pixmap.scaled(ASize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -55,7 +60,7 @@ QPixmap Picture(const TPictureKey& AKey, QSize ASize) {
 }
 
 QPixmap ListPicture(const TImageList* AList, int AIndex) {
-  if (!AList || AIndex < 0 || AIndex >= AList->Count()) return QPixmap();
+  if (!AList || AIndex < 0) return QPixmap();
   TPictureKey key = AList->Picture(AIndex);
   if (key.empty()) key = AList->Name() + "#" + std::to_string(AIndex);
   return Picture(key, QSize(AList->Width(), AList->Height()));

@@ -15,7 +15,12 @@ namespace gui::qt {
 // An empty key with an empty size gives a null pixmap.
 QPixmap Picture(const TPictureKey& AKey, QSize ASize = QSize());
 
-// Picture AIndex of a list at the list's size; a null pixmap when there is no list or no such index.
+// The picture named by AKey at its own size, or a null pixmap when it cannot be loaded.
+QPixmap LoadPicture(const TPictureKey& AKey);
+
+// Picture AIndex of a list at the list's size; a null pixmap when there is no list or AIndex < 0. An
+// index the list holds no picture for gives a placeholder (the windows' picture lists are data that
+// may be left out).
 QPixmap ListPicture(const TImageList* AList, int AIndex);
 
 }  // namespace gui::qt

@@ -99,6 +99,7 @@ QLineEdit, QPlainTextEdit, QListWidget { background-color: %INPUT%; border: 1px 
 QLineEdit:read-only { background-color: %PANEL%; }
 QTreeView { background-color: %INPUT%; border: 1px solid %BORDER%; selection-background-color: %ACCENT%;
   selection-color: %ACCENTTEXT%; }
+QHeaderView { background-color: %PANEL%; }
 QHeaderView::section { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %BTNTOP%,
   stop:1 %BTNBOTTOM%); color: %BTNTEXT%; border: none; border-right: 1px solid %BORDER%;
   border-bottom: 1px solid %BORDER%; padding: 0 4px; }

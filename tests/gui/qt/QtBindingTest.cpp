@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -182,6 +183,35 @@ TEST_F(QtBindingTest, UserActionsOnWidgetsRaiseTheModelsEventsOnce) {
   EXPECT_EQ(WidgetOf<QLabel>(form, form.statusText)->text(), QString("所有视频转换完成！"));
 }
 
+TEST_F(QtBindingTest, FocusChangesReachTheForm) {
+  TSampleForm form;
+  TEdit edit(&form, "edt");
+  edit.SetBounds(220, 220, 150, 22);
+  std::vector<std::string> log;
+  edit.OnEnter = [&](TObject*) { log.push_back("enter"); };
+  edit.OnExit = [&](TObject*) { log.push_back("exit:" + edit.Text()); };
+  FHost->Bind(form);
+  form.Show();
+  QWidget* window = FHost->Bind(form).Window();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+  auto* line = WidgetOf<QLineEdit>(form, edit);
+  line->setFocus();  // the user clicks into the edit and types
+  QTest::keyClicks(line, "clip2");
+  WidgetOf<QTreeView>(form, form.files)->setFocus();  // and moves on
+  EXPECT_EQ(log, (std::vector<std::string>{"enter", "exit:clip2"}));
+  EXPECT_EQ(form.ActiveControl(), &form.files);
+
+  // Code moves the focus the other way.
+  edit.SetFocus();
+  EXPECT_TRUE(line->hasFocus());
+  // Hiding the focused edit (as a handler does when a rename ends) leaves the focus in the form.
+  edit.Hide();
+  EXPECT_FALSE(line->isVisible());
+  EXPECT_EQ(log.back(), "exit:clip2");
+}
+
 TEST_F(QtBindingTest, TheFormGrabsToAPictureThatIsNotBlank) {
   TSampleForm form;
   FHost->Bind(form);
@@ -301,6 +331,8 @@ TEST_F(QtBindingTest, MenusFollowTheirItems) {
   bar.SetMainMenu(&menu);
   int adds = 0;
   add.OnClick = [&](TObject*) { ++adds; };
+  int helps = 0;
+  helpSystem.OnClick = [&](TObject*) { ++helps; };
 
   TPopupMenu popup(&form, "bsSkinPopupMenu2");
   TMenuItem bmp(&popup.Items(), "BMP1", "BMP文件");
@@ -325,6 +357,14 @@ TEST_F(QtBindingTest, MenusFollowTheirItems) {
   EXPECT_TRUE(fileMenu->actions()[2]->isEnabled());
   add.SetCaption("添加文件");
   EXPECT_EQ(fileMenu->actions()[0]->text(), QString("添加文件"));
+
+  // F1 reaches the help item wherever the focus is.
+  QWidget* window = FHost->Bind(form).Window();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  WidgetOf<QComboBox>(form, form.sizes)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  EXPECT_EQ(helps, 1);
 
   popup.Popup(100, 100);
   QApplication::processEvents();
@@ -377,7 +417,7 @@ TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {
   TSampleForm form;
   TNativePanel screen(&form, "Panel6");
   screen.SetBounds(200, 220, 120, 40);
-  screen.SetColor(0x000000);
+  screen.SetColor(0x204060);
   int repaints = 0;
   int lastWidth = 0;
   screen.OnRepaint = [&] { ++repaints; };
@@ -388,11 +428,18 @@ TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {
   auto* widget = dynamic_cast<gui::qt::TNativePanelWidget*>(FHost->Bind(form).WidgetOf(&screen));
   ASSERT_NE(widget, nullptr);
   EXPECT_TRUE(widget->testAttribute(Qt::WA_NativeWindow));
-  EXPECT_TRUE(widget->testAttribute(Qt::WA_PaintOnScreen));
-  EXPECT_EQ(widget->paintEngine(), nullptr);
   EXPECT_NE(screen.Handle(), 0u);
   // Only the panel is native, not the window's other widgets.
   EXPECT_EQ(WidgetOf<QWidget>(form, form.panel)->internalWinId(), 0u);
+
+  EXPECT_EQ(widget->paintEngine(), nullptr);
+  // Nothing draws into it yet: it shows its colour.
+  QImage own = widget->grab().toImage();
+  EXPECT_EQ(own.pixelColor(60, 20), QColor(0x20, 0x40, 0x60));
+
+  // A library draws into it: Qt paints nothing and asks the hook instead.
+  screen.SetForeignDrawing(true);
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_PaintOnScreen));
   int before = repaints;
   QPaintEvent paint(QRect(0, 0, 10, 10));
   QApplication::sendEvent(widget, &paint);
@@ -400,6 +447,8 @@ TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {
   screen.SetBounds(200, 220, 150, 40);
   QApplication::processEvents();
   EXPECT_EQ(lastWidth, 150);
+  screen.SetForeignDrawing(false);
+  EXPECT_FALSE(widget->testAttribute(Qt::WA_PaintOnScreen));
 }
 
 TEST_F(QtBindingTest, SkinsAreStyleSheetsSwitchedAtRunTime) {
