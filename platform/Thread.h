@@ -1,8 +1,9 @@
 // A worker thread with a virtual Execute, in the manner of the GUI library's thread class.
 //
 // The owner creates the object, calls Start, and either waits for it (WaitFor) or lets the destructor
-// wait. Terminate only raises a flag that Execute polls. The object must outlive the running thread:
-// the destructor waits for Execute to return.
+// wait. Terminate only raises a flag that Execute polls. The object must outlive the running thread.
+// The base destructor waits for Execute to return, but by then the derived part is already destroyed:
+// a derived class whose Execute uses its own members calls WaitFor in its own destructor.
 #pragma once
 
 #include <atomic>
