@@ -666,7 +666,11 @@ protected:
   // One decoded picture: frame-rate sync (dup/drop), crop and scale or the stream's filter graph,
   // encoding, post hooks. frame_size := bytes of the last encoded frame, 0 when none.
   void DoVideoOut(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVFrame* picture, int& frame_size);
-  // One line of the video statistics file for the frame just encoded.
+  // The lines of the video statistics file for the frames encoded since the last call, one per packet
+  // the encoder gave (with their own size, quality and type; frame_size is not needed). The video path
+  // collects them; the loop calls this after DoVideoOut when a frame was encoded, and FlushEncoder
+  // writes what the drain adds, so that the file has one line per encoded frame also for encoders
+  // that hold frames back.
   void DoVideoStats(AVFormatContext* os, TAVOutputStream* ost, int frame_size);
   // One decoded subtitle, pts in the input stream's time base (AV_NOPTS_VALUE when unknown).
   void DoSubtitleOut(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVSubtitle* sub, std::int64_t pts);
@@ -707,11 +711,8 @@ protected:
   // the filter graph) and the encoding of APicture, whose time is APts (microseconds).
   void EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVFrame* APicture,
                           std::int64_t APts, bool AFiltered, int& frame_size);
-  // Writes one line of the video statistics file (created on first use; "fopen fail: " + name) for
-  // frame AFrameNumber, a packet of AFrameSize bytes with quality AQuality (lambda), picture type
-  // APictType, first-plane error AError (PSNR) and end time AEndTime (seconds).
-  void WriteVideoStatsLine(TAVOutputStream* ost, int AFrameNumber, int AFrameSize, int AQuality, int APictType,
-                           std::uint64_t AError, double AEndTime);
+  // Writes one line of the video statistics file (created on first use; "fopen fail: " + name).
+  void WriteVideoStatsLine(TAVOutputStream* ost, const TOutputStreamState::TVideoStatsEntry& AEntry);
   void FlushVideo(AVFormatContext* os, TAVOutputStream* ost);
   // Filter graph (VideoFilter.cpp): builds ost's graph for pictures of AWidth x AHeight in AFormat with
   // pixel aspect ASar; 0, or -1 with FLastErrMsg set to the reason.

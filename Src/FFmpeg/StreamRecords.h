@@ -175,6 +175,17 @@ struct TOutputStreamState {
   // ---- video encoding (paths) --------------------------------------------------------------------------
   TAVFramePtr enc_frame;              // the picture handed to the encoder (a reference, reused)
   int encoded_frames = 0;             // packets the video encoder gave (statistics line numbers)
+  // Figures of encoded packets whose line of the statistics file is not written yet (DoVideoStats).
+  struct TVideoStatsEntry {
+    int frame_number;          // encoded_frames after the packet
+    int size;                  // bytes
+    int quality;               // lambda units
+    int pict_type;             // AVPictureType
+    std::uint64_t error;       // squared error of the first plane (PSNR)
+    double end_time;           // seconds: end of the packet in the stream
+    std::int64_t video_size;   // Fvideo_size after the packet
+  };
+  std::vector<TVideoStatsEntry> vstats_pending;
 
   // ---- audio (paths) -----------------------------------------------------------------------------------
   int audio_resample = 0;       // the samples go through the resampler (rate, channels or async > 1)

@@ -230,15 +230,17 @@ void TCustomFFmpeg::FlushVideo(AVFormatContext* os, TAVOutputStream* ost) {
     PullFilteredPictures(os, ost, ost->sync_ist, frameSize);
   }
   EncodeAndWrite(os, ost, nullptr);
+  DoVideoStats(os, ost, 0);
 }
 
-void TCustomFFmpeg::DoVideoStats(AVFormatContext*, TAVOutputStream* ost, int frame_size) {
-  const double time = static_cast<double>(ost->sync_opts) * av_q2d(ost->enc_ctx->time_base);
-  WriteVideoStatsLine(ost, ost->frame_number, frame_size, ost->coded_quality, ost->coded_pict_type, ost->coded_error[0], time);
+void TCustomFFmpeg::DoVideoStats(AVFormatContext*, TAVOutputStream* ost, int) {
+  if (Fvstats_filename.empty()) return;
+  std::vector<TOutputStreamState::TVideoStatsEntry> entries;
+  entries.swap(ost->vstats_pending);
+  for (const auto& entry : entries) WriteVideoStatsLine(ost, entry);
 }
 
-void TCustomFFmpeg::WriteVideoStatsLine(TAVOutputStream* ost, int AFrameNumber, int AFrameSize, int AQuality, int APictType,
-                                        std::uint64_t AError, double AEndTime) {
+void TCustomFFmpeg::WriteVideoStatsLine(TAVOutputStream* ost, const TOutputStreamState::TVideoStatsEntry& AEntry) {
   if (Fvstats_file == nullptr) {
     Fvstats_file = crt::fopen(Fvstats_filename.c_str(), "w");
     if (Fvstats_file == nullptr) throw FFmpegException("fopen fail: " + Fvstats_filename);
@@ -246,16 +248,16 @@ void TCustomFFmpeg::WriteVideoStatsLine(TAVOutputStream* ost, int AFrameNumber, 
   const AVCodecContext* enc = ost->enc_ctx;
   if (enc->codec_type != AVMEDIA_TYPE_VIDEO) return;
   std::FILE* file = Fvstats_file;
-  crt::fprintf(file, "frame= %5d q= %2.1f ", AFrameNumber, AQuality / static_cast<double>(FF_QP2LAMBDA));
+  crt::fprintf(file, "frame= %5d q= %2.1f ", AEntry.frame_number, AEntry.quality / static_cast<double>(FF_QP2LAMBDA));
   if ((enc->flags & AV_CODEC_FLAG_PSNR) != 0) {
     const double scale = static_cast<double>(enc->width) * enc->height * 255.0 * 255.0;
-    crt::fprintf(file, "PSNR= %6.2f ", -10.0 * std::log10(static_cast<double>(AError) / scale));
+    crt::fprintf(file, "PSNR= %6.2f ", -10.0 * std::log10(static_cast<double>(AEntry.error) / scale));
   }
-  crt::fprintf(file, "f_size= %6d ", AFrameSize);
-  const double ti1 = std::max(AEndTime, 0.01);
-  const double bitrate = AFrameSize * 8.0 / av_q2d(enc->time_base) / 1000.0;
-  const double avgBitrate = static_cast<double>(Fvideo_size) * 8.0 / ti1 / 1000.0;
+  crt::fprintf(file, "f_size= %6d ", AEntry.size);
+  const double ti1 = std::max(AEntry.end_time, 0.01);
+  const double bitrate = AEntry.size * 8.0 / av_q2d(enc->time_base) / 1000.0;
+  const double avgBitrate = static_cast<double>(AEntry.video_size) * 8.0 / ti1 / 1000.0;
   crt::fprintf(file, "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ",
-               static_cast<double>(Fvideo_size) / 1024.0, ti1, bitrate, avgBitrate);
-  crt::fprintf(file, "type= %c\n", ff::av_get_picture_type_char(static_cast<AVPictureType>(APictType)));
+               static_cast<double>(AEntry.video_size) / 1024.0, ti1, bitrate, avgBitrate);
+  crt::fprintf(file, "type= %c\n", ff::av_get_picture_type_char(static_cast<AVPictureType>(AEntry.pict_type)));
 }

@@ -173,7 +173,8 @@ int TCustomFFmpeg::EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, con
     if (type == AVMEDIA_TYPE_VIDEO) {
       ++ost->encoded_frames;
       if (!Fvstats_filename.empty())
-        WriteVideoStatsLine(ost, ost->encoded_frames, size, hasQuality ? quality : 0, hasQuality ? pictType : 0, error, endTime);
+        ost->vstats_pending.push_back({ost->encoded_frames, size, hasQuality ? quality : 0, hasQuality ? pictType : 0,
+                                       error, endTime, Fvideo_size});
     }
   }
   return lastSize;

@@ -341,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoResizeTest,
 class VideoStatsTest : public OutputPathTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VideoStatsTest, OneLinePerFrame) {
+  // libx264 holds frames back: their lines come with the later pictures and the drain.
   TPathFFmpeg f;
   f.Fvstats_filename = Dir.File("vstats.log");
   TTestInput in(AVMEDIA_TYPE_VIDEO, kInputTimeBase);
@@ -353,7 +354,10 @@ TEST_P(VideoStatsTest, OneLinePerFrame) {
   ost.enc_ctx->flags |= AV_CODEC_FLAG_PSNR;
   ASSERT_TRUE(f.SetupVideo(ost, in.ist, 64, 48, AV_PIX_FMT_YUV420P));
   ASSERT_TRUE(out.Open());
-  for (int i = 0; i < 10; ++i) FeedPicture(f, out, ost, in, track, i, i / 25.0);
+  for (int i = 0; i < 10; ++i) {
+    // As the loop does: the statistics after each picture that gave a frame.
+    if (FeedPicture(f, out, ost, in, track, i, i / 25.0) != 0) f.DoVideoStats(out.Context(), &ost, 0);
+  }
   out.Finish(f);
   ASSERT_NE(f.Fvstats_file, nullptr);
   std::fflush(f.Fvstats_file);
@@ -396,4 +400,17 @@ TEST_F(OutputPathTest, PassOneWritesTheEncoderStatistics) {
   int lines = 0;
   while (std::getline(file, line)) ++lines;
   EXPECT_EQ(lines, 5);  // mpeg4 gives one statistics line per picture
+}
+
+// ---- feed outputs -------------------------------------------------------------------------------------
+
+TEST_F(OutputPathTest, FeedOutputIsAnUnknownFormat) {
+  // This library generation has no feed format: a feed is refused like any unknown output format.
+  TPathFFmpeg f;
+  const std::string byName = Dir.File("feed.ffm");
+  EXPECT_EQ(f.OpenOutputFile(byName, false), -1);
+  EXPECT_EQ(f.LastErrMsg(), "Unable to find a suitable output format for '" + byName + "'");
+  f.SetOption("f", "ffm");
+  EXPECT_EQ(f.OpenOutputFile(Dir.File("feed.out"), false), -1);
+  EXPECT_EQ(f.LastErrMsg(), "Requested output format 'ffm' is not a suitable output format");
 }
