@@ -5,11 +5,13 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVariant>
 #include <cstdio>
 
+#include "gui/model/Buttons.h"
 #include "gui/model/Menus.h"
 #include "gui/qt/QtControlBindings.h"
 #include "gui/qt/QtHost.h"
@@ -290,6 +292,17 @@ protected:
     QWidget::moveEvent(AEvent);
     FBinding.WindowMoved();
   }
+  // Enter presses the form's default button, Esc its cancel button (when the focused widget leaves
+  // the key alone).
+  void keyPressEvent(QKeyEvent* AEvent) override {
+    bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    bool escape = AEvent->key() == Qt::Key_Escape;
+    if ((enter || escape) && AEvent->modifiers() == Qt::NoModifier && FBinding.PressDialogButton(enter)) {
+      AEvent->accept();
+      return;
+    }
+    QWidget::keyPressEvent(AEvent);
+  }
 
 private:
   TFormBinding& FBinding;
@@ -466,6 +479,17 @@ void TFormBinding::WindowClosed(bool& AAccept) {
   }
   Guarded([this] { FForm->UserClose(); });
   // The model decides: a closed form hides its window through its Visible change.
+}
+
+bool TFormBinding::PressDialogButton(bool ADefault) {
+  if (!FForm) return false;
+  for (TComponent* component : FForm->Components()) {
+    auto* button = dynamic_cast<TButton*>(component);
+    if (!button || !(ADefault ? button->Default : button->Cancel) || !button->AcceptsUserInput()) continue;
+    Guarded([button] { button->UserClick(); });
+    return true;
+  }
+  return false;
 }
 
 void TFormBinding::WindowMoved() {

@@ -121,6 +121,8 @@ private:
   void ApplyWindowFlags();
   void WindowClosed(bool& AAccept);
   void WindowMoved();
+  // Clicks the form's default (or cancel) button; false when it has none that takes input.
+  bool PressDialogButton(bool ADefault);
 
   TQtHost& FHost;
   TFormModel* FForm;

@@ -292,6 +292,17 @@ TEST_F(QtBindingTest, ModalFormsRunUntilTheirResult) {
   QTest::mouseClick(WidgetOf<QPushButton>(owner, owner.start), Qt::LeftButton);
   EXPECT_EQ(result, mrOk);
   EXPECT_FALSE(FHost->Bind(dialog).Window()->isVisible());
+
+  // Esc presses the cancel button.
+  TButton cancel(&dialog, "cancel", "取消");
+  cancel.Cancel = true;
+  cancel.SetModalResult(mrCancel);
+  int cancels = 0;
+  cancel.OnClick = [&](TObject*) { ++cancels; };
+  QTimer::singleShot(0, [&] { QTest::keyClick(FHost->Bind(dialog).Window(), Qt::Key_Escape); });
+  QTest::mouseClick(WidgetOf<QPushButton>(owner, owner.start), Qt::LeftButton);
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_EQ(cancels, 1);
 }
 
 TEST_F(QtBindingTest, ClosingTheWindowAsksTheForm) {
