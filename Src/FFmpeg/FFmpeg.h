@@ -93,6 +93,14 @@ using TProgressEvent =
     std::function<void(TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int AFPS, float AQuality,
                        float ABitRate, std::int64_t ACurrentSize, std::int64_t ACurrentDuration,
                        std::int64_t ATotalDuration)>;
+// The custom hook of each decoded picture: ABitmap holds the picture (the loop's, valid during the
+// call), AFrameNumber and APTS (microseconds) say which one. With AUpdate left true what the handler
+// drew goes back into the frame; AStopHook set true unplugs the hook for the rest of the run.
+using TCustomHookEvent = std::function<void(TCustomFFmpeg* ASender, TBitmap* ABitmap, int AFrameNumber,
+                                            std::int64_t APTS, bool& AUpdate, bool& AStopHook)>;
+// A preview picture of an encoded frame (post hook phBitmap); ABitmap is valid during the call.
+using TPreviewBitmapEvent =
+    std::function<void(TCustomFFmpeg* ASender, TBitmap* ABitmap, int AFrameNumber, std::int64_t APTS)>;
 
 // The conversion thread of a transcoder: runs the owner's run body once and signals the owner's stop
 // event when it is done. Owned by the transcoder, which joins it.
@@ -184,6 +192,11 @@ public:
   // OnProgress runs in the thread that runs the loop.
   void SetOnProgress(TProgressEvent AHandler) { FOnProgress = std::move(AHandler); }
   const TProgressEvent& OnProgress() const { return FOnProgress; }
+  // OnCustomHook and OnPreviewBitmap run in the thread that runs the loop.
+  void SetOnCustomHook(TCustomHookEvent AHandler) { FOnCustomHook = std::move(AHandler); }
+  const TCustomHookEvent& OnCustomHook() const { return FOnCustomHook; }
+  void SetOnPreviewBitmap(TPreviewBitmapEvent AHandler) { FOnPreviewBitmap = std::move(AHandler); }
+  const TPreviewBitmapEvent& OnPreviewBitmap() const { return FOnPreviewBitmap; }
 
   // Minimum time between progress reports and between preview frames, microseconds.
   std::atomic<std::int64_t> ReportInterval{500000};
@@ -541,6 +554,8 @@ protected:
   std::string FLastErrMsg;                       // last set-up failure (configuring thread)
   TFFmpegNotifyEvent FOnTerminate;
   TProgressEvent FOnProgress;
+  TCustomHookEvent FOnCustomHook;
+  TPreviewBitmapEvent FOnPreviewBitmap;
 
 private:
   friend class TConvertThread;

@@ -1,0 +1,262 @@
+// The converter component's run: starting tasks several at a time or inline, counting their ends, the
+// final notification, pause, resume, stop, and the receivers that turn each task's events into the
+// component's events.
+#include <exception>
+
+#include "Src/FFmpegVCL/FFmpegVCL.h"
+#include "platform/MainThread.h"
+
+namespace {
+
+// Counts, on the main thread only, the thread-mode starts under way there; events wait meanwhile.
+class TMainStartScope {
+public:
+  explicit TMainStartScope(int& ADepth) : FDepth(platform::IsMainThread() ? &ADepth : nullptr) {
+    if (FDepth != nullptr) ++*FDepth;
+  }
+  ~TMainStartScope() {
+    if (FDepth != nullptr) --*FDepth;
+  }
+  TMainStartScope(const TMainStartScope&) = delete;
+  TMainStartScope& operator=(const TMainStartScope&) = delete;
+
+private:
+  int* FDepth;
+};
+
+}  // namespace
+
+// ---- starting -----------------------------------------------------------------------------------------
+
+void TCustomFFmpegVCL::Start(int AThreadCount) {
+  CheckNotWorking("StartTask");
+  // The run closes the inputs that the tasks' probes share.
+  for (int i = 0, n = FFFmpegList.Count(); i < n; ++i) FFFmpegList.Items(i)->UnbindAVProbes();
+  bool threadMode = AThreadCount > 0;
+  {
+    platform::CriticalSectionGuard lock(FTerminateLock);
+    FEndedTasks.clear();
+    FCompleteTasks = 0;
+    FCurrentTask = 0;
+    FPendingTasks = FFFmpegList.Count();
+    FTerminated = false;
+    FThreadMode = threadMode;
+    FWorking = true;
+    // Nothing to run: the run is over at once.
+    if (FPendingTasks == 0) TriggerFinalTerminateLocked();
+  }
+  if (threadMode) {
+    for (int n = AThreadCount; n > 0 && HasPendingTasks(); --n) StartNextTask();
+  } else {
+    while (HasPendingTasks()) StartNextTask();
+  }
+  DeliverIfMainThread();
+}
+
+bool TCustomFFmpegVCL::HasPendingTasks() {
+  platform::CriticalSectionGuard lock(FTerminateLock);
+  return FPendingTasks > 0;
+}
+
+void TCustomFFmpegVCL::StartNextTask() {
+  TFFmpeg* task = nullptr;
+  bool threadMode = false;
+  {
+    platform::CriticalSectionGuard lock(FTerminateLock);
+    if (FPendingTasks <= 0) return;
+    --FPendingTasks;
+    // Taken before it starts: a task that ends during its own start may start the next one.
+    task = FFFmpegList.Items(FCurrentTask++);
+    threadMode = FThreadMode;
+    if (threadMode) ++FStartsInFlight;
+  }
+  if (!threadMode) {
+    RunTaskInline(*task);
+    return;
+  }
+  bool reports = false;
+  {
+    TMainStartScope scope(FMainStartDepth);
+    struct InFlight {
+      TCustomFFmpegVCL* Owner;
+      ~InFlight() {
+        platform::CriticalSectionGuard lock(Owner->FTerminateLock);
+        if (--Owner->FStartsInFlight == 0) Owner->FStartsDone.notify_all();
+      }
+    } inFlight{this};
+    reports = StartTaskThread(*task);
+  }
+  if (!reports) TaskEnded(task, nullptr);
+  DeliverIfMainThread();
+}
+
+void TCustomFFmpegVCL::ConfigureTaskRun(TFFmpeg& ATask) {
+  ATask.OptVerbose(FVerbose);
+  ATask.ReportInterval = static_cast<std::int64_t>(FProgressInterval) * 1000;
+}
+
+bool TCustomFFmpegVCL::StartTaskThread(TFFmpeg& ATask) {
+  // A task reported already (by a stop in the idle state) does not run again.
+  if (ATask.Terminated() || ATask.Converting()) return false;
+  ConfigureTaskRun(ATask);
+  // A refused start reports at once, in this thread; a task whose notice thread runs reports from there.
+  TConvertThread* thread = ATask.StartConvert(true, FThreadPriority);
+  if (thread != nullptr) thread->Start();
+  return true;
+}
+
+void TCustomFFmpegVCL::RunTaskInline(TFFmpeg& ATask) {
+  if (ATask.Terminated() || ATask.Converting()) {
+    TaskEnded(&ATask, nullptr);
+    return;
+  }
+  ConfigureTaskRun(ATask);
+  ATask.StartConvert(false, FThreadPriority);
+}
+
+// ---- ends of tasks ------------------------------------------------------------------------------------
+
+void TCustomFFmpegVCL::DoTerminate(TCustomFFmpeg* ASender) {
+  int index = FFFmpegList.IndexOf(ASender);
+  if (index < 0) return;
+  TTerminateInfo info;
+  info.TaskIndex = index;
+  info.Finished = ASender->Finished();
+  info.Exception = ASender->FatalException();
+  info.ExceptionMsg = ASender->FatalMessage();
+  TaskEnded(ASender, &info);
+}
+
+void TCustomFFmpegVCL::TaskEnded(const TCustomFFmpeg* ATask, const TTerminateInfo* AInfo) {
+  bool startNext = false;
+  {
+    platform::CriticalSectionGuard lock(FTerminateLock);
+    if (!FEndedTasks.insert(ATask).second) return;
+    // Posted under the lock, so the final notification always comes after every task's own.
+    if (AInfo != nullptr) PostTerminate(*AInfo);
+    ++FCompleteTasks;
+    if (FPendingTasks < 1) {
+      if (FCompleteTasks >= FFFmpegList.Count()) TriggerFinalTerminateLocked();
+    } else if (FThreadMode) {
+      startNext = true;
+    }
+  }
+  if (startNext) StartNextTask();
+  DeliverIfMainThread();
+}
+
+void TCustomFFmpegVCL::TriggerFinalTerminateLocked() {
+  TTerminateInfo info;
+  info.TaskIndex = -1;
+  info.Finished = true;
+  PostTerminate(info);
+  FTerminated = true;
+}
+
+void TCustomFFmpegVCL::PostTerminate(const TTerminateInfo& AInfo) {
+  FEvents->Post([this, AInfo] { DeliverTerminate(AInfo); });
+}
+
+void TCustomFFmpegVCL::DeliverTerminate(const TTerminateInfo& AInfo) {
+  if (FOnTerminate) FOnTerminate(this, AInfo);
+}
+
+void TCustomFFmpegVCL::DeliverIfMainThread() {
+  if (platform::IsMainThread() && FMainStartDepth == 0) FEvents->Flush();
+}
+
+// ---- pause, resume, stop ------------------------------------------------------------------------------
+
+void TCustomFFmpegVCL::Pause() { FFFmpegList.PauseAll(); }
+
+void TCustomFFmpegVCL::Resume() { FFFmpegList.ResumeAll(); }
+
+void TCustomFFmpegVCL::WaitForStartsInFlight() {
+  std::unique_lock<platform::CriticalSection> lock(FTerminateLock);
+  FStartsDone.wait(lock, [this] { return FStartsInFlight == 0; });
+}
+
+void TCustomFFmpegVCL::Stop(bool AWaitFor) {
+  // While stopping, the main thread serves its queue as it waits; events wait until the stop is over
+  // (a handler could otherwise free the tasks being stopped), and the task list stays as it is.
+  struct Scope {
+    TCustomFFmpegVCL* Owner;
+    explicit Scope(TCustomFFmpegVCL* AOwner) : Owner(AOwner) {
+      ++Owner->FStopDepth;
+      Owner->FEvents->Hold();
+    }
+    ~Scope() {
+      --Owner->FStopDepth;
+      Owner->FEvents->Release();
+    }
+  } scope(this);
+  {
+    platform::CriticalSectionGuard lock(FTerminateLock);
+    FPendingTasks = 0;
+  }
+  // A task taken for starting by another thread is running (or reported) before it is stopped.
+  WaitForStartsInFlight();
+  FFFmpegList.StopAll(AWaitFor);
+}
+
+// ---- progress and pictures ----------------------------------------------------------------------------
+
+void TCustomFFmpegVCL::DoProgress(TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int AFPS,
+                                  float AQuality, float ABitRate, std::int64_t ACurrentSize,
+                                  std::int64_t ACurrentDuration, std::int64_t ATotalDuration) {
+  if (!FHasProgress) return;
+  int index = FFFmpegList.IndexOf(ASender);
+  if (index < 0) return;
+  TProgressInfo info{index,       AFileIndex,   AFrameNumber,     AFPS,          AQuality,
+                     ABitRate,    ACurrentSize, ACurrentDuration, ATotalDuration};
+  if (FTriggerEventInMainThread) {
+    // The conversion goes on at once; the main thread raises the event in order with the others.
+    FEvents->Post([this, info]() mutable { TriggerProgress(info); });
+    DeliverIfMainThread();
+    return;
+  }
+  platform::CriticalSectionGuard lock(FProgressLock);
+  FProgressInfo = info;
+  TriggerProgress(FProgressInfo);
+}
+
+void TCustomFFmpegVCL::TriggerProgress(TProgressInfo& AInfo) {
+  if (FOnProgress) FOnProgress(this, &AInfo);
+}
+
+void TCustomFFmpegVCL::DoPreviewBitmap(TCustomFFmpeg* ASender, TBitmap* ABitmap, int AFrameNumber,
+                                       std::int64_t APTS) {
+  if (!FHasPreviewBitmap) return;
+  int index = FFFmpegList.IndexOf(ASender);
+  if (index < 0) return;
+  TPreviewInfo info{index, ABitmap, AFrameNumber, APTS};
+  if (FTriggerEventInMainThread) {
+    // The picture belongs to the conversion, which goes on: the main thread gets a copy.
+    std::shared_ptr<TBitmap> copy = ABitmap != nullptr ? std::make_shared<TBitmap>(*ABitmap) : nullptr;
+    FEvents->Post([this, info, copy]() mutable {
+      info.Bitmap = copy.get();
+      TriggerPreviewBitmap(info);
+    });
+    DeliverIfMainThread();
+    return;
+  }
+  platform::CriticalSectionGuard lock(FPreviewLock);
+  FPreviewInfo = info;
+  TriggerPreviewBitmap(FPreviewInfo);
+}
+
+void TCustomFFmpegVCL::TriggerPreviewBitmap(const TPreviewInfo& AInfo) {
+  if (FOnPreviewBitmap) FOnPreviewBitmap(this, AInfo);
+}
+
+void TCustomFFmpegVCL::DoCustomHook(TCustomFFmpeg* ASender, TBitmap* ABitmap, int AFrameNumber, std::int64_t APTS,
+                                    bool& AUpdate, bool& AStopHook) {
+  if (!FHasCustomHook) return;
+  int index = FFFmpegList.IndexOf(ASender);
+  if (index < 0) return;
+  platform::CriticalSectionGuard lock(FHookLock);
+  FHookInfo = THookInfo{index, ABitmap, AFrameNumber, APTS, AUpdate, AStopHook};
+  if (FOnCustomHook) FOnCustomHook(this, &FHookInfo);
+  AUpdate = FHookInfo.Update;
+  AStopHook = FHookInfo.StopHook;
+}
