@@ -1,5 +1,7 @@
 #include "Src/FFmpegVCL/MainThreadEvents.h"
 
+#include <exception>
+
 #include "platform/MainThread.h"
 
 void TMainThreadEvents::Post(TCall ACall) {
@@ -17,16 +19,23 @@ void TMainThreadEvents::Post(TCall ACall) {
 
 void TMainThreadEvents::Flush() {
   if (!platform::IsMainThread()) return;
+  // A call that throws does not keep the later ones waiting: they run, then the first exception goes on.
+  std::exception_ptr failure;
   while (FHold == 0) {
     TCall call;
     {
       std::lock_guard<std::mutex> lock(FLock);
-      if (FClosed || FCalls.empty()) return;
+      if (FClosed || FCalls.empty()) break;
       call = std::move(FCalls.front());
       FCalls.pop_front();
     }
-    call();
+    try {
+      call();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TMainThreadEvents::Hold() {

@@ -23,7 +23,8 @@ public:
   // Appends ACall. From a thread other than the main thread a main-thread call is queued that runs the
   // waiting calls; on the main thread the owner runs them with Flush at a point where it holds no lock.
   void Post(TCall ACall);
-  // Runs every waiting call, oldest first, unless the queue is held or closed.
+  // Runs every waiting call, oldest first, unless the queue is held or closed. When calls throw, the
+  // others still run and the first exception is raised at the end.
   void Flush();
   // While held, nothing runs; Release (as often as Hold was called) runs what waits.
   void Hold();

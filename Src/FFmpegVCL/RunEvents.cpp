@@ -146,11 +146,12 @@ void TCustomFFmpegVCL::TaskEnded(const TCustomFFmpeg* ATask, const TTerminateInf
 }
 
 void TCustomFFmpegVCL::TriggerFinalTerminateLocked() {
+  // Done before the notification can reach a handler, which may then clear the list.
+  FTerminated = true;
   TTerminateInfo info;
   info.TaskIndex = -1;
   info.Finished = true;
   PostTerminate(info);
-  FTerminated = true;
 }
 
 void TCustomFFmpegVCL::PostTerminate(const TTerminateInfo& AInfo) {
