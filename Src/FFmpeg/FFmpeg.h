@@ -636,7 +636,7 @@ protected:
   void OutputFrame(TTranscodeState& S, TAVInputStream* ist, int ist_index, AVFrame* frame);
   // One decoded subtitle of ist (pts in the input stream's time base) to the encoded subtitle streams.
   void OutputSubtitle(TTranscodeState& S, TAVInputStream* ist, int ist_index, AVSubtitle* sub, std::int64_t pts);
-  // The packet to every stream-copied output stream fed by ist (ist->pts is the packet's time).
+  // The packet to every stream-copied output stream fed by ist (ist->dts is the packet's time).
   void CopyPacket(TTranscodeState& S, TAVInputStream* ist, int ist_index, const AVPacket* pkt);
   // Drains every encoder fed by ist (position ist_index) that is not drained yet (FlushEncoder).
   void FlushEncoders(TTranscodeState& S, int ist_index);

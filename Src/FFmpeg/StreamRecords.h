@@ -98,8 +98,14 @@ struct TAVInputStream {
   int decoding_needed = 0;             // 1 when an encoded output stream is fed by it
   std::int64_t sample_index = 0;       // not used
   std::int64_t start = 0;              // av_gettime at set-up, for rate emulation
+  // Two clocks, microseconds with the input's offsets applied. The decoding clock follows the packets'
+  // dts (and the packet durations between them): it tells timestamp jumps and is the time of copied
+  // packets. The presentation clock is the time of the data being handed to the outputs: of each
+  // decoded frame (its own timestamp, else predicted from the one before), or of the copied packet.
+  std::int64_t next_dts = AV_NOPTS_VALUE;  // predicted dts of the next packet
+  std::int64_t dts = 0;                    // dts of the packet being handled
   std::int64_t next_pts = AV_NOPTS_VALUE;  // predicted time of the next decoded data
-  std::int64_t pts = 0;                // time of the data being handed on
+  std::int64_t pts = 0;                    // time of the data being handed on
   int is_start = 0;                    // 1 until the audio path made its first sync correction
   int showed_multi_packet_warning = 0; // the multiple-frames warning was logged for this stream
   int is_past_recording_time = 0;      // a packet at or past the recording end was read
@@ -110,16 +116,12 @@ struct TAVInputStream {
 
 // ---- output ------------------------------------------------------------------------------------------
 
-// The running state of an output stream: everything that belongs to the FFmpeg output stream and its
-// encoder rather than to the input that feeds it. In join mode one FFmpeg output stream and its encoder
-// are fed by one record per input (one block of records per input file); at each input boundary the
-// loop MOVES this whole state from the finished block's record to the next block's record, so counters,
-// buffered samples, filter graphs, scalers, resamplers, bitstream filters and the two-pass log carry on.
-// The state may then meet pictures or samples of another geometry or format than the one its scaler,
-// filter graph or resampler was made for: the output paths compare and rebuild them when they differ.
-//
-// Fields marked (paths) are owned by the audio and video output paths: they create them on first need
-// (or at set-up, where the set-up says so) and use them; the record releases them.
+// The running state of an output stream: what belongs to the FFmpeg output stream and its encoder
+// rather than to the input that feeds it. In join mode one FFmpeg output stream and its encoder are fed
+// by one record per input (one block of records per input file); at each input boundary the loop MOVES
+// this state from the finished block's record to the next block's record, so that the counters, the
+// samples waiting in the FIFO, the bitstream filters and the two-pass log carry on. What depends on the
+// input (scaler, resampler, filter graph, crop and resample geometry) stays with each block's record.
 struct TOutputStreamState {
   TOutputStreamState() = default;
   TOutputStreamState(TOutputStreamState&&) = default;
@@ -128,7 +130,7 @@ struct TOutputStreamState {
   // ---- counters -------------------------------------------------------------------------------------
   int frame_number = 0;          // frames (packets, for stream copy) written; frame limits, report
   std::int64_t sync_opts = 0;    // output frame / sample counter of the audio and video sync
-  bool encoder_flushed = false;  // the encoder was drained (end of the run); set by the loop
+  bool encoder_flushed = false;  // the encoder was drained (FlushEncoder ran); set by the loop
 
   // ---- muxing (WriteFrame and MuxPacket) -------------------------------------------------------------
   // Time base of the packets handed to WriteFrame: the encoder's time base for an encoded stream, the
@@ -150,31 +152,12 @@ struct TOutputStreamState {
   // ---- two-pass ----------------------------------------------------------------------------------------
   TCFilePtr logfile;  // pass-1 statistics file, when this stream writes one
 
-  // ---- video (paths) -----------------------------------------------------------------------------------
-  int video_resample = 0;             // the picture must be rescaled or converted (no filter graph)
-  TAVFramePtr pict_tmp;               // the rescaled picture (made by the set-up when video_resample)
-  TSwsContextPtr img_resample_ctx;    // the scaler (made by the set-up when video_resample)
-  int resample_height = 0;            // source geometry the scaler was made for (after cropping)
-  int resample_width = 0;
-  AVPixelFormat resample_pix_fmt = AV_PIX_FMT_NONE;
-  int original_height = 0;            // source size when the scaler was made without a filter graph
-  int original_width = 0;
-  int video_crop = 0;                 // any crop band is non-zero
-  int topBand = 0, bottomBand = 0, leftBand = 0, rightBand = 0;  // crop bands in use
-  int original_topBand = 0, original_bottomBand = 0, original_leftBand = 0, original_rightBand = 0;
-
-  // ---- video filter graph, one per output stream (paths) ----------------------------------------------
-  TAVFilterGraphPtr filter_graph;
-  AVFilterContext* buffersrc_ctx = nullptr;   // belongs to filter_graph
-  AVFilterContext* buffersink_ctx = nullptr;  // belongs to filter_graph
-  TAVFramePtr filtered_frame;                 // work frame for pictures taken from the sink
-  int filter_in_width = 0;                    // picture geometry the graph was built for
-  int filter_in_height = 0;
-  AVPixelFormat filter_in_pix_fmt = AV_PIX_FMT_NONE;
-
-  // ---- video encoding (paths) --------------------------------------------------------------------------
-  TAVFramePtr enc_frame;              // the picture handed to the encoder (a reference, reused)
-  int encoded_frames = 0;             // packets the video encoder gave (statistics line numbers)
+  // ---- encoding (paths) --------------------------------------------------------------------------------
+  TAVAudioFifoPtr fifo;          // encoder input (in the encoder's format) collected into whole encoder frames
+  TAVFramePtr audio_frame;       // one encoder frame taken from the FIFO (reused)
+  TAVFramePtr enc_frame;         // the picture handed to the encoder (a reference, reused)
+  int encoded_frames = 0;        // packets the video encoder gave (statistics line numbers)
+  TAVPacketPtr enc_pkt;          // work packet for what the encoder gives
   // Figures of encoded packets whose line of the statistics file is not written yet (DoVideoStats).
   struct TVideoStatsEntry {
     int frame_number;          // encoded_frames after the packet
@@ -186,30 +169,18 @@ struct TOutputStreamState {
     std::int64_t video_size;   // Fvideo_size after the packet
   };
   std::vector<TVideoStatsEntry> vstats_pending;
-
-  // ---- audio (paths) -----------------------------------------------------------------------------------
-  int audio_resample = 0;       // the samples go through the resampler (rate, channels or async > 1)
-  TSwrContextPtr swr;           // the resampler / sample-format converter
-  TAVAudioFifoPtr fifo;         // encoder input collected into whole encoder frames
-  TAVFramePtr audio_frame;      // one encoder frame taken from the FIFO (reused)
-  // The input the resampler was made for: sample format, rate, channel count and layout mask (0 for
-  // a layout without a mask).
-  AVSampleFormat swr_in_format = AV_SAMPLE_FMT_NONE;
-  int swr_in_rate = 0;
-  int swr_in_channels = 0;
-  std::uint64_t swr_in_mask = 0;
-
-  // ---- encoding, any kind (paths) ----------------------------------------------------------------------
-  TAVPacketPtr enc_pkt;         // work packet for what the encoder gives
 };
 
-// One stream of an output file during a conversion.
+// One stream of an output file during a conversion. Fields marked (paths) belong to the audio and video
+// output paths: the set-up fills them where it says so, the paths create the rest on first need, and
+// the record releases them.
 struct TAVOutputStream : TOutputStreamState {
   int file_index = 0;                  // the output file (in join mode: the block, = its input file)
   int index = 0;                       // the stream's index within that file
   int source_index = 0;                // index of the feeding stream in the input stream table
   AVStream* st = nullptr;              // FFmpeg's stream (owned by the output's format context)
-  AVCodecContext* enc_ctx = nullptr;   // the encoder context (borrowed from the openers' record)
+  AVCodecContext* enc_ctx = nullptr;   // the encoder context (borrowed from the openers' record; in
+                                       // join mode every block shares block 0's)
   const AVCodec* encoder = nullptr;    // the encoder to open (set-up), nullptr for stream copy
   int encoding_needed = 0;             // 1 when encoded, 0 for stream copy
   bool stream_copy = false;            // "copy" was the codec name
@@ -217,6 +188,39 @@ struct TAVOutputStream : TOutputStreamState {
   AVCodecID codec_id = AV_CODEC_ID_NONE;  // the encoder's codec id, remembered when it is opened
   TAVInputStream* sync_ist = nullptr;  // the input stream this one synchronises against
   int show_fps = 0;                    // the stream may supply the report's frame number and rate
+
+  // ---- video (paths; the set-up computes the flags, bands and geometry and makes pict_tmp and the
+  //      scaler when video_resample is set and no filter graph is used) ----------------------------------
+  int video_resample = 0;             // the picture must be rescaled or converted
+  TAVFramePtr pict_tmp;               // the rescaled picture (encoder size and pixel format)
+  TSwsContextPtr img_resample_ctx;    // the scaler
+  int resample_height = 0;            // source geometry the scaler was made for (after cropping)
+  int resample_width = 0;
+  AVPixelFormat resample_pix_fmt = AV_PIX_FMT_NONE;
+  int original_height = 0;            // source size when the scaler was made without a filter graph
+  int original_width = 0;
+  int video_crop = 0;                 // any crop band is non-zero
+  int topBand = 0, bottomBand = 0, leftBand = 0, rightBand = 0;  // crop bands in use
+  int original_topBand = 0, original_bottomBand = 0, original_leftBand = 0, original_rightBand = 0;
+
+  // ---- video filter graph, one per output stream record (paths; built by ConfigureFilters) -----------
+  TAVFilterGraphPtr filter_graph;
+  AVFilterContext* buffersrc_ctx = nullptr;   // belongs to filter_graph
+  AVFilterContext* buffersink_ctx = nullptr;  // belongs to filter_graph
+  TAVFramePtr filtered_frame;                 // work frame for pictures taken from the sink
+  int filter_in_width = 0;                    // picture geometry the graph was built for
+  int filter_in_height = 0;
+  AVPixelFormat filter_in_pix_fmt = AV_PIX_FMT_NONE;
+
+  // ---- audio (paths) -----------------------------------------------------------------------------------
+  int audio_resample = 0;  // the set-up's decision: rates differ or audio sync method > 1
+  TSwrContextPtr swr;      // the resampler / sample-format converter (made on first need)
+  // The input the resampler was made for: sample format, rate, channel count and layout mask (0 for
+  // a layout without a mask).
+  AVSampleFormat swr_in_format = AV_SAMPLE_FMT_NONE;
+  int swr_in_rate = 0;
+  int swr_in_channels = 0;
+  std::uint64_t swr_in_mask = 0;
 };
 
 // A node of a list of opened codecs (doubly linked, new nodes at the head). st is the TAVOutputStream of
@@ -243,6 +247,8 @@ struct TTranscodeState {
   int file_index = 0;                      // the input being read (join mode) / chosen last
   int join_block = 0;                      // join mode: the block whose records hold the running state
   std::int64_t last_report_time = 0;       // av_gettime of the last progress report
+  TAVPacketPtr read_packet;                // the packet being read (reused)
+  TAVPacketPtr copy_packet;                // the packet being copied to an output (reused)
   bool headers_written = false;            // WriteHeaders succeeded
   bool read_failed = false;                // a read ended an input with an error other than its end
   std::string read_error;                  // the message of the first such error

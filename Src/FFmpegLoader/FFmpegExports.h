@@ -226,6 +226,8 @@
   X(av_guess_sample_aspect_ratio) \
   X(av_find_best_stream) \
   X(av_find_program_from_stream) \
+  X(avformat_transfer_internal_stream_timing_info) \
+  X(av_pkt_dump_log2) \
   X(av_dump_format) \
   X(avformat_get_class) \
   X(avio_alloc_context) \

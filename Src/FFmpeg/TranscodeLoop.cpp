@@ -1,0 +1,299 @@
+// The transcoding run: the set-up steps in order, the main loop over the input packets with its timing
+// corrections and limits, join mode's passage from one input to the next, and the end of the run.
+// Conversion thread (or the caller's thread for an inline run).
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "Src/FFUtils.h"
+#include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpeg/TranscodeUtils.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
+
+using transcode::Fmt;
+
+namespace {
+
+AVMediaType TypeOf(const TAVOutputStream* AOst) {
+  if (AOst->enc_ctx != nullptr && AOst->enc_ctx->codec_type != AVMEDIA_TYPE_UNKNOWN) return AOst->enc_ctx->codec_type;
+  return AOst->st->codecpar->codec_type;
+}
+
+// The frame limit of a stream's kind reached (video, audio, data and subtitle have limits).
+bool AtFrameLimit(const TAVOutputStream* AOst, const std::array<int, 4>& AMaxFrames) {
+  const int type = TypeOf(AOst);
+  return type >= 0 && type < 4 && AOst->frame_number >= AMaxFrames[type];
+}
+
+}  // namespace
+
+void TCustomFFmpeg::Transcode() {
+  TTranscodeState S;
+  try {
+    InitInputTables(S);
+    InitOutputTable(S);
+    // The decoders open before the encoders: a text subtitle encoder takes its decoder's header.
+    OpenDecoders(S);
+    OpenEncoders(S);
+    InitInputTimestamps(S);
+    CopyFileMetadata(S);
+    CopyChapters(S);
+    InitBitstreamFilters(S);
+    OpenOutputIO();
+    WriteHeaders(S);
+    DumpStreamMapping(S);
+    RunLoop(S);
+    EndOfRun(S);
+  } catch (...) {
+    // The codec lists point at the records: close and unlist before the records go.
+    CloseEncoders(FEncoderList);
+    CloseDecoders(FDecoderList);
+    FreeTranscodeTables(S);
+    throw;
+  }
+}
+
+// ---- the loop --------------------------------------------------------------------------------------
+
+void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
+  Ftimer_start = ff::av_gettime();
+  S.last_report_time = Ftimer_start;
+  S.file_index = 0;
+  S.join_block = 0;
+  ResetNoPacket(S);
+  S.read_packet.reset(ff::av_packet_alloc());
+  if (!S.read_packet) throw FFmpegException("av_packet_alloc fail");
+  AVPacket* pkt = S.read_packet.get();
+
+  while (!FBroken) {
+    if (!PausePoint()) break;
+
+    // 1. which input to read
+    int file_index = -1;
+    if (!FJoinMode) {
+      double ipts_min = 1e100, opts_min = 1e100;
+      for (TAVOutputStream* ost : S.ost_table) {
+        const TAVInputStream* ist = S.ist_table[ost->source_index];
+        if (ist->is_past_recording_time != 0 || S.no_packet[ist->file_index] != 0) continue;
+        if (S.input_files[ist->file_index].eof_reached == 0) {
+          const double ipts = static_cast<double>(ist->pts);
+          const double opts = OutputTime(ost);
+          if (ipts < ipts_min) {
+            ipts_min = ipts;
+            if (Finput_sync) file_index = ist->file_index;
+          }
+          if (opts < opts_min) {
+            opts_min = opts;
+            if (!Finput_sync) file_index = ist->file_index;
+          }
+        }
+        if (AtFrameLimit(ost, Fmax_frames)) {
+          file_index = -1;
+          break;
+        }
+      }
+    } else {
+      file_index = S.join_block;
+      const int first = S.join_block * S.block_size;
+      for (int j = first; j < first + S.block_size && j < S.nb_ostreams(); ++j)
+        if (AtFrameLimit(S.ost_table[j], Fmax_frames)) file_index = -1;
+    }
+    if (file_index < 0) {
+      if (FJoinMode || S.no_packet_count == 0) break;
+      ResetNoPacket(S);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    S.file_index = file_index;
+
+    // 2. size limit
+    if (Flimit_filesize != 0 && Foutput_files[0]->pb != nullptr &&
+        ff::avio_seek(Foutput_files[0]->pb, 0, SEEK_CUR) > Flimit_filesize)
+      break;
+
+    // 3. read
+    AVFormatContext* is = Finput_files[file_index];
+    int ret = ff::av_read_frame(is, pkt);
+    if (ret == AVERROR(EAGAIN)) {
+      if (!FJoinMode) {
+        S.no_packet[file_index] = 1;
+        S.no_packet_count += 1;
+      }
+      continue;
+    }
+    if (ret < 0) {
+      if (ret != AVERROR_EOF) {
+        // Not the end of the input: what was read is still finished properly, but the run has failed.
+        std::string message = FormatAVError(Fmt("Error while reading input file #%d", file_index), ret);
+        DefaultLogger()->Log(this, llError, message);
+        if (!S.read_failed) {
+          S.read_failed = true;
+          S.read_error = message;
+        }
+      }
+      S.input_files[file_index].eof_reached = 1;
+      if (!FJoinMode) {
+        if (Fopt_shortest) break;
+        continue;
+      }
+      if (!EndOfJoinInput(S, file_index)) break;
+      continue;
+    }
+    struct Unref {
+      AVPacket* p;
+      ~Unref() { ff::av_packet_unref(p); }
+    } unref{pkt};
+
+    // 4.
+    ResetNoPacket(S);
+    TAVInputFile& file = S.input_files[file_index];
+    if (Fdo_pkt_dump && pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(is->nb_streams))
+      ff::av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, pkt, Fdo_hex_dump ? 1 : 0, is->streams[pkt->stream_index]);
+
+    // 5. packets of streams nobody uses (or that appeared later) are dropped
+    bool use = pkt->stream_index >= 0 && pkt->stream_index < file.nb_streams;
+    const int ist_index = use ? file.ist_index + pkt->stream_index : -1;
+    TAVInputStream* ist = use ? S.ist_table[ist_index] : nullptr;
+    if (ist != nullptr && ist->discard != 0) use = false;
+
+    if (use) {
+      const AVRational tb = ist->st->time_base;
+      // 6. offset
+      const std::int64_t offset = ff::av_rescale_q(Finput_files_ts_offset[ist->file_index], AV_TIME_BASE_Q, tb);
+      if (pkt->dts != AV_NOPTS_VALUE) pkt->dts += offset;
+      if (pkt->pts != AV_NOPTS_VALUE) pkt->pts += offset;
+      // 7. scale
+      if (pkt->stream_index < kMaxStreams) {
+        const double scale = Finput_files_ts_scale[file_index][pkt->stream_index];
+        if (scale != 0.0) {
+          if (pkt->pts != AV_NOPTS_VALUE) pkt->pts = transcode::RoundHalfEven(static_cast<double>(pkt->pts) * scale);
+          if (pkt->dts != AV_NOPTS_VALUE) pkt->dts = transcode::RoundHalfEven(static_cast<double>(pkt->dts) * scale);
+        }
+      }
+      // 8. timestamp jumps of inputs that may have them
+      if (pkt->dts != AV_NOPTS_VALUE && ist->next_dts != AV_NOPTS_VALUE && (is->iformat->flags & AVFMT_TS_DISCONT) != 0) {
+        const std::int64_t pkt_dts = ff::av_rescale_q(pkt->dts, tb, AV_TIME_BASE_Q);
+        const std::int64_t delta = pkt_dts - ist->next_dts;
+        if ((std::llabs(delta) > static_cast<std::int64_t>(Fdts_delta_threshold * 1000000.0) || pkt_dts + 1 < ist->dts) &&
+            !Fcopy_ts) {
+          Finput_files_ts_offset[ist->file_index] -= delta;
+          if (Fverbose > 2)
+            DefaultLogger()->LogF(this, llVerbose, "timestamp discontinuity %lld, new offset= %lld",
+                                  static_cast<long long>(delta),
+                                  static_cast<long long>(Finput_files_ts_offset[ist->file_index]));
+          const std::int64_t shift = ff::av_rescale_q(delta, AV_TIME_BASE_Q, tb);
+          pkt->dts -= shift;
+          if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= shift;
+        }
+      }
+      // 9. recording time (a packet without pts is judged by its dts)
+      const std::int64_t when = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+      if (Frecording_time != INT64_MAX && when != AV_NOPTS_VALUE &&
+          ff::av_compare_ts(when, tb, Frecording_time + Fstart_time, AV_TIME_BASE_Q) >= 0) {
+        ist->is_past_recording_time = 1;
+        use = false;
+      }
+    }
+
+    // 10.
+    if (use && OutputPacket(S, ist, ist_index, pkt) < 0) {
+      std::string message = Fmt("Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
+                                CodecTypeName(ist->st->codecpar->codec_type).c_str());
+      if (Fexit_on_error) throw FFmpegException(message);
+      if (Fverbose >= 0) DefaultLogger()->Log(this, llVerbose, message);
+      continue;
+    }
+
+    // 11. progress
+    const std::int64_t now = ff::av_gettime();
+    if (now - S.last_report_time > ReportInterval) {
+      S.last_report_time = now;
+      PrintReport(Foutput_files.data(), S.ost_table.data(), S.nb_ostreams(), S.file_index, false);
+    }
+  }
+}
+
+// ---- join mode: from one input to the next ----------------------------------------------------------
+
+bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
+  const bool last = k >= Fnb_input_files - 1;
+  // 1. drain this input's decoders
+  for (int j = 0; j < S.nb_istreams(); ++j) {
+    TAVInputStream* ist = S.ist_table[j];
+    if (ist->file_index != k || ist->decoding_needed == 0) continue;
+    if (OutputPacket(S, ist, j, nullptr) < 0 && Fverbose >= 0)
+      DefaultLogger()->LogF(this, llVerbose, "Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
+                            CodecTypeName(ist->st->codecpar->codec_type).c_str());
+    if (ist->dec_ctx != nullptr) ff::avcodec_flush_buffers(ist->dec_ctx);
+    ist->decoder_flushed = 1;
+    // The encoders keep running into the next input; only after the last one are they drained.
+    if (last) FlushEncoders(S, j);
+  }
+  if (last) return false;
+
+  // 4., 5. the next block carries on where this one stopped
+  const int first = k * S.block_size;
+  double dur = 0.0;
+  for (int j = first; j < first + S.block_size && j + S.block_size < S.nb_ostreams(); ++j) {
+    TAVOutputStream* ost = S.ost_table[j];
+    dur = std::max(dur, OutputTime(ost));
+    ost->show_fps = 0;
+  }
+  for (int j = first; j < first + S.block_size && j + S.block_size < S.nb_ostreams(); ++j) {
+    TOutputStreamState& from = *S.ost_table[j];
+    TOutputStreamState& to = *S.ost_table[j + S.block_size];
+    to = std::move(from);
+  }
+  // 7.
+  Finput_files_ts_offset[k + 1] += transcode::RoundHalfEven(dur * 1000000.0);
+  S.join_block = k + 1;
+  S.file_index = k + 1;
+  return true;
+}
+
+// ---- the end of the run ------------------------------------------------------------------------------
+
+void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
+  // 1. the decoders not drained yet, then the encoders they feed
+  for (int j = 0; j < S.nb_istreams(); ++j) {
+    TAVInputStream* ist = S.ist_table[j];
+    if (ist->decoding_needed == 0 || ist->decoder_flushed == 1) continue;
+    if (OutputPacket(S, ist, j, nullptr) < 0 && Fverbose >= 0)
+      DefaultLogger()->LogF(this, llVerbose, "Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
+                            CodecTypeName(ist->st->codecpar->codec_type).c_str());
+    if (!FJoinMode) FlushEncoders(S, j);
+  }
+  if (FJoinMode) {
+    // The block being read holds the encoders' running state.
+    const int block = std::min(std::max(S.join_block, 0), std::max(Fnb_input_files - 1, 0));
+    const int first = block * S.block_size;
+    for (int j = first; j < first + S.block_size && j < S.nb_ostreams(); ++j) {
+      TAVOutputStream* ost = S.ost_table[j];
+      if (ost->encoding_needed == 0 || ost->encoder_flushed) continue;
+      ost->encoder_flushed = true;
+      FlushEncoder(Foutput_files[ost->file_index], ost);
+    }
+  }
+
+  // 2. trailers
+  std::string trailerError;
+  const int count = FJoinMode ? std::min(1, Fnb_output_files) : Fnb_output_files;
+  for (int i = 0; i < count; ++i) {
+    int ret = ff::av_write_trailer(Foutput_files[i]);
+    if (ret < 0 && trailerError.empty()) {
+      trailerError = FormatAVError(Fmt("Could not write trailer for output file #%d", i), ret);
+      DefaultLogger()->Log(this, llError, trailerError);
+    }
+  }
+
+  // 3. - 6.
+  PrintReport(Foutput_files.data(), S.ost_table.data(), S.nb_ostreams(), -1, true);
+  CloseOutputEncoders(S);
+  CloseInputDecoders(S);
+  FFinished = !FBroken && !S.read_failed && trailerError.empty();
+  const std::string failure = S.read_failed ? S.read_error : trailerError;
+  FreeTranscodeTables(S);
+  // An input that broke off or an output that could not be finished fails the run, after everything
+  // that was read has been written out.
+  if (!failure.empty()) throw FFmpegException(failure);
+}
