@@ -89,7 +89,7 @@ class OpenerTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries)); }
 
-  // A short clip (0.4 s unless the spec says otherwise) in the test's folder.
+  // A short clip (0.4 s unless the clip description says otherwise) in the test's folder.
   std::string Clip(const std::string& AName, testing_support::ClipSpec ASpec) {
     if (ASpec.FrameCount == 0 && ASpec.Duration == 1.0) ASpec.Duration = 0.4;
     return testing_support::MakeClipOrFail(Dir, AName, ASpec);
