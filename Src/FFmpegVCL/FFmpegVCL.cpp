@@ -43,7 +43,11 @@ TInputOptions InputOptionsFromText(const std::string& AExtOptions) {
 TCustomFFmpegVCL::TCustomFFmpegVCL()
     : FAVProbe(std::make_unique<TAVProbe>()), FEvents(std::make_shared<TMainThreadEvents>()) {}
 
-TCustomFFmpegVCL::~TCustomFFmpegVCL() {
+TCustomFFmpegVCL::~TCustomFFmpegVCL() { Shutdown(); }
+
+void TCustomFFmpegVCL::Shutdown() {
+  if (FShutDown) return;
+  FShutDown = true;
   // No event reaches a handler from here on; no further task starts; then every task stops and its
   // threads end before anything of the component goes.
   FEvents->Close();

@@ -222,6 +222,12 @@ public:
   void SetOnPreviewBitmap(TConverterPreviewBitmapEvent AHandler);
 
 protected:
+  // Drops the events not yet delivered (for good), stops every task (waiting for its threads) and frees
+  // the tasks. The destructor calls it; a subclass that overrides one of
+  // the receivers below calls it first thing in its own destructor, so that no conversion thread calls
+  // into a part of the object that is already gone. Configuring (main) thread.
+  void Shutdown();
+
   // Makes the transcoder of a new task (tests give tasks of their own).
   virtual std::unique_ptr<TFFmpeg> NewTask(int AMaxFiles);
 
@@ -314,10 +320,12 @@ private:
   std::atomic<bool> FWorking{false};
   int FStopDepth = 0;       // configuring thread: Stop calls under way
   int FMainStartDepth = 0;  // main thread: thread-mode starts under way (events wait until they end)
+  bool FShutDown = false;   // configuring thread
 };
 
 // The published form of the component.
 class TFFmpegVCL : public TCustomFFmpegVCL {
 public:
   TFFmpegVCL() = default;
+  ~TFFmpegVCL() override { Shutdown(); }
 };

@@ -134,6 +134,7 @@ public:
 // The component with test tasks; ConfigureTask runs on every new task before it is set up.
 class TTestConverter : public TFFmpegVCL {
 public:
+  ~TTestConverter() override { Shutdown(); }
   std::function<void(TTestTask&)> ConfigureTask;
   TTestTask* Task(int AIndex) const { return static_cast<TTestTask*>(Tasks(AIndex)); }
   using TCustomFFmpegVCL::DoCustomHook;
