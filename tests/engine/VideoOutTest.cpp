@@ -414,3 +414,62 @@ TEST_F(OutputPathTest, FeedOutputIsAnUnknownFormat) {
   EXPECT_EQ(f.OpenOutputFile(Dir.File("feed.out"), false), -1);
   EXPECT_EQ(f.LastErrMsg(), "Requested output format 'ffm' is not a suitable output format");
 }
+
+// ---- cropping other pixel formats ---------------------------------------------------------------------
+
+struct VideoCropFormatCase {
+  const char* Name;
+  AVPixelFormat Format;
+  int Width, Height;  // encoder size: 80 x 90 crops only, anything else also scales
+};
+
+class VideoCropFormatTest : public OutputPathTest, public ::testing::WithParamInterface<VideoCropFormatCase> {};
+
+TEST_P(VideoCropFormatTest, PlanesMoveByTheirSubsampling) {
+  const VideoCropFormatCase& c = GetParam();
+  TPathFFmpeg f;
+  f.Fframe_topBand = 30;
+  f.Fframe_leftBand = 40;
+  f.Fframe_rightBand = 40;
+  TTestInput in(AVMEDIA_TYPE_VIDEO, kInputTimeBase);
+  VideoTrackSpec track;  // 160 x 120: red, green, blue, yellow bands of 30 rows
+  track.ColourBands = 4;
+  DescribeInput(in, track);
+  in.dec->pix_fmt = c.Format;
+  std::string path = Dir.File(std::string(c.Name) + ".nut");
+  TTestOutput out(path);
+  TAVOutputStream& ost = AddVideo(out, in, "rawvideo", c.Width, c.Height);
+  ost.enc_ctx->pix_fmt = c.Format;
+  ASSERT_TRUE(f.SetupVideo(ost, in.ist, track.Width, track.Height, c.Format));
+  EXPECT_EQ(ost.video_resample, c.Width != 80 || c.Height != 90 ? 1 : 0);
+  ASSERT_TRUE(out.Open());
+  TAVFramePtr picture = MakePicture(track, 0, c.Format);
+  in.ist.pts = 0;
+  int frameSize = 0;
+  f.DoVideoOut(out.Context(), &ost, &in.ist, picture.get(), frameSize);
+  EXPECT_GT(frameSize, 0);
+  out.Finish(f);
+
+  std::vector<int> seen;
+  ProbeResult probe = ProbeFile(path, true, [&](int, const AVFrame* AFrame) {
+    EXPECT_EQ(AFrame->width, c.Width);
+    EXPECT_EQ(AFrame->height, c.Height);
+    for (int b = 0; b < 3; ++b) {
+      int y0 = b * AFrame->height / 3 + AFrame->height / 12, y1 = (b + 1) * AFrame->height / 3 - AFrame->height / 12;
+      seen.push_back(testing_support::NearestBand(testing_support::AverageColour(AFrame, 0, y0, AFrame->width, y1)));
+    }
+  });
+  ASSERT_TRUE(probe.Ok) << probe.Error;
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VideoCropFormatTest,
+    ::testing::Values(VideoCropFormatCase{"Yuv420p", AV_PIX_FMT_YUV420P, 80, 90},
+                      VideoCropFormatCase{"Nv12", AV_PIX_FMT_NV12, 80, 90},
+                      VideoCropFormatCase{"Yuyv422", AV_PIX_FMT_YUYV422, 80, 90},
+                      VideoCropFormatCase{"Rgb24", AV_PIX_FMT_RGB24, 80, 90},
+                      VideoCropFormatCase{"Gbrp", AV_PIX_FMT_GBRP, 80, 90},
+                      VideoCropFormatCase{"Yuv444pScaled", AV_PIX_FMT_YUV444P, 40, 45},
+                      VideoCropFormatCase{"Nv12Scaled", AV_PIX_FMT_NV12, 40, 45}),
+    [](const ::testing::TestParamInfo<VideoCropFormatCase>& AInfo) { return std::string(AInfo.param.Name); });
