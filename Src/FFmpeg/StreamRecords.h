@@ -2,9 +2,9 @@
 // and the per-file and per-stream records of one conversion (the working state of Transcode).
 //
 // Ownership: the records are created by the loop's set-up (new) and deleted by FreeTranscodeTables.
-// They do NOT own the FFmpeg streams (the format contexts do) nor the codec contexts: dec_ctx and
-// enc_ctx are borrowed from the openers' records (FileSetup.h), which the transcoder's Cleanup frees.
-// Everything else a record points at (work frames, scaler, resampler, FIFO, filter graph, bitstream
+// They do NOT own the FFmpeg streams (the format contexts do) nor the decoder contexts (borrowed from
+// the openers' records, FileSetup.h, which the transcoder's Cleanup frees). Everything else a record
+// points at (its encoder context, work frames, scaler, resampler, FIFO, filter graph, bitstream
 // filters, log file) is owned by the record through the smart pointers below and released with it.
 //
 // Threads: the records exist only while Transcode runs and are used only by the conversion thread
@@ -61,6 +61,9 @@ struct TAVFilterGraphFree {
 struct TAVBSFContextFree {
   void operator()(AVBSFContext* p) const { ff::av_bsf_free(&p); }
 };
+struct TAVCodecContextFree {
+  void operator()(AVCodecContext* p) const { ff::avcodec_free_context(&p); }
+};
 struct TCFileClose {
   void operator()(std::FILE* p) const {
     if (crt::fclose != nullptr) crt::fclose(p);
@@ -74,6 +77,7 @@ using TSwrContextPtr = std::unique_ptr<SwrContext, TSwrContextFree>;
 using TAVAudioFifoPtr = std::unique_ptr<AVAudioFifo, TAVAudioFifoFree>;
 using TAVFilterGraphPtr = std::unique_ptr<AVFilterGraph, TAVFilterGraphFree>;
 using TAVBSFContextPtr = std::unique_ptr<AVBSFContext, TAVBSFContextFree>;
+using TAVCodecContextPtr = std::unique_ptr<AVCodecContext, TAVCodecContextFree>;
 using TCFilePtr = std::unique_ptr<std::FILE, TCFileClose>;
 
 // ---- input -------------------------------------------------------------------------------------------
@@ -179,8 +183,11 @@ struct TAVOutputStream : TOutputStreamState {
   int index = 0;                       // the stream's index within that file
   int source_index = 0;                // index of the feeding stream in the input stream table
   AVStream* st = nullptr;              // FFmpeg's stream (owned by the output's format context)
-  AVCodecContext* enc_ctx = nullptr;   // the encoder context (borrowed from the openers' record; in
-                                       // join mode every block shares block 0's)
+  // The encoder context. For an encoded stream a copy of the openers' prepared context, made by the
+  // set-up and owned by enc_owned (in join mode block 0's record owns it and every block shares it);
+  // for a copied stream the openers' context itself (borrowed, never opened).
+  AVCodecContext* enc_ctx = nullptr;
+  TAVCodecContextPtr enc_owned;
   const AVCodec* encoder = nullptr;    // the encoder to open (set-up), nullptr for stream copy
   int encoding_needed = 0;             // 1 when encoded, 0 for stream copy
   bool stream_copy = false;            // "copy" was the codec name

@@ -123,10 +123,18 @@ void TCustomFFmpeg::MapOutputStreams(TTranscodeState& S) {
       ost->st = os->streams[i];
       if (setup && static_cast<std::size_t>(i) < setup->streams.size()) {
         const TOutputStreamSetup& stream = setup->streams[i];
-        ost->enc_ctx = stream.enc_ctx;
         ost->encoder = stream.encoder;
         ost->stream_copy = stream.stream_copy;
         ost->quality = stream.quality;
+        if (stream.stream_copy) {
+          ost->enc_ctx = stream.enc_ctx;
+        } else if (FJoinMode && k > 0) {
+          ost->enc_ctx = S.ost_table[i]->enc_ctx;  // block 0's encoder serves every block
+        } else {
+          // The prepared context is a template; the run opens its own copy.
+          ost->enc_owned.reset(NewEncoderContext(stream));
+          ost->enc_ctx = ost->enc_owned.get();
+        }
       }
       if (Fnb_stream_maps <= 0)
         FindSourceStream(S, ost, k);
@@ -239,6 +247,7 @@ void TCustomFFmpeg::SetupStreamCopy(TTranscodeState& S, TAVOutputStream* ost, TA
   // 6. (checked first: nothing is changed for a refused copy) what copying cannot do
   const AVMediaType type = ipar->codec_type;
   if (type == AVMEDIA_TYPE_VIDEO) {
+    if (FOnCustomHook) throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
     if (Fusing_vhook) throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
     if (!PostHooks().Empty())
       throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");

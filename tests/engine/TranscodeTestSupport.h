@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <mutex>
+
 #include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,7 +29,9 @@ public:
 
   using TCustomFFmpeg::Faudio_size;
   using TCustomFFmpeg::Fexit_on_error;
+  using TCustomFFmpeg::Finput_files;
   using TCustomFFmpeg::Finput_files_ts_offset;
+  using TCustomFFmpeg::Finput_setups;
   using TCustomFFmpeg::FJoinMode;
   using TCustomFFmpeg::Fnb_frames_drop;
   using TCustomFFmpeg::Fnb_frames_dup;
@@ -95,6 +100,58 @@ protected:
   }
 
   testing_support::TempDir Dir{"transcode"};
+};
+
+}  // namespace transcode_tests
+
+namespace transcode_tests {
+
+// Collects the logger's lines while it lives (delivered in the logging thread).
+class TLogCapture {
+public:
+  struct TLine {
+    TLogLevel Level;
+    std::string Text;
+  };
+  explicit TLogCapture(TLogLevel ALevel = llVerbose) {
+    FLogger = DefaultLogger();
+    FOldLevel = FLogger->LogLevel();
+    FOldMain = FLogger->TriggerEventInMainThread();
+    FLogger->SetTriggerEventInMainThread(false);
+    FLogger->SetLogLevel(ALevel);
+    FLogger->SetOnLog([this](const void*, std::uint32_t, TLogLevel ALevel, const std::string& AText) {
+      std::lock_guard<std::mutex> lock(FLock);
+      FLines.push_back({ALevel, AText});
+    });
+  }
+  ~TLogCapture() {
+    FLogger->SetOnLog(nullptr);
+    FLogger->SetLogLevel(FOldLevel);
+    FLogger->SetTriggerEventInMainThread(FOldMain);
+  }
+  std::vector<TLine> Lines() const {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FLines;
+  }
+  // Lines that contain AText.
+  std::vector<TLine> Matching(const std::string& AText) const {
+    std::vector<TLine> result;
+    for (const TLine& line : Lines())
+      if (line.Text.find(AText) != std::string::npos) result.push_back(line);
+    return result;
+  }
+  std::string All() const {
+    std::string text;
+    for (const TLine& line : Lines()) text += std::to_string(line.Level) + ": " + line.Text + "\n";
+    return text;
+  }
+
+private:
+  TFFLogger* FLogger;
+  TLogLevel FOldLevel;
+  bool FOldMain;
+  mutable std::mutex FLock;
+  std::vector<TLine> FLines;
 };
 
 }  // namespace transcode_tests

@@ -1,0 +1,294 @@
+// Runs that cannot be done, or not wholly: each ends with its message as the fatal message, one
+// terminate notification and no stray output file; read and decoding errors in the middle of an input.
+#include <filesystem>
+#include <fstream>
+
+#include "Src/FFUtils.h"
+#include "tests/engine/TranscodeTestSupport.h"
+
+namespace transcode_tests {
+namespace {
+
+// The outcome of a run that is expected to fail.
+struct TFailedRun {
+  bool Finished = true;
+  bool Fatal = false;
+  std::string Message;
+  int Terminations = 0;
+};
+
+class TranscodeFailure : public TranscodeTest {
+protected:
+  static TFailedRun Run(TTranscodeFFmpeg& AFFmpeg) {
+    TFailedRun result;
+    AFFmpeg.SetOnTerminate([&result](TCustomFFmpeg*) { ++result.Terminations; });
+    AFFmpeg.StartConvert(false);
+    result.Finished = AFFmpeg.Finished();
+    result.Fatal = AFFmpeg.FatalException();
+    result.Message = AFFmpeg.FatalMessage();
+    return result;
+  }
+};
+
+TEST_F(TranscodeFailure, SetUpRefusalsEndTheRunWithTheirMessage) {
+  struct TCase {
+    const char* Name;
+    OptionList Options;
+    std::function<void(TTranscodeFFmpeg&)> Arrange;  // after the files are open
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"copy with volume", {{"vcodec", "copy"}, {"acodec", "copy"}, {"vol", "512"}}, nullptr,
+       "-acodec copy and -vol are incompatible (frames are not decoded)"},
+      {"copy with post hooks", {{"vcodec", "copy"}, {"acodec", "copy"}},
+       [](TTranscodeFFmpeg& F) { F.SetPostHooks(TPostHooks{phHBITMAP}); },
+       "-vcodec copy and PostHooks are incompatible (frames are not decoded)"},
+      {"copy with custom hook", {{"vcodec", "copy"}, {"acodec", "copy"}},
+       [](TTranscodeFFmpeg& F) {
+         F.SetOnCustomHook([](TCustomFFmpeg*, TBitmap*, int, std::int64_t, bool&, bool&) {});
+       },
+       "-vcodec copy and CustomHook are incompatible (frames are not decoded)"},
+      {"encoder refuses the size", {{"vcodec", "h263"}, {"acodec", "libmp3lame"}, {"s", "200x100"}}, nullptr,
+       "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
+       "rate, width or height. Please check error log message to find out more detail information."},
+      {"no decoder", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}},
+       [](TTranscodeFFmpeg& F) {
+         F.Finput_setups[0].streams[0].decoder = nullptr;
+         F.Finput_files[0]->streams[0]->codecpar->codec_id = AV_CODEC_ID_NONE;
+       },
+       "Decoder (codec id 0) not found for input stream #0.0 (Video)"},
+      {"map to another kind", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:1"}, {"map", "0:0"}}, nullptr,
+       "Codec type mismatch for mapping #0.1 (Audio) -> #0.0 (Video)"},
+      {"too few maps", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}}, nullptr,
+       "Number of stream maps must match number of output streams"},
+  };
+  std::string input = Clip("in.mkv", testing_support::MkvClip());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input}, {}, c.Options, Dir.File("out.avi")};
+    ASSERT_TRUE(Prepare(ffmpeg, conversion));
+    if (c.Arrange) c.Arrange(ffmpeg);
+    TFailedRun run = Run(ffmpeg);
+    EXPECT_FALSE(run.Finished);
+    EXPECT_TRUE(run.Fatal);
+    EXPECT_EQ(run.Message, c.Message);
+    EXPECT_EQ(run.Terminations, 1);
+    // the set-up failed before the file was made
+    EXPECT_FALSE(std::filesystem::exists(conversion.Output));
+  }
+}
+
+TEST_F(TranscodeFailure, FailedHeaderEndsTheRun) {
+  // avi cannot hold subtitles: the muxer refuses its header
+  std::string input = Clip("in.mkv", testing_support::SubtitleClip());
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{input}, {}, {{"vcodec", "copy"}, {"acodec", "copy"}, {"scodec", "copy"}, {"f", "avi"}},
+                         Dir.File("out.avi")};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  TFailedRun run = Run(ffmpeg);
+  if (run.Finished) GTEST_SKIP() << "this library's avi muxer takes subtitles";
+  EXPECT_EQ(run.Message, "Could not write header for output file #0 (incorrect codec parameters ?)");
+  EXPECT_EQ(run.Terminations, 1);
+  // what the muxer wrote of its header stays (only an empty output is removed)
+}
+
+// ---- errors while reading -------------------------------------------------------------------------------
+
+// av_read_frame that gives AFailAfter packets and then AError (test only; restored by the destructor).
+class TReadFailure {
+public:
+  TReadFailure(int AFailAfter, int AError) {
+    FOriginal = ff::av_read_frame;
+    FFailAfter = AFailAfter;
+    FError = AError;
+    FCount = 0;
+    ff::av_read_frame = &Read;
+  }
+  ~TReadFailure() { ff::av_read_frame = FOriginal; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    if (FCount >= FFailAfter) return FError;
+    ++FCount;
+    return FOriginal(AContext, APacket);
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+  static inline int FFailAfter = 0;
+  static inline int FError = 0;
+  static inline int FCount = 0;
+};
+
+TEST_F(TranscodeFailure, ReadErrorFinishesTheOutputButFailsTheRun) {
+  std::string input = Clip("in.avi", testing_support::AviPcmClip());
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4")};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  TFailedRun run;
+  {
+    TReadFailure failure(20, AVERROR(EIO));
+    run = Run(ffmpeg);
+  }
+  EXPECT_FALSE(run.Finished);
+  EXPECT_TRUE(run.Fatal);
+  EXPECT_EQ(run.Message, FormatAVError("Error while reading input file #0", AVERROR(EIO)));
+  EXPECT_EQ(run.Terminations, 1);
+  // what was read is in a complete file
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  ASSERT_NE(out.First(AVMEDIA_TYPE_VIDEO), nullptr);
+  EXPECT_GT(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 0);
+  EXPECT_LT(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
+}
+
+TEST_F(TranscodeFailure, EndOfFileIsAnOrdinaryEnd) {
+  std::string input = Clip("in.avi", testing_support::AviPcmClip());
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4")};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  TFailedRun run;
+  {
+    TReadFailure failure(20, AVERROR_EOF);
+    run = Run(ffmpeg);
+  }
+  EXPECT_TRUE(run.Finished);
+  EXPECT_FALSE(run.Fatal) << run.Message;
+}
+
+TEST_F(TranscodeFailure, TruncatedInputConvertsWhatIsThere) {
+  std::string input = Clip("in.avi", testing_support::AviPcmClip());
+  std::string cut = Dir.File("cut.avi");
+  {
+    std::ifstream in(input, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(cut, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+  }
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{cut}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mkv")};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  TFailedRun run = Run(ffmpeg);
+  EXPECT_EQ(run.Terminations, 1);
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  ASSERT_NE(out.First(AVMEDIA_TYPE_VIDEO), nullptr);
+  EXPECT_GT(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 0);
+  EXPECT_LT(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
+}
+
+// ---- decoding errors -----------------------------------------------------------------------------------
+
+// av_read_frame that cuts the AWhich-th packet of stream AStream to one byte.
+class TBrokenPacket {
+public:
+  TBrokenPacket(int AStream, int AWhich) {
+    FOriginal = ff::av_read_frame;
+    FStream = AStream;
+    FWhich = AWhich;
+    FCount = 0;
+    ff::av_read_frame = &Read;
+  }
+  ~TBrokenPacket() { ff::av_read_frame = FOriginal; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    int ret = FOriginal(AContext, APacket);
+    if (ret >= 0 && APacket->stream_index == FStream && FCount++ == FWhich) ff::av_shrink_packet(APacket, 1);
+    return ret;
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+  static inline int FStream = 0;
+  static inline int FWhich = 0;
+  static inline int FCount = 0;
+};
+
+TEST_F(TranscodeFailure, DecodingErrorCostsOnePacketUnlessItIsFatal) {
+  // 16-bit stereo PCM: a packet of one byte cannot be decoded
+  std::string input = Clip("in.avi", testing_support::AviPcmClip());
+  for (bool fatal : {false, true}) {
+    SCOPED_TRACE(fatal ? "xerror" : "logged");
+    TLogCapture log;
+    TTranscodeFFmpeg ffmpeg;
+    OptionList options = {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}};
+    if (fatal) options.push_back({"xerror", ""});
+    TConversion conversion{{input}, {}, options, Dir.File(fatal ? "fatal.mkv" : "out.mkv")};
+    ASSERT_TRUE(Prepare(ffmpeg, conversion));
+    TFailedRun run;
+    {
+      TBrokenPacket broken(1, 5);
+      run = Run(ffmpeg);
+    }
+    const std::string message = "Error while decoding stream #0.1 (Audio)";
+    if (fatal) {
+      EXPECT_FALSE(run.Finished);
+      EXPECT_EQ(run.Message, message);
+    } else {
+      EXPECT_TRUE(run.Finished);
+      EXPECT_FALSE(run.Fatal) << run.Message;
+      auto lines = log.Matching(message);
+      ASSERT_EQ(lines.size(), 1u) << log.All();
+      EXPECT_EQ(lines[0].Level, llVerbose);
+      ProbeResult out = testing_support::ProbeFile(conversion.Output);
+      ASSERT_TRUE(out.Ok) << out.Error;
+      EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
+    }
+    EXPECT_EQ(run.Terminations, 1);
+  }
+}
+
+// ---- volume ------------------------------------------------------------------------------------------------
+
+TEST(TranscodeVolume, ScalesEverySampleFormat) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  auto frameOf = [](AVSampleFormat AFormat, int ASamples) {
+    AVFrame* frame = ff::av_frame_alloc();
+    frame->format = AFormat;
+    frame->nb_samples = ASamples;
+    ff::av_channel_layout_default(&frame->ch_layout, 2);
+    EXPECT_GE(ff::av_frame_get_buffer(frame, 0), 0);
+    return TAVFramePtr(frame);
+  };
+  {
+    TAVFramePtr f = frameOf(AV_SAMPLE_FMT_S16, 2);
+    auto* s = reinterpret_cast<std::int16_t*>(f->data[0]);
+    s[0] = 20000, s[1] = -20000, s[2] = 100, s[3] = -3;
+    TTranscodeFFmpeg::ApplyVolume(f.get(), 512);
+    EXPECT_EQ(s[0], 32767);
+    EXPECT_EQ(s[1], -32768);
+    EXPECT_EQ(s[2], 200);
+    EXPECT_EQ(s[3], -6);
+    s[3] = -3;
+    TTranscodeFFmpeg::ApplyVolume(f.get(), 128);
+    EXPECT_EQ(s[3], -1);  // (-384 + 128) >> 8
+  }
+  {
+    TAVFramePtr f = frameOf(AV_SAMPLE_FMT_FLTP, 2);
+    auto* l = reinterpret_cast<float*>(f->data[0]);
+    auto* r = reinterpret_cast<float*>(f->data[1]);
+    l[0] = 0.25f, l[1] = 0.75f, r[0] = -0.25f, r[1] = -0.75f;
+    TTranscodeFFmpeg::ApplyVolume(f.get(), 512);
+    EXPECT_FLOAT_EQ(l[0], 0.5f);
+    EXPECT_FLOAT_EQ(l[1], 1.0f);  // clipped
+    EXPECT_FLOAT_EQ(r[0], -0.5f);  // every plane
+    EXPECT_FLOAT_EQ(r[1], -1.0f);
+  }
+  {
+    TAVFramePtr f = frameOf(AV_SAMPLE_FMT_U8, 1);
+    f->data[0][0] = 128 + 50;
+    f->data[0][1] = 128 - 100;
+    TTranscodeFFmpeg::ApplyVolume(f.get(), 512);
+    EXPECT_EQ(f->data[0][0], 228);
+    EXPECT_EQ(f->data[0][1], 0);
+  }
+  {
+    TAVFramePtr f = frameOf(AV_SAMPLE_FMT_S32P, 1);
+    reinterpret_cast<std::int32_t*>(f->data[0])[0] = 1 << 30;
+    reinterpret_cast<std::int32_t*>(f->data[1])[0] = -(1 << 29);
+    TTranscodeFFmpeg::ApplyVolume(f.get(), 512);
+    EXPECT_EQ(reinterpret_cast<std::int32_t*>(f->data[0])[0], INT32_MAX);
+    EXPECT_EQ(reinterpret_cast<std::int32_t*>(f->data[1])[0], -(1 << 30));
+  }
+}
+
+}  // namespace
+}  // namespace transcode_tests

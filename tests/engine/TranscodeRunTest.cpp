@@ -1,0 +1,333 @@
+// The transcoding run beyond single conversions: join mode, the time, frame and size limits, a stop in
+// the middle, timestamp jumps, two-pass encoding, metadata and chapters.
+#include <strings.h>
+
+#include <filesystem>
+
+#include "tests/engine/TranscodeTestSupport.h"
+
+namespace transcode_tests {
+namespace {
+
+using testing_support::ChapterSpec;
+
+// 1 s clips with numbered pictures, mpeg4 + mp3 in matroska.
+ClipSpec NumberedClip() {
+  ClipSpec spec = testing_support::MkvClip();
+  spec.Video.Codec = "mpeg4";
+  spec.Video.FrameNumberPattern = true;
+  return spec;
+}
+
+class TranscodeRun : public TranscodeTest {};
+
+// ---- join mode ---------------------------------------------------------------------------------------
+
+TEST_F(TranscodeRun, JoinRunsTimestampsAndFramesOnAcrossInputs) {
+  std::string first = Clip("a.mkv", NumberedClip());
+  std::string second = Clip("b.mkv", NumberedClip());
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
+  std::vector<int> fileIndexes;
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int, int, float, float, std::int64_t, std::int64_t,
+                           std::int64_t) { fileIndexes.push_back(AFileIndex); });
+  TConversion conversion{{first, second}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4"), true};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+
+  std::vector<int> numbers;
+  ProbeResult out = testing_support::ProbeFile(conversion.Output, true, [&](int, const AVFrame* AFrame) {
+    if (AFrame->width > 0) numbers.push_back(testing_support::ReadFrameNumber(AFrame));
+  });
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+  const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+  ASSERT_NE(video, nullptr);
+  ASSERT_NE(audio, nullptr);
+  // both inputs, one after the other, nothing lost and no hole at the seam
+  EXPECT_EQ(video->Frames, 50) << out.Describe();
+  EXPECT_LE(video->LargestGap(), 0.041) << out.Describe();
+  EXPECT_NEAR(video->EndTime() - video->FirstFrameTime(), 2.0, 0.041) << out.Describe();
+  EXPECT_NEAR(static_cast<double>(audio->Samples) / audio->SampleRate, 2.0, 2.0 * 1152 / audio->SampleRate + 0.03)
+      << out.Describe();
+  EXPECT_LE(audio->LargestGap(), 0.03) << out.Describe();
+  ASSERT_EQ(numbers.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(numbers[i], i % 25) << "picture " << i;
+  // the reports name the input being read, the last one none
+  ASSERT_FALSE(fileIndexes.empty());
+  EXPECT_EQ(fileIndexes.front(), 0);
+  EXPECT_NE(std::find(fileIndexes.begin(), fileIndexes.end(), 1), fileIndexes.end());
+  EXPECT_EQ(fileIndexes.back(), -1);
+}
+
+TEST_F(TranscodeRun, JoinWithStreamCopyKeepsEveryPacketInOrder) {
+  std::string first = Clip("a.mkv", NumberedClip());
+  std::string second = Clip("b.mkv", NumberedClip());
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{first, second}, {}, {{"vcodec", "copy"}, {"acodec", "copy"}}, Dir.File("out.mkv"), true};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->Packets, 50);
+  EXPECT_EQ(video->KeyPackets, 2 * 3);  // a key frame every 12 pictures: 0, 12, 24 in each input
+  // The second input starts where the longer stream of the first one ended (its sound, here 5 ms
+  // after the last picture).
+  EXPECT_LE(video->LargestGap(), 0.05) << out.Describe();
+  EXPECT_NEAR(video->EndTime(), 2.0, 0.05) << out.Describe();
+  EXPECT_EQ(out.DecodeErrors, 0);
+}
+
+TEST_F(TranscodeRun, JoinCopiesEachInputsChaptersOnceAtItsPlace) {
+  ClipSpec spec = NumberedClip();
+  spec.Chapters = {ChapterSpec{0.0, 0.5, "one"}, ChapterSpec{0.5, 1.0, "two"}};
+  std::string first = Clip("a.mkv", spec);
+  std::string second = Clip("b.mkv", spec);
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{first, second}, {}, {{"vcodec", "copy"}, {"acodec", "copy"}}, Dir.File("out.mkv"), true};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ProbeResult out = testing_support::ProbeFile(conversion.Output, false);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  ASSERT_EQ(out.Chapters.size(), 4u) << out.Describe();
+  const double starts[] = {0.0, 0.5, 1.0, 1.5};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(out.Chapters[i].Start, starts[i], 0.05) << i;
+    EXPECT_EQ(out.Chapters[i].Title, i % 2 == 0 ? "one" : "two");
+  }
+}
+
+// ---- limits ------------------------------------------------------------------------------------------
+
+struct TLimitCase {
+  const char* Name;
+  OptionList Options;
+  int Frames;          // expected pictures
+  double Length;       // expected length of the video, seconds
+};
+
+void PrintTo(const TLimitCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+const TLimitCase kLimits[] = {
+    {"RecordingTimeEncoded", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"t", "0.4"}}, 10, 0.4},
+    {"RecordingTimeCopied", {{"vcodec", "copy"}, {"acodec", "copy"}, {"t", "0.4"}}, 10, 0.4},
+    {"StartTimeEncoded", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"ss", "0.6"}}, 10, 0.4},
+    {"StartTimeCopied", {{"vcodec", "copy"}, {"acodec", "copy"}, {"ss", "0.6"}}, 10, 0.4},
+    {"StartAndLengthEncoded", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"ss", "0.2"}, {"t", "0.4"}}, 10, 0.4},
+    {"VideoFrames", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"vframes", "7"}}, 7, 0.28},
+};
+
+class TranscodeLimits : public TranscodeTest, public ::testing::WithParamInterface<TLimitCase> {};
+
+TEST_P(TranscodeLimits, OutputEndsAtTheLimit) {
+  const TLimitCase& c = GetParam();
+  ClipSpec spec = NumberedClip();
+  spec.Video.GopSize = 1;  // stream copy may start anywhere
+  std::string input = Clip("in.mkv", spec);
+  TTranscodeFFmpeg ffmpeg;
+  OptionList options = c.Options;
+  TConversion conversion{{input}, {}, options, Dir.File("out.mkv")};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  std::vector<int> numbers;
+  ProbeResult out = testing_support::ProbeFile(conversion.Output, true, [&](int, const AVFrame* AFrame) {
+    if (AFrame->width > 0) numbers.push_back(testing_support::ReadFrameNumber(AFrame));
+  });
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->Frames, c.Frames) << out.Describe();
+  EXPECT_NEAR(video->EndTime() - video->FirstFrameTime(), c.Length, 0.041) << out.Describe();
+  EXPECT_NEAR(video->FirstFrameTime(), 0.0, 0.041) << out.Describe();
+  // the first picture is the one at the start time
+  double start = 0;
+  for (const auto& [name, value] : c.Options)
+    if (name == "ss") start = std::stod(value);
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), static_cast<int>(std::lround(start * 25)));
+  const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+  if (audio != nullptr && c.Frames >= 10) {
+    EXPECT_NEAR(audio->FirstFrameTime(), video->FirstFrameTime(), 0.05) << out.Describe();
+    EXPECT_NEAR(static_cast<double>(audio->Samples) / audio->SampleRate, c.Length, 2.0 * 1152 / 44100 + 0.03)
+        << out.Describe();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TranscodeLimits, ::testing::ValuesIn(kLimits),
+                         [](const ::testing::TestParamInfo<TLimitCase>& AInfo) { return AInfo.param.Name; });
+
+TEST_F(TranscodeRun, SizeLimitEndsTheRunJustPastIt) {
+  ClipSpec spec = NumberedClip();
+  spec.Duration = 2.0;
+  std::string input = Clip("in.mkv", spec);
+  TTranscodeFFmpeg ffmpeg;
+  // avi writes each packet as it comes (matroska would hold a whole cluster back)
+  TConversion conversion{{input}, {}, {{"vcodec", "copy"}, {"acodec", "copy"}, {"fs", "20000"}}, Dir.File("out.avi")};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_GT(video->Packets, 0);
+  EXPECT_LT(video->Packets, 50);
+  EXPECT_GT(std::filesystem::file_size(conversion.Output), 20000u);
+  EXPECT_LT(std::filesystem::file_size(conversion.Output), 30000u);
+}
+
+// ---- stop --------------------------------------------------------------------------------------------
+
+TEST_F(TranscodeRun, StopInTheMiddleStillWritesACompleteFile) {
+  ClipSpec spec = NumberedClip();
+  spec.Duration = 2.0;
+  std::string input = Clip("in.mkv", spec);
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
+  int reports = 0;
+  int lastFrame = -2;
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int, float, float, std::int64_t,
+                           std::int64_t, std::int64_t) {
+    ++reports;
+    if (AFrameNumber >= 10 && AFileIndex >= 0) ASender->Stop(false);
+    if (AFileIndex < 0) lastFrame = AFrameNumber;
+  });
+  int terminations = 0;
+  ffmpeg.SetOnTerminate([&](TCustomFFmpeg*) { ++terminations; });
+  TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4")};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  ffmpeg.StartConvert(false);
+  EXPECT_FALSE(ffmpeg.Finished());
+  EXPECT_FALSE(ffmpeg.FatalException()) << ffmpeg.FatalMessage();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_GE(lastFrame, 10);  // the last report came
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;  // mp4 opens only with its trailer
+  const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_GE(video->Frames, 10);
+  EXPECT_LT(video->Frames, 50);
+  EXPECT_EQ(video->Frames, lastFrame);
+}
+
+TEST_F(TranscodeRun, StopFromAnotherThreadEndsARunningThread) {
+  ClipSpec spec = NumberedClip();
+  spec.Duration = 2.0;
+  std::string input = Clip("in.mkv", spec);
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{input}, {{"re", ""}}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mkv")};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  std::atomic<int> frames{0};
+  ffmpeg.ReportInterval = 0;
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int, int AFrameNumber, int, float, float, std::int64_t, std::int64_t,
+                           std::int64_t) { frames = AFrameNumber; });
+  TConvertThread* thread = ffmpeg.StartConvert(true);
+  ASSERT_NE(thread, nullptr);
+  thread->Start();
+  // rate emulation keeps the run going for about 2 s; stop once a few pictures are out
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return frames >= 3; }, 10000));
+  ffmpeg.Stop(true);
+  EXPECT_FALSE(ffmpeg.Finished());
+  EXPECT_FALSE(ffmpeg.FatalException()) << ffmpeg.FatalMessage();
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  ASSERT_NE(out.First(AVMEDIA_TYPE_VIDEO), nullptr);
+  EXPECT_LT(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 50);
+}
+
+// ---- timestamp jumps -----------------------------------------------------------------------------------
+
+TEST_F(TranscodeRun, TimestampJumpOfATransportStreamIsTakenOut) {
+  ClipSpec spec = testing_support::MpegTsClip();
+  spec.Jump.At = 0.5;
+  spec.Jump.By = 60.0;
+  std::string input = Clip("in.ts", spec);
+  for (bool copyts : {false, true}) {
+    SCOPED_TRACE(copyts ? "copyts" : "corrected");
+    TLogCapture log;
+    TTranscodeFFmpeg ffmpeg;
+    OptionList options = {{"vcodec", "copy"}, {"acodec", "copy"}, {"v", "3"}};
+    if (copyts) options.push_back({"copyts", ""});
+    TConversion conversion{{input}, {}, options, Dir.File(copyts ? "kept.mkv" : "out.mkv")};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    ProbeResult out = testing_support::ProbeFile(conversion.Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->Frames, 25);
+    if (copyts) {
+      EXPECT_GT(video->LargestGap(), 50.0) << out.Describe();
+      EXPECT_TRUE(log.Matching("timestamp discontinuity").empty());
+    } else {
+      EXPECT_LE(video->LargestGap(), 0.041) << out.Describe();
+      EXPECT_NEAR(video->EndTime() - video->FirstFrameTime(), 1.0, 0.041) << out.Describe();
+      EXPECT_FALSE(log.Matching("timestamp discontinuity").empty()) << log.All();
+    }
+  }
+}
+
+// ---- two-pass ------------------------------------------------------------------------------------------
+
+TEST_F(TranscodeRun, TwoPassWritesAndReadsItsLogFile) {
+  std::string input = Clip("in.mkv", NumberedClip());
+  const std::string prefix = Dir.File("stats");
+  {
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"pass", "1"}, {"passlogfile", prefix}},
+                           Dir.File("pass1.avi")};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+  }
+  ASSERT_TRUE(std::filesystem::exists(prefix + "-0.log"));
+  EXPECT_GT(std::filesystem::file_size(prefix + "-0.log"), 100u);
+  {
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"pass", "2"}, {"passlogfile", prefix}, {"b", "200k"}},
+                           Dir.File("pass2.avi")};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    ProbeResult out = testing_support::ProbeFile(conversion.Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
+  }
+  {
+    // a second pass without its log fails with the log's name
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"pass", "2"}, {"passlogfile", Dir.File("none")}},
+                           Dir.File("pass2b.avi")};
+    ASSERT_TRUE(Prepare(ffmpeg, conversion));
+    ffmpeg.StartConvert(false);
+    EXPECT_TRUE(ffmpeg.FatalException());
+    EXPECT_EQ(ffmpeg.FatalMessage(),
+              "Cannot read file: Error reading log file \"" + Dir.File("none") + "-0.log\" for pass-2 encoding");
+    EXPECT_FALSE(std::filesystem::exists(conversion.Output));
+  }
+}
+
+// ---- metadata and chapters -----------------------------------------------------------------------------
+
+TEST_F(TranscodeRun, MetadataMapAndChaptersFollowTheStartTime) {
+  ClipSpec spec = NumberedClip();
+  spec.Metadata = {{"title", "The Title"}, {"artist", "Somebody"}};
+  spec.Chapters = {ChapterSpec{0.0, 0.3, "a"}, ChapterSpec{0.3, 0.7, "b"}, ChapterSpec{0.7, 1.0, "c"}};
+  std::string input = Clip("in.mkv", spec);
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{input},
+                         {},
+                         {{"vcodec", "copy"}, {"acodec", "copy"}, {"map_meta_data", "0:0"}, {"ss", "0.4"}, {"metadata", "title=Mine"}},
+                         Dir.File("out.mkv")};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ProbeResult out = testing_support::ProbeFile(conversion.Output, false);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  auto tag = [&out](const std::string& AKey) {
+    for (const auto& [key, value] : out.Metadata)
+      if (strcasecmp(key.c_str(), AKey.c_str()) == 0) return value;
+    return std::string();
+  };
+  EXPECT_EQ(tag("title"), "Mine");  // the option's tag is not overwritten
+  EXPECT_EQ(tag("artist"), "Somebody") << out.Describe();
+  // the chapter that ended before 0.4 s is gone; the others moved back by 0.4 s
+  ASSERT_EQ(out.Chapters.size(), 2u) << out.Describe();
+  EXPECT_NEAR(out.Chapters[0].Start, 0.0, 0.01);
+  EXPECT_NEAR(out.Chapters[0].End, 0.3, 0.01);
+  EXPECT_EQ(out.Chapters[0].Title, "b");
+  EXPECT_NEAR(out.Chapters[1].Start, 0.3, 0.01);
+  EXPECT_EQ(out.Chapters[1].Title, "c");
+}
+
+}  // namespace
+}  // namespace transcode_tests
