@@ -39,7 +39,7 @@ public:
   explicit TTestTask(int AMaxFiles) : TFFmpeg(AMaxFiles) {}
   ~TTestTask() override { Shutdown(); }
 
-  // false: the real transcoding loop runs.
+  // false: the real transcoding loop runs (the counting and OnLoopStart still apply).
   bool Polling = true;
   // The loop ends by itself after this many polls; 0: only a stop ends it.
   std::atomic<int> MaxIterations{20};
@@ -101,10 +101,6 @@ public:
 
 protected:
   void Transcode() override {
-    if (!Polling) {
-      TFFmpeg::Transcode();
-      return;
-    }
     LoopThreadId = platform::CurrentThreadId();
     LoopEntered = true;
     if (Concurrency != nullptr) Concurrency->Enter();
@@ -115,6 +111,10 @@ protected:
       }
     } leave{Concurrency};
     if (OnLoopStart) OnLoopStart();
+    if (!Polling) {
+      TFFmpeg::Transcode();
+      return;
+    }
     int done = 0;
     while (PausePoint()) {
       done = ++Iterations;

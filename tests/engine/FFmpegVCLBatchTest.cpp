@@ -1,0 +1,193 @@
+// The converter component running real conversions: a batch of generated clips on two threads, an
+// inline run, a stop of paused conversions, and a task that fails while the batch goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "tests/engine/ConverterTestSupport.h"
+
+using converter_tests::TConcurrency;
+using converter_tests::TEventLog;
+using converter_tests::TTestConverter;
+using converter_tests::TTestTask;
+using testing_support::ClipSpec;
+using testing_support::ProbeResult;
+using testing_support::ServeMainThreadUntil;
+
+namespace {
+
+class ConverterBatch : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries)); }
+
+  // A converter whose tasks run the real loop, counted by FConcurrency.
+  void Prepare(TTestConverter& AConverter) {
+    AConverter.ConfigureTask = [this](TTestTask& ATask) {
+      ATask.Polling = false;
+      ATask.Concurrency = &FConcurrency;
+    };
+    FLog.Attach(AConverter);
+  }
+
+  // Adds a task converting AInput to AOutput as MPEG-4 part 2 + AAC; asserts it was set up.
+  void AddConversion(TTestConverter& AConverter, const std::string& AInput, const std::string& AOutput) {
+    int index = AConverter.AddTask(AInput);
+    ASSERT_GE(index, 0) << AConverter.LastErrMsg();
+    TOutputOptions options;
+    options.VideoCodec = "mpeg4";
+    options.AudioCodec = "aac";
+    options.VideoBitrate = 400000;
+    options.AudioBitrate = 96000;
+    ASSERT_TRUE(AConverter.SetOutputFile(index, AOutput, &options)) << AConverter.LastErrMsg();
+  }
+
+  // The output holds the input's kinds of streams, decodes cleanly and lasts as long as the input.
+  void ExpectValidOutput(const std::string& AInput, const std::string& AOutput) {
+    ProbeResult in = testing_support::ProbeFile(AInput, false);
+    ProbeResult out = testing_support::ProbeFile(AOutput);
+    ASSERT_TRUE(out.Ok) << AOutput << ": " << out.Error;
+    EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
+    bool video = in.Count(AVMEDIA_TYPE_VIDEO) > 0;
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), video ? 1 : 0) << out.Describe();
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Describe();
+    if (video) {
+      EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->CodecName, "mpeg4");
+      EXPECT_NEAR(out.First(AVMEDIA_TYPE_VIDEO)->EndTime(), in.Duration, 0.1) << out.Describe();
+    }
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->CodecName, "aac");
+    EXPECT_NEAR(out.First(AVMEDIA_TYPE_AUDIO)->EndTime(), in.Duration, 0.1) << out.Describe();
+  }
+
+  testing_support::TempDir FDir{"converter_batch"};
+  TConcurrency FConcurrency;
+  TEventLog FLog;
+};
+
+}  // namespace
+
+// Five generated clips of different kinds with Start(2): never more than two at once, every task
+// reported once and finished, the final notification last, every output valid.
+TEST_F(ConverterBatch, FiveClipsOnTwoThreads) {
+  const std::pair<const char*, ClipSpec> clips[] = {
+      {"a.avi", testing_support::AviPcmClip()}, {"b.mp4", testing_support::Mp4Clip()},
+      {"c.mkv", testing_support::MkvClip()},    {"d.ts", testing_support::MpegTsClip()},
+      {"e.wav", testing_support::WavClip()},
+  };
+  TTestConverter converter;
+  Prepare(converter);
+  std::vector<std::string> inputs, outputs;
+  for (const auto& [name, spec] : clips) {
+    inputs.push_back(testing_support::MakeClipOrFail(FDir, name, spec));
+    ASSERT_FALSE(inputs.back().empty());
+    outputs.push_back(FDir.File(std::string("out_") + name + ".mp4"));
+    AddConversion(converter, inputs.back(), outputs.back());
+  }
+  converter.Start(2);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 6u);
+  std::set<int> seen;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(seen.insert(infos[i].TaskIndex).second) << infos[i].TaskIndex;
+    EXPECT_TRUE(infos[i].Finished) << infos[i].TaskIndex << ": " << infos[i].ExceptionMsg;
+    EXPECT_FALSE(infos[i].Exception) << infos[i].ExceptionMsg;
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(infos[5].TaskIndex, -1);
+  EXPECT_LE(FConcurrency.Peak, 2);
+  EXPECT_TRUE(FLog.AllOnMainThread());
+  for (std::size_t i = 0; i < inputs.size(); ++i) ExpectValidOutput(inputs[i], outputs[i]);
+  // Every task's last progress report carries its own index and the output's size.
+  std::set<int> reported;
+  for (const TProgressInfo& progress : FLog.Progresses())
+    if (progress.FileIndex == -1) {
+      reported.insert(progress.TaskIndex);
+      EXPECT_EQ(progress.CurrentSize, static_cast<std::int64_t>(std::filesystem::file_size(outputs[progress.TaskIndex])))
+          << progress.TaskIndex;
+    }
+  EXPECT_EQ(reported, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+// Start(0): both conversions run in the caller's thread; everything is delivered before Start returns.
+TEST_F(ConverterBatch, InlineRun) {
+  std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  TTestConverter converter;
+  Prepare(converter);
+  AddConversion(converter, input, FDir.File("one.mp4"));
+  AddConversion(converter, input, FDir.File("two.mkv"));
+  converter.Start(0);
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 3u);
+  EXPECT_EQ(infos[0].TaskIndex, 0);
+  EXPECT_EQ(infos[1].TaskIndex, 1);
+  EXPECT_EQ(infos[2].TaskIndex, -1);
+  EXPECT_TRUE(infos[0].Finished && infos[1].Finished) << infos[0].ExceptionMsg << infos[1].ExceptionMsg;
+  EXPECT_EQ(converter.Task(0)->LoopThreadId, platform::CurrentThreadId());
+  ExpectValidOutput(input, FDir.File("one.mp4"));
+  ExpectValidOutput(input, FDir.File("two.mkv"));
+}
+
+// An output that cannot be created fails its task when the task runs (not when it is set up); the
+// batch goes on, and an existing file of another task is replaced only by its conversion.
+TEST_F(ConverterBatch, FailingTaskInTheMiddle) {
+  std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  std::filesystem::create_directory(FDir.Path() / "gone");
+  std::string existing = FDir.File("existing.mp4");
+  { std::ofstream(existing) << "old content"; }
+  TTestConverter converter;
+  Prepare(converter);
+  AddConversion(converter, input, FDir.File("first.mp4"));
+  AddConversion(converter, input, FDir.File("gone/middle.mp4"));
+  AddConversion(converter, input, existing);
+  std::filesystem::remove(FDir.Path() / "gone");
+  EXPECT_EQ(std::filesystem::file_size(existing), 11u);
+  converter.Start(1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 4u);
+  EXPECT_EQ(infos[1].TaskIndex, 1);
+  EXPECT_TRUE(infos[1].Exception);
+  EXPECT_FALSE(infos[1].Finished);
+  EXPECT_NE(infos[1].ExceptionMsg.find("middle.mp4"), std::string::npos) << infos[1].ExceptionMsg;
+  EXPECT_TRUE(infos[0].Finished);
+  EXPECT_TRUE(infos[2].Finished) << infos[2].ExceptionMsg;
+  EXPECT_EQ(infos[3].TaskIndex, -1);
+  ExpectValidOutput(input, FDir.File("first.mp4"));
+  ExpectValidOutput(input, existing);
+}
+
+// Paused conversions stopped with Stop(true): they end not finished with complete files, the pending
+// task is reported at once, and the final notification comes before Stop returns.
+TEST_F(ConverterBatch, StopPausedConversions) {
+  ClipSpec spec = testing_support::AviPcmClip();
+  spec.Duration = 3.0;
+  std::string input = testing_support::MakeClipOrFail(FDir, "long.avi", spec);
+  ASSERT_FALSE(input.empty());
+  TTestConverter converter;
+  Prepare(converter);
+  for (int i = 0; i < 3; ++i) AddConversion(converter, input, FDir.File("s" + std::to_string(i) + ".mp4"));
+  converter.Start(2);
+  converter.Pause();
+  ASSERT_TRUE(ServeMainThreadUntil(
+      [&] { return converter.Task(0)->HeldAtPausePoint() && converter.Task(1)->HeldAtPausePoint(); }, 60000));
+  converter.Stop(true);
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(infos[i].Finished) << infos[i].TaskIndex;
+    EXPECT_FALSE(infos[i].Exception) << infos[i].ExceptionMsg;
+  }
+  EXPECT_EQ(infos[3].TaskIndex, -1);
+  EXPECT_FALSE(converter.Task(2)->LoopEntered);
+  EXPECT_FALSE(std::filesystem::exists(FDir.File("s2.mp4")));
+  for (int i = 0; i < 2; ++i) {
+    std::string output = FDir.File("s" + std::to_string(i) + ".mp4");
+    if (!std::filesystem::exists(output)) continue;  // stopped before anything was written: removed
+    ProbeResult out = testing_support::ProbeFile(output);
+    EXPECT_TRUE(out.Ok) << output << ": " << out.Error;
+  }
+}
