@@ -46,6 +46,7 @@ void Localise(QDialogButtonBox* ABox) {
 }  // namespace
 
 QString CaseFreePattern(const std::string& APattern) {
+  if (APattern == "*.*") return "*";  // every file, also one without an extension
   QString pattern = Q(APattern);
   QString result;
   for (QChar c : pattern) {

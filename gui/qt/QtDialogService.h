@@ -14,7 +14,8 @@ namespace gui::qt {
 
 class TQtHost;
 
-// "*.AVI" -> "*.[aA][vV][iI]": a pattern that matches whatever the case of the name.
+// "*.AVI" -> "*.[aA][vV][iI]": a pattern that matches whatever the case of the name. "*.*" (every
+// file) becomes "*", so that names without an extension are offered too.
 QString CaseFreePattern(const std::string& APattern);
 // One Qt name filter per entry: "description (pattern pattern ...)".
 QStringList QtNameFilters(const std::vector<TFileFilter>& AFilters);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPixmapCache>
+#include <map>
 
 namespace gui::qt {
 
@@ -39,9 +40,19 @@ QPixmap Placeholder(const QString& AKey, QSize ASize) {
   return pixmap;
 }
 
+// Images, not pixmaps: they may outlive the application object.
+std::map<TPictureKey, QImage>& Registered() {
+  static std::map<TPictureKey, QImage> pictures;
+  return pictures;
+}
+
 }  // namespace
 
+void RegisterPicture(const TPictureKey& AKey, const QImage& AImage) { Registered()[AKey] = AImage; }
+
 QPixmap LoadPicture(const TPictureKey& AKey) {
+  if (auto registered = Registered().find(AKey); registered != Registered().end())
+    return QPixmap::fromImage(registered->second);
   QString key = QString::fromStdString(AKey);
   QPixmap pixmap;
   if (key.isEmpty() || QPixmapCache::find("tarsimo-picture:" + key, &pixmap)) return pixmap;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
@@ -15,8 +16,13 @@ namespace gui::qt {
 // An empty key with an empty size gives a null pixmap.
 QPixmap Picture(const TPictureKey& AKey, QSize ASize = QSize());
 
-// The picture named by AKey at its own size, or a null pixmap when it cannot be loaded.
+// The picture named by AKey at its own size (a registered one first), or a null pixmap when it cannot
+// be loaded.
 QPixmap LoadPicture(const TPictureKey& AKey);
+
+// Makes AKey name AImage: LoadPicture and Picture give it before trying to load a file of that name. For
+// the pictures a program draws itself. Main thread.
+void RegisterPicture(const TPictureKey& AKey, const QImage& AImage);
 
 // Picture AIndex of a list at the list's size; a null pixmap when there is no list or AIndex < 0. An
 // index the list holds no picture for gives a placeholder (the windows' picture lists are data that

@@ -480,7 +480,7 @@ TEST(QtDialogServiceTest, FiltersMatchWhateverTheCase) {
   EXPECT_EQ(gui::qt::CaseFreePattern("*.3gp2"), QString("*.3[gG][pP]2"));
   QStringList filters = gui::qt::QtNameFilters(ParseFileFilter("所有文件格式 (*.*)|*.*|视频|*.MKV;*.mkv"));
   ASSERT_EQ(filters.size(), 2);
-  EXPECT_EQ(filters[0], QString("所有文件格式 (*.*) (*.*)"));
+  EXPECT_EQ(filters[0], QString("所有文件格式 (*.*) (*)"));  // every file, with or without an extension
   EXPECT_EQ(filters[1], QString("视频 (*.[mM][kK][vV])"));  // both spellings give one pattern
 }
 
