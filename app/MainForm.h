@@ -1,0 +1,358 @@
+// The main window "TarsimoMOV视频转换器": the conversion list with its slot table, the output format
+// catalogue, the player panel, the batch commands, the settings kept in "option.ini", and the engine
+// components it owns (the converter Quellin and the logger FFLogger).
+//
+// The window follows its designed layout: a client area of 868 x 515 with the menu bar, the tool bar,
+// the list panel (and the empty-list picture over it), the player group, the page control of the output
+// settings, the batch panel and the status bar. Operations sit behind hidden command buttons on panels
+// outside the client area, and one handler runs another by clicking its button.
+//
+// Threads: a user-interface object: created, used and destroyed on the main thread. The converter's and
+// the logger's events reach it on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Src/FFmpeg/OptionRecords.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
+#include "Src/FFmpegVCL/FFmpegVCL.h"
+#include "app/ProgramContext.h"
+#include "app/SlotTable.h"
+#include "catalogue/CurrentOutputSettings.h"
+#include "gui/model/Buttons.h"
+#include "gui/model/ComboBoxes.h"
+#include "gui/model/Containers.h"
+#include "gui/model/Dialogs.h"
+#include "gui/model/Form.h"
+#include "gui/model/ListView.h"
+#include "gui/model/Menus.h"
+#include "gui/model/Pictures.h"
+#include "gui/model/Skins.h"
+#include "gui/model/Sliders.h"
+#include "gui/model/TextControls.h"
+
+class TForm2;
+class TForm5;
+class TForm6;
+
+// Picture keys of the pictures the program draws itself (registered with the Qt binding at start).
+namespace app_pictures {
+inline constexpr const char* kSplash = "tarsimo:splash";
+inline constexpr const char* kEmptyList = "tarsimo:empty-list";
+inline constexpr const char* kAdd = "tarsimo:add";
+inline constexpr const char* kRemove = "tarsimo:remove";
+inline constexpr const char* kClear = "tarsimo:clear";
+inline constexpr const char* kSkin = "tarsimo:skin";
+inline constexpr const char* kOptions = "tarsimo:options";
+inline constexpr const char* kWeb = "tarsimo:web";
+inline constexpr const char* kStart = "tarsimo:start";
+inline constexpr const char* kStop = "tarsimo:stop";
+inline constexpr const char* kPause = "tarsimo:pause";
+inline constexpr const char* kResume = "tarsimo:resume";
+inline constexpr const char* kPlay = "tarsimo:play";
+inline constexpr const char* kMute = "tarsimo:mute";
+inline constexpr const char* kSoundOn = "tarsimo:sound-on";
+inline constexpr const char* kSnapshot = "tarsimo:snapshot";
+inline constexpr const char* kSnapshotSettings = "tarsimo:snapshot-settings";
+inline constexpr const char* kFormatItem = "tarsimo:format-item";
+// Picture of category id n: kCategoryPrefix + n.
+inline constexpr const char* kCategoryPrefix = "tarsimo:category:";
+}  // namespace app_pictures
+
+class TForm1 : public gui::TFormModel {
+public:
+  // Builds the window and runs its creation (FormCreate): slots freed, output folder and skin read from
+  // "option.ini", dialog filters set, the first category's formats listed, the screen list filled.
+  explicit TForm1(TProgramContext& AContext);
+  // Detaches the components' events (when closing did not already) and frees them.
+  ~TForm1() override;
+
+  // The dialogs created after the main window; the window's commands show them. Not owned.
+  void AttachDialogs(TForm2* AAbout, TForm5* AOptions, TForm6* ASettings);
+  TForm2* AboutDialog() const { return FAboutDialog; }
+  TForm5* OptionsDialog() const { return FOptionsDialog; }
+  TForm6* SettingsDialog() const { return FSettingsDialog; }
+
+  TProgramContext& Context() { return FContext; }
+
+private:
+  // First members: the slot table references below are bound to FSlots.
+  TProgramContext& FContext;
+  std::unique_ptr<TSlotTable> FSlots;
+
+public:
+
+  // ---- non-visual components ------------------------------------------------------------------------
+  gui::TSkinData bsSkinData1{this, "bsSkinData1", 1};
+  gui::TImageList bsPngImageList1{this, "bsPngImageList1", 48, 48};  // the add button's picture
+  gui::TImageList bsPngImageList4{this, "bsPngImageList4", 32, 32};  // category pictures (by category id)
+  gui::TImageList bsPngImageList7{this, "bsPngImageList7", 32, 32};  // format item pictures 0 and 1
+  gui::TImagesMenu bsSkinImagesMenu1{this, "bsSkinImagesMenu1"};     // the category menu
+  gui::TOpenDialog OpenDialog1{this, "OpenDialog1"};
+  gui::TOpenDialog OpenDialog2{this, "OpenDialog2"};
+  gui::TSavePictureDialog SavePictureDialog1{this, "SavePictureDialog1"};
+  gui::TSelectDirectoryDialog bsSkinSelectDirectoryDialog1{this, "bsSkinSelectDirectoryDialog1"};
+  gui::TSelectDirectoryDialog bsSkinSelectDirectoryDialog2{this, "bsSkinSelectDirectoryDialog2"};
+  gui::TSelectSkinDialog bsSelectSkinDialog1{this, "bsSelectSkinDialog1"};
+
+  // Main menu.
+  gui::TMainMenu MainMenu1{this, "MainMenu1"};
+  gui::TMenuItem N1{&MainMenu1.Items(), "N1", "文件"};
+  gui::TMenuItem Item111{&N1, "Item111", "添加一个文件"};
+  gui::TMenuItem Item121{&N1, "Item121", "添加多个文件"};
+  gui::TMenuItem N21{&N1, "N21", "添加整个目录"};
+  gui::TMenuItem N3{&N1, "N3", "-"};
+  gui::TMenuItem N4{&N1, "N4", "退出"};
+  gui::TMenuItem N2{&MainMenu1.Items(), "N2", "编辑"};
+  gui::TMenuItem N111{&N2, "N111", "上移文件"};
+  gui::TMenuItem N2221{&N2, "N2221", "下移文件"};
+  gui::TMenuItem N6{&N2, "N6", "-"};
+  gui::TMenuItem N13{&N2, "N13", "删除选择"};
+  gui::TMenuItem N14{&N2, "N14", "清空文件"};
+  gui::TMenuItem N9{&N2, "N9", "-"};
+  gui::TMenuItem N26{&N2, "N26", "重新命名"};
+  gui::TMenuItem N16{&MainMenu1.Items(), "N16", "动作"};
+  gui::TMenuItem N7{&N16, "N7", "开始转换"};
+  gui::TMenuItem N8{&N16, "N8", "停止转换"};
+  gui::TMenuItem N12{&N16, "N12", "-"};
+  gui::TMenuItem N10{&N16, "N10", "暂停转换"};
+  gui::TMenuItem N11{&N16, "N11", "继续继续"};
+  gui::TMenuItem N22{&MainMenu1.Items(), "N22", "功能"};
+  gui::TMenuItem N24{&N22, "N24", "转换设置"};
+  gui::TMenuItem N23{&N22, "N23", "软件皮肤"};
+  gui::TMenuItem N17{&MainMenu1.Items(), "N17", "帮助"};
+  gui::TMenuItem N15{&N17, "N15", "帮助系统"};
+  gui::TMenuItem N18{&N17, "N18", "-"};
+  gui::TMenuItem N19{&N17, "N19", "官方网站"};
+  gui::TMenuItem N5{&N17, "N5", "关于软件"};
+
+  // Add pop-up menu of the tool bar's add button, and the player's snapshot pop-up menu.
+  gui::TPopupMenu bsSkinPopupMenu1{this, "bsSkinPopupMenu1"};
+  gui::TMenuItem N11111{&bsSkinPopupMenu1.Items(), "N11111", "添加一个文件"};
+  gui::TMenuItem N2222{&bsSkinPopupMenu1.Items(), "N2222", "添加多个文件"};
+  gui::TMenuItem N3331{&bsSkinPopupMenu1.Items(), "N3331", "添加整个目录"};
+  gui::TPopupMenu bsSkinPopupMenu2{this, "bsSkinPopupMenu2"};
+
+  // ---- visible controls -----------------------------------------------------------------------------
+  gui::TMainMenuBar bsSkinMainMenuBar1{this, "bsSkinMainMenuBar1"};
+
+  gui::TToolBar bsSkinToolBar2{this, "bsSkinToolBar2"};
+  gui::TMenuSpeedButton bsSkinMenuSpeedButton1{&bsSkinToolBar2, "bsSkinMenuSpeedButton1", "添加文件"};
+  gui::TButton bsSkinButton7{&bsSkinToolBar2, "bsSkinButton7", "删除文件"};
+  gui::TButton bsSkinButton8{&bsSkinToolBar2, "bsSkinButton8", "清空列表"};
+  gui::TButton bsSkinButton9{&bsSkinToolBar2, "bsSkinButton9", "软件皮肤"};
+  gui::TButton bsSkinButton19{&bsSkinToolBar2, "bsSkinButton19", "转换设置"};
+  gui::TButton bsSkinButton24{&bsSkinToolBar2, "bsSkinButton24", "访问网站"};
+
+  // The conversion list and its speed buttons.
+  gui::TPanel bsSkinPanel1{this, "bsSkinPanel1"};
+  gui::TListView lvFiles{&bsSkinPanel1, "lvFiles"};
+  gui::TSpeedButton bsSkinSpeedButton1{&bsSkinPanel1, "bsSkinSpeedButton1", "删除"};
+  gui::TSpeedButton bsSkinSpeedButton2{&bsSkinPanel1, "bsSkinSpeedButton2", "清空"};
+  gui::TSpeedButton bsSkinSpeedButton3{&bsSkinPanel1, "bsSkinSpeedButton3", "下移"};
+  gui::TSpeedButton bsSkinSpeedButton4{&bsSkinPanel1, "bsSkinSpeedButton4", "上移"};
+  gui::TSpeedButton bsSkinSpeedButton5{&bsSkinPanel1, "bsSkinSpeedButton5", "重命名"};
+  gui::TEdit edt{&bsSkinPanel1, "edt"};  // the rename box, shown over the output column while renaming
+
+  // The picture covering the list area while the list is empty.
+  gui::TPanel bsSkinPanel5{this, "bsSkinPanel5"};
+  gui::TImage Image1{&bsSkinPanel5, "Image1"};
+
+  // The player group "视频预览".
+  gui::TPanel bsSkinPanel3{this, "bsSkinPanel3", "视频预览"};
+  gui::TNativePanel Panel6{&bsSkinPanel3, "Panel6"};
+  gui::TSlider bsSkinSlider1{&bsSkinPanel3, "bsSkinSlider1"};
+  gui::TLinkImage bsSkinLinkImage1{&bsSkinPanel3, "bsSkinLinkImage1"};  // play
+  gui::TLinkImage bsSkinLinkImage2{&bsSkinPanel3, "bsSkinLinkImage2"};  // pause
+  gui::TLinkImage bsSkinLinkImage3{&bsSkinPanel3, "bsSkinLinkImage3"};  // stop
+  gui::TLinkImage bsSkinLinkImage4{&bsSkinPanel3, "bsSkinLinkImage4"};  // mute
+  gui::TLinkImage bsSkinLinkImage7{&bsSkinPanel3, "bsSkinLinkImage7"};  // sound back on (at the mute's place)
+  gui::TLinkImage bsSkinLinkImage5{&bsSkinPanel3, "bsSkinLinkImage5"};  // snapshot
+  gui::TLinkImage bsSkinLinkImage6{&bsSkinPanel3, "bsSkinLinkImage6"};  // snapshot settings
+
+  // The page control of the output settings.
+  gui::TPageControl bsSkinPageControl1{this, "bsSkinPageControl1"};
+  gui::TTabSheet bsSkinTabSheet1{&bsSkinPageControl1, "bsSkinTabSheet1", "输出格式"};
+  gui::TLabel bsSkinStdLabel1{&bsSkinTabSheet1, "bsSkinStdLabel1", "输出格式："};
+  gui::TMenuSpeedButton bsSkinMenuSpeedButton2{&bsSkinTabSheet1, "bsSkinMenuSpeedButton2", "AVI视频"};
+  gui::TOfficeComboBox bsSkinOfficeComboBox1{&bsSkinTabSheet1, "bsSkinOfficeComboBox1"};
+  gui::TTabSheet bsSkinTabSheet2{&bsSkinPageControl1, "bsSkinTabSheet2", "视频参数"};
+  gui::TLabel bsSkinStdLabel2{&bsSkinTabSheet2, "bsSkinStdLabel2", "视频分辨率："};
+  gui::TComboBox bsSkinComboBox1{&bsSkinTabSheet2, "bsSkinComboBox1"};
+  gui::TLabel bsSkinStdLabel3{&bsSkinTabSheet2, "bsSkinStdLabel3", "视频比特率："};
+  gui::TComboBox bsSkinComboBox2{&bsSkinTabSheet2, "bsSkinComboBox2"};
+  gui::TLabel bsSkinStdLabel4{&bsSkinTabSheet2, "bsSkinStdLabel4", "视频帧率："};
+  gui::TComboBox bsSkinComboBox9{&bsSkinTabSheet2, "bsSkinComboBox9"};
+  gui::TLabel bsSkinStdLabel5{&bsSkinTabSheet2, "bsSkinStdLabel5", "视频缩放："};
+  gui::TComboBox bsSkinComboBox4{&bsSkinTabSheet2, "bsSkinComboBox4"};
+  gui::TTabSheet bsSkinTabSheet3{&bsSkinPageControl1, "bsSkinTabSheet3", "音频参数"};
+  gui::TLabel bsSkinStdLabel6{&bsSkinTabSheet3, "bsSkinStdLabel6", "音频比特率："};
+  gui::TComboBox bsSkinComboBox3{&bsSkinTabSheet3, "bsSkinComboBox3"};
+  gui::TLabel bsSkinStdLabel7{&bsSkinTabSheet3, "bsSkinStdLabel7", "音频采样率："};
+  gui::TComboBox bsSkinComboBox10{&bsSkinTabSheet3, "bsSkinComboBox10"};
+  gui::TTabSheet bsSkinTabSheet4{&bsSkinPageControl1, "bsSkinTabSheet4", "输出目录"};
+  gui::TLabel bsSkinStdLabel8{&bsSkinTabSheet4, "bsSkinStdLabel8", "输出目录："};
+  gui::TEdit Video_OutPut_Folder_Edit{&bsSkinTabSheet4, "Video_OutPut_Folder_Edit"};
+  gui::TButton bsSkinButton5{&bsSkinTabSheet4, "bsSkinButton5", "浏览"};
+  gui::TButton bsSkinButton6{&bsSkinTabSheet4, "bsSkinButton6", "打开"};
+  gui::TTabSheet bsSkinTabSheet5{&bsSkinPageControl1, "bsSkinTabSheet5", "转换设置"};
+  gui::TLabel bsSkinStdLabel9{&bsSkinTabSheet5, "bsSkinStdLabel9", "转换完成后："};
+  gui::TComboBox bsSkinComboBox5{&bsSkinTabSheet5, "bsSkinComboBox5"};
+  gui::TLabel bsSkinStdLabel10{&bsSkinTabSheet5, "bsSkinStdLabel10", "输出文件存在时："};
+  gui::TComboBox bsSkinComboBox6{&bsSkinTabSheet5, "bsSkinComboBox6"};
+  gui::TLabel bsSkinStdLabel11{&bsSkinTabSheet5, "bsSkinStdLabel11", "同时转换的文件数："};
+  gui::TComboBox bsSkinComboBox7{&bsSkinTabSheet5, "bsSkinComboBox7"};
+  gui::TLabel bsSkinStdLabel12{&bsSkinTabSheet5, "bsSkinStdLabel12", "CPU利用方式："};
+  gui::TComboBox bsSkinComboBox8{&bsSkinTabSheet5, "bsSkinComboBox8"};
+  gui::TTabSheet bsSkinTabSheet6{&bsSkinPageControl1, "bsSkinTabSheet6", "其他设置"};
+  gui::TCheckBox bsSkinCheckRadioBox8{&bsSkinTabSheet6, "bsSkinCheckRadioBox8", "转换时进行实时视频预览"};
+
+  // The batch panel.
+  gui::TPanel bsSkinPanel7{this, "bsSkinPanel7"};
+  gui::TButton bsSkinButton2{&bsSkinPanel7, "bsSkinButton2", "开始转换"};
+  gui::TButton bsSkinButton10{&bsSkinPanel7, "bsSkinButton10", "停止"};
+  gui::TButton bsSkinButton11{&bsSkinPanel7, "bsSkinButton11", "暂停"};
+  gui::TButton bsSkinButton12{&bsSkinPanel7, "bsSkinButton12", "继续"};
+
+  gui::TStatusBar bsSkinStatusBar1{this, "bsSkinStatusBar1"};
+  gui::TStatusPanel bsSkinStatusPanel1{&bsSkinStatusBar1, "bsSkinStatusPanel1"};
+
+  // ---- off-screen panels ----------------------------------------------------------------------------
+  // Hidden command buttons.
+  gui::TPanel pnlCommands{this, "pnlCommands"};
+  gui::TButton Button1{&pnlCommands, "Button1", "帮助"};
+  gui::TButton Button3{&pnlCommands, "Button3", "读取皮肤"};
+  gui::TButton Button4{&pnlCommands, "Button4", "保存皮肤"};
+  gui::TButton Button6{&pnlCommands, "Button6", "初始化数据"};
+  gui::TButton Button7{&pnlCommands, "Button7", "确认oo数据"};
+  gui::TButton Button8{&pnlCommands, "Button8", "添加多个文件"};
+  gui::TButton Button11{&pnlCommands, "Button11", "onchange用"};
+  gui::TButton Button12{&pnlCommands, "Button12", "添加整个目录"};
+  gui::TButton Button13{&pnlCommands, "Button13", "确认预置选项数据"};
+  gui::TButton Button14{&pnlCommands, "Button14", "重建任务"};
+  gui::TButton Button15{&pnlCommands, "Button15", "初始化数组"};
+  gui::TButton Button16{&pnlCommands, "Button16", "保存输出目录"};
+  gui::TButton Button17{&pnlCommands, "Button17", "读取输出目录"};
+  gui::TButton Button20{&pnlCommands, "Button20", "打开输出目录"};
+  gui::TButton Button21{&pnlCommands, "Button21", "设置过滤器"};
+  gui::TButton Button22{&pnlCommands, "Button22", "禁用选项"};
+  gui::TButton Button23{&pnlCommands, "Button23", "启用选项"};
+  gui::TButton Button25{&pnlCommands, "Button25", "关机"};
+  gui::TButton Button26{&pnlCommands, "Button26", "转换设置"};
+  gui::TButton Button27{&pnlCommands, "Button27", "上移"};
+  gui::TButton button28{&pnlCommands, "button28", "重建任务列表"};
+  gui::TButton Button29{&pnlCommands, "Button29", "提示音"};
+  gui::TButton Button30{&pnlCommands, "Button30", "新添加combox"};
+  gui::TButton Button31{&pnlCommands, "Button31", "打开播放视频"};
+  gui::TButton Button32{&pnlCommands, "Button32", "预置默认数据"};
+  gui::TButton Button33{&pnlCommands, "Button33", "预置参数列表"};
+  gui::TButton bsSkinButton1{&pnlCommands, "bsSkinButton1", "转换设置"};
+  gui::TButton bsSkinButton3{&pnlCommands, "bsSkinButton3", "上移"};
+  gui::TButton bsSkinButton4{&pnlCommands, "bsSkinButton4", "下移"};
+  gui::TButton bsSkinButton21{&pnlCommands, "bsSkinButton21", "重命名"};
+
+  // The plain buttons of the command groups, the log and the converter's off-screen switches.
+  gui::TPanel pnlEngine{this, "pnlEngine"};
+  gui::TButton btnAdd{&pnlEngine, "btnAdd", "Add"};
+  gui::TButton btnRemove{&pnlEngine, "btnRemove", "Remove"};
+  gui::TButton btnClear{&pnlEngine, "btnClear", "Clear"};
+  gui::TButton btnStart{&pnlEngine, "btnStart", "Start"};
+  gui::TButton btnStop{&pnlEngine, "btnStop", "Stop"};
+  gui::TButton btnPause{&pnlEngine, "btnPause", "Pause"};
+  gui::TButton btnResume{&pnlEngine, "btnResume", "Resume"};
+  gui::TCheckBox chkThreadMode{&pnlEngine, "chkThreadMode", "Thread Mode"};
+  gui::TCheckBox chkPreview{&pnlEngine, "chkPreview", "Preview"};
+  gui::TMemo mmoLog{&pnlEngine, "mmoLog"};
+  gui::TListBox ListBox1{&pnlEngine, "ListBox1"};
+
+  // The player's off-screen options.
+  gui::TPanel pnlPlayer{this, "pnlPlayer"};
+  gui::TComboBox cboScreens{&pnlPlayer, "cboScreens"};
+  gui::TComboBox cboVideoDriver{&pnlPlayer, "cboVideoDriver"};
+  gui::TComboBox cboAudioDriver{&pnlPlayer, "cboAudioDriver"};
+  gui::TCheckBox chkOpenPaused{&pnlPlayer, "chkOpenPaused", "Open Paused"};
+
+  // ---- engine components ----------------------------------------------------------------------------
+  // The process's logger: created by the window unless one is registered already (then that one is
+  // used and not freed).
+  TFFLogger* FFLogger = nullptr;
+  // The converter component.
+  std::unique_ptr<TFFmpegVCL> Quellin;
+
+  // ---- state ------------------------------------------------------------------------------------------
+  std::int64_t FDuration = 0;
+  bool FTrackChanging = false;
+  gui::TControl* FScreenControl = nullptr;
+  TSlotTable& Slots() { return *FSlots; }
+  std::array<TInputOptions, kSlotCount>& IO1;
+  std::array<TOutputOptions, kSlotCount>& OO1;
+  std::string FileOutPutPath;
+  TOutputOptions AOO;
+  TCurrentOutputSettings VideoSettings;  // the current output settings (the Video_ fields)
+  std::string T_Movie_PLayer_FileName;
+  std::string bsSkinSlider1_down_UP;
+  int All_Trant_Number = 0;
+
+  // ---- handlers ---------------------------------------------------------------------------------------
+  void FormCreate(gui::TObject* Sender);
+  void FormCloseQuery(gui::TObject* Sender, bool& CanClose);
+
+  void Button15Click(gui::TObject* Sender);  // every slot free
+  void Button17Click(gui::TObject* Sender);  // read the output folder
+  void Button16Click(gui::TObject* Sender);  // store the output folder
+  void Button21Click(gui::TObject* Sender);  // open-file dialog filters
+  void Button3Click(gui::TObject* Sender);   // read the skin
+  void Button4Click(gui::TObject* Sender);   // store the skin
+  void Button6Click(gui::TObject* Sender);   // reset the current output settings
+  void Button7Click(gui::TObject* Sender);   // current output settings into AOO
+  void Button20Click(gui::TObject* Sender);  // open the output folder
+  void Button26Click(gui::TObject* Sender);  // options dialog
+  void Button30Click(gui::TObject* Sender);  // fill the format list of the current category
+  void bsSkinImagesMenu1Change(gui::TObject* Sender);
+  void bsSkinOfficeComboBox1Change(gui::TObject* Sender);
+  void bsSkinButton1Click(gui::TObject* Sender);   // options dialog
+  void bsSkinButton19Click(gui::TObject* Sender);  // options dialog
+  void N24Click(gui::TObject* Sender);             // options dialog
+  void bsSkinButton9Click(gui::TObject* Sender);   // skin chooser
+  void N23Click(gui::TObject* Sender);             // skin chooser
+  void bsSkinButton5Click(gui::TObject* Sender);   // choose the output folder
+  void bsSkinButton6Click(gui::TObject* Sender);   // open the output folder
+  void Video_OutPut_Folder_EditClick(gui::TObject* Sender);
+  void N4Click(gui::TObject* Sender);  // close the window
+  void bsSkinCheckRadioBox8Click(gui::TObject* Sender);  // live preview
+  void chkPreviewClick(gui::TObject* Sender);            // live preview
+  void FFLoggerLog(const void* Sender, std::uint32_t AThreadID, TLogLevel ALogLevel, const std::string& ALogMsg);
+
+  // ---- rows ---------------------------------------------------------------------------------------------
+  // True when the list can take ACount more rows (it holds at most kSlotCount); otherwise shows the
+  // message "转换列表最多只能容纳501个文件！" and returns false.
+  bool CheckRowRoom(int ACount = 1);
+  // Appends a row for an input file (caption and 24 empty sub-items) when there is room; nullptr after
+  // the message of CheckRowRoom.
+  gui::TListItem* AddFileRow(const std::string& AFileName);
+
+  // The text of the message shown when the list is full.
+  static const char* ListFullText();
+
+private:
+  void LayOutControls();
+  void WireEvents();
+  void FillCategoryMenu();
+  void FillScreenList();
+  void PrepareSavePictureDialog();
+  void ShowOptionsDialog();
+  void ChooseSkin();
+  void DetachComponentEvents();
+
+  // The output folder: made with its parents; false when it does not exist afterwards.
+  static bool ForceFolder(const std::string& AFolder);
+  // Takes AFolder as the output folder (shown and kept) and writes it to "option.ini".
+  void UseOutputFolder(const std::string& AFolder, bool AWrite);
+
+  std::unique_ptr<TFFLogger> FOwnLogger;
+  TForm2* FAboutDialog = nullptr;
+  TForm5* FOptionsDialog = nullptr;
+  TForm6* FSettingsDialog = nullptr;
+};

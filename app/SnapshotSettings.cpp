@@ -1,0 +1,48 @@
+#include "app/SnapshotSettings.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool MakeFolder(const std::string& AFolder) {
+  if (AFolder.empty() || AFolder.front() != '/') return false;  // only absolute folders
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(AFolder), ec);
+  return std::filesystem::is_directory(std::filesystem::path(AFolder), ec);
+}
+
+bool IsPictureType(const std::string& AText) {
+  for (const char* type : kSnapshotPictureTypes)
+    if (AText == type) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string ReadSnapshotFolder(TProgramContext& AContext) {
+  TOptionFile& ini = AContext.OptionFile();
+  std::optional<std::string> stored = ini.Read(option_ini::kSnapShotSection, option_ini::kSnapShotDirKey);
+  if (stored && MakeFolder(*stored)) return *stored;
+  std::string folder = AContext.Paths().DefaultSnapshotFolder();
+  MakeFolder(folder);
+  ini.Write(option_ini::kSnapShotSection, option_ini::kSnapShotDirKey, folder);
+  return folder;
+}
+
+void WriteSnapshotFolder(TProgramContext& AContext, const std::string& AFolder) {
+  AContext.OptionFile().Write(option_ini::kSnapShotSection, option_ini::kSnapShotDirKey, AFolder);
+}
+
+std::string ReadSnapshotPicture(TProgramContext& AContext) {
+  TOptionFile& ini = AContext.OptionFile();
+  std::optional<std::string> stored = ini.Read(option_ini::kSnapShotSection, option_ini::kSnapShotPictureKey);
+  if (stored && IsPictureType(*stored)) return *stored;
+  ini.Write(option_ini::kSnapShotSection, option_ini::kSnapShotPictureKey, "BMP");
+  return "BMP";
+}
+
+void WriteSnapshotPicture(TProgramContext& AContext, const std::string& APicture) {
+  AContext.OptionFile().Write(option_ini::kSnapShotSection, option_ini::kSnapShotPictureKey,
+                              IsPictureType(APicture) ? APicture : "BMP");
+}

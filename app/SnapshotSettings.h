@@ -1,0 +1,24 @@
+// The snapshot settings in "option.ini" (section "SnapShot"): the folder pictures are saved into and
+// their picture type, read and stored by the player panel's snapshot commands.
+//
+// Threads: main thread only (a failed write is reported in a message box, see TOptionFile).
+#pragma once
+
+#include <string>
+
+#include "app/ProgramContext.h"
+
+// The four picture types a snapshot can be saved as, by their stored texts.
+inline constexpr const char* kSnapshotPictureTypes[] = {"BMP", "JPG", "GIF", "PNG"};
+
+// "Dir": the stored folder, made with its parents when missing. A missing, empty or "Error" value, or a
+// folder that cannot be made, gives the default snapshot folder ($HOME/Tarsimo视频软件/快照), made
+// and written back.
+std::string ReadSnapshotFolder(TProgramContext& AContext);
+// Stores AFolder as "Dir".
+void WriteSnapshotFolder(TProgramContext& AContext, const std::string& AFolder);
+
+// "Picture": "BMP", "JPG", "GIF" or "PNG"; a missing or other value writes "BMP" and gives it.
+std::string ReadSnapshotPicture(TProgramContext& AContext);
+// Stores APicture as "Picture" (one of the four texts; anything else stores "BMP").
+void WriteSnapshotPicture(TProgramContext& AContext, const std::string& APicture);

@@ -1,0 +1,28 @@
+// Program entry: no arguments. Builds the windows behind the splash picture, shows the main window and
+// runs the event loop until it closes.
+#include <QApplication>
+#include <exception>
+
+#include "app/ProgramStart.h"
+#include "app/qt/AppPictures.h"
+#include "app/qt/QtStartView.h"
+#include "gui/qt/QtHost.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  gui::qt::TQtHost host(application);
+  app_qt::RegisterAppPictures();
+
+  TSystemShell shell;
+  TProgramContext context(TProgramPaths::FromSystem(), shell);
+  app_qt::TQtStartView view(host);
+  try {
+    std::unique_ptr<TProgramWindows> windows = StartProgram(context, view);
+    host.Bind(*windows->Form1);
+    windows->Form1->Show();
+    return host.Run();
+  } catch (const std::exception& error) {
+    gui::Application().ShowException(error);
+    return 1;
+  }
+}

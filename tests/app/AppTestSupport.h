@@ -1,0 +1,116 @@
+// Shared set-up of the window tests: a program folder and a home folder of their own (temporary), a
+// scripted dialog service, a shell that only records, and helpers for "option.ini".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ProgramContext.h"
+#include "app/ProgramStart.h"
+#include "gui/IniFile.h"
+#include "gui/model/ScriptedDialogService.h"
+#include "tests/support/TestSupport.h"
+
+namespace app_test {
+
+class TRecordingShell : public IShell {
+public:
+  bool OpenDocument(const std::string& ATarget) override {
+    Opened.push_back(ATarget);
+    return true;
+  }
+  bool PowerOff() override {
+    ++PowerOffs;
+    return true;
+  }
+  std::vector<std::string> Opened;
+  int PowerOffs = 0;
+};
+
+// A start view that records what happened and what existed at each step.
+class TRecordingStartView : public IStartView {
+public:
+  void ShowSplash(TForm7& ASplash) override {
+    Log.push_back("show:" + std::to_string(ASplash.ClientWidth()) + "x" + std::to_string(ASplash.ClientHeight()) +
+                  (gui::Application().MainForm() ? " main" : " nomain"));
+    ASplash.Show();
+  }
+  void Wait(int AMilliseconds) override {
+    Log.push_back("wait:" + std::to_string(AMilliseconds) + (gui::Application().MainForm() ? " main" : " nomain"));
+  }
+  void HideSplash(TForm7& ASplash) override {
+    ASplash.Hide();
+    Log.push_back("hide");
+  }
+  std::vector<std::string> Log;
+};
+
+class TAppTest : public ::testing::Test {
+protected:
+  TAppTest()
+      : FProgramDir("tarsimo-program"),
+        FHomeDir("tarsimo-home"),
+        FDialogScope(Dialogs) {}
+
+  void SetUp() override {
+    gui::Application().Reset();
+    gui::Application().SetDialogs(&Dialogs);
+  }
+  void TearDown() override {
+    Windows.reset();
+    Context.reset();
+    gui::Application().Reset();
+  }
+
+  std::string ProgramFolder() const { return FProgramDir.Path().string() + "/"; }
+  std::string Home() const { return FHomeDir.Path().string(); }
+  std::string IniFileName() const { return ProgramFolder() + "option.ini"; }
+  std::string DefaultOutput() const { return Home() + "/Tarsimo视频软件/输出"; }
+
+  TProgramContext& MakeContext(const std::string& AProgramFolder = {}) {
+    Context = std::make_unique<TProgramContext>(
+        TProgramPaths::Make(AProgramFolder.empty() ? ProgramFolder() : AProgramFolder, Home()), Shell);
+    return *Context;
+  }
+
+  // The whole start, as the program runs it.
+  TProgramWindows& Start(const std::string& AProgramFolder = {}) {
+    MakeContext(AProgramFolder);
+    Windows = StartProgram(*Context, View);
+    return *Windows;
+  }
+  TForm1& Main() { return *Windows->Form1; }
+
+  void WriteIni(const std::string& AText) {
+    std::ofstream out(IniFileName(), std::ios::binary);
+    out << AText;
+  }
+  std::string ReadIni(const std::string& ASection, const std::string& AKey) const {
+    return gui::TIniFile(IniFileName()).ReadString(ASection, AKey, "<missing>");
+  }
+  std::string IniText() const {
+    std::ifstream in(IniFileName(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  gui::TScriptedDialogService Dialogs;
+  TRecordingShell Shell;
+  TRecordingStartView View;
+  std::unique_ptr<TProgramContext> Context;
+  std::unique_ptr<TProgramWindows> Windows;
+
+private:
+  testing_support::TempDir FProgramDir;
+  testing_support::TempDir FHomeDir;
+  gui::TScopedDialogService FDialogScope;
+};
+
+}  // namespace app_test

@@ -1,0 +1,116 @@
+// The main window on screen (offscreen platform): grabbed to a picture that is not blank, and the
+// open-file filters matching names whatever their letter case.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QWidget>
+#include <cstdlib>
+
+#include "app/ProgramStart.h"
+#include "app/qt/AppPictures.h"
+#include "gui/model/ScriptedDialogService.h"
+#include "gui/qt/QtDialogService.h"
+#include "gui/qt/QtHost.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class TNoWaitView : public IStartView {
+public:
+  void ShowSplash(TForm7& ASplash) override { ASplash.Show(); }
+  void Wait(int) override {}
+  void HideSplash(TForm7& ASplash) override { ASplash.Hide(); }
+};
+
+class TNoShell : public IShell {
+public:
+  bool OpenDocument(const std::string&) override { return true; }
+  bool PowerOff() override { return true; }
+};
+
+class MainWindowLookTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gui::Application().Reset();
+    FHost = std::make_unique<gui::qt::TQtHost>(*qApp);
+    gui::Application().SetDialogs(&FDialogs);  // no real dialog may open in a test
+    app_qt::RegisterAppPictures();
+    FContext = std::make_unique<TProgramContext>(
+        TProgramPaths::Make(FProgram.Path().string(), FHome.Path().string()), FShell);
+    TNoWaitView view;
+    FWindows = StartProgram(*FContext, view);
+  }
+  void TearDown() override {
+    FWindows.reset();
+    FHost.reset();
+    gui::Application().Reset();
+  }
+
+  testing_support::TempDir FProgram{"tarsimo-program"};
+  testing_support::TempDir FHome{"tarsimo-home"};
+  TNoShell FShell;
+  gui::TScriptedDialogService FDialogs;
+  std::unique_ptr<gui::qt::TQtHost> FHost;
+  std::unique_ptr<TProgramContext> FContext;
+  std::unique_ptr<TProgramWindows> FWindows;
+};
+
+TEST_F(MainWindowLookTest, GrabbedWindowIsNotBlank) {
+  TForm1& form = *FWindows->Form1;
+  QWidget* window = FHost->Bind(form).Window();
+  ASSERT_NE(window, nullptr);
+  form.Show();
+  QApplication::processEvents();
+  EXPECT_EQ(window->windowTitle().toStdString(), "TarsimoMOV视频转换器");
+  QImage image = window->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 868);
+  EXPECT_EQ(image.height(), 515);
+  const std::string file = FProgram.File("main-window.png");
+  ASSERT_TRUE(image.save(QString::fromStdString(file), "PNG"));
+
+  QImage saved(QString::fromStdString(file));
+  ASSERT_FALSE(saved.isNull());
+  QSet<QRgb> colours;
+  for (int y = 0; y < saved.height(); y += 3)
+    for (int x = 0; x < saved.width(); x += 3) colours.insert(saved.pixel(x, y));
+  EXPECT_GT(colours.size(), 50);  // pictures, texts and frames, not one flat colour
+  // The player's screen is dark, the empty-list picture light.
+  QColor screen = saved.pixelColor(587 + 10 + 125, 115 + 24 + 68);
+  QColor list = saved.pixelColor(6 + 30, 115 + 100);
+  EXPECT_LT(screen.lightness(), 60);
+  EXPECT_GT(list.lightness(), 180);
+}
+
+TEST_F(MainWindowLookTest, OpenFiltersMatchWhateverTheLetterCase) {
+  std::vector<gui::TFileFilter> filters = gui::ParseFileFilter(FWindows->Form1->OpenDialog1.Filter);
+  QStringList nameFilters = gui::qt::QtNameFilters(filters);
+  ASSERT_EQ(nameFilters.size(), 4);
+  auto matches = [&](int AFilter, const char* AName) {
+    for (const std::string& pattern : filters[static_cast<std::size_t>(AFilter)].Patterns) {
+      QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(gui::qt::CaseFreePattern(pattern)));
+      if (expression.match(QString::fromUtf8(AName)).hasMatch()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(matches(1, "clip.avi"));
+  EXPECT_TRUE(matches(1, "CLIP.AVI"));
+  EXPECT_TRUE(matches(1, "Clip.Mkv"));
+  EXPECT_TRUE(matches(2, "movie.rmvb"));
+  EXPECT_FALSE(matches(2, "song.mp3"));
+  EXPECT_TRUE(matches(3, "song.Mp3"));
+  EXPECT_TRUE(matches(0, "anything"));
+  EXPECT_TRUE(nameFilters[1].contains("[aA][vV][iI]"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
