@@ -69,6 +69,7 @@ void TForm1::WireEvents() {
   N4.OnClick = [this](TObject* ASender) { N4Click(ASender); };
   bsSkinCheckRadioBox8.OnClick = [this](TObject* ASender) { bsSkinCheckRadioBox8Click(ASender); };
   chkPreview.OnClick = [this](TObject* ASender) { chkPreviewClick(ASender); };
+  WireCatalogueEvents();
 
   FFLogger->SetOnLog([this](const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AMsg) {
     FFLoggerLog(ASender, AThreadID, ALevel, AMsg);

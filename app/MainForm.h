@@ -21,6 +21,8 @@
 #include "app/ProgramContext.h"
 #include "app/SlotTable.h"
 #include "catalogue/CurrentOutputSettings.h"
+#include "catalogue/OutputFileName.h"
+#include "catalogue/ParameterChoices.h"
 #include "gui/model/Buttons.h"
 #include "gui/model/ComboBoxes.h"
 #include "gui/model/Containers.h"
@@ -246,8 +248,8 @@ public:
   gui::TButton Button29{&pnlCommands, "Button29", "提示音"};
   gui::TButton Button30{&pnlCommands, "Button30", "新添加combox"};
   gui::TButton Button31{&pnlCommands, "Button31", "打开播放视频"};
-  gui::TButton Button32{&pnlCommands, "Button32", "预置默认数据"};
-  gui::TButton Button33{&pnlCommands, "Button33", "预置参数列表"};
+  gui::TButton Button32{&pnlCommands, "Button32", "new根据combox添加数据"};
+  gui::TButton Button33{&pnlCommands, "Button33", "new根据combox添加预设选项"};
   gui::TButton bsSkinButton1{&pnlCommands, "bsSkinButton1", "转换设置"};
   gui::TButton bsSkinButton3{&pnlCommands, "bsSkinButton3", "上移"};
   gui::TButton bsSkinButton4{&pnlCommands, "bsSkinButton4", "下移"};
@@ -325,6 +327,45 @@ public:
   void chkPreviewClick(gui::TObject* Sender);            // live preview
   void FFLoggerLog(const void* Sender, std::uint32_t AThreadID, TLogLevel ALogLevel, const std::string& ALogMsg);
 
+  // ---- catalogue: presets, parameter combos and the selected row ---------------------------------------
+  // All on the main thread. The chosen preset is the category menu's item index (mapped onto a category
+  // id) with the format combo's item index; its code goes to All_Trant_Number on every run.
+
+  // Applies the chosen preset: resets the current output settings, writes the preset's defaults into
+  // them, builds Video_OutPutFileName for Video_AddFileName in the output folder (the collision combo
+  // bsSkinComboBox6 decides between overwriting and renaming; renaming also avoids the output names
+  // of the list's rows), and, with a row selected, rewrites that row's sub-items 10 to 23.
+  void Button32Click(gui::TObject* Sender);
+  // Refills the six parameter combos with the chosen preset's lists and selects the default items (each
+  // combo whose shown text changes runs its change handler at once); disables the four video combos of
+  // an audio-only preset. A code without choices leaves the combos empty and enabled.
+  void Button33Click(gui::TObject* Sender);
+  // Reads the six combos' shown texts into the current output settings (automatic sample rate "AUTO").
+  void Button13Click(gui::TObject* Sender);
+  // The six parameter combos' change handlers: with a row selected, the combo's position goes into the
+  // row's parameter index string and its value into the current output settings and the row.
+  void bsSkinComboBox1Change(gui::TObject* Sender);   // frame size
+  void bsSkinComboBox2Change(gui::TObject* Sender);   // video bitrate
+  void bsSkinComboBox3Change(gui::TObject* Sender);   // audio bitrate
+  void bsSkinComboBox4Change(gui::TObject* Sender);   // aspect
+  void bsSkinComboBox9Change(gui::TObject* Sender);   // frame rate
+  void bsSkinComboBox10Change(gui::TObject* Sender);  // sample rate
+  void Button11Click(gui::TObject* Sender);           // does nothing
+
+  // The combo model of a parameter combo.
+  gui::TComboBox& ParamCombo(catalogue::TParamCombo ACombo);
+  // Preset code of the category menu's and the format combo's item indexes; -1 without a category.
+  int ChosenPresetCode() const;
+  // The collision combo's policy: renaming at item index 1, else overwriting.
+  catalogue::TCollisionPolicy OutputCollisionPolicy() const;
+  // The output names (sub-item 2) of every row but AExcept (which may be nullptr); empty names left out.
+  catalogue::TUsedNames RowOutputNames(const gui::TListItem* AExcept) const;
+
+private:
+  void WireCatalogueEvents();
+  void ParamComboChange(catalogue::TParamCombo ACombo);
+
+public:
   // ---- rows ---------------------------------------------------------------------------------------------
   // True when the list can take ACount more rows (it holds at most kSlotCount); otherwise shows the
   // message "转换列表最多只能容纳501个文件！" and returns false.

@@ -1,10 +1,41 @@
 // The main window's side of the format catalogue: the category menu, the format list of the chosen
-// category, and the current output settings.
+// category, the chosen preset's defaults and parameter combos, the selected row that follows them, and
+// the current output settings.
+//
+// The cascade of a format change (every write of the format combo's item index, by code or by the user):
+//   Button33  refills the six parameter combos; each combo whose shown text changes runs its change
+//             handler, which with a row selected writes the combo's position and value into the row;
+//   then, with a row selected only:
+//   Button32  writes the preset's defaults into the current output settings and the row's sub-items
+//             10 to 23;
+//   Button13  reads the six combos into the current output settings;
+//   the row's output name takes the format's extension (under the collision rule) and its selection
+//   code is rewritten.
+// Main thread only.
+#include <array>
+
+#include "app/FileRows.h"
 #include "app/MainForm.h"
 #include "app/OutputOptionsFromSettings.h"
 #include "catalogue/FormatCatalogue.h"
+#include "catalogue/ParameterTexts.h"
+#include "catalogue/PresetDefaults.h"
 
 using namespace gui;
+using catalogue::TParamCombo;
+
+void TForm1::WireCatalogueEvents() {
+  Button11.OnClick = [this](TObject* ASender) { Button11Click(ASender); };
+  Button13.OnClick = [this](TObject* ASender) { Button13Click(ASender); };
+  Button32.OnClick = [this](TObject* ASender) { Button32Click(ASender); };
+  Button33.OnClick = [this](TObject* ASender) { Button33Click(ASender); };
+  bsSkinComboBox1.OnChange = [this](TObject* ASender) { bsSkinComboBox1Change(ASender); };
+  bsSkinComboBox2.OnChange = [this](TObject* ASender) { bsSkinComboBox2Change(ASender); };
+  bsSkinComboBox3.OnChange = [this](TObject* ASender) { bsSkinComboBox3Change(ASender); };
+  bsSkinComboBox4.OnChange = [this](TObject* ASender) { bsSkinComboBox4Change(ASender); };
+  bsSkinComboBox9.OnChange = [this](TObject* ASender) { bsSkinComboBox9Change(ASender); };
+  bsSkinComboBox10.OnChange = [this](TObject* ASender) { bsSkinComboBox10Change(ASender); };
+}
 
 void TForm1::FillCategoryMenu() {
   bsPngImageList4.Clear();
@@ -37,8 +68,133 @@ void TForm1::Button30Click(TObject*) {
 void TForm1::bsSkinImagesMenu1Change(TObject*) { Button30.Click(); }
 
 void TForm1::bsSkinOfficeComboBox1Change(TObject*) {
-  // The chosen format's parameter lists and defaults are applied by the parameter choices.
+  Button33.Click();
+  const std::string ext = catalogue::OutputExtensionOfCaption(bsSkinOfficeComboBox1.ShownText());
+  TListItem* row = lvFiles.Selected();
+  if (!row) return;
+  Button32.Click();
+  Button13.Click();
+
+  // The new extension may name a file that exists already or another row's output: the collision rule
+  // applies to it as to a new file. A name that the extension leaves as it was is kept.
+  const std::string& oldName = row->SubItem(file_row::siOutputName);
+  const std::string newName = catalogue::ChangeFileExt(oldName, ext);
+  if (newName != oldName)
+    row->SetSubItem(file_row::siOutputName,
+                    catalogue::OutputNameForFormatChange(Video_OutPut_Folder_Edit.Text(), oldName, ext,
+                                                         OutputCollisionPolicy(), RowOutputNames(row)));
+  row->SetSubItem(file_row::siSelectionCode,
+                  std::to_string(catalogue::SelectionCode(bsSkinImagesMenu1.ItemIndex(),
+                                                          bsSkinOfficeComboBox1.ItemIndex())));
+  lvFiles.SetFocus();
 }
+
+int TForm1::ChosenPresetCode() const {
+  return catalogue::PresetCodeOfMenu(bsSkinImagesMenu1.ItemIndex(), bsSkinOfficeComboBox1.ItemIndex());
+}
+
+catalogue::TCollisionPolicy TForm1::OutputCollisionPolicy() const {
+  return bsSkinComboBox6.ItemIndex() == static_cast<int>(catalogue::TCollisionPolicy::Rename)
+             ? catalogue::TCollisionPolicy::Rename
+             : catalogue::TCollisionPolicy::Overwrite;
+}
+
+catalogue::TUsedNames TForm1::RowOutputNames(const TListItem* AExcept) const {
+  catalogue::TUsedNames names;
+  for (int r = 0; r < lvFiles.Count(); ++r) {
+    const TListItem& row = lvFiles.Item(r);
+    if (&row == AExcept || row.SubItemCount() <= file_row::siOutputName) continue;
+    const std::string& name = row.SubItem(file_row::siOutputName);
+    if (!name.empty()) names.insert(name);
+  }
+  return names;
+}
+
+void TForm1::Button32Click(TObject*) {
+  Button6.Click();
+  const int code = ChosenPresetCode();
+  All_Trant_Number = code;
+  const std::string folder = Video_OutPut_Folder_Edit.Text();
+  if (const catalogue::TPresetDefaults* entry = catalogue::ApplyPresetDefaults(code, VideoSettings))
+    VideoSettings.Video_OutPutFileName =
+        catalogue::OutputPathForInput(folder, VideoSettings.Video_AddFileName, entry->OutputExt,
+                                      OutputCollisionPolicy(), RowOutputNames(nullptr));
+  else
+    VideoSettings.Video_OutPutFileName = catalogue::JoinOutputPath(folder, "");
+
+  if (TListItem* row = lvFiles.Selected()) {
+    const std::array<std::string, 14> texts = catalogue::RowSettingsTexts(VideoSettings);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      row->SetSubItem(catalogue::FirstSettingsSubItem + static_cast<int>(i), texts[i]);
+  }
+}
+
+TComboBox& TForm1::ParamCombo(TParamCombo ACombo) {
+  switch (ACombo) {
+    case TParamCombo::Size: return bsSkinComboBox1;
+    case TParamCombo::VideoBitrate: return bsSkinComboBox2;
+    case TParamCombo::FrameRate: return bsSkinComboBox9;
+    case TParamCombo::AudioBitrate: return bsSkinComboBox3;
+    case TParamCombo::SampleRate: return bsSkinComboBox10;
+    case TParamCombo::Aspect: break;
+  }
+  return bsSkinComboBox4;
+}
+
+void TForm1::Button33Click(TObject*) {
+  std::array<TComboBox*, 6> combos = {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox3,
+                                      &bsSkinComboBox4, &bsSkinComboBox9, &bsSkinComboBox10};
+  for (TComboBox* combo : combos) combo->ClearItems();  // the shown texts stay
+  for (TComboBox* combo : combos) combo->SetEnabled(true);
+
+  const int code = ChosenPresetCode();
+  All_Trant_Number = code;
+  VideoSettings.Video_DisableVideo = false;
+  const catalogue::TPresetChoices* choices = catalogue::FindPresetChoices(code);
+  if (!choices) return;
+
+  for (TParamCombo which : catalogue::FillOrder) {
+    const catalogue::TChoice& choice = choices->Of(which);
+    TComboBox& combo = ParamCombo(which);
+    for (std::string_view item : choice.Items().Items) combo.AddItem(std::string(item));
+    combo.SetItemIndex(choice.DefaultIndex);  // runs the change handler when the shown text changes
+  }
+  if (choices->VideoOff)
+    for (TComboBox* combo : {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox4, &bsSkinComboBox9})
+      combo->SetEnabled(false);
+}
+
+void TForm1::Button13Click(TObject*) {
+  catalogue::TParamTexts texts;
+  texts.Size = bsSkinComboBox1.Text();
+  texts.VideoBitrate = bsSkinComboBox2.Text();
+  texts.FrameRate = bsSkinComboBox9.Text();
+  texts.AudioBitrate = bsSkinComboBox3.Text();
+  texts.SampleRate = bsSkinComboBox10.Text();
+  texts.Aspect = bsSkinComboBox4.Text();
+  catalogue::ApplyParamTexts(texts, VideoSettings);
+}
+
+void TForm1::ParamComboChange(TParamCombo ACombo) {
+  TListItem* row = lvFiles.Selected();
+  if (!row) return;
+  const TComboBox& combo = ParamCombo(ACombo);
+  row->SetSubItem(file_row::siParameterIndex,
+                  catalogue::ReplaceParamIndex(row->SubItem(file_row::siParameterIndex), ACombo, combo.ItemIndex()));
+  const std::string value =
+      catalogue::ApplyParamText(ACombo, combo.Text(), catalogue::TAutoSampleRate::Empty, VideoSettings);
+  row->SetSubItem(catalogue::RowSubItemOf(ACombo), value);
+  lvFiles.SetFocus();
+}
+
+void TForm1::bsSkinComboBox1Change(TObject*) { ParamComboChange(TParamCombo::Size); }
+void TForm1::bsSkinComboBox2Change(TObject*) { ParamComboChange(TParamCombo::VideoBitrate); }
+void TForm1::bsSkinComboBox3Change(TObject*) { ParamComboChange(TParamCombo::AudioBitrate); }
+void TForm1::bsSkinComboBox4Change(TObject*) { ParamComboChange(TParamCombo::Aspect); }
+void TForm1::bsSkinComboBox9Change(TObject*) { ParamComboChange(TParamCombo::FrameRate); }
+void TForm1::bsSkinComboBox10Change(TObject*) { ParamComboChange(TParamCombo::SampleRate); }
+
+void TForm1::Button11Click(TObject*) {}
 
 void TForm1::Button6Click(TObject*) { VideoSettings.Reset(); }
 
