@@ -77,7 +77,7 @@ void TForm1::bsSkinOfficeComboBox1Change(TObject*) {
 
   // The new extension may name a file that exists already or another row's output: the collision rule
   // applies to it as to a new file. A name that the extension leaves as it was is kept.
-  const std::string& oldName = row->SubItem(file_row::siOutputName);
+  const std::string oldName = row->SubItem(file_row::siOutputName);
   const std::string newName = catalogue::ChangeFileExt(oldName, ext);
   if (newName != oldName)
     row->SetSubItem(file_row::siOutputName,
