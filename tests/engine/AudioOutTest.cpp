@@ -198,6 +198,7 @@ struct AudioSyncCase {
   double Samples;     // expected output length, seconds
   double Gap;         // expected largest gap between output frames, seconds
   const char* Logged; // a line of the verbose log, or ""
+  const char* Encoder = "mp2";  // its first sample format is the FIFO's
 };
 
 class AudioSyncTest : public OutputPathTest, public ::testing::WithParamInterface<AudioSyncCase> {};
@@ -211,7 +212,7 @@ TEST_P(AudioSyncTest, FillsOrCutsInSamples) {
   TTestInput in(AVMEDIA_TYPE_AUDIO, AVRational{1, 44100});
   std::string path = Dir.File("sync.mkv");
   TTestOutput out(path);
-  TAVOutputStream& ost = AddAudio(out, in, "mp2", 44100, 2);
+  TAVOutputStream& ost = AddAudio(out, in, c.Encoder, 44100, 2);
   ASSERT_TRUE(out.Open());
   // Planar float input: the sync must count samples, not bytes of 16-bit ones.
   FeedAudio(f, out, ost, in, {AV_SAMPLE_FMT_FLTP, 44100, 2}, 1.0, 1024, [&](double AAt) {
@@ -241,6 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A 0.5 s hole in the time stamps: filled with silence under audio sync (22050 samples less the
         // truncation of the microsecond time stamps), a gap without it.
         AudioSyncCase{"HoleFilled", 1, 0.0, 0.5, 0.5, 1.5, 0.0, "adding 22049 audio samples of silence"},
+        // The same with 32-bit planar samples waiting in the FIFO (640 of them when the hole comes): the
+        // samples already taken in count as samples, whatever their width.
+        AudioSyncCase{"HoleFilledBehindWideSamples", 1, 0.0, 0.5, 0.5, 1.5, 0.0, "adding 22049 audio samples of silence",
+                      "libmp3lame"},
         AudioSyncCase{"HoleKeptWithoutSync", 0, 0.0, 0.5, 0.5, 1.0, 0.5, ""},
         // A late start: silence in front, so that the audio starts at 0 with the video.
         AudioSyncCase{"LateStartFilled", 1, 0.25, -1, 0, 1.25, 0.0, "audio samples of silence"},

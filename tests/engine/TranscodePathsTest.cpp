@@ -186,7 +186,11 @@ TEST_F(TranscodePaths, BadFilterTextEndsTheTask) {
   ASSERT_TRUE(Prepare(ffmpeg, conversion));
   ffmpeg.StartConvert(false);
   EXPECT_TRUE(ffmpeg.FatalException());
-  EXPECT_EQ(ffmpeg.FatalMessage().rfind("Error opening filters", 0), 0u) << ffmpeg.FatalMessage();
+  // The reason follows the prefix.
+  const std::string prefix = "Error opening filters: ";
+  EXPECT_EQ(ffmpeg.FatalMessage().rfind(prefix, 0), 0u) << ffmpeg.FatalMessage();
+  EXPECT_GT(ffmpeg.FatalMessage().size(), prefix.size()) << ffmpeg.FatalMessage();
+  EXPECT_FALSE(ffmpeg.Finished());
 }
 
 TEST_F(TranscodePaths, StatisticsFileHasOneLinePerFrame) {

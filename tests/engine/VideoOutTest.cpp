@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 
@@ -70,9 +71,11 @@ class VideoSyncTest : public OutputPathTest, public ::testing::WithParamInterfac
 
 TEST_P(VideoSyncTest, DuplicatesDropsAndRestamps) {
   const VideoSyncCase& c = GetParam();
+  LogCapture log;
   TPathFFmpeg f;
   f.Fvideo_sync_method = c.Method;
   f.Fmax_frames[0] = c.MaxFrames;
+  f.Fverbose = 3;
   TTestInput in(AVMEDIA_TYPE_VIDEO, kInputTimeBase);
   VideoTrackSpec track;
   track.Width = 64;
@@ -90,6 +93,20 @@ TEST_P(VideoSyncTest, DuplicatesDropsAndRestamps) {
   EXPECT_EQ(f.Fnb_frames_dup, c.Dups);
   EXPECT_EQ(f.Fnb_frames_drop, c.Drops);
   EXPECT_EQ(f.FShowDupOrDrop, c.Dups + c.Drops > 0);
+  // Each drop and each duplicated picture is logged, the duplicates with their count.
+  int dropLines = 0, dupsLogged = 0;
+  for (const auto& line : log.Lines()) {
+    int n = 0;
+    if (line.second == "*** drop!") {
+      EXPECT_EQ(line.first, llVerbose);
+      ++dropLines;
+    } else if (std::sscanf(line.second.c_str(), "*** %d dup!", &n) == 1) {
+      EXPECT_EQ(line.first, llVerbose);
+      dupsLogged += n;
+    }
+  }
+  EXPECT_EQ(dropLines, c.Drops);
+  EXPECT_EQ(dupsLogged, c.Dups);
   ProbeResult probe = ProbeFile(path);
   ASSERT_TRUE(probe.Ok) << probe.Error;
   const testing_support::ProbedStream* v = probe.First(AVMEDIA_TYPE_VIDEO);
