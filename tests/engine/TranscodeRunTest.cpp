@@ -154,6 +154,51 @@ TEST_P(TranscodeLimits, OutputEndsAtTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Limits, TranscodeLimits, ::testing::ValuesIn(kLimits),
                          [](const ::testing::TestParamInfo<TLimitCase>& AInfo) { return AInfo.param.Name; });
 
+// av_read_frame that hands every packet on without its pts, as some demuxers do.
+class TPtsRemoved {
+public:
+  TPtsRemoved() {
+    FOriginal = ff::av_read_frame;
+    ff::av_read_frame = &Read;
+  }
+  ~TPtsRemoved() { ff::av_read_frame = FOriginal; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    int ret = FOriginal(AContext, APacket);
+    if (ret >= 0) APacket->pts = AV_NOPTS_VALUE;
+    return ret;
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+};
+
+TEST_F(TranscodeRun, RecordingTimeEndsPacketsWithoutPtsByTheirDts) {
+  ClipSpec spec = NumberedClip();
+  spec.Video.GopSize = 1;
+  spec.Duration = 2.0;
+  std::string input = Clip("in.mkv", spec);
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copied" : "encoded");
+    TTranscodeFFmpeg ffmpeg;
+    OptionList options = copy ? OptionList{{"vcodec", "copy"}, {"acodec", "copy"}, {"t", "0.4"}}
+                              : OptionList{{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"t", "0.4"}};
+    TConversion conversion{{input}, {}, options, Dir.File(copy ? "copied.mkv" : "encoded.mkv")};
+    {
+      TPtsRemoved noPts;
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+    }
+    ProbeResult out = testing_support::ProbeFile(conversion.Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->Frames, 10) << out.Describe();
+    const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_LT(static_cast<double>(audio->Samples) / audio->SampleRate, 0.4 + 2.0 * 1152 / 44100 + 0.03)
+        << out.Describe();
+  }
+}
+
 TEST_F(TranscodeRun, SizeLimitEndsTheRunJustPastIt) {
   ClipSpec spec = NumberedClip();
   spec.Duration = 2.0;
