@@ -96,6 +96,67 @@ TEST_F(TranscodeRun, JoinCopiesEachInputsChaptersOnceAtItsPlace) {
   }
 }
 
+// ---- several inputs and outputs ----------------------------------------------------------------------
+
+// Pictures of a 1 s clip and the sound of a 2 s recording into one file, the clip's own sound into a
+// second file; with "shortest" the run ends where the shorter input ends.
+TEST_F(TranscodeRun, StreamMapsJoinStreamsOfSeveralInputsIntoSeveralOutputs) {
+  std::string pictures = Clip("a.mkv", NumberedClip());
+  ClipSpec soundSpec = testing_support::WavClip();
+  soundSpec.Duration = 2.0;
+  std::string sound = Clip("b.wav", soundSpec);
+  for (bool shortest : {false, true}) {
+    SCOPED_TRACE(shortest ? "shortest" : "whole");
+    TTranscodeFFmpeg ffmpeg;
+    ASSERT_TRUE(ffmpeg.OpenInputFile(pictures)) << ffmpeg.LastErrMsg();
+    ASSERT_TRUE(ffmpeg.OpenInputFile(sound)) << ffmpeg.LastErrMsg();
+    for (const char* map : {"0:0", "1:0", "0:1"}) ffmpeg.SetOption("map", map);
+    if (shortest) ffmpeg.SetOption("shortest", "");
+    const std::string both = Dir.File(shortest ? "both-short.mkv" : "both.mkv");
+    const std::string own = Dir.File(shortest ? "own-short.wav" : "own.wav");
+    ffmpeg.SetOption("vcodec", "mpeg4");
+    ffmpeg.SetOption("acodec", "libmp3lame");
+    ASSERT_GE(ffmpeg.OpenOutputFile(both, false), 0) << ffmpeg.LastErrMsg();
+    ASSERT_GE(ffmpeg.OpenOutputFile(own, false), 0) << ffmpeg.LastErrMsg();
+    ffmpeg.StartConvert(false);
+    ASSERT_FALSE(ffmpeg.FatalException()) << ffmpeg.FatalMessage();
+    EXPECT_TRUE(ffmpeg.Finished());
+
+    std::vector<int> numbers;
+    ProbeResult first = testing_support::ProbeFile(both, true, [&](int, const AVFrame* AFrame) {
+      if (AFrame->width > 0) numbers.push_back(testing_support::ReadFrameNumber(AFrame));
+    });
+    ASSERT_TRUE(first.Ok) << first.Error;
+    const ProbedStream* video = first.First(AVMEDIA_TYPE_VIDEO);
+    const ProbedStream* audio = first.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->CodecName, "mp3");
+    // the pictures are the clip's, in order
+    EXPECT_LE(video->Frames, 25) << first.Describe();
+    ASSERT_FALSE(numbers.empty());
+    for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i));
+    const double seconds = static_cast<double>(audio->Samples) / audio->SampleRate;
+    ProbeResult second = testing_support::ProbeFile(own);
+    ASSERT_TRUE(second.Ok) << second.Error;
+    ASSERT_EQ(second.First(AVMEDIA_TYPE_VIDEO), nullptr);
+    const ProbedStream* ownAudio = second.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(ownAudio, nullptr);
+    EXPECT_EQ(ownAudio->CodecName, "pcm_s16le");
+    const double ownSeconds = static_cast<double>(ownAudio->Samples) / ownAudio->SampleRate;
+    if (!shortest) {
+      // every input read to its end: the recording's two seconds, the clip's one
+      EXPECT_EQ(video->Frames, 25) << first.Describe();
+      EXPECT_NEAR(seconds, 2.0, 2.0 * 1152 / audio->SampleRate + 0.03) << first.Describe();
+      EXPECT_NEAR(ownSeconds, 1.0, 0.03) << second.Describe();
+    } else {
+      // the run ended near the end of the clip, well before the recording's end
+      EXPECT_LT(seconds, 1.5) << first.Describe();
+      EXPECT_GT(seconds, 0.5) << first.Describe();
+    }
+  }
+}
+
 // ---- limits ------------------------------------------------------------------------------------------
 
 struct TLimitCase {
