@@ -61,6 +61,14 @@ TEST_F(TranscodeFailure, SetUpRefusalsEndTheRunWithTheirMessage) {
        "Codec type mismatch for mapping #0.1 (Audio) -> #0.0 (Video)"},
       {"too few maps", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}}, nullptr,
        "Number of stream maps must match number of output streams"},
+      {"map past the input's streams", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}, {"map", "0:5"}},
+       nullptr, "Could not find input stream #0.5"},
+      {"map with a sync stream that is not there",
+       {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}, {"map", "0:1:1:0"}}, nullptr,
+       "Could not find sync stream #1.0"},
+      {"pass-1 log file that cannot be made",
+       {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"pass", "1"}, {"passlogfile", "/nonexistent-folder/log"}}, nullptr,
+       "Cannot write log file /nonexistent-folder/log-0.log for pass-1 encoding"},
   };
   std::string input = Clip("in.mkv", testing_support::MkvClip());
   for (const TCase& c : cases) {
@@ -76,6 +84,38 @@ TEST_F(TranscodeFailure, SetUpRefusalsEndTheRunWithTheirMessage) {
     EXPECT_EQ(run.Terminations, 1);
     // the set-up failed before the file was made
     EXPECT_FALSE(std::filesystem::exists(conversion.Output));
+  }
+}
+
+// Refusals that need more than one input or an output without streams.
+TEST_F(TranscodeFailure, OutputsWithoutAFittingInputStreamAreRefused) {
+  std::string clip = Clip("in.mkv", testing_support::MkvClip());
+  ClipSpec silentSpec = testing_support::MkvClip();
+  silentSpec.Audio.clear();
+  std::string silent = Clip("silent.mkv", silentSpec);
+  struct TCase {
+    const char* Name;
+    TConversion Conversion;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"output without streams", {{clip}, {}, {{"vn", ""}, {"an", ""}}, Dir.File("empty.mkv")},
+       "Output file #0 does not contain any stream"},
+      // the joined output has the first input's kinds; the second input has no sound for it
+      {"joined input without sound",
+       {{clip, silent}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("joined.mkv"), true},
+       "Could not find input stream matching output stream #1.1 (Audio)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTranscodeFFmpeg ffmpeg;
+    ASSERT_TRUE(Prepare(ffmpeg, c.Conversion));
+    TFailedRun run = Run(ffmpeg);
+    EXPECT_FALSE(run.Finished);
+    EXPECT_TRUE(run.Fatal);
+    EXPECT_EQ(run.Message, c.Message);
+    EXPECT_EQ(run.Terminations, 1);
+    EXPECT_FALSE(std::filesystem::exists(c.Conversion.Output));
   }
 }
 
