@@ -157,6 +157,36 @@ TEST_F(TranscodeRun, StreamMapsJoinStreamsOfSeveralInputsIntoSeveralOutputs) {
   }
 }
 
+// The mapping lines name each output stream's source, and its sync stream when that is another one;
+// at verbosity -1 they are left out.
+TEST_F(TranscodeRun, StreamMappingIsLoggedWithItsSyncStreams) {
+  std::string input = Clip("in.mkv", NumberedClip());
+  for (int verbose : {1, -1}) {
+    SCOPED_TRACE(verbose);
+    TLogCapture log;
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input},
+                           {},
+                           {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}, {"map", "0:1:0:0"},
+                            {"v", std::to_string(verbose)}},
+                           Dir.File(verbose > 0 ? "out.mkv" : "quiet.mkv")};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    std::vector<std::string> lines;
+    for (const TLogCapture::TLine& line : log.Lines())
+      if (line.Text.find("Stream mapping:") == 0 || (line.Text.find("  Stream #") == 0 && line.Text.find(" -> #") != std::string::npos) || line.Text.find(" [sync") == 0) {
+        EXPECT_EQ(line.Level, llVerbose);
+        lines.push_back(line.Text);
+      }
+    if (verbose < 0) {
+      EXPECT_TRUE(lines.empty()) << log.All();
+      continue;
+    }
+    const std::vector<std::string> expected = {"Stream mapping:", "  Stream #0.0 -> #0.0 (Video)",
+                                               "  Stream #0.1 -> #0.1 (Audio)", " [sync #0.0 (Audio)]"};
+    EXPECT_EQ(lines, expected) << log.All();
+  }
+}
+
 // ---- limits ------------------------------------------------------------------------------------------
 
 struct TLimitCase {
