@@ -2,6 +2,7 @@
 // the middle, timestamp jumps, two-pass encoding, metadata and chapters.
 #include <strings.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "tests/engine/TranscodeTestSupport.h"
@@ -184,6 +185,63 @@ TEST_F(TranscodeRun, StreamMappingIsLoggedWithItsSyncStreams) {
     const std::vector<std::string> expected = {"Stream mapping:", "  Stream #0.0 -> #0.0 (Video)",
                                                "  Stream #0.1 -> #0.1 (Audio)", " [sync #0.0 (Audio)]"};
     EXPECT_EQ(lines, expected) << log.All();
+  }
+}
+
+// ---- packets that hold several frames ----------------------------------------------------------------
+
+// av_read_frame that doubles the data of every packet of stream AStream: the packet then holds its
+// frame twice.
+class TDoubledPackets {
+public:
+  explicit TDoubledPackets(int AStream) {
+    FOriginal = ff::av_read_frame;
+    FStream = AStream;
+    ff::av_read_frame = &Read;
+  }
+  ~TDoubledPackets() { ff::av_read_frame = FOriginal; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    int ret = FOriginal(AContext, APacket);
+    if (ret < 0 || APacket->stream_index != FStream || APacket->size <= 0) return ret;
+    const int size = APacket->size;
+    if (ff::av_grow_packet(APacket, size) < 0) return AVERROR(ENOMEM);
+    std::memcpy(APacket->data + size, APacket->data, static_cast<std::size_t>(size));
+    return ret;
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+  static inline int FStream = 0;
+};
+
+TEST_F(TranscodeRun, SeveralFramesInAPacketAreWarnedAboutOncePerStream) {
+  std::string input = Clip("in.ts", testing_support::MpegTsClip());  // mp2 audio: one frame per packet
+  struct TCase {
+    int Verbose;
+    int Least, Most;  // warnings expected
+  };
+  for (const TCase& c : {TCase{0, 0, 0}, TCase{1, 1, 1}, TCase{2, 10, 1000}}) {
+    SCOPED_TRACE(c.Verbose);
+    TLogCapture log;
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input},
+                           {},
+                           {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"v", std::to_string(c.Verbose)}},
+                           Dir.File("out" + std::to_string(c.Verbose) + ".mkv")};
+    {
+      TDoubledPackets doubled(1);
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+    }
+    auto lines = log.Matching("Multiple frames in a packet from stream 1");
+    EXPECT_GE(static_cast<int>(lines.size()), c.Least) << log.All();
+    EXPECT_LE(static_cast<int>(lines.size()), c.Most) << log.All();
+    for (const auto& line : lines) EXPECT_EQ(line.Level, llError);
+    // both frames of every packet were decoded: twice the sound
+    ProbeResult out = testing_support::ProbeFile(conversion.Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NEAR(static_cast<double>(audio->Samples) / audio->SampleRate, 2.0, 0.1) << out.Describe();
   }
 }
 
