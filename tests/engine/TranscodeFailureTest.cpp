@@ -1,5 +1,6 @@
 // Runs that cannot be done, or not wholly: each ends with its message as the fatal message, one
 // terminate notification and no stray output file; read and decoding errors in the middle of an input.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -331,6 +332,54 @@ TEST(TranscodeVolume, ScalesEverySampleFormat) {
     TTranscodeFFmpeg::ApplyVolume(f.get(), 512);
     EXPECT_EQ(reinterpret_cast<std::int32_t*>(f->data[0])[0], INT32_MAX);
     EXPECT_EQ(reinterpret_cast<std::int32_t*>(f->data[1])[0], -(1 << 30));
+  }
+}
+
+}  // namespace
+}  // namespace transcode_tests
+
+namespace transcode_tests {
+namespace {
+
+// Root mean square of the 16-bit samples of a decoded wav file.
+double SoundLevel(const std::string& APath) {
+  double sum = 0.0;
+  std::int64_t count = 0;
+  ProbeResult probe = testing_support::ProbeFile(APath, true, [&](int, const AVFrame* AFrame) {
+    if (AFrame->width > 0 || AFrame->format != AV_SAMPLE_FMT_S16) return;
+    const auto* s = reinterpret_cast<const std::int16_t*>(AFrame->data[0]);
+    const int n = AFrame->nb_samples * AFrame->ch_layout.nb_channels;
+    for (int i = 0; i < n; ++i) sum += static_cast<double>(s[i]) * s[i];
+    count += n;
+  });
+  EXPECT_TRUE(probe.Ok) << probe.Error;
+  EXPECT_GT(count, 0);
+  return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+// The volume works on the decoder's own sample format: float planar (mp3) and 16-bit (pcm) sound both
+// come out at half the level with volume 128.
+TEST_F(TranscodeFailure, VolumeHalvesTheSoundOfEveryDecoderFormat) {
+  struct TCase {
+    const char* Name;
+    ClipSpec Spec;
+    const char* Ext;
+  };
+  const TCase cases[] = {{"float planar", testing_support::Mp3Clip(), "mp3"},
+                         {"16-bit", testing_support::WavClip(), "wav"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string input = Clip(std::string("in.") + c.Ext, c.Spec);
+    double levels[2] = {0.0, 0.0};
+    for (int volume : {256, 128}) {
+      TTranscodeFFmpeg ffmpeg;
+      TConversion conversion{{input}, {}, {{"acodec", "pcm_s16le"}, {"vol", std::to_string(volume)}},
+                             Dir.File(std::string(c.Ext) + std::to_string(volume) + ".wav")};
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+      levels[volume == 256 ? 0 : 1] = SoundLevel(conversion.Output);
+    }
+    ASSERT_GT(levels[0], 100.0);
+    EXPECT_NEAR(levels[1] / levels[0], 0.5, 0.01);
   }
 }
 
