@@ -188,6 +188,47 @@ TEST_F(TranscodeRun, StreamMappingIsLoggedWithItsSyncStreams) {
   }
 }
 
+// ---- progress during a run -----------------------------------------------------------------------------
+
+TEST_F(TranscodeRun, ReportsFollowTheRunAtTheReportInterval) {
+  struct TEvent {
+    int FileIndex, Frame;
+    float Quality;
+    std::int64_t Size, Duration, Total;
+  };
+  std::string input = Clip("in.mkv", NumberedClip());
+  for (std::int64_t interval : {std::int64_t{0}, std::int64_t{3600} * 1000000}) {
+    SCOPED_TRACE(interval);
+    TTranscodeFFmpeg ffmpeg;
+    ffmpeg.ReportInterval = interval;
+    std::vector<TEvent> events;
+    ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int AFrame, int, float AQuality, float, std::int64_t ASize,
+                             std::int64_t ADuration, std::int64_t ATotal) {
+      events.push_back({AFileIndex, AFrame, AQuality, ASize, ADuration, ATotal});
+    });
+    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}},
+                           Dir.File(interval == 0 ? "every.mkv" : "last.mkv")};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    ASSERT_FALSE(events.empty());
+    // a long interval leaves only the last report
+    if (interval != 0) EXPECT_EQ(events.size(), 1u);
+    else EXPECT_GT(events.size(), 10u);
+    // (the time is that of the stream furthest behind, so it need not grow while a stream starts)
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+      EXPECT_EQ(events[i].FileIndex, 0);
+      EXPECT_LE(events[i].Frame, events[i + 1].Frame);
+      EXPECT_LE(events[i].Size, events[i + 1].Size);
+    }
+    const TEvent& last = events.back();
+    EXPECT_EQ(last.FileIndex, -1);
+    EXPECT_EQ(last.Frame, 25);
+    EXPECT_GT(last.Quality, 0.0f);
+    EXPECT_EQ(last.Size, static_cast<std::int64_t>(std::filesystem::file_size(conversion.Output)));
+    EXPECT_NEAR(static_cast<double>(last.Duration), 1000000.0, 50000.0);
+    EXPECT_NEAR(static_cast<double>(last.Total), 1000000.0, 50000.0);
+  }
+}
+
 // ---- packets that hold several frames ----------------------------------------------------------------
 
 // av_read_frame that doubles the data of every packet of stream AStream: the packet then holds its
