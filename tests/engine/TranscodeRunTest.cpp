@@ -441,6 +441,38 @@ TEST_F(TranscodeRun, StopInTheMiddleStillWritesACompleteFile) {
   EXPECT_EQ(video->Frames, lastFrame);
 }
 
+// A stop while the second of two joined inputs is read: the encoders that the second block holds are
+// drained, so the file ends with the pictures of both inputs up to the stop, complete and in order.
+TEST_F(TranscodeRun, StopDuringTheSecondJoinedInputFinishesTheFile) {
+  std::string first = Clip("a.mkv", NumberedClip());
+  std::string second = Clip("b.mkv", NumberedClip());
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
+  int lastFrame = -2;
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int, float, float, std::int64_t,
+                           std::int64_t, std::int64_t) {
+    if (AFileIndex == 1 && AFrameNumber >= 30) ASender->Stop(false);
+    if (AFileIndex < 0) lastFrame = AFrameNumber;
+  });
+  TConversion conversion{{first, second}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4"), true};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  ffmpeg.StartConvert(false);
+  EXPECT_FALSE(ffmpeg.Finished());
+  EXPECT_FALSE(ffmpeg.FatalException()) << ffmpeg.FatalMessage();
+  std::vector<int> numbers;
+  ProbeResult out = testing_support::ProbeFile(conversion.Output, true, [&](int, const AVFrame* AFrame) {
+    if (AFrame->width > 0) numbers.push_back(testing_support::ReadFrameNumber(AFrame));
+  });
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_GE(video->Frames, 30);
+  EXPECT_LT(video->Frames, 50);
+  EXPECT_EQ(video->Frames, lastFrame);
+  EXPECT_LE(video->LargestGap(), 0.041) << out.Describe();
+  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i % 25)) << i;
+}
+
 TEST_F(TranscodeRun, StopFromAnotherThreadEndsARunningThread) {
   ClipSpec spec = NumberedClip();
   spec.Duration = 2.0;
