@@ -200,6 +200,46 @@ TEST_F(TranscodeFailure, EndOfFileIsAnOrdinaryEnd) {
   EXPECT_FALSE(run.Fatal) << run.Message;
 }
 
+// av_read_frame that asks to try again on every other call, ATimes times in all.
+class TTryAgain {
+public:
+  explicit TTryAgain(int ATimes) {
+    FOriginal = ff::av_read_frame;
+    FLeft = ATimes;
+    FCalls = 0;
+    ff::av_read_frame = &Read;
+  }
+  ~TTryAgain() { ff::av_read_frame = FOriginal; }
+  static int Left() { return FLeft; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    if (FLeft > 0 && FCalls++ % 2 == 1) {
+      --FLeft;
+      return AVERROR(EAGAIN);
+    }
+    return FOriginal(AContext, APacket);
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+  static inline int FLeft = 0;
+  static inline int FCalls = 0;
+};
+
+TEST_F(TranscodeFailure, InputThatAsksToTryAgainIsReadLater) {
+  std::string input = Clip("in.mkv", testing_support::MkvClip());
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mkv")};
+  {
+    TTryAgain again(6);
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    EXPECT_EQ(TTryAgain::Left(), 0);
+  }
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  ASSERT_NE(out.First(AVMEDIA_TYPE_VIDEO), nullptr);
+  EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
+}
+
 TEST_F(TranscodeFailure, TruncatedInputConvertsWhatIsThere) {
   std::string input = Clip("in.avi", testing_support::AviPcmClip());
   std::string cut = Dir.File("cut.avi");
