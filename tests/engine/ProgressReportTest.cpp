@@ -214,6 +214,41 @@ TEST_F(ProgressReport, DuplicatesAndDropsReachTheLogOnceWithAHandler) {
   EXPECT_EQ(p.Calls, 2);
 }
 
+// PSNR of the last picture during the run, of the whole run in the last report; an error of 0 (the
+// encoder gave none) shows 0.00 instead of an infinite value.
+TEST_F(ProgressReport, PsnrOfTheLastPictureAndOfTheRun) {
+  Video().enc_ctx->flags |= AV_CODEC_FLAG_PSNR;
+  const double plane = 160.0 * 120.0 * 255.0 * 255.0;  // scale of the first plane
+  struct TCase {
+    const char* Name;
+    bool Last;
+    std::uint64_t Coded[3], Total[3];
+    const char* Expected;
+  };
+  const std::uint64_t y = static_cast<std::uint64_t>(plane / 1000.0), uv = y / 4;
+  const TCase cases[] = {
+      {"no error known", false, {0, 0, 0}, {0, 0, 0}, "PSNR=Y:0.00 U:0.00 V:0.00 *:0.00 "},
+      {"last picture", false, {y, uv, uv}, {0, 0, 0}, "PSNR=Y:30.00 U:30.00 V:30.00 *:30.00 "},
+      {"whole run", true, {0, 0, 0}, {y * 250, uv * 250, uv * 2500}, "PSNR=Y:30.00 U:30.00 V:20.00 *:"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int j = 0; j < 3; ++j) {
+      Video().coded_error[j] = c.Coded[j];
+      Video().total_error[j] = c.Total[j];
+    }
+    TTranscodeFFmpeg ffmpeg;
+    ffmpeg.Fverbose = 1;
+    TLogCapture log;
+    Report(ffmpeg, c.Last);
+    auto lines = log.Matching("frame=");
+    ASSERT_EQ(lines.size(), 1u) << log.All();
+    EXPECT_NE(lines[0].Text.find(c.Expected), std::string::npos) << lines[0].Text;
+    EXPECT_EQ(lines[0].Text.find("inf"), std::string::npos) << lines[0].Text;
+    EXPECT_EQ(lines[0].Text.find("nan"), std::string::npos) << lines[0].Text;
+  }
+}
+
 TEST_F(ProgressReport, QuantiserHistogramBelongsToEachTranscoder) {
   TTranscodeFFmpeg first, second;
   first.Fqp_hist = true;

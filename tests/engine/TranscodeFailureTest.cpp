@@ -1,5 +1,6 @@
 // Runs that cannot be done, or not wholly: each ends with its message as the fatal message, one
 // terminate notification and no stray output file; read and decoding errors in the middle of an input.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -61,6 +62,18 @@ TEST_F(TranscodeFailure, SetUpRefusalsEndTheRunWithTheirMessage) {
        "Codec type mismatch for mapping #0.1 (Audio) -> #0.0 (Video)"},
       {"too few maps", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}}, nullptr,
        "Number of stream maps must match number of output streams"},
+      {"map past the input's streams", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}, {"map", "0:5"}},
+       nullptr, "Could not find input stream #0.5"},
+      {"map with a sync stream that is not there",
+       {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}, {"map", "0:1:1:0"}}, nullptr,
+       "Could not find sync stream #1.0"},
+      {"metadata map to an output that is not there", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map_meta_data", "3:0"}},
+       nullptr, "Invalid output file index 3 map_meta_data(3,0)"},
+      {"metadata map from an input that is not there", {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map_meta_data", "0:2"}},
+       nullptr, "Invalid input file index 2 map_meta_data(0,2)"},
+      {"pass-1 log file that cannot be made",
+       {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"pass", "1"}, {"passlogfile", "/nonexistent-folder/log"}}, nullptr,
+       "Cannot write log file /nonexistent-folder/log-0.log for pass-1 encoding"},
   };
   std::string input = Clip("in.mkv", testing_support::MkvClip());
   for (const TCase& c : cases) {
@@ -76,6 +89,38 @@ TEST_F(TranscodeFailure, SetUpRefusalsEndTheRunWithTheirMessage) {
     EXPECT_EQ(run.Terminations, 1);
     // the set-up failed before the file was made
     EXPECT_FALSE(std::filesystem::exists(conversion.Output));
+  }
+}
+
+// Refusals that need more than one input or an output without streams.
+TEST_F(TranscodeFailure, OutputsWithoutAFittingInputStreamAreRefused) {
+  std::string clip = Clip("in.mkv", testing_support::MkvClip());
+  ClipSpec silentSpec = testing_support::MkvClip();
+  silentSpec.Audio.clear();
+  std::string silent = Clip("silent.mkv", silentSpec);
+  struct TCase {
+    const char* Name;
+    TConversion Conversion;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"output without streams", {{clip}, {}, {{"vn", ""}, {"an", ""}}, Dir.File("empty.mkv")},
+       "Output file #0 does not contain any stream"},
+      // the joined output has the first input's kinds; the second input has no sound for it
+      {"joined input without sound",
+       {{clip, silent}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("joined.mkv"), true},
+       "Could not find input stream matching output stream #1.1 (Audio)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTranscodeFFmpeg ffmpeg;
+    ASSERT_TRUE(Prepare(ffmpeg, c.Conversion));
+    TFailedRun run = Run(ffmpeg);
+    EXPECT_FALSE(run.Finished);
+    EXPECT_TRUE(run.Fatal);
+    EXPECT_EQ(run.Message, c.Message);
+    EXPECT_EQ(run.Terminations, 1);
+    EXPECT_FALSE(std::filesystem::exists(c.Conversion.Output));
   }
 }
 
@@ -153,6 +198,46 @@ TEST_F(TranscodeFailure, EndOfFileIsAnOrdinaryEnd) {
   }
   EXPECT_TRUE(run.Finished);
   EXPECT_FALSE(run.Fatal) << run.Message;
+}
+
+// av_read_frame that asks to try again on every other call, ATimes times in all.
+class TTryAgain {
+public:
+  explicit TTryAgain(int ATimes) {
+    FOriginal = ff::av_read_frame;
+    FLeft = ATimes;
+    FCalls = 0;
+    ff::av_read_frame = &Read;
+  }
+  ~TTryAgain() { ff::av_read_frame = FOriginal; }
+  static int Left() { return FLeft; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    if (FLeft > 0 && FCalls++ % 2 == 1) {
+      --FLeft;
+      return AVERROR(EAGAIN);
+    }
+    return FOriginal(AContext, APacket);
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+  static inline int FLeft = 0;
+  static inline int FCalls = 0;
+};
+
+TEST_F(TranscodeFailure, InputThatAsksToTryAgainIsReadLater) {
+  std::string input = Clip("in.mkv", testing_support::MkvClip());
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mkv")};
+  {
+    TTryAgain again(6);
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    EXPECT_EQ(TTryAgain::Left(), 0);
+  }
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  ASSERT_NE(out.First(AVMEDIA_TYPE_VIDEO), nullptr);
+  EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
 }
 
 TEST_F(TranscodeFailure, TruncatedInputConvertsWhatIsThere) {
@@ -287,6 +372,54 @@ TEST(TranscodeVolume, ScalesEverySampleFormat) {
     TTranscodeFFmpeg::ApplyVolume(f.get(), 512);
     EXPECT_EQ(reinterpret_cast<std::int32_t*>(f->data[0])[0], INT32_MAX);
     EXPECT_EQ(reinterpret_cast<std::int32_t*>(f->data[1])[0], -(1 << 30));
+  }
+}
+
+}  // namespace
+}  // namespace transcode_tests
+
+namespace transcode_tests {
+namespace {
+
+// Root mean square of the 16-bit samples of a decoded wav file.
+double SoundLevel(const std::string& APath) {
+  double sum = 0.0;
+  std::int64_t count = 0;
+  ProbeResult probe = testing_support::ProbeFile(APath, true, [&](int, const AVFrame* AFrame) {
+    if (AFrame->width > 0 || AFrame->format != AV_SAMPLE_FMT_S16) return;
+    const auto* s = reinterpret_cast<const std::int16_t*>(AFrame->data[0]);
+    const int n = AFrame->nb_samples * AFrame->ch_layout.nb_channels;
+    for (int i = 0; i < n; ++i) sum += static_cast<double>(s[i]) * s[i];
+    count += n;
+  });
+  EXPECT_TRUE(probe.Ok) << probe.Error;
+  EXPECT_GT(count, 0);
+  return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+// The volume works on the decoder's own sample format: float planar (mp3) and 16-bit (pcm) sound both
+// come out at half the level with volume 128.
+TEST_F(TranscodeFailure, VolumeHalvesTheSoundOfEveryDecoderFormat) {
+  struct TCase {
+    const char* Name;
+    ClipSpec Spec;
+    const char* Ext;
+  };
+  const TCase cases[] = {{"float planar", testing_support::Mp3Clip(), "mp3"},
+                         {"16-bit", testing_support::WavClip(), "wav"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string input = Clip(std::string("in.") + c.Ext, c.Spec);
+    double levels[2] = {0.0, 0.0};
+    for (int volume : {256, 128}) {
+      TTranscodeFFmpeg ffmpeg;
+      TConversion conversion{{input}, {}, {{"acodec", "pcm_s16le"}, {"vol", std::to_string(volume)}},
+                             Dir.File(std::string(c.Ext) + std::to_string(volume) + ".wav")};
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+      levels[volume == 256 ? 0 : 1] = SoundLevel(conversion.Output);
+    }
+    ASSERT_GT(levels[0], 100.0);
+    EXPECT_NEAR(levels[1] / levels[0], 0.5, 0.01);
   }
 }
 

@@ -2,6 +2,7 @@
 // the middle, timestamp jumps, two-pass encoding, metadata and chapters.
 #include <strings.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "tests/engine/TranscodeTestSupport.h"
@@ -96,6 +97,195 @@ TEST_F(TranscodeRun, JoinCopiesEachInputsChaptersOnceAtItsPlace) {
   }
 }
 
+// ---- several inputs and outputs ----------------------------------------------------------------------
+
+// Pictures of a 1 s clip and the sound of a 2 s recording into one file, the clip's own sound into a
+// second file; with "shortest" the run ends where the shorter input ends.
+TEST_F(TranscodeRun, StreamMapsJoinStreamsOfSeveralInputsIntoSeveralOutputs) {
+  std::string pictures = Clip("a.mkv", NumberedClip());
+  ClipSpec soundSpec = testing_support::WavClip();
+  soundSpec.Duration = 2.0;
+  std::string sound = Clip("b.wav", soundSpec);
+  for (bool shortest : {false, true}) {
+    SCOPED_TRACE(shortest ? "shortest" : "whole");
+    TTranscodeFFmpeg ffmpeg;
+    ASSERT_TRUE(ffmpeg.OpenInputFile(pictures)) << ffmpeg.LastErrMsg();
+    ASSERT_TRUE(ffmpeg.OpenInputFile(sound)) << ffmpeg.LastErrMsg();
+    for (const char* map : {"0:0", "1:0", "0:1"}) ffmpeg.SetOption("map", map);
+    if (shortest) ffmpeg.SetOption("shortest", "");
+    const std::string both = Dir.File(shortest ? "both-short.mkv" : "both.mkv");
+    const std::string own = Dir.File(shortest ? "own-short.wav" : "own.wav");
+    ffmpeg.SetOption("vcodec", "mpeg4");
+    ffmpeg.SetOption("acodec", "libmp3lame");
+    ASSERT_GE(ffmpeg.OpenOutputFile(both, false), 0) << ffmpeg.LastErrMsg();
+    ASSERT_GE(ffmpeg.OpenOutputFile(own, false), 0) << ffmpeg.LastErrMsg();
+    ffmpeg.StartConvert(false);
+    ASSERT_FALSE(ffmpeg.FatalException()) << ffmpeg.FatalMessage();
+    EXPECT_TRUE(ffmpeg.Finished());
+
+    std::vector<int> numbers;
+    ProbeResult first = testing_support::ProbeFile(both, true, [&](int, const AVFrame* AFrame) {
+      if (AFrame->width > 0) numbers.push_back(testing_support::ReadFrameNumber(AFrame));
+    });
+    ASSERT_TRUE(first.Ok) << first.Error;
+    const ProbedStream* video = first.First(AVMEDIA_TYPE_VIDEO);
+    const ProbedStream* audio = first.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->CodecName, "mp3");
+    // the pictures are the clip's, in order
+    EXPECT_LE(video->Frames, 25) << first.Describe();
+    ASSERT_FALSE(numbers.empty());
+    for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i));
+    const double seconds = static_cast<double>(audio->Samples) / audio->SampleRate;
+    ProbeResult second = testing_support::ProbeFile(own);
+    ASSERT_TRUE(second.Ok) << second.Error;
+    ASSERT_EQ(second.First(AVMEDIA_TYPE_VIDEO), nullptr);
+    const ProbedStream* ownAudio = second.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(ownAudio, nullptr);
+    EXPECT_EQ(ownAudio->CodecName, "pcm_s16le");
+    const double ownSeconds = static_cast<double>(ownAudio->Samples) / ownAudio->SampleRate;
+    if (!shortest) {
+      // every input read to its end: the recording's two seconds, the clip's one
+      EXPECT_EQ(video->Frames, 25) << first.Describe();
+      EXPECT_NEAR(seconds, 2.0, 2.0 * 1152 / audio->SampleRate + 0.03) << first.Describe();
+      EXPECT_NEAR(ownSeconds, 1.0, 0.03) << second.Describe();
+    } else {
+      // the run ended near the end of the clip, well before the recording's end
+      EXPECT_LT(seconds, 1.5) << first.Describe();
+      EXPECT_GT(seconds, 0.5) << first.Describe();
+    }
+  }
+}
+
+// The mapping lines name each output stream's source, and its sync stream when that is another one;
+// at verbosity -1 they are left out.
+TEST_F(TranscodeRun, StreamMappingIsLoggedWithItsSyncStreams) {
+  std::string input = Clip("in.mkv", NumberedClip());
+  for (int verbose : {1, -1}) {
+    SCOPED_TRACE(verbose);
+    TLogCapture log;
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input},
+                           {},
+                           {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"map", "0:0"}, {"map", "0:1:0:0"},
+                            {"v", std::to_string(verbose)}},
+                           Dir.File(verbose > 0 ? "out.mkv" : "quiet.mkv")};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    std::vector<std::string> lines;
+    for (const TLogCapture::TLine& line : log.Lines())
+      if (line.Text.find("Stream mapping:") == 0 || (line.Text.find("  Stream #") == 0 && line.Text.find(" -> #") != std::string::npos) || line.Text.find(" [sync") == 0) {
+        EXPECT_EQ(line.Level, llVerbose);
+        lines.push_back(line.Text);
+      }
+    if (verbose < 0) {
+      EXPECT_TRUE(lines.empty()) << log.All();
+      continue;
+    }
+    const std::vector<std::string> expected = {"Stream mapping:", "  Stream #0.0 -> #0.0 (Video)",
+                                               "  Stream #0.1 -> #0.1 (Audio)", " [sync #0.0 (Audio)]"};
+    EXPECT_EQ(lines, expected) << log.All();
+  }
+}
+
+// ---- progress during a run -----------------------------------------------------------------------------
+
+TEST_F(TranscodeRun, ReportsFollowTheRunAtTheReportInterval) {
+  struct TEvent {
+    int FileIndex, Frame;
+    float Quality;
+    std::int64_t Size, Duration, Total;
+  };
+  std::string input = Clip("in.mkv", NumberedClip());
+  for (std::int64_t interval : {std::int64_t{0}, std::int64_t{3600} * 1000000}) {
+    SCOPED_TRACE(interval);
+    TTranscodeFFmpeg ffmpeg;
+    ffmpeg.ReportInterval = interval;
+    std::vector<TEvent> events;
+    ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int AFrame, int, float AQuality, float, std::int64_t ASize,
+                             std::int64_t ADuration, std::int64_t ATotal) {
+      events.push_back({AFileIndex, AFrame, AQuality, ASize, ADuration, ATotal});
+    });
+    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}},
+                           Dir.File(interval == 0 ? "every.mkv" : "last.mkv")};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    ASSERT_FALSE(events.empty());
+    // a long interval leaves only the last report
+    if (interval != 0) EXPECT_EQ(events.size(), 1u);
+    else EXPECT_GT(events.size(), 10u);
+    // (the time is that of the stream furthest behind, so it need not grow while a stream starts)
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+      EXPECT_EQ(events[i].FileIndex, 0);
+      EXPECT_LE(events[i].Frame, events[i + 1].Frame);
+      EXPECT_LE(events[i].Size, events[i + 1].Size);
+    }
+    const TEvent& last = events.back();
+    EXPECT_EQ(last.FileIndex, -1);
+    EXPECT_EQ(last.Frame, 25);
+    EXPECT_GT(last.Quality, 0.0f);
+    EXPECT_EQ(last.Size, static_cast<std::int64_t>(std::filesystem::file_size(conversion.Output)));
+    EXPECT_NEAR(static_cast<double>(last.Duration), 1000000.0, 50000.0);
+    EXPECT_NEAR(static_cast<double>(last.Total), 1000000.0, 50000.0);
+  }
+}
+
+// ---- packets that hold several frames ----------------------------------------------------------------
+
+// av_read_frame that doubles the data of every packet of stream AStream: the packet then holds its
+// frame twice.
+class TDoubledPackets {
+public:
+  explicit TDoubledPackets(int AStream) {
+    FOriginal = ff::av_read_frame;
+    FStream = AStream;
+    ff::av_read_frame = &Read;
+  }
+  ~TDoubledPackets() { ff::av_read_frame = FOriginal; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    int ret = FOriginal(AContext, APacket);
+    if (ret < 0 || APacket->stream_index != FStream || APacket->size <= 0) return ret;
+    const int size = APacket->size;
+    if (ff::av_grow_packet(APacket, size) < 0) return AVERROR(ENOMEM);
+    std::memcpy(APacket->data + size, APacket->data, static_cast<std::size_t>(size));
+    return ret;
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+  static inline int FStream = 0;
+};
+
+TEST_F(TranscodeRun, SeveralFramesInAPacketAreWarnedAboutOncePerStream) {
+  std::string input = Clip("in.ts", testing_support::MpegTsClip());  // mp2 audio: one frame per packet
+  struct TCase {
+    int Verbose;
+    int Least, Most;  // warnings expected
+  };
+  for (const TCase& c : {TCase{0, 0, 0}, TCase{1, 1, 1}, TCase{2, 10, 1000}}) {
+    SCOPED_TRACE(c.Verbose);
+    TLogCapture log;
+    TTranscodeFFmpeg ffmpeg;
+    TConversion conversion{{input},
+                           {},
+                           {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"v", std::to_string(c.Verbose)}},
+                           Dir.File("out" + std::to_string(c.Verbose) + ".mkv")};
+    {
+      TDoubledPackets doubled(1);
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+    }
+    auto lines = log.Matching("Multiple frames in a packet from stream 1");
+    EXPECT_GE(static_cast<int>(lines.size()), c.Least) << log.All();
+    EXPECT_LE(static_cast<int>(lines.size()), c.Most) << log.All();
+    for (const auto& line : lines) EXPECT_EQ(line.Level, llError);
+    // both frames of every packet were decoded: twice the sound
+    ProbeResult out = testing_support::ProbeFile(conversion.Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NEAR(static_cast<double>(audio->Samples) / audio->SampleRate, 2.0, 0.1) << out.Describe();
+  }
+}
+
 // ---- limits ------------------------------------------------------------------------------------------
 
 struct TLimitCase {
@@ -154,6 +344,51 @@ TEST_P(TranscodeLimits, OutputEndsAtTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Limits, TranscodeLimits, ::testing::ValuesIn(kLimits),
                          [](const ::testing::TestParamInfo<TLimitCase>& AInfo) { return AInfo.param.Name; });
 
+// av_read_frame that hands every packet on without its pts, as some demuxers do.
+class TPtsRemoved {
+public:
+  TPtsRemoved() {
+    FOriginal = ff::av_read_frame;
+    ff::av_read_frame = &Read;
+  }
+  ~TPtsRemoved() { ff::av_read_frame = FOriginal; }
+
+private:
+  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
+    int ret = FOriginal(AContext, APacket);
+    if (ret >= 0) APacket->pts = AV_NOPTS_VALUE;
+    return ret;
+  }
+  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
+};
+
+TEST_F(TranscodeRun, RecordingTimeEndsPacketsWithoutPtsByTheirDts) {
+  ClipSpec spec = NumberedClip();
+  spec.Video.GopSize = 1;
+  spec.Duration = 2.0;
+  std::string input = Clip("in.mkv", spec);
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copied" : "encoded");
+    TTranscodeFFmpeg ffmpeg;
+    OptionList options = copy ? OptionList{{"vcodec", "copy"}, {"acodec", "copy"}, {"t", "0.4"}}
+                              : OptionList{{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"t", "0.4"}};
+    TConversion conversion{{input}, {}, options, Dir.File(copy ? "copied.mkv" : "encoded.mkv")};
+    {
+      TPtsRemoved noPts;
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+    }
+    ProbeResult out = testing_support::ProbeFile(conversion.Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->Frames, 10) << out.Describe();
+    const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_LT(static_cast<double>(audio->Samples) / audio->SampleRate, 0.4 + 2.0 * 1152 / 44100 + 0.03)
+        << out.Describe();
+  }
+}
+
 TEST_F(TranscodeRun, SizeLimitEndsTheRunJustPastIt) {
   ClipSpec spec = NumberedClip();
   spec.Duration = 2.0;
@@ -204,6 +439,38 @@ TEST_F(TranscodeRun, StopInTheMiddleStillWritesACompleteFile) {
   EXPECT_GE(video->Frames, 10);
   EXPECT_LT(video->Frames, 50);
   EXPECT_EQ(video->Frames, lastFrame);
+}
+
+// A stop while the second of two joined inputs is read: the encoders that the second block holds are
+// drained, so the file ends with the pictures of both inputs up to the stop, complete and in order.
+TEST_F(TranscodeRun, StopDuringTheSecondJoinedInputFinishesTheFile) {
+  std::string first = Clip("a.mkv", NumberedClip());
+  std::string second = Clip("b.mkv", NumberedClip());
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
+  int lastFrame = -2;
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int, float, float, std::int64_t,
+                           std::int64_t, std::int64_t) {
+    if (AFileIndex == 1 && AFrameNumber >= 30) ASender->Stop(false);
+    if (AFileIndex < 0) lastFrame = AFrameNumber;
+  });
+  TConversion conversion{{first, second}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4"), true};
+  ASSERT_TRUE(Prepare(ffmpeg, conversion));
+  ffmpeg.StartConvert(false);
+  EXPECT_FALSE(ffmpeg.Finished());
+  EXPECT_FALSE(ffmpeg.FatalException()) << ffmpeg.FatalMessage();
+  std::vector<int> numbers;
+  ProbeResult out = testing_support::ProbeFile(conversion.Output, true, [&](int, const AVFrame* AFrame) {
+    if (AFrame->width > 0) numbers.push_back(testing_support::ReadFrameNumber(AFrame));
+  });
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_GE(video->Frames, 30);
+  EXPECT_LT(video->Frames, 50);
+  EXPECT_EQ(video->Frames, lastFrame);
+  EXPECT_LE(video->LargestGap(), 0.041) << out.Describe();
+  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i % 25)) << i;
 }
 
 TEST_F(TranscodeRun, StopFromAnotherThreadEndsARunningThread) {

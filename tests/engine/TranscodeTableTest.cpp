@@ -112,6 +112,12 @@ TEST_P(TranscodeTable, OutputIsCompleteAndAsRequested) {
     EXPECT_NEAR(vout->Frames / rate, vin->Frames / inRate, 1.0 / rate + 0.001) << out.Describe();
     if (c.FrameRate == 0) EXPECT_EQ(vout->Frames, vin->Frames) << out.Describe();
     EXPECT_LE(vout->LargestGap(), 1.0 / rate + 0.002) << out.Describe();
+    // the last picture keeps its display time: the length an mp4-like container stores counts it (it
+    // comes from the packets' durations)
+    const std::string ext = c.OutputExt;
+    if (ext == "mp4" || ext == "mov" || ext == "3gp") {
+      EXPECT_NEAR(vout->Duration, vout->Frames / rate, 0.5 / rate) << out.Describe();
+    }
     if (Copies(c.Options, "vcodec")) {
       EXPECT_EQ(vout->Packets, vin->Packets);
       EXPECT_EQ(vout->KeyPackets, vin->KeyPackets);
