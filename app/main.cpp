@@ -1,6 +1,7 @@
 // Program entry: no arguments. Builds the windows behind the splash picture, shows the main window and
 // runs the event loop until it closes.
 #include <QApplication>
+#include <clocale>
 #include <exception>
 
 #include "app/ProgramStart.h"
@@ -10,6 +11,11 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Qt took the user's locale for everything; numbers stay in the "C" form: FFmpeg reads option values
+  // such as the frame rate "29.97" with strtod, which would stop at the '.' under a locale with a
+  // decimal comma. The character set (LC_CTYPE) stays the user's: file names for FFmpeg are converted
+  // with it.
+  std::setlocale(LC_NUMERIC, "C");
   gui::qt::TQtHost host(application);
   app_qt::RegisterAppPictures();
 

@@ -30,7 +30,9 @@ TEST_F(SettingsTest, StoredOutputFolderAndSkinTable) {
     int Skin;
     std::string StoredSkin;
   };
-  const std::string garbled("\x01\xff\xfe[[[\n\x80\x81=\xc3\x28\n=\n[OutPath\n", 32);
+  // Control bytes, bytes that are no UTF-8, broken section heads, empty keys.
+  static const char kGarbled[] = "\x01\xff\xfe[[[\n\x80\x81=\xc3\x28\n=\n[OutPath\n";
+  const std::string garbled(kGarbled, sizeof kGarbled - 1);
   const std::vector<Case> cases = {
       {"no file", "<none>", "", "", 0, "0"},
       {"empty file", "", "", "", 0, "0"},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
@@ -83,6 +85,26 @@ TEST_F(MainWindowLookTest, GrabbedWindowIsNotBlank) {
   QColor list = saved.pixelColor(6 + 30, 115 + 100);
   EXPECT_LT(screen.lightness(), 60);
   EXPECT_GT(list.lightness(), 180);
+}
+
+// The Chinese captions are drawn with a font that has their glyphs (not as empty boxes): the font Qt
+// falls back to for Simplified Chinese covers every character of the window's captions.
+TEST_F(MainWindowLookTest, ChineseCaptionsHaveAFont) {
+  TForm1& form = *FWindows->Form1;
+  QWidget* window = FHost->Bind(form).Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+      << "no font for Simplified Chinese is installed (fonts-wqy-microhei)";
+  QRawFont font = QRawFont::fromFont(window->font(), QFontDatabase::SimplifiedChinese);
+  ASSERT_TRUE(font.isValid());
+  const QString captions = QString::fromStdString(form.Caption() + form.bsSkinTabSheet1.Caption() +
+                                                  form.bsSkinButton2.Caption() + form.lvFiles.Column(0).Caption +
+                                                  FWindows->Form5->bsSkinGroupBox4.Caption());
+  for (const QChar character : captions) {
+    if (character.unicode() > 0x2E80) {
+      EXPECT_TRUE(font.supportsCharacter(character)) << static_cast<int>(character.unicode());
+    }
+  }
 }
 
 TEST_F(MainWindowLookTest, OpenFiltersMatchWhateverTheLetterCase) {
