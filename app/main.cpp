@@ -7,11 +7,13 @@
 #include "app/qt/AppPictures.h"
 #include "app/qt/QtStartView.h"
 #include "gui/qt/QtHost.h"
+#include "gui/qt/QtPreviewWindow.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   gui::qt::TQtHost host(application);
   app_qt::RegisterAppPictures();
+  gui::qt::RegisterQtPreviewWindows();
 
   TSystemShell shell;
   TProgramContext context(TProgramPaths::FromSystem(), shell);
