@@ -419,3 +419,26 @@ TEST_F(PostHooks, MainThreadChangesHooksWhileAWorkerWaitsForItToPaint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A conversion in its own thread with the live preview on: the encoded pictures reach the window on
+// the main thread, and the clean-up at the end of the run frees it.
+TEST_F(PostHooks, ConversionThreadPaintsThePreviewOnTheMainThread) {
+  const std::string input = Clip("numbers.mkv", testing_support::FrameNumberClip());
+  THookFFmpeg ffmpeg;
+  ffmpeg.SetPostHooks({phPreview});
+  ffmpeg.Now = 1000000;  // one preview: the clock stands still
+  ASSERT_TRUE(Prepare(ffmpeg, TConversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}}, Dir.File("out.mkv")}));
+  TConvertThread* thread = ffmpeg.StartConvert(true);
+  ASSERT_NE(thread, nullptr);
+  thread->Start();
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return ffmpeg.Terminated(); }));
+  EXPECT_TRUE(ffmpeg.Finished());
+  EXPECT_EQ(Windows.Made, 1);
+  EXPECT_EQ(Windows.Paints, 1);
+  EXPECT_EQ(Windows.Shown, (std::vector<std::pair<int, int>>{{160, 120}}));
+  EXPECT_EQ(Windows.Freed, 1);
+}
+
+}  // namespace
