@@ -8,6 +8,7 @@
 #include "app/qt/AppPictures.h"
 #include "app/qt/QtStartView.h"
 #include "gui/qt/QtHost.h"
+#include "gui/qt/QtPreviewWindow.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   gui::qt::TQtHost host(application);
   app_qt::RegisterAppPictures();
+  gui::qt::RegisterQtPreviewWindows();
 
   TSystemShell shell;
   TProgramContext context(TProgramPaths::FromSystem(), shell);

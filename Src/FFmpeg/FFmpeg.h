@@ -128,8 +128,23 @@ private:
 };
 
 // Held while a transcoder's post-hook set changes and during the post-hook step of each video frame, so
-// that a preview window is never freed while a frame is painted into it. One lock for the process.
+// that a preview window is never freed while a frame is painted into it, and the post hooks of
+// simultaneous conversions run one at a time. One lock for the process. Take it through
+// TPostHookLockGuard, never directly on the main thread.
 platform::CriticalSection& PostHookLock();
+
+// Holds PostHookLock for its lifetime. A conversion thread inside its post-hook step keeps the lock
+// while it waits for the main thread (the preview window paints there), so on the main thread the
+// guard never blocks on the lock: until the lock is free it serves the main-thread call queue, which
+// lets the waiting conversion thread finish its step. On other threads it simply locks. Re-entrant,
+// like the lock. Any thread.
+class TPostHookLockGuard {
+public:
+  TPostHookLockGuard();
+  ~TPostHookLockGuard();
+  TPostHookLockGuard(const TPostHookLockGuard&) = delete;
+  TPostHookLockGuard& operator=(const TPostHookLockGuard&) = delete;
+};
 
 class TCustomFFmpeg {
 public:
@@ -533,11 +548,14 @@ protected:
   PCodecItem FEncoderList = nullptr;             // opened encoders
   PCodecItem FDecoderList = nullptr;             // opened decoders
 
-  // ---- hooks ---------------------------------------------------------------------------------------
+  // ---- hooks (the pre-processing fields belong to the loop's thread while a run goes on) ---------------
   PFrameHookEntry FFirstHook = nullptr;          // frame-hook chain
-  std::uint8_t* FHookBuf = nullptr;              // its picture buffer (av_malloc)
-  int FHookBufSize = 0;
-  int FHookFrameNumber = 0;
+  // The private picture the pre-processing works on (deinterlaced or copied from the decoder's, then
+  // hooked); it replaces the decoder's picture by reference, so the decoder's own buffer is never
+  // written. Its buffer is reused while nobody downstream still holds it. Freed by Cleanup.
+  AVFrame* FHookFrame = nullptr;
+  int FHookFrameNumber = 0;                      // decoded video pictures pre-processed in this run
+  bool FCustomHookStopped = false;               // the custom hook asked to stop, or failed, in this run
   TRGBConvertContext FHookContext;               // pictures to bitmaps for OnCustomHook
   TPostHookContext FPostContext;                 // guarded by PostHookLock() while converting
   TPostHooks FPostHooks;                         // guarded by PostHookLock()
@@ -744,6 +762,15 @@ protected:
   // ==== hooks (Hooks.cpp) ===============================================================================
   // Deinterlacing, frame hooks and the custom hook on a decoded picture, before the output paths.
   void PreProcessVideoFrame(TAVInputStream* ist, AVFrame* picture);
-  // The post hooks (preview) for a picture that was just encoded by enc.
+  // The custom hook on the pre-processing's own picture APicture (time APts, microseconds): the
+  // picture as a bitmap to OnCustomHook, what the handler drew back into the picture. A handler that
+  // throws leaves the picture as it was (logged); one that sets AStopHook, or a failing conversion,
+  // stops the custom hook and the frame hooks for the rest of the run.
+  void RunCustomHook(AVFrame* APicture, std::int64_t APts);
+  // The post hooks (preview) for a picture that was just encoded by enc (picture->pts in enc's time
+  // base). Holds PostHookLock throughout, also while the preview window paints on the main thread; an
+  // exception of OnPreviewBitmap leaves the step (the lock is released) and ends the run.
   void RunPostHooks(AVCodecContext* enc, const AVFrame* picture);
+  // The wall clock of the preview interval, microseconds. Loop thread. Tests replace it.
+  virtual std::int64_t PostHookClock() const;
 };

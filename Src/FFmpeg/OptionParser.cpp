@@ -437,7 +437,7 @@ void TCustomFFmpeg::OptNewSubtitle() { NewSubtitleStream(LastOutputFile()); }
 // ---- post hooks -------------------------------------------------------------------------------------
 
 void TCustomFFmpeg::SetPostHooks(TPostHooks AValue) {
-  platform::CriticalSectionGuard lock(PostHookLock());
+  TPostHookLockGuard lock;
   UpdatePostHooks(AValue);
 }
 
@@ -448,6 +448,6 @@ void TCustomFFmpeg::UpdatePostHooks(TPostHooks AValue) {
 }
 
 TPostHooks TCustomFFmpeg::PostHooks() const {
-  platform::CriticalSectionGuard lock(PostHookLock());
+  TPostHookLockGuard lock;
   return FPostHooks;
 }

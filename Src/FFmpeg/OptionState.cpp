@@ -125,10 +125,11 @@ void TCustomFFmpeg::InitDefaults() {
   FThread = nullptr;
   FTotalOutputDuration = -1;
   FHookFrameNumber = 0;
+  FCustomHookStopped = false;
   ResetRGBConvertContext(FHookContext);
   ResetPostHookContext(FPostContext);
   {
-    platform::CriticalSectionGuard lock(PostHookLock());
+    TPostHookLockGuard lock;
     FPostHooks = TPostHooks();
   }
   FFatalException = false;

@@ -307,7 +307,7 @@ void TCustomFFmpeg::Reset() {
 }
 
 void TCustomFFmpeg::ResetPostHookContext(TPostHookContext& AContext) {
-  platform::CriticalSectionGuard lock(PostHookLock());
+  TPostHookLockGuard lock;
   ResetRGBConvertContext(AContext.Context);
   AContext.Previewer.reset();
   AContext.preview_last_time = 0;
@@ -359,8 +359,8 @@ void TCustomFFmpeg::Cleanup() {
 
   // 8. frame hooks
   FrameHookRelease(FFirstHook);
-  ff::av_freep(&FHookBuf);
-  FHookBufSize = 0;
+  ff::av_frame_free(&FHookFrame);
+  FCustomHookStopped = false;
 
   // 9. the filter graph
   if (Fgraph != nullptr) ff::avfilter_graph_free(&Fgraph);
