@@ -95,6 +95,9 @@ std::vector<std::string> ItemsOf(catalogue::TChoiceListId AList) {
 // Right after start: the first category's first preset (1100) in the six combos, all enabled.
 TEST_F(CatalogueWindowTest, StartFillsTheCombosOfTheFirstPreset) {
   TForm1& f = Main();
+  // The window's own preset was 1100; the output settings dialog, created after it, wrote its code 100.
+  EXPECT_EQ(f.All_Trant_Number, 100);
+  f.bsSkinOfficeComboBox1.SetItemIndex(0);
   EXPECT_EQ(f.All_Trant_Number, 1100);
   EXPECT_EQ(f.bsSkinComboBox1.Items(), ItemsOf(catalogue::clSZ1));
   EXPECT_EQ(f.bsSkinComboBox1.Text(), "保持原分辨率");

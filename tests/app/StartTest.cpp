@@ -27,7 +27,7 @@ TEST_F(StartTest, SplashStaysWhileTheWindowsAreBuiltAndTheIniGetsItsDefaults) {
   for (TFormModel* form : std::initializer_list<TFormModel*>{windows.Form1.get(), windows.Form2.get(),
                                                              windows.Form5.get(), windows.Form6.get()})
     EXPECT_FALSE(form->Visible()) << form->Caption();
-  EXPECT_EQ(windows.Form6->FormatListFills(), 1);  // its creation clicked Button2
+  EXPECT_EQ(windows.Form6->bsSkinOfficeComboBox1.ItemCount(), 15);  // its creation clicked Button2
   EXPECT_EQ(Main().OptionsDialog(), windows.Form5.get());
   EXPECT_EQ(Main().AboutDialog(), windows.Form2.get());
 
