@@ -41,6 +41,10 @@ std::span<const TPresetDefaults> PresetDefaultsTable();
 // The entry of a preset code, or nullptr.
 const TPresetDefaults* FindPresetDefaults(int APresetCode);
 
+// Writes AEntry's fields into ASettings (the fields listed below) and leaves the others. Shared by every
+// catalogue whose rows have this form.
+void WritePresetDefaults(const TPresetDefaults& AEntry, TCurrentOutputSettings& ASettings);
+
 // Writes the entry's fields into ASettings (Video_FileExt, Video_VideoCodec, Video_VideoTag,
 // Video_FrameSize, Video_FrameRate, Video_VideoBitrate, Video_FrameAspectRatio, Video_AudioCodec,
 // Video_AudioChannels, Video_AudioSampleRate, Video_AudioBitrate, Video_TargetType, Video_NormType,
