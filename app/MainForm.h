@@ -366,6 +366,44 @@ private:
   void ParamComboChange(catalogue::TParamCombo ACombo);
 
 public:
+  // ---- earlier catalogue: the dormant 17-category catalogue --------------------------------------------
+  // An older arrangement of the presets kept beside the live catalogue: its category combo and three
+  // operations behind hidden buttons of the off-screen command panel, which no code clicks. They fill the
+  // same format combo, the same six parameter combos and the same fields (All_Trant_Number, the current
+  // output settings, the selected row) as the live catalogue. All on the main thread (MainFormEarlier.cpp).
+  // The earlier preset code is 100 * (bsSkinOfficeComboBox2's item index + 1) + the format combo's item
+  // index, both taken as they are (-1 for no selection).
+  gui::TImageList ImageList1{this, "ImageList1", 32, 32};  // pictures of the earlier categories
+  // The earlier category combo: 17 categories, item 0 selected; below the visible part of its tab sheet,
+  // and no code writes its item index.
+  gui::TOfficeComboBox bsSkinOfficeComboBox2{&bsSkinTabSheet1, "bsSkinOfficeComboBox2"};
+  gui::TButton Button2{&pnlCommands, "Button2", "添加combox"};
+  gui::TButton Button5{&pnlCommands, "Button5", "根据combox添加数据"};
+  gui::TButton Button18{&pnlCommands, "Button18", "根据combox添加预设选项"};
+
+  // Refills the format combo with the chosen earlier category's formats (title, caption, picture 0/1
+  // alternating) and writes its item index 0, which runs the format combo's change handler once, after the
+  // list is complete. A category index outside 0..16 leaves the combo empty; then the write selects nothing
+  // and no change handler runs (there is no format to take an extension from).
+  void Button2Click(gui::TObject* Sender);
+  // Applies the chosen earlier preset: resets the current output settings (Button6), writes the preset's
+  // defaults, builds Video_OutPutFileName for Video_AddFileName in the output folder under the collision
+  // combo's rule (renaming also avoids the rows' output names), and, with a row selected, rewrites that
+  // row's sub-items 10 to 23. A code without an entry leaves the reset values and the path folder + "/".
+  void Button5Click(gui::TObject* Sender);
+  // Refills the six parameter combos with the chosen earlier preset's lists and selects the defaults (each
+  // combo whose shown text changes runs its change handler at once); disables the four video combos of an
+  // audio-only preset. A code without choices leaves the combos empty and enabled.
+  void Button18Click(gui::TObject* Sender);
+  void bsSkinOfficeComboBox2Change(gui::TObject* Sender);  // does nothing
+  int ChosenEarlierPresetCode() const;
+
+private:
+  // Pictures, items and place of the earlier category combo, and the operations' events.
+  void SetUpEarlierCatalogue();
+  // ---- end of the earlier catalogue ---------------------------------------------------------------------
+
+public:
   // ---- rows ---------------------------------------------------------------------------------------------
   // True when the list can take ACount more rows (it holds at most kSlotCount); otherwise shows the
   // message "转换列表最多只能容纳501个文件！" and returns false.

@@ -11,24 +11,27 @@ const TPresetDefaults* FindPresetDefaults(int APresetCode) {
   return it != table.end() && it->Code == APresetCode ? &*it : nullptr;
 }
 
+void WritePresetDefaults(const TPresetDefaults& AEntry, TCurrentOutputSettings& ASettings) {
+  ASettings.Video_FileExt = AEntry.FileExt;
+  ASettings.Video_VideoCodec = AEntry.VideoCodec;
+  ASettings.Video_VideoTag = AEntry.VideoTag;
+  ASettings.Video_FrameSize = AEntry.FrameSize;
+  ASettings.Video_FrameRate = AEntry.FrameRate;
+  ASettings.Video_VideoBitrate = AEntry.VideoBitrate;
+  ASettings.Video_FrameAspectRatio = AEntry.FrameAspectRatio;
+  ASettings.Video_AudioCodec = AEntry.AudioCodec;
+  ASettings.Video_AudioChannels = AEntry.AudioChannels;
+  ASettings.Video_AudioSampleRate = AEntry.AudioSampleRate;
+  ASettings.Video_AudioBitrate = AEntry.AudioBitrate;
+  ASettings.Video_TargetType = AEntry.TargetType;
+  ASettings.Video_NormType = AEntry.NormType;
+  ASettings.Video_DisableVideo = AEntry.DisableVideo;
+}
+
 const TPresetDefaults* ApplyPresetDefaults(int APresetCode, TCurrentOutputSettings& ASettings) {
   ASettings.Video_DisableVideo = false;
   const TPresetDefaults* entry = FindPresetDefaults(APresetCode);
-  if (!entry) return nullptr;
-  ASettings.Video_FileExt = entry->FileExt;
-  ASettings.Video_VideoCodec = entry->VideoCodec;
-  ASettings.Video_VideoTag = entry->VideoTag;
-  ASettings.Video_FrameSize = entry->FrameSize;
-  ASettings.Video_FrameRate = entry->FrameRate;
-  ASettings.Video_VideoBitrate = entry->VideoBitrate;
-  ASettings.Video_FrameAspectRatio = entry->FrameAspectRatio;
-  ASettings.Video_AudioCodec = entry->AudioCodec;
-  ASettings.Video_AudioChannels = entry->AudioChannels;
-  ASettings.Video_AudioSampleRate = entry->AudioSampleRate;
-  ASettings.Video_AudioBitrate = entry->AudioBitrate;
-  ASettings.Video_TargetType = entry->TargetType;
-  ASettings.Video_NormType = entry->NormType;
-  ASettings.Video_DisableVideo = entry->DisableVideo;
+  if (entry) WritePresetDefaults(*entry, ASettings);
   return entry;
 }
 

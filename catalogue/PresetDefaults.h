@@ -3,7 +3,8 @@
 //
 // One entry for each of the 300 preset codes (see FormatCatalogue.h), no other code. Empty texts mean
 // "not set" (the container's default encoder, the source's size and so on). Constant data and pure routines
-// (apart from the existence tests of the output naming); callable from any thread.
+// (apart from the existence tests of the output naming); callable from any thread. The earlier catalogue
+// (earlier/EarlierPresetDefaults.h) keeps its rows in the same form.
 #pragma once
 
 #include <array>
@@ -19,7 +20,7 @@ namespace catalogue {
 struct TPresetDefaults {
   int Code;
   std::string_view OutputExt;  // extension of the output path, such as ".avi"
-  std::string_view FileExt;    // Video_FileExt: mostly OutputExt; empty for the target, RM and four audio presets
+  std::string_view FileExt;    // Video_FileExt: mostly OutputExt (here empty for target, RM, four audio presets)
   std::string_view VideoCodec;
   std::string_view VideoTag;
   std::string_view FrameSize;
@@ -32,7 +33,7 @@ struct TPresetDefaults {
   int AudioBitrate;  // -1000 for the target presets, -1 where the preset leaves the reset value
   std::string_view TargetType;
   std::string_view NormType;
-  bool DisableVideo;  // the 37 audio-only presets
+  bool DisableVideo;  // audio-only (the 37 audio-only presets here)
 };
 
 // The 300 entries in ascending code order.
@@ -40,6 +41,10 @@ std::span<const TPresetDefaults> PresetDefaultsTable();
 
 // The entry of a preset code, or nullptr.
 const TPresetDefaults* FindPresetDefaults(int APresetCode);
+
+// Writes AEntry's fields into ASettings (the fields listed below) and leaves the others. Shared by every
+// catalogue whose rows have this form.
+void WritePresetDefaults(const TPresetDefaults& AEntry, TCurrentOutputSettings& ASettings);
 
 // Writes the entry's fields into ASettings (Video_FileExt, Video_VideoCodec, Video_VideoTag,
 // Video_FrameSize, Video_FrameRate, Video_VideoBitrate, Video_FrameAspectRatio, Video_AudioCodec,
