@@ -89,10 +89,11 @@ TEST_F(EarlierWindowTest, CategoryComboAsDesigned) {
   // Its change handler does nothing: the live format list and the combos stay.
   const std::vector<TOfficeItem> formats = f.bsSkinOfficeComboBox1.Items();
   const std::vector<std::string> texts = ShownTexts();
+  const int presetCode = f.All_Trant_Number;
   f.bsSkinOfficeComboBox2.SetItemIndex(5);
   EXPECT_EQ(f.bsSkinOfficeComboBox1.Items(), formats);
   EXPECT_EQ(ShownTexts(), texts);
-  EXPECT_EQ(f.All_Trant_Number, 1100);
+  EXPECT_EQ(f.All_Trant_Number, presetCode);
 }
 
 // Every category's list, item by item, each run ending in one change of the complete list.
