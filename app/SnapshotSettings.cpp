@@ -5,8 +5,10 @@
 
 namespace {
 
+bool IsAbsolute(const std::string& AFolder) { return !AFolder.empty() && AFolder.front() == '/'; }
+
 bool MakeFolder(const std::string& AFolder) {
-  if (AFolder.empty() || AFolder.front() != '/') return false;  // only absolute folders
+  if (!IsAbsolute(AFolder)) return false;  // a relative folder would depend on the current folder
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(AFolder), ec);
   return std::filesystem::is_directory(std::filesystem::path(AFolder), ec);
@@ -23,7 +25,12 @@ bool IsPictureType(const std::string& AText) {
 std::string ReadSnapshotFolder(TProgramContext& AContext) {
   TOptionFile& ini = AContext.OptionFile();
   std::optional<std::string> stored = ini.Read(option_ini::kSnapShotSection, option_ini::kSnapShotDirKey);
-  if (stored && MakeFolder(*stored)) return *stored;
+  if (stored && IsAbsolute(*stored)) {
+    // The stored folder stays the snapshot folder even when it cannot be made (a drive that is not
+    // mounted, no permission): the save into it then fails and says so, and the setting is kept.
+    MakeFolder(*stored);
+    return *stored;
+  }
   std::string folder = AContext.Paths().DefaultSnapshotFolder();
   MakeFolder(folder);
   ini.Write(option_ini::kSnapShotSection, option_ini::kSnapShotDirKey, folder);

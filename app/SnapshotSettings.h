@@ -11,9 +11,10 @@
 // The four picture types a snapshot can be saved as, by their stored texts.
 inline constexpr const char* kSnapshotPictureTypes[] = {"BMP", "JPG", "GIF", "PNG"};
 
-// "Dir": the stored folder, made with its parents when missing. A missing, empty or "Error" value, or a
-// folder that cannot be made, gives the default snapshot folder ($HOME/Tarsimo视频软件/快照), made
-// and written back.
+// "Dir": the stored folder, made with its parents when missing; it is given (and not written back) also
+// when it cannot be made, so that saving into it fails visibly. A missing, empty, "Error" or relative
+// value gives the default snapshot folder ($HOME/Tarsimo视频软件/快照), made and written back.
+// Whether a folder could be made is not reported here.
 std::string ReadSnapshotFolder(TProgramContext& AContext);
 // Stores AFolder as "Dir".
 void WriteSnapshotFolder(TProgramContext& AContext, const std::string& AFolder);
