@@ -244,6 +244,7 @@ void TCustomFFmpegVCL::ClearTasks() {
   FFFmpegList.Clear();
   // Anything posted while the tasks went belongs to tasks that no longer exist.
   FEvents->Discard();
+  DropWaitingPreviews();
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
     FLastErrMsg.clear();

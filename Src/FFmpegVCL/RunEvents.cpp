@@ -232,18 +232,46 @@ void TCustomFFmpegVCL::DoPreviewBitmap(TCustomFFmpeg* ASender, TBitmap* ABitmap,
   if (index < 0) return;
   TPreviewInfo info{index, ABitmap, AFrameNumber, APTS};
   if (FTriggerEventInMainThread) {
-    // The picture belongs to the conversion, which goes on: the main thread gets a copy.
-    std::shared_ptr<TBitmap> copy = ABitmap != nullptr ? std::make_shared<TBitmap>(*ABitmap) : nullptr;
-    FEvents->Post([this, info, copy]() mutable {
-      info.Bitmap = copy.get();
-      TriggerPreviewBitmap(info);
-    });
+    // The picture belongs to the conversion, which goes on: the main thread gets a copy, the newest
+    // one when several came before it was served.
+    {
+      platform::CriticalSectionGuard lock(FPreviewLock);
+      auto [slot, fresh] = FWaitingPreviews.try_emplace(ASender);
+      TWaitingPreview& waiting = slot->second;
+      waiting.Info = info;
+      if (ABitmap == nullptr)
+        waiting.Picture.reset();
+      else if (waiting.Picture)
+        *waiting.Picture = *ABitmap;
+      else
+        waiting.Picture = std::make_shared<TBitmap>(*ABitmap);
+      if (!fresh) return;  // the call posted for the older picture delivers this one
+    }
+    FEvents->Post([this, ASender] { DeliverWaitingPreview(ASender); });
     DeliverIfMainThread();
     return;
   }
   platform::CriticalSectionGuard lock(FPreviewLock);
   FPreviewInfo = info;
   TriggerPreviewBitmap(FPreviewInfo);
+}
+
+void TCustomFFmpegVCL::DeliverWaitingPreview(const TCustomFFmpeg* ATask) {
+  TWaitingPreview waiting;
+  {
+    platform::CriticalSectionGuard lock(FPreviewLock);
+    auto found = FWaitingPreviews.find(ATask);
+    if (found == FWaitingPreviews.end()) return;
+    waiting = std::move(found->second);
+    FWaitingPreviews.erase(found);
+  }
+  waiting.Info.Bitmap = waiting.Picture.get();
+  TriggerPreviewBitmap(waiting.Info);
+}
+
+void TCustomFFmpegVCL::DropWaitingPreviews() {
+  platform::CriticalSectionGuard lock(FPreviewLock);
+  FWaitingPreviews.clear();
 }
 
 void TCustomFFmpegVCL::TriggerPreviewBitmap(const TPreviewInfo& AInfo) {

@@ -241,7 +241,9 @@ TEST_F(ConverterTest, RefusalsInEachState) {
   EXPECT_EQ(converter.TasksCount(), 0);
   AddTasks(converter, 2);
   for (const Op& op : ops)
-    if (std::string(op.Action) != "StartTask") EXPECT_EQ(refused([&] { op.Call(converter); }), "") << op.Action;
+    if (std::string(op.Action) != "StartTask") {
+      EXPECT_EQ(refused([&] { op.Call(converter); }), "") << op.Action;
+    }
 }
 
 // After an exchange (and a removal) before the run, events carry the tasks' current indexes.
@@ -265,7 +267,9 @@ TEST_F(ConverterTest, EventsCarryCurrentIndexes) {
   EXPECT_TRUE(InfoOf(infos, 1)->Finished);
   for (const TProgressInfo& progress : log.Progresses()) {
     EXPECT_EQ(progress.TaskIndex, 1);
-    if (progress.FileIndex != -1) EXPECT_EQ(progress.FrameNumber, 3);
+    if (progress.FileIndex != -1) {
+      EXPECT_EQ(progress.FrameNumber, 3);
+    }
   }
 }
 
@@ -414,7 +418,7 @@ TEST_F(ConverterTest, ProgressInTheConversionThread) {
   EXPECT_EQ(progress, 6);
 }
 
-// Preview pictures reach the main thread as copies; the custom hook runs in the calling thread and
+// Preview pictures reach the main thread as copies, the newest of a burst only; the custom hook runs in the calling thread and
 // hands Update and StopHook back.
 TEST_F(ConverterTest, PictureEvents) {
   TTestConverter converter;
@@ -432,6 +436,30 @@ TEST_F(ConverterTest, PictureEvents) {
   worker.join();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return !previews.empty(); }));
   EXPECT_EQ(previews[0], std::make_pair(0, clWhite));
+
+  // Pictures that come faster than the main thread is served: only the newest one waits and arrives;
+  // once it was delivered the next picture is posted again.
+  previews.clear();
+  std::vector<int> frames;
+  converter.SetOnPreviewBitmap([&](TCustomFFmpegVCL*, const TPreviewInfo& AInfo) {
+    previews.emplace_back(AInfo.TaskIndex, AInfo.Bitmap->Pixel(0, 0));
+    frames.push_back(AInfo.FrameNumber);
+  });
+  auto burst = [&](int AFirstFrame) {
+    std::thread sender([&] {
+      for (int i = 0; i < 3; ++i) {
+        picture.Fill(ColorRGB(10 * (AFirstFrame + i), 0, 0));
+        converter.DoPreviewBitmap(converter.Task(0), &picture, AFirstFrame + i, 0);
+      }
+    });
+    sender.join();
+    while (platform::ServeMainThreadQueue()) {
+    }
+  };
+  burst(1);
+  burst(4);
+  EXPECT_EQ(frames, (std::vector<int>{3, 6}));
+  EXPECT_EQ(previews, (std::vector<std::pair<int, TColor>>{{0, ColorRGB(30, 0, 0)}, {0, ColorRGB(60, 0, 0)}}));
 
   converter.SetOnCustomHook([&](TCustomFFmpegVCL*, PHookInfo AInfo) {
     EXPECT_EQ(AInfo->FrameNumber, 3);
