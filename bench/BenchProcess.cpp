@@ -53,6 +53,8 @@ pid_t Wait(pid_t APid, ProcessResult& AResult, const std::string& AName) {
     return ended;
   }
   AResult.MaxRssKiB = std::max(AResult.MaxRssKiB, usage.ru_maxrss);
+  auto seconds = [](const timeval& ATime) { return ATime.tv_sec + ATime.tv_usec / 1e6; };
+  AResult.CpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     AResult.Ok = false;
     if (AResult.Failure.empty())
@@ -95,6 +97,7 @@ ProcessResult RunBatch(const std::vector<ArgList>& AJobs, int AParallel) {
     std::string name = found != running.end() ? found->second : "child";
     if (found != running.end()) running.erase(found);
     result.MaxRssKiB = std::max(result.MaxRssKiB, one.MaxRssKiB);
+    result.CpuSeconds += one.CpuSeconds;
     if (!one.Ok && result.Ok) {
       result.Ok = false;
       result.Failure = name + ": " + one.Failure;

@@ -16,6 +16,7 @@ struct ProcessResult {
   bool Ok = false;          // started, and exited with status 0
   double Seconds = 0;       // wall time from start to exit
   long MaxRssKiB = 0;       // peak resident set size of the child
+  double CpuSeconds = 0;    // user + system time of the child (of all children for a batch)
   std::string Failure;      // why Ok is false
 };
 

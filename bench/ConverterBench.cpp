@@ -62,7 +62,7 @@ ProcessResult Checked(const ProcessResult& AResult, const std::string& AWhat) {
 }
 
 struct Samples {
-  std::vector<double> OurSeconds, PeerSeconds, OurRss, PeerRss;
+  std::vector<double> OurSeconds, PeerSeconds, OurRss, PeerRss, OurCpu, PeerCpu;
 };
 
 // Runs both sides AReps times, taking turns (the side that goes first alternates).
@@ -76,8 +76,9 @@ Samples Compare(int AReps, const std::string& AWhat, const std::vector<ArgList>&
                                   : Checked(RunBatch(APeer, AParallel), AWhat + " (ffmpeg)");
       (ours ? samples.OurSeconds : samples.PeerSeconds).push_back(result.Seconds);
       (ours ? samples.OurRss : samples.PeerRss).push_back(static_cast<double>(result.MaxRssKiB));
-      std::fprintf(stderr, "  %-34s run %d %-9s %7.2f s %8.1f MiB\n", AWhat.c_str(), rep + 1,
-                   ours ? "converter" : "ffmpeg", result.Seconds, result.MaxRssKiB / 1024.0);
+      (ours ? samples.OurCpu : samples.PeerCpu).push_back(result.CpuSeconds);
+      std::fprintf(stderr, "  %-8s run %d %-9s %7.2f s wall %7.2f s cpu %8.1f MiB\n", AWhat.c_str(), rep + 1,
+                   ours ? "converter" : "ffmpeg", result.Seconds, result.CpuSeconds, result.MaxRssKiB / 1024.0);
     }
   }
   return samples;
@@ -200,7 +201,12 @@ int main(int argc, char** argv) {
     PrintRow("3. peak memory, MPEG-4 part 2 + AAC", Format("%.1f MiB", ours), Format("%.1f MiB", peer), ratio,
              "<= 1.5", ratio <= 1.5);
   }
-  std::printf("\npeak memory of the other conversions (converter / ffmpeg):");
+  // CPU time says the same as wall time but suffers less from other load on the machine.
+  std::printf("\ncpu time, median (converter / ffmpeg):");
+  for (const SingleFigures& single : singles)
+    std::printf("  %s %.2f / %.2f s", single.Info->Name, Median(single.Data.OurCpu), Median(single.Data.PeerCpu));
+  std::printf("  batch %.2f / %.2f s\n", Median(batch.OurCpu), Median(batch.PeerCpu));
+  std::printf("peak memory of the other conversions (converter / ffmpeg):");
   for (const SingleFigures& single : singles)
     if (single.Info->Kind != ConversionKind::Mpeg4Aac)
       std::printf("  %s %.1f / %.1f MiB", single.Info->Name, Median(single.Data.OurRss) / 1024.0,
