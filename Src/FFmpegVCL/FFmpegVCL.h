@@ -328,7 +328,8 @@ private:
   int FCurrentTask = -1;    // FTerminateLock
   int FPendingTasks = 0;    // FTerminateLock
   int FStartsInFlight = 0;  // FTerminateLock: tasks taken from the pending ones, not yet started
-  std::unordered_set<const TCustomFFmpeg*> FEndedTasks;  // FTerminateLock: tasks counted in this run
+  // FTerminateLock: tasks counted in this run (or by a stop in the idle state); a freed task leaves it.
+  std::unordered_set<const TCustomFFmpeg*> FEndedTasks;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FThreadMode{false};
   std::atomic<bool> FWorking{false};

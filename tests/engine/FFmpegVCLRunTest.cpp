@@ -301,6 +301,13 @@ TEST_F(ConverterTest, NothingToRunEndsAtOnce) {
   EXPECT_TRUE(converter.Terminated());
   converter.ClearTasks();
   EXPECT_FALSE(converter.Working());
+
+  // New tasks after the clear (they may sit where the old ones were) are reported by the next stop.
+  AddTasks(converter, 2);
+  converter.Stop(true);
+  infos = log.Terminates();
+  ASSERT_EQ(infos.size(), 8u);
+  EXPECT_EQ(std::vector<int>({infos[5].TaskIndex, infos[6].TaskIndex, infos[7].TaskIndex}), std::vector<int>({0, 1, -1}));
 }
 
 // The progress interval reaches each task as its report interval; the verbosity too.
