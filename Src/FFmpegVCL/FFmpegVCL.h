@@ -16,7 +16,8 @@
 //    final notification with TaskIndex -1, always the last. Delivered on the main thread: a conversion
 //    or notice thread posts it and goes on (it never waits for the main thread), the main thread runs
 //    it when it serves its queue (platform::ServeMainThreadQueue / PumpMessages). When the task ends on
-//    the main thread itself (Start(0), a failed start) the notification runs there at once.
+//    the main thread itself (Start(0), a failed start) the notification runs there as soon as the
+//    task's run has returned (before the next task starts), so a handler may free the tasks.
 //  - OnProgress and OnPreviewBitmap: with TriggerEventInMainThread (the default) delivered on the main
 //    thread the same way, in order with the terminate notifications (a task's progress always comes
 //    before its own terminate notification); otherwise in the conversion thread, one task at a time.

@@ -72,6 +72,9 @@ void TCustomFFmpegVCL::StartNextTask() {
   }
   if (!threadMode) {
     RunTaskInline(*task);
+    // Delivered once the task's run has returned: a handler may free the task (ClearTasks from the
+    // final notification).
+    DeliverIfMainThread();
     return;
   }
   bool reports = false;
@@ -129,8 +132,10 @@ void TCustomFFmpegVCL::DoTerminate(TCustomFFmpeg* ASender) {
 
 void TCustomFFmpegVCL::TaskEnded(const TCustomFFmpeg* ATask, const TTerminateInfo* AInfo) {
   bool startNext = false;
+  bool threadMode = true;
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
+    threadMode = FThreadMode;
     if (!FEndedTasks.insert(ATask).second) return;
     // Posted under the lock, so the final notification always comes after every task's own.
     if (AInfo != nullptr) PostTerminate(*AInfo);
@@ -142,7 +147,9 @@ void TCustomFFmpegVCL::TaskEnded(const TCustomFFmpeg* ATask, const TTerminateInf
     }
   }
   if (startNext) StartNextTask();
-  DeliverIfMainThread();
+  // An inline run delivers after the task's run has returned (StartNextTask); here the task may still
+  // be inside its own run.
+  if (threadMode) DeliverIfMainThread();
 }
 
 void TCustomFFmpegVCL::TriggerFinalTerminateLocked() {

@@ -352,21 +352,24 @@ TEST_F(ConverterTest, HandlersMayStopTheRun) {
 }
 
 // The final notification is delivered before ClearTasks frees the tasks; a handler may clear the list
-// from the final notification.
+// from the final notification, on threads and inline (where it comes once the last run has returned).
 TEST_F(ConverterTest, ClearingFromTheFinalNotification) {
-  TTestConverter converter;
-  converter.ConfigureTask = [](TTestTask& ATask) { ATask.MaxIterations = 3; };
-  TEventLog log;
-  log.AfterTerminate = [&](const TTerminateInfo& AInfo) {
-    if (AInfo.TaskIndex == -1) converter.ClearTasks();
-  };
-  log.Attach(converter);
-  AddTasks(converter, 3);
-  converter.Start(3);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }));
-  ExpectEachTaskOnceThenFinal(log.Terminates(), 3);
-  EXPECT_FALSE(converter.Working());
-  EXPECT_EQ(converter.TasksCount(), 0);
+  for (int threads : {3, 0}) {
+    SCOPED_TRACE(threads);
+    TTestConverter converter;
+    converter.ConfigureTask = [](TTestTask& ATask) { ATask.MaxIterations = 3; };
+    TEventLog log;
+    log.AfterTerminate = [&](const TTerminateInfo& AInfo) {
+      if (AInfo.TaskIndex == -1) converter.ClearTasks();
+    };
+    log.Attach(converter);
+    AddTasks(converter, 3);
+    converter.Start(threads);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }));
+    ExpectEachTaskOnceThenFinal(log.Terminates(), 3);
+    EXPECT_FALSE(converter.Working());
+    EXPECT_EQ(converter.TasksCount(), 0);
+  }
 }
 
 // Destroying the component while tasks run stops them; no handler runs afterwards.
