@@ -308,6 +308,14 @@ TEST_F(ConverterTest, NothingToRunEndsAtOnce) {
   infos = log.Terminates();
   ASSERT_EQ(infos.size(), 8u);
   EXPECT_EQ(std::vector<int>({infos[5].TaskIndex, infos[6].TaskIndex, infos[7].TaskIndex}), std::vector<int>({0, 1, -1}));
+  // The same for a task added after one was removed.
+  converter.RemoveTask(1);
+  ASSERT_EQ(converter.AddTask(FInput), 1) << converter.LastErrMsg();
+  ASSERT_TRUE(converter.SetOutputFile(1, Out("again.avi"))) << converter.LastErrMsg();
+  converter.Stop(true);
+  infos = log.Terminates();
+  ASSERT_EQ(infos.size(), 10u);
+  EXPECT_EQ(std::vector<int>({infos[8].TaskIndex, infos[9].TaskIndex}), std::vector<int>({1, -1}));
 }
 
 // The progress interval reaches each task as its report interval; the verbosity too.
