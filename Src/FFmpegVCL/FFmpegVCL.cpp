@@ -244,9 +244,12 @@ void TCustomFFmpegVCL::ClearTasks() {
   FFFmpegList.Clear();
   // Anything posted while the tasks went belongs to tasks that no longer exist.
   FEvents->Discard();
+  DropWaitingPreviews();
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
     FLastErrMsg.clear();
+    // The freed tasks' addresses may come back for new tasks, which have not ended yet.
+    FEndedTasks.clear();
     FCompleteTasks = 0;
     FCurrentTask = -1;
     FPendingTasks = 0;
@@ -259,7 +262,11 @@ void TCustomFFmpegVCL::ClearTasks() {
 
 void TCustomFFmpegVCL::RemoveTask(int ATaskIndex) {
   CheckNotWorking("RemoveTask");
+  const TCustomFFmpeg* task = FFFmpegList.Items(ATaskIndex);
   FFFmpegList.Delete(ATaskIndex);
+  // Its address may come back for a new task, which has not ended yet.
+  platform::CriticalSectionGuard lock(FTerminateLock);
+  FEndedTasks.erase(task);
 }
 
 void TCustomFFmpegVCL::Exchange(int ATaskIndex1, int ATaskIndex2) {

@@ -16,10 +16,13 @@
 //    final notification with TaskIndex -1, always the last. Delivered on the main thread: a conversion
 //    or notice thread posts it and goes on (it never waits for the main thread), the main thread runs
 //    it when it serves its queue (platform::ServeMainThreadQueue / PumpMessages). When the task ends on
-//    the main thread itself (Start(0), a failed start) the notification runs there at once.
+//    the main thread itself (Start(0), a failed start) the notification runs there as soon as the
+//    task's run has returned (before the next task starts), so a handler may free the tasks.
 //  - OnProgress and OnPreviewBitmap: with TriggerEventInMainThread (the default) delivered on the main
 //    thread the same way, in order with the terminate notifications (a task's progress always comes
 //    before its own terminate notification); otherwise in the conversion thread, one task at a time.
+//    At most one preview picture per task waits for the main thread: a newer one replaces it (the
+//    handler sees the newest picture, and a busy main thread never lets copies pile up).
 //  - OnCustomHook: always in the conversion thread, one task at a time.
 //  A handler gets the record by pointer or reference, valid during the call. A program that starts
 //  tasks on threads must serve the main-thread queue to receive its events. Handlers may call every
@@ -33,7 +36,7 @@
 //    FStartsInFlight) and the order in which terminate notifications are posted; it is held only for
 //    bookkeeping, never while a task starts, runs or a handler runs.
 //  - FProgressLock, FPreviewLock, FHookLock guard FProgressInfo, FPreviewInfo, FHookInfo while an event
-//    is raised in a conversion thread.
+//    is raised in a conversion thread; FPreviewLock also guards FWaitingPreviews.
 //  - The properties read by conversion threads are std::atomic.
 #pragma once
 
@@ -43,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Src/AVProbe/AVProbe.h"
@@ -276,6 +280,10 @@ private:
   // Runs the waiting events when called on the main thread at a point where that is safe.
   void DeliverIfMainThread();
   void WaitForStartsInFlight();
+  // Main thread: raises OnPreviewBitmap with the picture waiting for ATask, if one still waits.
+  void DeliverWaitingPreview(const TCustomFFmpeg* ATask);
+  // Forgets the waiting pictures (their delivery calls were dropped).
+  void DropWaitingPreviews();
 
   std::string FAbout;
   std::string FLastErrMsg;
@@ -305,6 +313,13 @@ private:
   THookInfo FHookInfo;
   TPreviewInfo FPreviewInfo;
   TProgressInfo FProgressInfo;
+  // The picture of each task waiting for the main thread (FPreviewLock); an entry exists exactly while
+  // its delivery call is posted.
+  struct TWaitingPreview {
+    TPreviewInfo Info;
+    std::shared_ptr<TBitmap> Picture;
+  };
+  std::unordered_map<const TCustomFFmpeg*, TWaitingPreview> FWaitingPreviews;
 
   std::unique_ptr<TAVProbe> FAVProbe;
   TFFmpegList FFFmpegList;
@@ -314,7 +329,8 @@ private:
   int FCurrentTask = -1;    // FTerminateLock
   int FPendingTasks = 0;    // FTerminateLock
   int FStartsInFlight = 0;  // FTerminateLock: tasks taken from the pending ones, not yet started
-  std::unordered_set<const TCustomFFmpeg*> FEndedTasks;  // FTerminateLock: tasks counted in this run
+  // FTerminateLock: tasks counted in this run (or by a stop in the idle state); a freed task leaves it.
+  std::unordered_set<const TCustomFFmpeg*> FEndedTasks;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FThreadMode{false};
   std::atomic<bool> FWorking{false};

@@ -72,6 +72,9 @@ void TCustomFFmpegVCL::StartNextTask() {
   }
   if (!threadMode) {
     RunTaskInline(*task);
+    // Delivered once the task's run has returned: a handler may free the task (ClearTasks from the
+    // final notification).
+    DeliverIfMainThread();
     return;
   }
   bool reports = false;
@@ -129,8 +132,10 @@ void TCustomFFmpegVCL::DoTerminate(TCustomFFmpeg* ASender) {
 
 void TCustomFFmpegVCL::TaskEnded(const TCustomFFmpeg* ATask, const TTerminateInfo* AInfo) {
   bool startNext = false;
+  bool threadMode = true;
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
+    threadMode = FThreadMode;
     if (!FEndedTasks.insert(ATask).second) return;
     // Posted under the lock, so the final notification always comes after every task's own.
     if (AInfo != nullptr) PostTerminate(*AInfo);
@@ -142,7 +147,9 @@ void TCustomFFmpegVCL::TaskEnded(const TCustomFFmpeg* ATask, const TTerminateInf
     }
   }
   if (startNext) StartNextTask();
-  DeliverIfMainThread();
+  // An inline run delivers after the task's run has returned (StartNextTask); here the task may still
+  // be inside its own run.
+  if (threadMode) DeliverIfMainThread();
 }
 
 void TCustomFFmpegVCL::TriggerFinalTerminateLocked() {
@@ -232,18 +239,46 @@ void TCustomFFmpegVCL::DoPreviewBitmap(TCustomFFmpeg* ASender, TBitmap* ABitmap,
   if (index < 0) return;
   TPreviewInfo info{index, ABitmap, AFrameNumber, APTS};
   if (FTriggerEventInMainThread) {
-    // The picture belongs to the conversion, which goes on: the main thread gets a copy.
-    std::shared_ptr<TBitmap> copy = ABitmap != nullptr ? std::make_shared<TBitmap>(*ABitmap) : nullptr;
-    FEvents->Post([this, info, copy]() mutable {
-      info.Bitmap = copy.get();
-      TriggerPreviewBitmap(info);
-    });
+    // The picture belongs to the conversion, which goes on: the main thread gets a copy, the newest
+    // one when several came before it was served.
+    {
+      platform::CriticalSectionGuard lock(FPreviewLock);
+      auto [slot, fresh] = FWaitingPreviews.try_emplace(ASender);
+      TWaitingPreview& waiting = slot->second;
+      waiting.Info = info;
+      if (ABitmap == nullptr)
+        waiting.Picture.reset();
+      else if (waiting.Picture)
+        *waiting.Picture = *ABitmap;
+      else
+        waiting.Picture = std::make_shared<TBitmap>(*ABitmap);
+      if (!fresh) return;  // the call posted for the older picture delivers this one
+    }
+    FEvents->Post([this, ASender] { DeliverWaitingPreview(ASender); });
     DeliverIfMainThread();
     return;
   }
   platform::CriticalSectionGuard lock(FPreviewLock);
   FPreviewInfo = info;
   TriggerPreviewBitmap(FPreviewInfo);
+}
+
+void TCustomFFmpegVCL::DeliverWaitingPreview(const TCustomFFmpeg* ATask) {
+  TWaitingPreview waiting;
+  {
+    platform::CriticalSectionGuard lock(FPreviewLock);
+    auto found = FWaitingPreviews.find(ATask);
+    if (found == FWaitingPreviews.end()) return;
+    waiting = std::move(found->second);
+    FWaitingPreviews.erase(found);
+  }
+  waiting.Info.Bitmap = waiting.Picture.get();
+  TriggerPreviewBitmap(waiting.Info);
+}
+
+void TCustomFFmpegVCL::DropWaitingPreviews() {
+  platform::CriticalSectionGuard lock(FPreviewLock);
+  FWaitingPreviews.clear();
 }
 
 void TCustomFFmpegVCL::TriggerPreviewBitmap(const TPreviewInfo& AInfo) {

@@ -241,7 +241,9 @@ TEST_F(ConverterTest, RefusalsInEachState) {
   EXPECT_EQ(converter.TasksCount(), 0);
   AddTasks(converter, 2);
   for (const Op& op : ops)
-    if (std::string(op.Action) != "StartTask") EXPECT_EQ(refused([&] { op.Call(converter); }), "") << op.Action;
+    if (std::string(op.Action) != "StartTask") {
+      EXPECT_EQ(refused([&] { op.Call(converter); }), "") << op.Action;
+    }
 }
 
 // After an exchange (and a removal) before the run, events carry the tasks' current indexes.
@@ -265,7 +267,9 @@ TEST_F(ConverterTest, EventsCarryCurrentIndexes) {
   EXPECT_TRUE(InfoOf(infos, 1)->Finished);
   for (const TProgressInfo& progress : log.Progresses()) {
     EXPECT_EQ(progress.TaskIndex, 1);
-    if (progress.FileIndex != -1) EXPECT_EQ(progress.FrameNumber, 3);
+    if (progress.FileIndex != -1) {
+      EXPECT_EQ(progress.FrameNumber, 3);
+    }
   }
 }
 
@@ -297,6 +301,21 @@ TEST_F(ConverterTest, NothingToRunEndsAtOnce) {
   EXPECT_TRUE(converter.Terminated());
   converter.ClearTasks();
   EXPECT_FALSE(converter.Working());
+
+  // New tasks after the clear (they may sit where the old ones were) are reported by the next stop.
+  AddTasks(converter, 2);
+  converter.Stop(true);
+  infos = log.Terminates();
+  ASSERT_EQ(infos.size(), 8u);
+  EXPECT_EQ(std::vector<int>({infos[5].TaskIndex, infos[6].TaskIndex, infos[7].TaskIndex}), std::vector<int>({0, 1, -1}));
+  // The same for a task added after one was removed.
+  converter.RemoveTask(1);
+  ASSERT_EQ(converter.AddTask(FInput), 1) << converter.LastErrMsg();
+  ASSERT_TRUE(converter.SetOutputFile(1, Out("again.avi"))) << converter.LastErrMsg();
+  converter.Stop(true);
+  infos = log.Terminates();
+  ASSERT_EQ(infos.size(), 10u);
+  EXPECT_EQ(std::vector<int>({infos[8].TaskIndex, infos[9].TaskIndex}), std::vector<int>({1, -1}));
 }
 
 // The progress interval reaches each task as its report interval; the verbosity too.
@@ -341,21 +360,24 @@ TEST_F(ConverterTest, HandlersMayStopTheRun) {
 }
 
 // The final notification is delivered before ClearTasks frees the tasks; a handler may clear the list
-// from the final notification.
+// from the final notification, on threads and inline (where it comes once the last run has returned).
 TEST_F(ConverterTest, ClearingFromTheFinalNotification) {
-  TTestConverter converter;
-  converter.ConfigureTask = [](TTestTask& ATask) { ATask.MaxIterations = 3; };
-  TEventLog log;
-  log.AfterTerminate = [&](const TTerminateInfo& AInfo) {
-    if (AInfo.TaskIndex == -1) converter.ClearTasks();
-  };
-  log.Attach(converter);
-  AddTasks(converter, 3);
-  converter.Start(3);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }));
-  ExpectEachTaskOnceThenFinal(log.Terminates(), 3);
-  EXPECT_FALSE(converter.Working());
-  EXPECT_EQ(converter.TasksCount(), 0);
+  for (int threads : {3, 0}) {
+    SCOPED_TRACE(threads);
+    TTestConverter converter;
+    converter.ConfigureTask = [](TTestTask& ATask) { ATask.MaxIterations = 3; };
+    TEventLog log;
+    log.AfterTerminate = [&](const TTerminateInfo& AInfo) {
+      if (AInfo.TaskIndex == -1) converter.ClearTasks();
+    };
+    log.Attach(converter);
+    AddTasks(converter, 3);
+    converter.Start(threads);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }));
+    ExpectEachTaskOnceThenFinal(log.Terminates(), 3);
+    EXPECT_FALSE(converter.Working());
+    EXPECT_EQ(converter.TasksCount(), 0);
+  }
 }
 
 // Destroying the component while tasks run stops them; no handler runs afterwards.
@@ -414,7 +436,7 @@ TEST_F(ConverterTest, ProgressInTheConversionThread) {
   EXPECT_EQ(progress, 6);
 }
 
-// Preview pictures reach the main thread as copies; the custom hook runs in the calling thread and
+// Preview pictures reach the main thread as copies, the newest of a burst only; the custom hook runs in the calling thread and
 // hands Update and StopHook back.
 TEST_F(ConverterTest, PictureEvents) {
   TTestConverter converter;
@@ -432,6 +454,30 @@ TEST_F(ConverterTest, PictureEvents) {
   worker.join();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return !previews.empty(); }));
   EXPECT_EQ(previews[0], std::make_pair(0, clWhite));
+
+  // Pictures that come faster than the main thread is served: only the newest one waits and arrives;
+  // once it was delivered the next picture is posted again.
+  previews.clear();
+  std::vector<int> frames;
+  converter.SetOnPreviewBitmap([&](TCustomFFmpegVCL*, const TPreviewInfo& AInfo) {
+    previews.emplace_back(AInfo.TaskIndex, AInfo.Bitmap->Pixel(0, 0));
+    frames.push_back(AInfo.FrameNumber);
+  });
+  auto burst = [&](int AFirstFrame) {
+    std::thread sender([&] {
+      for (int i = 0; i < 3; ++i) {
+        picture.Fill(ColorRGB(10 * (AFirstFrame + i), 0, 0));
+        converter.DoPreviewBitmap(converter.Task(0), &picture, AFirstFrame + i, 0);
+      }
+    });
+    sender.join();
+    while (platform::ServeMainThreadQueue()) {
+    }
+  };
+  burst(1);
+  burst(4);
+  EXPECT_EQ(frames, (std::vector<int>{3, 6}));
+  EXPECT_EQ(previews, (std::vector<std::pair<int, TColor>>{{0, ColorRGB(30, 0, 0)}, {0, ColorRGB(60, 0, 0)}}));
 
   converter.SetOnCustomHook([&](TCustomFFmpegVCL*, PHookInfo AInfo) {
     EXPECT_EQ(AInfo->FrameNumber, 3);

@@ -175,7 +175,9 @@ TEST_F(ConverterTest, OutputFailuresResetTheStoredRecord) {
     EXPECT_EQ(converter.Task(0)->nb_output_files(), 0);
     // A refused opening puts the stored record of that index back to its defaults.
     ASSERT_NE(converter.Task(0)->OutputOptions(0), nullptr);
-    if (c.Opening) EXPECT_EQ(converter.Task(0)->OutputOptions(0)->FileName, "") << c.Message;
+    if (c.Opening) {
+      EXPECT_EQ(converter.Task(0)->OutputOptions(0)->FileName, "") << c.Message;
+    }
   }
   // After a refused output the task takes another one.
   TTestConverter converter;
