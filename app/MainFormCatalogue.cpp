@@ -130,15 +130,8 @@ void TForm1::Button32Click(TObject*) {
 }
 
 TComboBox& TForm1::ParamCombo(TParamCombo ACombo) {
-  switch (ACombo) {
-    case TParamCombo::Size: return bsSkinComboBox1;
-    case TParamCombo::VideoBitrate: return bsSkinComboBox2;
-    case TParamCombo::FrameRate: return bsSkinComboBox9;
-    case TParamCombo::AudioBitrate: return bsSkinComboBox3;
-    case TParamCombo::SampleRate: return bsSkinComboBox10;
-    case TParamCombo::Aspect: break;
-  }
-  return bsSkinComboBox4;
+  return catalogue::OfCombo(ACombo, bsSkinComboBox1, bsSkinComboBox2, bsSkinComboBox9, bsSkinComboBox3,
+                            bsSkinComboBox10, bsSkinComboBox4);
 }
 
 void TForm1::Button33Click(TObject*) {

@@ -4,44 +4,14 @@
 #include <climits>
 #include <cstdlib>
 
+#include "Src/FFmpeg/OptionValues.h"
 #include "platform/Exception.h"
 
 namespace {
 constexpr const char* kAutoAudioCodec = "AUTO";  // the container's default audio encoder
 }  // namespace
 
-int StrToInt(const std::string& AText) {
-  std::size_t pos = 0;
-  while (pos < AText.size() && (AText[pos] == ' ' || AText[pos] == '\t')) ++pos;
-  bool negative = false;
-  if (pos < AText.size() && (AText[pos] == '+' || AText[pos] == '-')) negative = AText[pos++] == '-';
-  int base = 10;
-  if (pos < AText.size() && AText[pos] == '$') {
-    base = 16;
-    ++pos;
-  } else if (pos + 1 < AText.size() && AText[pos] == '0' && (AText[pos + 1] == 'x' || AText[pos + 1] == 'X')) {
-    base = 16;
-    pos += 2;
-  }
-  bool valid = pos < AText.size();
-  long long value = 0;
-  for (; valid && pos < AText.size(); ++pos) {
-    char c = AText[pos];
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) {
-      valid = false;
-      break;
-    }
-    value = value * base + digit;
-    if (value > static_cast<long long>(INT_MAX) + 1) valid = false;
-  }
-  if (negative) value = -value;
-  if (!valid || value > INT_MAX || value < INT_MIN) throw Exception("'" + AText + "' is not a valid integer value");
-  return static_cast<int>(value);
-}
+int StrToInt(const std::string& AText) { return option_values::ReadInt(AText); }
 
 TOptionTargetType TargetTypeOfText(const std::string& AText) {
   if (AText == "vcd") return ttVCD;

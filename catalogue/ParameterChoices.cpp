@@ -2,27 +2,18 @@
 
 #include <algorithm>
 
+#include "catalogue/CodeLookup.h"
+
 namespace catalogue {
 
 const TChoiceList& ChoiceList(TChoiceListId AId) { return ChoiceLists()[AId]; }
 
 const TChoice& TPresetChoices::Of(TParamCombo ACombo) const {
-  switch (ACombo) {
-    case TParamCombo::Size: return Size;
-    case TParamCombo::VideoBitrate: return VideoBitrate;
-    case TParamCombo::FrameRate: return FrameRate;
-    case TParamCombo::AudioBitrate: return AudioBitrate;
-    case TParamCombo::SampleRate: return SampleRate;
-    case TParamCombo::Aspect: break;
-  }
-  return Aspect;
+  return OfCombo(ACombo, Size, VideoBitrate, FrameRate, AudioBitrate, SampleRate, Aspect);
 }
 
 const TPresetChoices* FindPresetChoices(int APresetCode) {
-  const auto table = PresetChoicesTable();
-  const auto it = std::lower_bound(table.begin(), table.end(), APresetCode,
-                                   [](const TPresetChoices& AEntry, int ACode) { return AEntry.Code < ACode; });
-  return it != table.end() && it->Code == APresetCode ? &*it : nullptr;
+  return FindByCode(PresetChoicesTable(), APresetCode);
 }
 
 }  // namespace catalogue

@@ -18,6 +18,21 @@ inline constexpr TParamCombo FillOrder[] = {TParamCombo::Size,         TParamCom
                                             TParamCombo::FrameRate,    TParamCombo::AudioBitrate,
                                             TParamCombo::SampleRate,   TParamCombo::Aspect};
 
+// Of six values kept per parameter combo, the one that belongs to ACombo.
+template <class T>
+T& OfCombo(TParamCombo ACombo, T& ASize, T& AVideoBitrate, T& AFrameRate, T& AAudioBitrate, T& ASampleRate,
+           T& AAspect) {
+  switch (ACombo) {
+    case TParamCombo::Size: return ASize;
+    case TParamCombo::VideoBitrate: return AVideoBitrate;
+    case TParamCombo::FrameRate: return AFrameRate;
+    case TParamCombo::AudioBitrate: return AAudioBitrate;
+    case TParamCombo::SampleRate: return ASampleRate;
+    case TParamCombo::Aspect: break;
+  }
+  return AAspect;
+}
+
 // Ids of the 95 lists, grouped by combo in this order: SZ0..SZ32, VB0..VB38, FR0..FR7, AB1..AB6,
 // SR1..SR6, AR0..AR2.
 enum TChoiceListId : int {

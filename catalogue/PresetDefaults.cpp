@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "catalogue/CodeLookup.h"
+
 namespace catalogue {
 
 const TPresetDefaults* FindPresetDefaults(int APresetCode) {
-  const auto table = PresetDefaultsTable();
-  const auto it = std::lower_bound(table.begin(), table.end(), APresetCode,
-                                   [](const TPresetDefaults& AEntry, int ACode) { return AEntry.Code < ACode; });
-  return it != table.end() && it->Code == APresetCode ? &*it : nullptr;
+  return FindByCode(PresetDefaultsTable(), APresetCode);
 }
 
 void WritePresetDefaults(const TPresetDefaults& AEntry, TCurrentOutputSettings& ASettings) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "catalogue/CodeLookup.h"
+
 namespace settings_dialog {
 
 using catalogue::TParamCombo;
@@ -302,23 +304,13 @@ std::span<const TDialogChoiceList> DialogChoiceLists() { return kLists; }
 const TDialogChoiceList& DialogChoiceList(TDialogListId AId) { return kLists[static_cast<std::size_t>(AId)]; }
 
 const TDialogChoice& TDialogChoiceRow::Of(TParamCombo ACombo) const {
-  switch (ACombo) {
-    case TParamCombo::Size: return Size;
-    case TParamCombo::VideoBitrate: return VideoBitrate;
-    case TParamCombo::FrameRate: return FrameRate;
-    case TParamCombo::AudioBitrate: return AudioBitrate;
-    case TParamCombo::SampleRate: return SampleRate;
-    case TParamCombo::Aspect: break;
-  }
-  return Aspect;
+  return catalogue::OfCombo(ACombo, Size, VideoBitrate, FrameRate, AudioBitrate, SampleRate, Aspect);
 }
 
 std::span<const TDialogChoiceRow> DialogChoiceRows() { return kRows; }
 
 const TDialogChoiceRow* FindDialogChoices(int ACode) {
-  const auto it = std::lower_bound(std::begin(kRows), std::end(kRows), ACode,
-                                   [](const TDialogChoiceRow& ARow, int AValue) { return ARow.Code < AValue; });
-  return it != std::end(kRows) && it->Code == ACode ? &*it : nullptr;
+  return catalogue::FindByCode(DialogChoiceRows(), ACode);
 }
 
 }  // namespace settings_dialog

@@ -2,6 +2,8 @@
 #include "settings_dialog/DialogPresetDefaults.h"
 
 #include <algorithm>
+
+#include "catalogue/CodeLookup.h"
 #include <string>
 
 namespace settings_dialog {
@@ -151,9 +153,7 @@ constexpr TDialogPresetRow kRows[] = {
 std::span<const TDialogPresetRow> DialogPresetRows() { return kRows; }
 
 const TDialogPresetRow* FindDialogPresetRow(int ACode) {
-  const auto it = std::lower_bound(std::begin(kRows), std::end(kRows), ACode,
-                                   [](const TDialogPresetRow& ARow, int AValue) { return ARow.Code < AValue; });
-  return it != std::end(kRows) && it->Code == ACode ? &*it : nullptr;
+  return catalogue::FindByCode(DialogPresetRows(), ACode);
 }
 
 void WriteDialogPresetRow(const TDialogPresetRow& ARow, TCurrentOutputSettings& ASettings) {

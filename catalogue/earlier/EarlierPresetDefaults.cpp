@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "catalogue/CodeLookup.h"
+
 namespace catalogue::earlier {
 
 const TPresetDefaults* FindPresetDefaults(int APresetCode) {
-  const auto table = PresetDefaultsTable();
-  const auto it = std::lower_bound(table.begin(), table.end(), APresetCode,
-                                   [](const TPresetDefaults& AEntry, int ACode) { return AEntry.Code < ACode; });
-  return it != table.end() && it->Code == APresetCode ? &*it : nullptr;
+  return FindByCode(PresetDefaultsTable(), APresetCode);
 }
 
 const TPresetDefaults* ApplyPreset(int APresetCode, std::string_view AOutputFolder, TCollisionPolicy APolicy,
