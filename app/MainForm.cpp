@@ -70,6 +70,7 @@ void TForm1::WireEvents() {
   bsSkinCheckRadioBox8.OnClick = [this](TObject* ASender) { bsSkinCheckRadioBox8Click(ASender); };
   chkPreview.OnClick = [this](TObject* ASender) { chkPreviewClick(ASender); };
   WireCatalogueEvents();
+  WireCommandEvents();
 
   FFLogger->SetOnLog([this](const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AMsg) {
     FFLoggerLog(ASender, AThreadID, ALevel, AMsg);
