@@ -427,6 +427,21 @@ public:
   void lvFilesSelectItem(gui::TObject* Sender, gui::TListItem* Item, bool Selected);
   void btnRemoveClick(gui::TObject* Sender);
   void btnClearClick(gui::TObject* Sender);
+  // Moving the selected row up or down swaps the two rows' texts (task numbers and settings included);
+  // the slots and the converter's tasks stay where they are.
+  void bsSkinButton3Click(gui::TObject* Sender);      // up (menu N111)
+  void bsSkinSpeedButton4Click(gui::TObject* Sender);  // up
+  void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
+  void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
+  // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
+  // name gives the row that name with the format's extension.
+  void bsSkinButton21Click(gui::TObject* Sender);
+  void bsSkinSpeedButton5Click(gui::TObject* Sender);
+  void N26Click(gui::TObject* Sender);
+  void lvFilesDblClick(gui::TObject* Sender);
+  void edtExit(gui::TObject* Sender);
+  static const char* NothingToRemoveText();
+  static const char* NothingToRenameText();
 
 private:
   enum class TAddOutcome { Added, Skipped, Ended };
@@ -441,7 +456,8 @@ private:
   void LogBlock(const std::string& ALine);
   void SelectLastRow();
   void SetOptionControlsEnabled(bool AEnabled);
-  void StartConverter();
+  void MoveSelectedRow(int ADelta);
+  void StartRename(bool AAskWhenNoRow);
 
 public:
 

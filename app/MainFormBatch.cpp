@@ -53,6 +53,17 @@ void TForm1::WireCommandEvents() {
   for (TControl* control : {static_cast<TControl*>(&bsSkinButton8), static_cast<TControl*>(&bsSkinSpeedButton2)})
     control->OnClick = [this](TObject*) { btnClear.Click(); };
   N14.OnClick = [this](TObject*) { btnClear.Click(); };
+  bsSkinButton3.OnClick = clickOf(&TForm1::bsSkinButton3Click);
+  N111.OnClick = clickOf(&TForm1::bsSkinButton3Click);
+  bsSkinSpeedButton4.OnClick = clickOf(&TForm1::bsSkinSpeedButton4Click);
+  bsSkinButton4.OnClick = clickOf(&TForm1::bsSkinButton4Click);
+  N2221.OnClick = clickOf(&TForm1::bsSkinButton4Click);
+  bsSkinSpeedButton3.OnClick = clickOf(&TForm1::bsSkinSpeedButton3Click);
+  bsSkinButton21.OnClick = clickOf(&TForm1::bsSkinButton21Click);
+  bsSkinSpeedButton5.OnClick = clickOf(&TForm1::bsSkinSpeedButton5Click);
+  N26.OnClick = clickOf(&TForm1::N26Click);
+  lvFiles.OnDblClick = clickOf(&TForm1::lvFilesDblClick);
+  edt.OnExit = clickOf(&TForm1::edtExit);
   lvFiles.OnSelectItem = [this](TObject* ASender, TListItem* AItem, bool ASelected) {
     lvFilesSelectItem(ASender, AItem, ASelected);
   };

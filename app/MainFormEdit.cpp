@@ -1,6 +1,7 @@
 // Editing the conversion list: the row selection that brings the catalogue to a row's stored choices,
 // removing the selected row and clearing the list.
 // Main thread only.
+#include <filesystem>
 #include <string_view>
 
 #include "app/FileRows.h"
@@ -43,10 +44,13 @@ void TForm1::lvFilesSelectItem(TObject*, TListItem*, bool) {
   }
 }
 
+const char* TForm1::NothingToRemoveText() { return "请先选择您需要删除的项目！"; }
+const char* TForm1::NothingToRenameText() { return "请先选中您需要重命名的项目！"; }
+
 void TForm1::btnRemoveClick(TObject*) {
   TListItem* selected = lvFiles.Selected();
   if (!selected) {
-    InfoBox("请先选择您需要删除的项目！");
+    InfoBox(NothingToRemoveText());
     return;
   }
   const int r = selected->Index();
@@ -81,4 +85,58 @@ void TForm1::btnClearClick(TObject*) {
   Button15.Click();
   bsSkinPanel5.Show();
   bsSkinSlider1.SetValue(0);
+}
+
+void TForm1::MoveSelectedRow(int ADelta) {
+  TListItem* selected = lvFiles.Selected();
+  if (!selected) return;
+  const int from = selected->Index();
+  const int to = from + ADelta;
+  if (to < 0 || to >= lvFiles.Count()) return;
+  lvFiles.BeginUpdate();
+  TListItem& temporary = lvFiles.Add();
+  temporary.Assign(lvFiles.Item(from));
+  lvFiles.Item(from).Assign(lvFiles.Item(to));
+  lvFiles.Item(to).Assign(temporary);
+  lvFiles.SetItemIndex(to);  // the row selection runs for the moved file
+  lvFiles.SetFocus();
+  lvFiles.Delete(lvFiles.Count() - 1);
+  lvFiles.EndUpdate();
+}
+
+void TForm1::bsSkinButton3Click(TObject*) { MoveSelectedRow(-1); }
+void TForm1::bsSkinSpeedButton4Click(TObject*) { MoveSelectedRow(-1); }
+void TForm1::bsSkinButton4Click(TObject*) { MoveSelectedRow(1); }
+void TForm1::bsSkinSpeedButton3Click(TObject*) { MoveSelectedRow(1); }
+
+void TForm1::StartRename(bool AAskWhenNoRow) {
+  TListItem* row = lvFiles.Selected();
+  if (!row) {
+    if (AAskWhenNoRow) InfoBox(NothingToRenameText());
+    return;
+  }
+  // The box sits over the output column of the selected row (the list fills its panel from 0, 0).
+  const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;
+  edt.SetBounds(left, lvFiles.Top() + row->Top(), lvFiles.Column(3).Width, edt.Height());
+  edt.SetText(std::filesystem::path(row->SubItem(file_row::siOutputName)).stem().string());
+  edt.Show();
+  edt.SetFocus();
+}
+
+void TForm1::bsSkinButton21Click(TObject*) { StartRename(true); }
+void TForm1::bsSkinSpeedButton5Click(TObject*) { StartRename(true); }
+void TForm1::N26Click(TObject*) { StartRename(true); }
+void TForm1::lvFilesDblClick(TObject*) { StartRename(false); }
+
+void TForm1::edtExit(TObject*) {
+  if (!edt.Visible()) return;
+  const std::string ext = catalogue::OutputExtensionOfCaption(bsSkinOfficeComboBox1.ShownText());
+  if (edt.Text().empty()) return;  // the name stays, and so does the box
+  TListItem* row = lvFiles.Selected();
+  edt.Hide();
+  if (!row) return;  // the selection went while renaming: no row to give the name to
+  const std::string name = edt.Text() + ext;
+  row->SetSubItem(file_row::siOutputName, name);
+  const int slot = row->Index();
+  if (slot < kSlotCount) OO1[static_cast<std::size_t>(slot)].FileName = Video_OutPut_Folder_Edit.Text() + "/" + name;
 }
