@@ -386,7 +386,8 @@ public:
   enum class TCommandGroup { Add, Remove, Rename, Clear, Start, Stop, Pause, Resume };
   void SetGroupEnabled(TCommandGroup AGroup, bool AEnabled);
   // True when every control of the group is enabled; false when every one is disabled. Raises
-  // Exception when the controls disagree (they are only ever switched together).
+  // Exception when the controls disagree: they are switched together, except that a stop enables the
+  // skinned start button bsSkinButton2 alone (ask the controls themselves then).
   bool GroupEnabled(TCommandGroup AGroup) const;
 
   // Adding files: one file (OpenDialog1), several files (OpenDialog2, taken from the last chosen to the
@@ -443,6 +444,15 @@ public:
   static const char* NothingToRemoveText();
   static const char* NothingToRenameText();
 
+  // Chrome: help ("help.chm" beside the program), the web site and the about box, each opened through
+  // the shell or shown modally; the status text follows the pointer over the window's controls.
+  void N15Click(gui::TObject* Sender);             // help (F1)
+  void Button1Click(gui::TObject* Sender);         // help
+  void N19Click(gui::TObject* Sender);             // web site
+  void bsSkinButton24Click(gui::TObject* Sender);  // web site
+  void N5Click(gui::TObject* Sender);              // about box
+  static const char* WebSiteAddress();
+
 private:
   enum class TAddOutcome { Added, Skipped, Ended };
   void WireCommandEvents();
@@ -457,6 +467,13 @@ private:
   void SelectLastRow();
   void SetOptionControlsEnabled(bool AEnabled);
   void MoveSelectedRow(int ADelta);
+  void WireChromeEvents();
+  // The row of converter task ATaskIndex in the current run; -1 when it has none.
+  int RowOfTask(int ATaskIndex) const;
+  // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
+  // could not be built has no task, and the rows after it keep their own progress. Empty before the
+  // first run (then task t is row t).
+  std::vector<int> FTaskRows;
   void StartRename(bool AAskWhenNoRow);
 
 public:

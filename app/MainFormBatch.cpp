@@ -68,6 +68,12 @@ void TForm1::WireCommandEvents() {
     lvFilesSelectItem(ASender, AItem, ASelected);
   };
 
+  WireChromeEvents();
+  // Before the list has rows only adding is offered.
+  for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start,
+                              TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
+    SetGroupEnabled(group, false);
+
   Quellin->SetOnProgress([this](TCustomFFmpegVCL* ASender, PProgressInfo AInfo) { QuellinProgress(ASender, AInfo); });
   Quellin->SetOnTerminate(
       [this](TCustomFFmpegVCL* ASender, const TTerminateInfo& AInfo) { QuellinTerminate(ASender, AInfo); });
@@ -121,8 +127,17 @@ bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
 
 // ---- the task list at Start -------------------------------------------------------------------------------
 
+int TForm1::RowOfTask(int ATaskIndex) const {
+  if (ATaskIndex < 0) return -1;
+  if (FTaskRows.empty()) return ATaskIndex < lvFiles.Count() ? ATaskIndex : -1;
+  if (ATaskIndex >= static_cast<int>(FTaskRows.size())) return -1;
+  const int row = FTaskRows[static_cast<std::size_t>(ATaskIndex)];
+  return row < lvFiles.Count() ? row : -1;
+}
+
 void TForm1::button28Click(TObject*) {
   Quellin->ClearTasks();
+  FTaskRows.clear();
   // The list never holds more rows than there are slots (CheckRowRoom).
   for (int r = 0; r < lvFiles.Count() && r < kSlotCount; ++r) {
     const TListItem& row = lvFiles.Item(r);
@@ -132,9 +147,12 @@ void TForm1::button28Click(TObject*) {
     TInputOptions taskInput = input;
     const int task = Quellin->AddTask(input.FileName, &taskInput);
     if (task < 0) {
+      // No task for this row: the later rows' tasks move up, so the task-to-row table keeps each
+      // row's progress in its own row.
       mmoLog.AddLine("***File open error: " + Quellin->LastErrMsg());
       continue;
     }
+    FTaskRows.push_back(r);
     // The slot's state text rides in its audio language field: the task gets the record without it.
     TOutputOptions taskOutput = FSlots->OutputOptionsForTask(r);
     const std::string outputName =
@@ -228,8 +246,9 @@ const char* TForm1::BatchDoneText() {
 }
 
 void TForm1::QuellinProgress(TCustomFFmpegVCL*, PProgressInfo AInfo) {
-  if (!AInfo || AInfo->TaskIndex < 0 || AInfo->TaskIndex >= lvFiles.Count()) return;
-  TListItem& row = lvFiles.Item(AInfo->TaskIndex);
+  const int rowIndex = AInfo ? RowOfTask(AInfo->TaskIndex) : -1;
+  if (rowIndex < 0) return;
+  TListItem& row = lvFiles.Item(rowIndex);
   using namespace file_row;
   row.SetSubItem(siProgress, AInfo->TotalDuration > 0
                                  ? std::to_string(AInfo->CurrentDuration * 100 / AInfo->TotalDuration) + "%"
@@ -253,8 +272,8 @@ void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
       case 1: Button25.Click(); break;  // power off
       default: break;
     }
-  } else if (AInfo.Finished && AInfo.TaskIndex < lvFiles.Count()) {
-    lvFiles.Item(AInfo.TaskIndex).SetSubItem(file_row::siProgress, "100%");
+  } else if (AInfo.Finished && RowOfTask(AInfo.TaskIndex) >= 0) {
+    lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");
   }
   if (AInfo.Exception) WarningBox(AInfo.ExceptionMsg);
 }

@@ -78,6 +78,7 @@ void TForm1::btnRemoveClick(TObject*) {
 
 void TForm1::btnClearClick(TObject*) {
   Quellin->ClearTasks();
+  FTaskRows.clear();
   lvFiles.Clear();
   SetGroupEnabled(TCommandGroup::Add, true);
   for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})

@@ -137,11 +137,13 @@ TEST_F(ListEditTest, RenamingGivesTheRowANameWithTheFormatsExtension) {
   form.edtExit(&form.edt);
   EXPECT_TRUE(form.edt.Visible());  // an empty name keeps the box
 
+  const std::string ext = std::filesystem::path(Cell(1, file_row::siOutputName)).extension().string();
+  ASSERT_FALSE(ext.empty());
   form.edt.SetText("clip2");
   form.edtExit(&form.edt);
   EXPECT_FALSE(form.edt.Visible());
-  EXPECT_EQ(Cell(1, file_row::siOutputName), "clip2.avi");
-  EXPECT_EQ(form.OO1[1].FileName, form.Video_OutPut_Folder_Edit.Text() + "/clip2.avi");
+  EXPECT_EQ(Cell(1, file_row::siOutputName), "clip2" + ext);
+  EXPECT_EQ(form.OO1[1].FileName, form.Video_OutPut_Folder_Edit.Text() + "/clip2" + ext);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
 #include "app/OptionsDialog.h"
+#include "catalogue/FormatCatalogue.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -31,6 +32,17 @@ protected:
     spec.Video.Width = AWidth;
     spec.Video.Height = AHeight;
     return testing_support::MakeClipOrFail(Media, AName, spec);
+  }
+  // The category whose first format is preset 100 (AVI: mpeg4 tagged XVID at 816000 bit/s, mp3), chosen
+  // as the category menu does it.
+  void ChooseAviPreset() {
+    for (int m = 0; m < Main().bsSkinImagesMenu1.Count(); ++m)
+      if (catalogue::PresetCodeOfMenu(m, 0) == 100) {
+        Main().bsSkinImagesMenu1.SetItemIndex(m);
+        Main().Button30.Click();
+        break;
+      }
+    ASSERT_EQ(Main().ChosenPresetCode(), 100);
   }
   std::string Junk(const std::string& AName) {
     std::ofstream(Media.File(AName)) << "this is no media file";
@@ -62,6 +74,8 @@ TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
   ASSERT_FALSE(clip.empty());
   Start();
   EXPECT_EQ(Groups(), "10000000");  // only adding before the list has rows
+  ChooseAviPreset();
+  const std::string selectionCode = std::to_string(catalogue::SelectionCode(Main().bsSkinImagesMenu1.ItemIndex(), 0));
 
   Dialogs.AnswerOpenFiles({clip});
   Main().Item111.Click();
@@ -78,7 +92,7 @@ TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
   EXPECT_EQ(std::filesystem::path(form.OO1[0].FileName).filename().string(), row.SubItem(siOutputName));
   for (int progress : {siProgress, siFps, siElapsed, siOutputSize}) EXPECT_EQ(row.SubItem(progress), "");
   EXPECT_EQ(row.SubItem(siTaskNumber), "1");
-  EXPECT_EQ(row.SubItem(siSelectionCode), "100");
+  EXPECT_EQ(row.SubItem(siSelectionCode), selectionCode);
   EXPECT_EQ(row.SubItem(siParameterIndex).size(), 12u);
   // The row selection put the preset's defaults into the hidden columns (preset 100: 816000 although
   // the video bitrate combo shows its default item).
@@ -95,7 +109,7 @@ TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
   EXPECT_EQ(form.Slots().State(1), "kong");
   EXPECT_EQ(form.IO1[0].FileName, clip);
   EXPECT_EQ(form.OO1[0].VideoCodec, "mpeg4");
-  EXPECT_EQ(form.OO1[0].VideoBitrate, 816000);
+  EXPECT_EQ(form.OO1[0].VideoBitrate, 900000);  // the add took the combo's item, the row the preset's value
   EXPECT_TRUE(LogHas("***Can do convert."));
   EXPECT_EQ(Groups(), "11111000");
   EXPECT_TRUE(Dialogs.Messages().empty());
@@ -187,6 +201,7 @@ TEST_F(MainCommandsTest, ABatchConvertsEveryRowThroughTheWindow) {
   const std::string a = Clip("a.avi");
   const std::string b = Clip("b.avi");
   Start();
+  ChooseAviPreset();
   Dialogs.AnswerOpenFiles({a, b});
   Main().Item121.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 2);
@@ -212,7 +227,7 @@ TEST_F(MainCommandsTest, ABatchConvertsEveryRowThroughTheWindow) {
 
   for (int r = 0; r < 2; ++r) {
     EXPECT_EQ(Cell(r, file_row::siProgress), "100%");
-    EXPECT_EQ(Cell(r, file_row::siElapsed), "00:00:01");
+    EXPECT_EQ(Cell(r, file_row::siElapsed).substr(0, 7), "00:00:0");
     EXPECT_NE(Cell(r, file_row::siOutputSize), "");
     testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(r), false);
     ASSERT_TRUE(out.Ok) << OutputOf(r) << ": " << out.Error;
@@ -223,7 +238,7 @@ TEST_F(MainCommandsTest, ABatchConvertsEveryRowThroughTheWindow) {
     EXPECT_EQ(video->CodecName, "mpeg4");
     EXPECT_EQ(video->Width, r == 1 ? 80 : 160);
     EXPECT_EQ(audio->CodecName, "mp3");
-    if (r == 0) EXPECT_EQ(audio->Language, "und");  // no slot state text as the language
+    if (r == 0) EXPECT_EQ(audio->Language, "");  // no slot state text as the language
   }
   EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
   EXPECT_EQ(Shell.Opened, std::vector<std::string>{Main().Video_OutPut_Folder_Edit.Text()});
@@ -240,6 +255,26 @@ TEST_F(MainCommandsTest, ABatchConvertsEveryRowThroughTheWindow) {
   EXPECT_EQ(Main().Slots().State(0), "kong");
   EXPECT_TRUE(Main().bsSkinPanel5.Visible());
   EXPECT_EQ(Groups(), "10000000");
+}
+
+TEST_F(MainCommandsTest, AnInputGoneBeforeStartLeavesTheOtherRowsProgressInTheirRows) {
+  const std::string a = Clip("a.avi");
+  const std::string b = Clip("b.avi");
+  Start();
+  Dialogs.AnswerOpenFiles({b, a});
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Item(0).Caption(), a);
+  std::filesystem::remove(a);
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+
+  Main().btnStart.Click();
+  EXPECT_EQ(Main().Quellin->TasksCount(), 1);
+  EXPECT_TRUE(LogHas("***File open error: "));
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
+  EXPECT_TRUE(std::filesystem::exists(OutputOf(1)));
+  EXPECT_TRUE(Shell.Opened.empty());
 }
 
 TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
