@@ -136,6 +136,18 @@ TEST_F(MainCommandsTest, AFileThatCannotBeOpenedIsLoggedAndLeavesNoRow) {
   EXPECT_FALSE(LogHas("***"));
 }
 
+TEST_F(MainCommandsTest, ASettingThatIsNoNumberEndsTheAddWithoutLeavingItsTask) {
+  const std::string clip = Clip("clip.avi");
+  Start();
+  // The parameter step leaves a channel count that is no number.
+  Main().Button13.OnClick = [&](TObject*) { Main().VideoSettings.Video_AudioChannels = "two"; };
+  Dialogs.AnswerOpenFiles({clip});
+  EXPECT_THROW(Main().btnAdd.Click(), Exception);
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  EXPECT_EQ(Main().Quellin->TasksCount(), 0);  // later rows' task numbers stay right
+  EXPECT_EQ(Main().Slots().State(0), "kong");
+}
+
 TEST_F(MainCommandsTest, SeveralFilesAreAddedLastFirstAndABrokenOneIsSkipped) {
   const std::string a = Clip("a.avi");
   const std::string b = Junk("b.avi");
