@@ -71,6 +71,7 @@ void TForm1::WireEvents() {
   chkPreview.OnClick = [this](TObject* ASender) { chkPreviewClick(ASender); };
   WireCatalogueEvents();
   SetUpEarlierCatalogue();
+  WireCommandEvents();
 
   FFLogger->SetOnLog([this](const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AMsg) {
     FFLoggerLog(ASender, AThreadID, ALevel, AMsg);

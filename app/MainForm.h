@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Src/FFmpeg/OptionRecords.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
@@ -414,6 +415,106 @@ public:
 
   // The text of the message shown when the list is full.
   static const char* ListFullText();
+
+  // ---- commands: adding files, the task list at Start, batch control and progress, editing the list ----
+  // All handlers run on the main thread; the converter delivers its progress and terminate events there
+  // too (the window serves the main-thread queue), so no field below needs a lock.
+
+  // The command groups: the controls offering one command, always enabled and disabled together.
+  enum class TCommandGroup { Add, Remove, Rename, Clear, Start, Stop, Pause, Resume };
+  void SetGroupEnabled(TCommandGroup AGroup, bool AEnabled);
+  // True when every control of the group is enabled; false when every one is disabled. Raises
+  // Exception when the controls disagree: they are switched together, except that a stop enables the
+  // skinned start button bsSkinButton2 alone (ask the controls themselves then).
+  bool GroupEnabled(TCommandGroup AGroup) const;
+
+  // Adding files: one file (OpenDialog1), several files (OpenDialog2, taken from the last chosen to the
+  // first) and every file directly in a folder (bsSkinSelectDirectoryDialog1). Each file is probed,
+  // gets a converter task with the current output settings at once, a row and a slot; the last row is
+  // then selected. Failures are logged to mmoLog; the list holds at most kSlotCount rows.
+  void btnAddClick(gui::TObject* Sender);
+  void Button8Click(gui::TObject* Sender);
+  void Button12Click(gui::TObject* Sender);
+
+  // Start: rebuilds the converter's task list from the rows (row r is task r, built on slot r) and
+  // runs it with the options dialog's thread count.
+  void button28Click(gui::TObject* Sender);
+  void btnStartClick(gui::TObject* Sender);
+  void btnStopClick(gui::TObject* Sender);
+  void btnPauseClick(gui::TObject* Sender);
+  void btnResumeClick(gui::TObject* Sender);
+  void bsSkinButton2Click(gui::TObject* Sender);   // start (also menu N7)
+  void bsSkinButton10Click(gui::TObject* Sender);  // stop (also menu N8)
+  void bsSkinButton11Click(gui::TObject* Sender);  // pause (also menu N10)
+  void bsSkinButton12Click(gui::TObject* Sender);  // resume (also menu N11)
+  void Button22Click(gui::TObject* Sender);        // option controls off during a batch
+  void Button23Click(gui::TObject* Sender);        // option controls on again
+  void Button25Click(gui::TObject* Sender);        // power the computer off (through the shell)
+  // The converter's events (main thread): progress into row TaskIndex; a task's end ("100%" when
+  // finished, its failure in a warning box); the run's end (status text, command groups, after-batch
+  // action of bsSkinComboBox5).
+  void QuellinProgress(TCustomFFmpegVCL* Sender, PProgressInfo AProgressInfo);
+  void QuellinTerminate(TCustomFFmpegVCL* Sender, const TTerminateInfo& ATerminateInfo);
+  // The thread count Start hands to the converter: the options dialog's thread combo when its
+  // multi-thread box is checked, else 1 (also for a text that is no whole number above 0).
+  int StartThreadCount() const;
+  static const char* BatchDoneText();
+  static const char* EmptyFolderText();
+
+  // Editing the list: the row selection brings the catalogue to the selected row's stored choices and
+  // opens its file in the player (any failure inside it is ignored); remove and clear.
+  void lvFilesSelectItem(gui::TObject* Sender, gui::TListItem* Item, bool Selected);
+  void btnRemoveClick(gui::TObject* Sender);
+  void btnClearClick(gui::TObject* Sender);
+  // Moving the selected row up or down swaps the two rows' texts (task numbers and settings included);
+  // the slots and the converter's tasks stay where they are.
+  void bsSkinButton3Click(gui::TObject* Sender);      // up (menu N111)
+  void bsSkinSpeedButton4Click(gui::TObject* Sender);  // up
+  void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
+  void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
+  // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
+  // name gives the row that name with the format's extension.
+  void bsSkinButton21Click(gui::TObject* Sender);
+  void bsSkinSpeedButton5Click(gui::TObject* Sender);
+  void N26Click(gui::TObject* Sender);
+  void lvFilesDblClick(gui::TObject* Sender);
+  void edtExit(gui::TObject* Sender);
+  static const char* NothingToRemoveText();
+  static const char* NothingToRenameText();
+
+  // Chrome: help ("help.chm" beside the program), the web site and the about box, each opened through
+  // the shell or shown modally; the status text follows the pointer over the window's controls.
+  void N15Click(gui::TObject* Sender);             // help (F1)
+  void Button1Click(gui::TObject* Sender);         // help
+  void N19Click(gui::TObject* Sender);             // web site
+  void bsSkinButton24Click(gui::TObject* Sender);  // web site
+  void N5Click(gui::TObject* Sender);              // about box
+  static const char* WebSiteAddress();
+
+private:
+  enum class TAddOutcome { Added, Skipped, Ended };
+  void WireCommandEvents();
+  // Loads the converter's libraries when they are not loaded; false (LastErrMsg logged) on failure.
+  bool EnsureConverterLibraries();
+  // Steps of one file's add. ASlot: the slot the previous file of the run took (taken again when no
+  // slot is free); updated to this file's slot.
+  TAddOutcome AddOneFile(const std::string& AFileName, int& ASlot);
+  // Adds AFiles from the last to the first; false when a failure ended the run early.
+  bool AddFiles(const std::vector<std::string>& AFiles);
+  void LogBlock(const std::string& ALine);
+  void SelectLastRow();
+  void SetOptionControlsEnabled(bool AEnabled);
+  void MoveSelectedRow(int ADelta);
+  void WireChromeEvents();
+  // The row of converter task ATaskIndex in the current run; -1 when it has none.
+  int RowOfTask(int ATaskIndex) const;
+  // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
+  // could not be built has no task, and the rows after it keep their own progress. Empty before the
+  // first run (then task t is row t).
+  std::vector<int> FTaskRows;
+  void StartRename(bool AAskWhenNoRow);
+
+public:
 
 private:
   void LayOutControls();

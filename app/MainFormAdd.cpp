@@ -1,0 +1,172 @@
+// Adding files to the conversion list: one file, several files, or every file directly in a folder.
+//
+// Each file is probed, gets a converter task with the current output settings at once, becomes a row
+// whose hidden columns carry those settings, and takes a slot of the slot table. The last added row is
+// then selected, which brings the catalogue to the row's choices (lvFilesSelectItem).
+// Main thread only.
+#include <filesystem>
+#include <system_error>
+
+#include "app/FileRows.h"
+#include "app/MainForm.h"
+#include "app/OutputOptionsFromSettings.h"
+#include "catalogue/FormatCatalogue.h"
+#include "catalogue/ParameterTexts.h"
+#include "platform/Exception.h"
+
+using namespace gui;
+
+namespace {
+
+bool FileExists(const std::string& AName) {
+  std::error_code ec;
+  return !AName.empty() && std::filesystem::exists(std::filesystem::path(AName), ec) &&
+         !std::filesystem::is_directory(std::filesystem::path(AName), ec);
+}
+
+bool FolderExists(const std::string& AName) {
+  std::error_code ec;
+  return !AName.empty() && std::filesystem::is_directory(std::filesystem::path(AName), ec);
+}
+
+std::string FileNamePart(const std::string& APath) { return std::filesystem::path(APath).filename().string(); }
+
+}  // namespace
+
+const char* TForm1::EmptyFolderText() { return "在该目录没有发现可以用的视频或音频文件！"; }
+
+void TForm1::LogBlock(const std::string& ALine) {
+  mmoLog.AddLine("");
+  mmoLog.AddLine(ALine);
+  mmoLog.AddLine("");
+}
+
+bool TForm1::EnsureConverterLibraries() {
+  if (Quellin->AVLibLoaded()) return true;
+  if (Quellin->LoadAVLib(FContext.Paths().LibraryFolder())) return true;
+  mmoLog.AddLine(Quellin->LastErrMsg());
+  return false;
+}
+
+void TForm1::SelectLastRow() {
+  if (lvFiles.Count() == 0) return;
+  lvFiles.SetItemIndex(lvFiles.Count() - 1);
+  lvFiles.SetFocus();
+}
+
+TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot) {
+  // The list is held to the slot table's size: row r is built on slot r at Start.
+  if (!CheckRowRoom(1)) return TAddOutcome::Ended;
+
+  TAVProbe& probe = *Quellin->AVProbe();
+  if (!probe.LoadFile(AFileName)) {
+    LogBlock("***File load error: " + probe.LastErrMsg());
+    return TAddOutcome::Skipped;
+  }
+  const std::int64_t durationUs = probe.FileStreamInfo().Duration;
+  const std::int64_t fileSize = probe.FileSize();
+
+  VideoSettings.Video_AddFileName = AFileName;
+  TInputOptions input;
+  InitInputOptions(input);
+  const int task = Quellin->AddTask(AFileName, &input);
+  if (task < 0) {
+    LogBlock("***File open error: " + Quellin->LastErrMsg());
+    return TAddOutcome::Ended;
+  }
+  mmoLog.AddLine("");
+  if (TAVProbe* taskProbe = Quellin->AVProbes(task, 0)) mmoLog.AddLine(taskProbe->FileInfoText());
+  T_Movie_PLayer_FileName = AFileName;
+
+  TOutputOptions output;
+  InitOutputOptions(output);
+  try {
+    Button32.Click();  // the preset's defaults and the output path
+    Button13.Click();  // the six parameter choices
+    SettingsToOutputOptions(VideoSettings, output, TSettingsCopy::NewTask);
+  } catch (...) {
+    // No row will name this task: without its removal every later row's task number would be off.
+    Quellin->RemoveTask(task);
+    throw;
+  }
+  if (!Quellin->SetOutputFile(task, VideoSettings.Video_OutPutFileName, &output)) {
+    const std::string message = Quellin->LastErrMsg();
+    Quellin->RemoveTask(task);
+    LogBlock("***Cannot do convert, error: " + message);
+    return TAddOutcome::Ended;
+  }
+
+  bsSkinPanel5.Hide();
+  TListItem& row = file_row::AppendRow(lvFiles, AFileName);
+  using namespace file_row;
+  row.SetSubItem(siDuration, DurationText(durationUs));
+  row.SetSubItem(siSize, SizeText(fileSize));
+  row.SetSubItem(siOutputName, FileNamePart(output.FileName));
+  row.SetSubItem(siTaskNumber, std::to_string(task + 1));
+  row.SetSubItem(siSelectionCode, std::to_string(catalogue::SelectionCode(bsSkinImagesMenu1.ItemIndex(),
+                                                                          bsSkinOfficeComboBox1.ItemIndex())));
+  std::string indexes;
+  for (const TComboBox* combo : {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox3, &bsSkinComboBox4,
+                                 &bsSkinComboBox9, &bsSkinComboBox10})
+    indexes += catalogue::TwoDigitIndex(combo->ItemIndex());
+  row.SetSubItem(siParameterIndex, indexes);
+  row.SetSubItem(siVideoCodec, output.VideoCodec);
+  row.SetSubItem(siAudioCodec, output.AudioCodec);
+  row.SetSubItem(siAudioChannels, std::to_string(output.AudioChannels));
+  row.SetSubItem(siVideoTag, output.VideoTag);
+  row.SetSubItem(siFileExt, output.FileExt);
+  row.SetSubItem(siFrameSize, output.FrameSize);
+  row.SetSubItem(siVideoBitrate, std::to_string(output.VideoBitrate));
+  row.SetSubItem(siFrameRate, output.FrameRate);
+  row.SetSubItem(siAudioBitrate, std::to_string(output.AudioBitrate));
+  row.SetSubItem(siSampleRate, std::to_string(output.AudioSampleRate));
+  row.SetSubItem(siAspect, output.FrameAspectRatio);
+
+  for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})
+    SetGroupEnabled(group, true);
+
+  const int freeSlot = FSlots->FirstFree();
+  if (freeSlot >= 0) ASlot = freeSlot;
+  FSlots->Fill(ASlot, input, output);
+  LogBlock("***Can do convert.");
+  return TAddOutcome::Added;
+}
+
+void TForm1::btnAddClick(TObject*) {
+  Button6.Click();
+  if (!EnsureConverterLibraries()) return;
+  if (!OpenDialog1.Execute() || !FileExists(OpenDialog1.FileName)) return;
+  int slot = 0;
+  if (AddOneFile(OpenDialog1.FileName, slot) == TAddOutcome::Added) SelectLastRow();
+}
+
+bool TForm1::AddFiles(const std::vector<std::string>& AFiles) {
+  int slot = 0;
+  for (auto file = AFiles.rbegin(); file != AFiles.rend(); ++file) {
+    if (!FileExists(*file)) return false;
+    if (AddOneFile(*file, slot) == TAddOutcome::Ended) return false;
+  }
+  return true;
+}
+
+void TForm1::Button8Click(TObject*) {
+  Button6.Click();
+  if (!EnsureConverterLibraries()) return;
+  if (!OpenDialog2.Execute() || OpenDialog2.Files.empty() || !FileExists(OpenDialog2.Files.front())) return;
+  if (AddFiles(OpenDialog2.Files)) SelectLastRow();
+}
+
+void TForm1::Button12Click(TObject*) {
+  const int rowsBefore = lvFiles.Count();
+  Button6.Click();
+  if (!EnsureConverterLibraries()) return;
+  bsSkinSelectDirectoryDialog1.Execute();  // a cancelled dialog keeps the folder chosen before
+  const std::string folder = bsSkinSelectDirectoryDialog1.Directory;
+  if (!FolderExists(folder)) return;
+  ListBox1.ClearItems();
+  if (std::optional<std::vector<std::string>> files = GetFilenames(folder, "*.*"))
+    for (const std::string& file : *files) ListBox1.AddItem(file);
+  if (!AddFiles(ListBox1.Items())) return;
+  SelectLastRow();
+  if (lvFiles.Count() <= rowsBefore) InfoBox(EmptyFolderText());
+}

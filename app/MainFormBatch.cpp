@@ -1,0 +1,279 @@
+// Running a batch: the command groups, the task list rebuilt from the rows at Start, start, stop,
+// pause and resume, the converter's progress and terminate events, and the after-batch action.
+//
+// Row r of the list is task r of a run, because Start rebuilds the task list from the rows in order.
+// Main thread only: the converter delivers its events on the main thread.
+#include <initializer_list>
+
+#include "app/FileRows.h"
+#include "app/MainForm.h"
+#include "app/OptionsDialog.h"
+#include "app/OutputOptionsFromSettings.h"
+#include "app/RowTaskOptions.h"
+#include "platform/Exception.h"
+
+using namespace gui;
+
+void TForm1::WireCommandEvents() {
+  auto clickOf = [this](void (TForm1::*AHandler)(TObject*)) {
+    return [this, AHandler](TObject* ASender) { (this->*AHandler)(ASender); };
+  };
+  btnAdd.OnClick = clickOf(&TForm1::btnAddClick);
+  Item111.OnClick = clickOf(&TForm1::btnAddClick);
+  N11111.OnClick = clickOf(&TForm1::btnAddClick);
+  Button8.OnClick = clickOf(&TForm1::Button8Click);
+  Item121.OnClick = [this](TObject*) { Button8.Click(); };
+  N2222.OnClick = [this](TObject*) { Button8.Click(); };
+  Button12.OnClick = clickOf(&TForm1::Button12Click);
+  N21.OnClick = [this](TObject*) { Button12.Click(); };
+  N3331.OnClick = [this](TObject*) { Button12.Click(); };
+
+  button28.OnClick = clickOf(&TForm1::button28Click);
+  btnStart.OnClick = clickOf(&TForm1::btnStartClick);
+  btnStop.OnClick = clickOf(&TForm1::btnStopClick);
+  btnPause.OnClick = clickOf(&TForm1::btnPauseClick);
+  btnResume.OnClick = clickOf(&TForm1::btnResumeClick);
+  bsSkinButton2.OnClick = clickOf(&TForm1::bsSkinButton2Click);
+  N7.OnClick = clickOf(&TForm1::bsSkinButton2Click);
+  bsSkinButton10.OnClick = clickOf(&TForm1::bsSkinButton10Click);
+  N8.OnClick = clickOf(&TForm1::bsSkinButton10Click);
+  bsSkinButton11.OnClick = clickOf(&TForm1::bsSkinButton11Click);
+  N10.OnClick = clickOf(&TForm1::bsSkinButton11Click);
+  bsSkinButton12.OnClick = clickOf(&TForm1::bsSkinButton12Click);
+  N11.OnClick = clickOf(&TForm1::bsSkinButton12Click);
+  Button22.OnClick = clickOf(&TForm1::Button22Click);
+  Button23.OnClick = clickOf(&TForm1::Button23Click);
+  Button25.OnClick = clickOf(&TForm1::Button25Click);
+
+  btnRemove.OnClick = clickOf(&TForm1::btnRemoveClick);
+  for (TControl* control : {static_cast<TControl*>(&bsSkinButton7), static_cast<TControl*>(&bsSkinSpeedButton1)})
+    control->OnClick = [this](TObject*) { btnRemove.Click(); };
+  N13.OnClick = [this](TObject*) { btnRemove.Click(); };
+  btnClear.OnClick = clickOf(&TForm1::btnClearClick);
+  for (TControl* control : {static_cast<TControl*>(&bsSkinButton8), static_cast<TControl*>(&bsSkinSpeedButton2)})
+    control->OnClick = [this](TObject*) { btnClear.Click(); };
+  N14.OnClick = [this](TObject*) { btnClear.Click(); };
+  bsSkinButton3.OnClick = clickOf(&TForm1::bsSkinButton3Click);
+  N111.OnClick = clickOf(&TForm1::bsSkinButton3Click);
+  bsSkinSpeedButton4.OnClick = clickOf(&TForm1::bsSkinSpeedButton4Click);
+  bsSkinButton4.OnClick = clickOf(&TForm1::bsSkinButton4Click);
+  N2221.OnClick = clickOf(&TForm1::bsSkinButton4Click);
+  bsSkinSpeedButton3.OnClick = clickOf(&TForm1::bsSkinSpeedButton3Click);
+  bsSkinButton21.OnClick = clickOf(&TForm1::bsSkinButton21Click);
+  bsSkinSpeedButton5.OnClick = clickOf(&TForm1::bsSkinSpeedButton5Click);
+  N26.OnClick = clickOf(&TForm1::N26Click);
+  lvFiles.OnDblClick = clickOf(&TForm1::lvFilesDblClick);
+  edt.OnExit = clickOf(&TForm1::edtExit);
+  lvFiles.OnSelectItem = [this](TObject* ASender, TListItem* AItem, bool ASelected) {
+    lvFilesSelectItem(ASender, AItem, ASelected);
+  };
+
+  WireChromeEvents();
+  // Before the list has rows only adding is offered.
+  for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start,
+                              TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
+    SetGroupEnabled(group, false);
+
+  Quellin->SetOnProgress([this](TCustomFFmpegVCL* ASender, PProgressInfo AInfo) { QuellinProgress(ASender, AInfo); });
+  Quellin->SetOnTerminate(
+      [this](TCustomFFmpegVCL* ASender, const TTerminateInfo& AInfo) { QuellinTerminate(ASender, AInfo); });
+}
+
+// ---- command groups -------------------------------------------------------------------------------------
+
+namespace {
+
+template <typename F>
+void ForEachInGroup(TForm1& W, TForm1::TCommandGroup AGroup, F AVisit) {
+  using G = TForm1::TCommandGroup;
+  auto visit = [&](std::initializer_list<TControl*> AControls, std::initializer_list<TMenuItem*> AItems) {
+    for (TControl* control : AControls) AVisit(control, nullptr);
+    for (TMenuItem* item : AItems) AVisit(nullptr, item);
+  };
+  switch (AGroup) {
+    case G::Add:
+      visit({&W.btnAdd, &W.bsSkinMenuSpeedButton1}, {&W.Item111, &W.Item121, &W.N21, &W.N11111, &W.N2222, &W.N3331});
+      break;
+    case G::Remove: visit({&W.btnRemove, &W.bsSkinButton7, &W.bsSkinSpeedButton1}, {&W.N13}); break;
+    case G::Rename: visit({&W.bsSkinButton21, &W.bsSkinSpeedButton5}, {&W.N26}); break;
+    case G::Clear: visit({&W.btnClear, &W.bsSkinButton8, &W.bsSkinSpeedButton2}, {&W.N14}); break;
+    case G::Start: visit({&W.btnStart, &W.bsSkinButton2}, {&W.N7}); break;
+    case G::Stop: visit({&W.btnStop, &W.bsSkinButton10}, {&W.N8}); break;
+    case G::Pause: visit({&W.btnPause, &W.bsSkinButton11}, {&W.N10}); break;
+    case G::Resume: visit({&W.btnResume, &W.bsSkinButton12}, {&W.N11}); break;
+  }
+}
+
+}  // namespace
+
+void TForm1::SetGroupEnabled(TCommandGroup AGroup, bool AEnabled) {
+  ForEachInGroup(*this, AGroup, [&](TControl* AControl, TMenuItem* AItem) {
+    if (AControl) AControl->SetEnabled(AEnabled);
+    if (AItem) AItem->SetEnabled(AEnabled);
+  });
+}
+
+bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
+  int enabled = 0;
+  int disabled = 0;
+  ForEachInGroup(const_cast<TForm1&>(*this), AGroup, [&](TControl* AControl, TMenuItem* AItem) {
+    const bool on = AControl ? AControl->Enabled() : AItem->Enabled();
+    ++(on ? enabled : disabled);
+  });
+  if (enabled > 0 && disabled > 0) throw Exception("command group " + std::to_string(static_cast<int>(AGroup)) +
+                                                   " is partly enabled");
+  return enabled > 0;
+}
+
+// ---- the task list at Start -------------------------------------------------------------------------------
+
+int TForm1::RowOfTask(int ATaskIndex) const {
+  if (ATaskIndex < 0) return -1;
+  if (FTaskRows.empty()) return ATaskIndex < lvFiles.Count() ? ATaskIndex : -1;
+  if (ATaskIndex >= static_cast<int>(FTaskRows.size())) return -1;
+  const int row = FTaskRows[static_cast<std::size_t>(ATaskIndex)];
+  return row < lvFiles.Count() ? row : -1;
+}
+
+void TForm1::button28Click(TObject*) {
+  Quellin->ClearTasks();
+  FTaskRows.clear();
+  // The list never holds more rows than there are slots (CheckRowRoom).
+  for (int r = 0; r < lvFiles.Count() && r < kSlotCount; ++r) {
+    const TListItem& row = lvFiles.Item(r);
+    TInputOptions& input = IO1[static_cast<std::size_t>(r)];
+    TOutputOptions& output = OO1[static_cast<std::size_t>(r)];
+    RowTextsToSlotRecords(row.Caption(), row.SubItems(), input, output);
+    TInputOptions taskInput = input;
+    const int task = Quellin->AddTask(input.FileName, &taskInput);
+    if (task < 0) {
+      // No task for this row: the later rows' tasks move up, so the task-to-row table keeps each
+      // row's progress in its own row.
+      mmoLog.AddLine("***File open error: " + Quellin->LastErrMsg());
+      continue;
+    }
+    FTaskRows.push_back(r);
+    // The slot's state text rides in its audio language field: the task gets the record without it.
+    TOutputOptions taskOutput = FSlots->OutputOptionsForTask(r);
+    const std::string outputName =
+        FileOutPutPath + "/" + (row.SubItemCount() > file_row::siOutputName ? row.SubItem(file_row::siOutputName) : "");
+    if (!Quellin->SetOutputFile(task, outputName, &taskOutput))
+      mmoLog.AddLine("***Cannot do convert, error: " + Quellin->LastErrMsg());
+  }
+}
+
+// ---- start, stop, pause, resume ------------------------------------------------------------------------------
+
+int TForm1::StartThreadCount() const {
+  if (!FOptionsDialog || !FOptionsDialog->bsSkinCheckRadioBox7.Checked()) return 1;
+  try {
+    const int count = StrToInt(FOptionsDialog->bsSkinComboBox2.Text());
+    // 0 or less would run the whole batch inside this handler and block the window.
+    return count > 0 ? count : 1;
+  } catch (const Exception&) {
+    return 1;
+  }
+}
+
+void TForm1::btnStartClick(TObject*) {
+  static constexpr TThreadPriority kPriorities[] = {TThreadPriority::Idle, TThreadPriority::Lowest,
+                                                    TThreadPriority::Lower, TThreadPriority::Normal};
+  const int priority = bsSkinComboBox8.ItemIndex();
+  Quellin->SetThreadPriority(priority >= 0 && priority < 4 ? kPriorities[priority] : TThreadPriority::Normal);
+  button28.Click();
+
+  SetGroupEnabled(TCommandGroup::Add, false);
+  Button22.Click();
+  for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})
+    SetGroupEnabled(group, false);
+  SetGroupEnabled(TCommandGroup::Stop, chkThreadMode.Checked());
+  SetGroupEnabled(TCommandGroup::Pause, chkThreadMode.Checked());
+  SetGroupEnabled(TCommandGroup::Resume, false);
+  Quellin->Start(StartThreadCount());
+}
+
+void TForm1::btnStopClick(TObject*) {
+  SetGroupEnabled(TCommandGroup::Stop, false);
+  bsSkinButton2.SetEnabled(true);  // only the skinned start button: it starts the same rows again
+  Button23.Click();
+  Quellin->Stop(true);
+}
+
+void TForm1::btnPauseClick(TObject*) {
+  SetGroupEnabled(TCommandGroup::Pause, false);
+  SetGroupEnabled(TCommandGroup::Resume, true);
+  Quellin->Pause();
+}
+
+void TForm1::btnResumeClick(TObject*) {
+  SetGroupEnabled(TCommandGroup::Pause, true);
+  SetGroupEnabled(TCommandGroup::Resume, false);
+  Quellin->Resume();
+}
+
+void TForm1::bsSkinButton2Click(TObject*) { btnStart.Click(); }
+void TForm1::bsSkinButton10Click(TObject*) { btnStop.Click(); }
+
+void TForm1::bsSkinButton11Click(TObject*) {
+  btnPause.Click();
+  bsSkinButton11.Hide();
+  bsSkinButton12.Show();
+}
+
+void TForm1::bsSkinButton12Click(TObject*) {
+  btnResume.Click();
+  bsSkinButton11.Show();
+  bsSkinButton12.Hide();
+}
+
+void TForm1::SetOptionControlsEnabled(bool AEnabled) {
+  for (TControl* control :
+       std::initializer_list<TControl*>{&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox3, &bsSkinComboBox4,
+                                        &bsSkinComboBox9, &bsSkinComboBox10, &bsSkinOfficeComboBox1, &bsSkinButton5,
+                                        &bsSkinComboBox5, &bsSkinComboBox6, &bsSkinComboBox7, &bsSkinComboBox8})
+    control->SetEnabled(AEnabled);
+}
+
+void TForm1::Button22Click(TObject*) { SetOptionControlsEnabled(false); }
+void TForm1::Button23Click(TObject*) { SetOptionControlsEnabled(true); }
+
+void TForm1::Button25Click(TObject*) { FContext.Shell().PowerOff(); }
+
+// ---- the converter's events ------------------------------------------------------------------------------
+
+const char* TForm1::BatchDoneText() {
+  return "所有视频转换完成！如需转换其他视频文件，您可以点击“清空”按钮“清空”转换列表，然后进行添加文件。";
+}
+
+void TForm1::QuellinProgress(TCustomFFmpegVCL*, PProgressInfo AInfo) {
+  const int rowIndex = AInfo ? RowOfTask(AInfo->TaskIndex) : -1;
+  if (rowIndex < 0) return;
+  TListItem& row = lvFiles.Item(rowIndex);
+  using namespace file_row;
+  row.SetSubItem(siProgress, AInfo->TotalDuration > 0
+                                 ? std::to_string(AInfo->CurrentDuration * 100 / AInfo->TotalDuration) + "%"
+                                 : std::string("N/A"));
+  if (AInfo->FPS > 0) row.SetSubItem(siFps, std::to_string(AInfo->FPS));
+  row.SetSubItem(siElapsed, SecToDate(static_cast<int>(AInfo->CurrentDuration / 1000000)));
+  row.SetSubItem(siOutputSize, SizeText(AInfo->CurrentSize));
+}
+
+void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
+  if (AInfo.TaskIndex < 0) {
+    SetGroupEnabled(TCommandGroup::Remove, false);
+    SetGroupEnabled(TCommandGroup::Rename, false);
+    SetGroupEnabled(TCommandGroup::Clear, true);
+    for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
+      SetGroupEnabled(group, false);
+    Button23.Click();
+    bsSkinStatusPanel1.SetCaption(BatchDoneText());
+    switch (bsSkinComboBox5.ItemIndex()) {
+      case 0: Button20.Click(); break;  // open the output folder
+      case 1: Button25.Click(); break;  // power off
+      default: break;
+    }
+  } else if (AInfo.Finished && RowOfTask(AInfo.TaskIndex) >= 0) {
+    lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");
+  }
+  if (AInfo.Exception) WarningBox(AInfo.ExceptionMsg);
+}

@@ -1,0 +1,143 @@
+// Editing the conversion list: the row selection that brings the catalogue to a row's stored choices,
+// removing the selected row and clearing the list.
+// Main thread only.
+#include <filesystem>
+#include <string_view>
+
+#include "app/FileRows.h"
+#include "app/MainForm.h"
+#include "app/OutputOptionsFromSettings.h"
+#include "catalogue/FormatCatalogue.h"
+#include "catalogue/ParameterTexts.h"
+#include "platform/Exception.h"
+
+using namespace gui;
+
+void TForm1::lvFilesSelectItem(TObject*, TListItem*, bool) {
+  // The handler also runs for the row losing the selection; it works on the current row only. Any
+  // failure (no row selected, a row without codes) ends it silently.
+  try {
+    TListItem* row = lvFiles.Selected();
+    if (!row) return;
+    const int code = StrToInt(row->SubItem(file_row::siSelectionCode));
+    const std::string indexText = row->SubItem(file_row::siParameterIndex);
+    const int menuIndex = code / 100 - 1;
+    const int formatIndex = code - 100 * (code / 100);
+    int indexes[6];
+    for (int i = 0; i < 6; ++i) {
+      if (indexText.size() < static_cast<std::size_t>(2 * i + 2)) return;
+      indexes[i] = StrToInt(indexText.substr(static_cast<std::size_t>(2 * i), 2));
+    }
+
+    bsSkinImagesMenu1.SetItemIndex(menuIndex);  // written directly: no change event
+    Button30.Click();                           // its formats; format 0 applied to the row
+    bsSkinMenuSpeedButton2.Repaint();
+    bsSkinOfficeComboBox1.SetItemIndex(formatIndex);  // the row's preset, applied to the row
+    TComboBox* combos[6] = {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox3,
+                            &bsSkinComboBox4, &bsSkinComboBox9, &bsSkinComboBox10};
+    for (int i = 0; i < 6; ++i) combos[i]->SetItemIndex(indexes[i]);  // a changed shown text writes the row
+
+    bsSkinSlider1.SetValue(0);
+    if (TListItem* current = lvFiles.Selected()) T_Movie_PLayer_FileName = current->Caption();
+    Button31.Click();  // opens the file in the player panel
+  } catch (const std::exception&) {
+  }
+}
+
+const char* TForm1::NothingToRemoveText() { return "请先选择您需要删除的项目！"; }
+const char* TForm1::NothingToRenameText() { return "请先选中您需要重命名的项目！"; }
+
+void TForm1::btnRemoveClick(TObject*) {
+  TListItem* selected = lvFiles.Selected();
+  if (!selected) {
+    InfoBox(NothingToRemoveText());
+    return;
+  }
+  const int r = selected->Index();
+  const int n = StrToInt(selected->SubItem(file_row::siTaskNumber));
+  Quellin->RemoveTask(n - 1);
+  lvFiles.Delete(r);
+  FSlots->MarkDeleted(r);
+  for (int i = 0; i < lvFiles.Count(); ++i) {
+    TListItem& row = lvFiles.Item(i);
+    const int number = StrToInt(row.SubItem(file_row::siTaskNumber));
+    if (number > n) row.SetSubItem(file_row::siTaskNumber, std::to_string(number - 1));
+  }
+  const bool rowsLeft = lvFiles.Count() > 0;
+  for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})
+    SetGroupEnabled(group, rowsLeft);
+  lvFiles.SetFocus();
+  if (rowsLeft) {
+    lvFiles.SetItemIndex(0);
+    lvFiles.SetFocus();
+  } else {
+    bsSkinPanel5.Show();
+    bsSkinSlider1.SetValue(0);
+  }
+}
+
+void TForm1::btnClearClick(TObject*) {
+  Quellin->ClearTasks();
+  FTaskRows.clear();
+  lvFiles.Clear();
+  SetGroupEnabled(TCommandGroup::Add, true);
+  for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})
+    SetGroupEnabled(group, false);
+  Button15.Click();
+  bsSkinPanel5.Show();
+  bsSkinSlider1.SetValue(0);
+}
+
+void TForm1::MoveSelectedRow(int ADelta) {
+  TListItem* selected = lvFiles.Selected();
+  if (!selected) return;
+  const int from = selected->Index();
+  const int to = from + ADelta;
+  if (to < 0 || to >= lvFiles.Count()) return;
+  lvFiles.BeginUpdate();
+  TListItem& temporary = lvFiles.Add();
+  temporary.Assign(lvFiles.Item(from));
+  lvFiles.Item(from).Assign(lvFiles.Item(to));
+  lvFiles.Item(to).Assign(temporary);
+  lvFiles.SetItemIndex(to);  // the row selection runs for the moved file
+  lvFiles.SetFocus();
+  lvFiles.Delete(lvFiles.Count() - 1);
+  lvFiles.EndUpdate();
+}
+
+void TForm1::bsSkinButton3Click(TObject*) { MoveSelectedRow(-1); }
+void TForm1::bsSkinSpeedButton4Click(TObject*) { MoveSelectedRow(-1); }
+void TForm1::bsSkinButton4Click(TObject*) { MoveSelectedRow(1); }
+void TForm1::bsSkinSpeedButton3Click(TObject*) { MoveSelectedRow(1); }
+
+void TForm1::StartRename(bool AAskWhenNoRow) {
+  TListItem* row = lvFiles.Selected();
+  if (!row) {
+    if (AAskWhenNoRow) InfoBox(NothingToRenameText());
+    return;
+  }
+  // The box sits over the output column of the selected row (the list fills its panel from 0, 0).
+  const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;
+  edt.SetBounds(left, lvFiles.Top() + row->Top(), lvFiles.Column(3).Width, edt.Height());
+  edt.SetText(std::filesystem::path(row->SubItem(file_row::siOutputName)).stem().string());
+  edt.Show();
+  edt.SetFocus();
+}
+
+void TForm1::bsSkinButton21Click(TObject*) { StartRename(true); }
+void TForm1::bsSkinSpeedButton5Click(TObject*) { StartRename(true); }
+void TForm1::N26Click(TObject*) { StartRename(true); }
+void TForm1::lvFilesDblClick(TObject*) { StartRename(false); }
+
+void TForm1::edtExit(TObject*) {
+  if (!edt.Visible()) return;
+  const std::string ext = catalogue::OutputExtensionOfCaption(bsSkinOfficeComboBox1.ShownText());
+  if (edt.Text().empty()) return;  // the name stays, and so does the box
+  TListItem* row = lvFiles.Selected();
+  edt.Hide();
+  if (!row) return;  // the selection went while renaming: no row to give the name to
+  const std::string name = edt.Text() + ext;
+  row->SetSubItem(file_row::siOutputName, name);
+  const int slot = row->Index();
+  if (slot < kSlotCount) OO1[static_cast<std::size_t>(slot)].FileName = Video_OutPut_Folder_Edit.Text() + "/" + name;
+}

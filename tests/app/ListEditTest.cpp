@@ -1,0 +1,149 @@
+// Editing the conversion list: the row selection that brings the catalogue to a row's choices,
+// removing, clearing, moving and renaming rows, and what each does to the slots and tasks.
+#include <filesystem>
+
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileRows.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using namespace gui;
+using G = TForm1::TCommandGroup;
+
+class ListEditTest : public TAppTest {
+protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  }
+  // Starts the program and adds clips A, B, C (rows in that order).
+  void StartWithThreeRows() {
+    Start();
+    for (const char* name : {"A.avi", "B.avi", "C.avi"}) {
+      const std::string clip = testing_support::MakeClipOrFail(Media, name, testing_support::AviPcmClip());
+      ASSERT_FALSE(clip.empty());
+      Dialogs.AnswerOpenFiles({clip});
+      Main().btnAdd.Click();
+    }
+    ASSERT_EQ(Main().lvFiles.Count(), 3);
+  }
+  std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
+  std::string Caption(int ARow) { return Main().lvFiles.Item(ARow).Caption(); }
+
+  testing_support::TempDir Media{"tarsimo-media"};
+};
+
+TEST_F(ListEditTest, AChoiceMadeBeforeTheAddGoesIntoTheNewRow) {
+  Start();
+  TForm1& form = Main();
+  // Video bitrate: an item other than the preset's default.
+  const int chosen = form.bsSkinComboBox2.ItemIndex() == 0 ? 1 : 0;
+  form.bsSkinComboBox2.SetItemIndex(chosen);
+  const std::string clip = testing_support::MakeClipOrFail(Media, "clip.avi", testing_support::AviPcmClip());
+  Dialogs.AnswerOpenFiles({clip});
+  form.btnAdd.Click();
+  ASSERT_EQ(form.lvFiles.Count(), 1);
+  EXPECT_EQ(form.bsSkinComboBox2.ItemIndex(), chosen);
+  EXPECT_EQ(Cell(0, file_row::siParameterIndex).substr(2, 2), "0" + std::to_string(chosen));
+  EXPECT_NE(Cell(0, file_row::siVideoBitrate), "816000");
+  EXPECT_EQ(std::to_string(form.VideoSettings.Video_VideoBitrate), Cell(0, file_row::siVideoBitrate));
+}
+
+TEST_F(ListEditTest, RemovingRenumbersTasksMarksTheSlotAndSelectsTheFirstRow) {
+  StartWithThreeRows();
+  TForm1& form = Main();
+  form.lvFiles.SetItemIndex(1);
+  form.bsSkinSpeedButton1.Click();
+  ASSERT_EQ(form.lvFiles.Count(), 2);
+  EXPECT_EQ(Caption(0), Media.File("A.avi"));
+  EXPECT_EQ(Caption(1), Media.File("C.avi"));
+  EXPECT_EQ(Cell(0, file_row::siTaskNumber), "1");
+  EXPECT_EQ(Cell(1, file_row::siTaskNumber), "2");
+  EXPECT_EQ(form.Quellin->TasksCount(), 2);
+  EXPECT_EQ(form.Slots().State(1), "DELETED");
+  EXPECT_EQ(form.lvFiles.ItemIndex(), 0);
+  EXPECT_EQ(form.T_Movie_PLayer_FileName, Media.File("A.avi"));
+  EXPECT_TRUE(form.GroupEnabled(G::Remove));
+
+  // The next file takes slot 3: "DELETED" is not taken again.
+  Dialogs.AnswerOpenFiles({Media.File("B.avi")});
+  form.btnAdd.Click();
+  EXPECT_EQ(form.Slots().State(3), "Full");
+  EXPECT_EQ(Cell(2, file_row::siTaskNumber), "3");
+
+  // Removing every row brings the empty-list picture back.
+  for (int i = 0; i < 3; ++i) {
+    form.lvFiles.SetItemIndex(0);
+    form.N13.Click();
+  }
+  EXPECT_EQ(form.lvFiles.Count(), 0);
+  EXPECT_EQ(form.Quellin->TasksCount(), 0);
+  EXPECT_TRUE(form.bsSkinPanel5.Visible());
+  for (G group : {G::Remove, G::Rename, G::Clear, G::Start}) EXPECT_FALSE(form.GroupEnabled(group));
+  EXPECT_TRUE(form.GroupEnabled(G::Add));
+
+  // Nothing selected: the message.
+  Dialogs.ClearLog();
+  form.btnRemove.Click();
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::NothingToRemoveText());
+}
+
+TEST_F(ListEditTest, MovingSwapsRowTextsButNotSlots) {
+  StartWithThreeRows();
+  TForm1& form = Main();
+  form.lvFiles.SetItemIndex(2);
+  form.bsSkinSpeedButton4.Click();  // up
+  EXPECT_EQ(Caption(1), Media.File("C.avi"));
+  EXPECT_EQ(Caption(2), Media.File("B.avi"));
+  EXPECT_EQ(Cell(1, file_row::siTaskNumber), "3");
+  EXPECT_EQ(form.lvFiles.Count(), 3);
+  EXPECT_EQ(form.lvFiles.ItemIndex(), 1);
+  EXPECT_EQ(form.IO1[1].FileName, Media.File("B.avi"));
+  form.N111.Click();  // up again, to the top
+  EXPECT_EQ(Caption(0), Media.File("C.avi"));
+  form.N111.Click();  // the first row stays
+  EXPECT_EQ(Caption(0), Media.File("C.avi"));
+  form.lvFiles.SetItemIndex(2);
+  form.bsSkinSpeedButton3.Click();  // the last row stays
+  EXPECT_EQ(Caption(2), Media.File("B.avi"));
+  form.lvFiles.SetItemIndex(0);
+  form.N2221.Click();  // down
+  EXPECT_EQ(Caption(0), Media.File("A.avi"));
+  EXPECT_EQ(Caption(1), Media.File("C.avi"));
+}
+
+TEST_F(ListEditTest, RenamingGivesTheRowANameWithTheFormatsExtension) {
+  StartWithThreeRows();
+  TForm1& form = Main();
+  form.lvFiles.SetItemIndex(-1);
+  form.N26.Click();
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::NothingToRenameText());
+  form.lvFilesDblClick(&form.lvFiles);  // silently nothing
+  EXPECT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_FALSE(form.edt.Visible());
+
+  form.lvFiles.SetItemIndex(1);
+  form.bsSkinSpeedButton5.Click();
+  ASSERT_TRUE(form.edt.Visible());
+  EXPECT_EQ(form.edt.Text(), std::filesystem::path(Cell(1, file_row::siOutputName)).stem().string());
+  EXPECT_EQ(form.edt.Width(), form.lvFiles.Column(3).Width);
+
+  form.edt.SetText("");
+  form.edtExit(&form.edt);
+  EXPECT_TRUE(form.edt.Visible());  // an empty name keeps the box
+
+  const std::string ext = std::filesystem::path(Cell(1, file_row::siOutputName)).extension().string();
+  ASSERT_FALSE(ext.empty());
+  form.edt.SetText("clip2");
+  form.edtExit(&form.edt);
+  EXPECT_FALSE(form.edt.Visible());
+  EXPECT_EQ(Cell(1, file_row::siOutputName), "clip2" + ext);
+  EXPECT_EQ(form.OO1[1].FileName, form.Video_OutPut_Folder_Edit.Text() + "/clip2" + ext);
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+// The main window's list and batch commands, headless: adding files (one, several, a folder), the
+// list's size limit, the task list rebuilt from the rows at Start, a whole batch through the window,
+// stop, pause and resume, the after-batch action and the command groups along the way.
+#include <filesystem>
+#include <fstream>
+
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileRows.h"
+#include "app/OptionsDialog.h"
+#include "catalogue/FormatCatalogue.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using namespace gui;
+using G = TForm1::TCommandGroup;
+
+constexpr G kAllGroups[] = {G::Add, G::Remove, G::Rename, G::Clear, G::Start, G::Stop, G::Pause, G::Resume};
+
+class MainCommandsTest : public TAppTest {
+protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  }
+
+  std::string Clip(const std::string& AName, double ASeconds = 1.0, int AWidth = 160, int AHeight = 120) {
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Duration = ASeconds;
+    spec.Video.Width = AWidth;
+    spec.Video.Height = AHeight;
+    return testing_support::MakeClipOrFail(Media, AName, spec);
+  }
+  // The category whose first format is preset 100 (AVI: mpeg4 tagged XVID at 816000 bit/s, mp3), chosen
+  // as the category menu does it.
+  void ChooseAviPreset() {
+    for (int m = 0; m < Main().bsSkinImagesMenu1.Count(); ++m)
+      if (catalogue::PresetCodeOfMenu(m, 0) == 100) {
+        Main().bsSkinImagesMenu1.SetItemIndex(m);
+        Main().Button30.Click();
+        break;
+      }
+    ASSERT_EQ(Main().ChosenPresetCode(), 100);
+  }
+  std::string Junk(const std::string& AName) {
+    std::ofstream(Media.File(AName)) << "this is no media file";
+    return Media.File(AName);
+  }
+
+  // Which groups are enabled, as a string of the eight groups ("1" enabled, "0" disabled).
+  std::string Groups() {
+    std::string state;
+    for (G group : kAllGroups) state += Main().GroupEnabled(group) ? '1' : '0';
+    return state;
+  }
+  bool LogHas(const std::string& AText) {
+    for (const std::string& line : Main().mmoLog.Lines())
+      if (line.find(AText) != std::string::npos) return true;
+    return false;
+  }
+  std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
+  std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Cell(ARow, file_row::siOutputName); }
+  bool WaitForRunEnd() {
+    return testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 60000);
+  }
+
+  testing_support::TempDir Media{"tarsimo-media"};
+};
+
+TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
+  const std::string clip = Clip("clip.avi");
+  ASSERT_FALSE(clip.empty());
+  Start();
+  EXPECT_EQ(Groups(), "10000000");  // only adding before the list has rows
+  ChooseAviPreset();
+  const std::string selectionCode = std::to_string(catalogue::SelectionCode(Main().bsSkinImagesMenu1.ItemIndex(), 0));
+
+  Dialogs.AnswerOpenFiles({clip});
+  Main().Item111.Click();
+
+  TForm1& form = Main();
+  ASSERT_EQ(form.lvFiles.Count(), 1);
+  EXPECT_EQ(form.Quellin->TasksCount(), 1);
+  const TListItem& row = form.lvFiles.Item(0);
+  using namespace file_row;
+  EXPECT_EQ(row.Caption(), clip);
+  EXPECT_EQ(row.SubItem(siDuration), "00:00:01");
+  EXPECT_EQ(row.SubItem(siSize), SizeText(static_cast<std::int64_t>(std::filesystem::file_size(clip))));
+  EXPECT_EQ(std::filesystem::path(row.SubItem(siOutputName)).extension(), ".avi");
+  EXPECT_EQ(std::filesystem::path(form.OO1[0].FileName).filename().string(), row.SubItem(siOutputName));
+  for (int progress : {siProgress, siFps, siElapsed, siOutputSize}) EXPECT_EQ(row.SubItem(progress), "");
+  EXPECT_EQ(row.SubItem(siTaskNumber), "1");
+  EXPECT_EQ(row.SubItem(siSelectionCode), selectionCode);
+  EXPECT_EQ(row.SubItem(siParameterIndex).size(), 12u);
+  // The row selection put the preset's defaults into the hidden columns (preset 100: 816000 although
+  // the video bitrate combo shows its default item).
+  EXPECT_EQ(row.SubItem(siVideoCodec), "mpeg4");
+  EXPECT_EQ(row.SubItem(siAudioCodec), "libmp3lame");
+  EXPECT_EQ(row.SubItem(siVideoTag), "XVID");
+  EXPECT_EQ(row.SubItem(siVideoBitrate), "816000");
+  EXPECT_EQ(row.SubItem(siDisableVideo), "False");
+
+  EXPECT_EQ(form.lvFiles.ItemIndex(), 0);
+  EXPECT_EQ(form.T_Movie_PLayer_FileName, clip);
+  EXPECT_FALSE(form.bsSkinPanel5.Visible());
+  EXPECT_EQ(form.Slots().State(0), "Full");
+  EXPECT_EQ(form.Slots().State(1), "kong");
+  EXPECT_EQ(form.IO1[0].FileName, clip);
+  EXPECT_EQ(form.OO1[0].VideoCodec, "mpeg4");
+  EXPECT_EQ(form.OO1[0].VideoBitrate, 900000);  // the add took the combo's item, the row the preset's value
+  EXPECT_TRUE(LogHas("***Can do convert."));
+  EXPECT_EQ(Groups(), "11111000");
+  EXPECT_TRUE(Dialogs.Messages().empty());
+}
+
+TEST_F(MainCommandsTest, AFileThatCannotBeOpenedIsLoggedAndLeavesNoRow) {
+  const std::string junk = Junk("broken.avi");
+  Start();
+  Dialogs.AnswerOpenFiles({junk});
+  Main().btnAdd.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  EXPECT_EQ(Main().Quellin->TasksCount(), 0);
+  EXPECT_TRUE(LogHas("***File load error: "));
+  EXPECT_EQ(Main().Slots().State(0), "kong");
+  EXPECT_EQ(Groups(), "10000000");
+
+  // A cancelled dialog and a chosen file that is gone do nothing.
+  Main().mmoLog.ClearLines();
+  Dialogs.AnswerCancel(TDialogKind::OpenFiles);
+  Main().btnAdd.Click();
+  Dialogs.AnswerOpenFiles({Media.File("gone.avi")});
+  Main().btnAdd.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  EXPECT_FALSE(LogHas("***"));
+}
+
+TEST_F(MainCommandsTest, ASettingThatIsNoNumberEndsTheAddWithoutLeavingItsTask) {
+  const std::string clip = Clip("clip.avi");
+  Start();
+  // The parameter step leaves a channel count that is no number.
+  Main().Button13.OnClick = [&](TObject*) { Main().VideoSettings.Video_AudioChannels = "two"; };
+  Dialogs.AnswerOpenFiles({clip});
+  EXPECT_THROW(Main().btnAdd.Click(), Exception);
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  EXPECT_EQ(Main().Quellin->TasksCount(), 0);  // later rows' task numbers stay right
+  EXPECT_EQ(Main().Slots().State(0), "kong");
+}
+
+TEST_F(MainCommandsTest, SeveralFilesAreAddedLastFirstAndABrokenOneIsSkipped) {
+  const std::string a = Clip("a.avi");
+  const std::string b = Junk("b.avi");
+  const std::string c = Clip("c.avi");
+  Start();
+  Dialogs.AnswerOpenFiles({a, b, c});
+  Main().Button8.Click();
+
+  TForm1& form = Main();
+  ASSERT_EQ(form.lvFiles.Count(), 2);
+  EXPECT_EQ(form.lvFiles.Item(0).Caption(), c);
+  EXPECT_EQ(form.lvFiles.Item(1).Caption(), a);
+  EXPECT_EQ(Cell(0, file_row::siTaskNumber), "1");
+  EXPECT_EQ(Cell(1, file_row::siTaskNumber), "2");
+  EXPECT_NE(Cell(0, file_row::siOutputName), Cell(1, file_row::siOutputName));
+  EXPECT_EQ(form.lvFiles.ItemIndex(), 1);
+  EXPECT_TRUE(LogHas("***File load error: "));
+  EXPECT_EQ(form.IO1[0].FileName, c);
+  EXPECT_EQ(form.IO1[1].FileName, a);
+  EXPECT_EQ(form.Slots().State(2), "kong");
+}
+
+TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
+  Start();
+  // Only junk: nothing added, the message shown.
+  Junk("notes.txt");
+  Dialogs.AnswerFolder(Media.Path().string());
+  Main().N21.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::EmptyFolderText());
+  EXPECT_EQ(Dialogs.Messages()[0].Title, "提示");
+
+  // A clip beside it, and a sub-folder whose clip is not taken.
+  Clip("one.avi");
+  std::filesystem::create_directory(Media.Path() / "sub");
+  testing_support::ClipSpec spec = testing_support::AviPcmClip();
+  ASSERT_TRUE(testing_support::MakeClip((Media.Path() / "sub" / "deep.avi").string(), spec, nullptr));
+  Dialogs.ClearLog();
+  // A cancelled folder dialog takes the folder chosen before.
+  Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+  Main().N3331.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  EXPECT_EQ(Main().lvFiles.Item(0).Caption(), Media.File("one.avi"));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Main().lvFiles.ItemIndex(), 0);
+}
+
+TEST_F(MainCommandsTest, AFullListTakesNoMoreFilesAndAddsNoTask) {
+  const std::string clip = Clip("clip.avi");
+  Start();
+  for (int i = 0; i < kSlotCount; ++i) ASSERT_NE(Main().AddFileRow("row" + std::to_string(i)), nullptr);
+  Dialogs.ClearLog();
+  Dialogs.AnswerOpenFiles({clip});
+  Main().btnAdd.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), kSlotCount);
+  EXPECT_EQ(Main().Quellin->TasksCount(), 0);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::ListFullText());
+}
+
+TEST_F(MainCommandsTest, ABatchConvertsEveryRowThroughTheWindow) {
+  const std::string a = Clip("a.avi");
+  const std::string b = Clip("b.avi");
+  Start();
+  ChooseAviPreset();
+  Dialogs.AnswerOpenFiles({a, b});
+  Main().Item121.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 2);
+  // Two conversions at a time, from the options dialog.
+  Windows->Form5->bsSkinComboBox2.SetItemIndex(1);
+  EXPECT_EQ(Main().StartThreadCount(), 2);
+  Main().Quellin->SetProgressInterval(50);
+  // Start reads the rows' texts: row 1's frame size goes to its task.
+  Main().lvFiles.Item(1).SetSubItem(file_row::siFrameSize, "80x64");
+  // Row 0 goes to a container that keeps the audio language (no AVI tag there).
+  Main().lvFiles.Item(0).SetSubItem(file_row::siOutputName, "language.mkv");
+  Main().lvFiles.Item(0).SetSubItem(file_row::siVideoTag, "");
+
+  Main().bsSkinButton2.Click();
+  EXPECT_TRUE(Main().Quellin->Working());
+  EXPECT_EQ(Groups(), "00000110");
+  EXPECT_FALSE(Main().bsSkinOfficeComboBox1.Enabled());
+  EXPECT_FALSE(Main().bsSkinComboBox8.Enabled());
+  EXPECT_EQ(Main().Quellin->TasksCount(), 2);
+  // The slot state text stays in the slot; the task got no such audio language.
+  EXPECT_EQ(Main().OO1[0].AudioLanguage, "Full");
+  ASSERT_TRUE(WaitForRunEnd());
+
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(Cell(r, file_row::siProgress), "100%");
+    EXPECT_EQ(Cell(r, file_row::siElapsed).substr(0, 7), "00:00:0");
+    EXPECT_NE(Cell(r, file_row::siOutputSize), "");
+    testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(r), false);
+    ASSERT_TRUE(out.Ok) << OutputOf(r) << ": " << out.Error;
+    const testing_support::ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(video->CodecName, "mpeg4");
+    EXPECT_EQ(video->Width, r == 1 ? 80 : 160);
+    EXPECT_EQ(audio->CodecName, "mp3");
+    if (r == 0) EXPECT_EQ(audio->Language, "");  // no slot state text as the language
+  }
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
+  EXPECT_EQ(Shell.Opened, std::vector<std::string>{Main().Video_OutPut_Folder_Edit.Text()});
+  EXPECT_EQ(Shell.PowerOffs, 0);
+  // Over: only clearing (and the option controls) is left.
+  EXPECT_EQ(Groups(), "00010000");
+  EXPECT_TRUE(Main().bsSkinOfficeComboBox1.Enabled());
+  EXPECT_TRUE(Dialogs.Messages().empty());
+
+  // Clearing brings the window back to adding.
+  Main().bsSkinSpeedButton2.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  EXPECT_FALSE(Main().Quellin->Working());
+  EXPECT_EQ(Main().Slots().State(0), "kong");
+  EXPECT_TRUE(Main().bsSkinPanel5.Visible());
+  EXPECT_EQ(Groups(), "10000000");
+}
+
+TEST_F(MainCommandsTest, AnInputGoneBeforeStartLeavesTheOtherRowsProgressInTheirRows) {
+  const std::string a = Clip("a.avi");
+  const std::string b = Clip("b.avi");
+  Start();
+  Dialogs.AnswerOpenFiles({b, a});
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Item(0).Caption(), a);
+  std::filesystem::remove(a);
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+
+  Main().btnStart.Click();
+  EXPECT_EQ(Main().Quellin->TasksCount(), 1);
+  EXPECT_TRUE(LogHas("***File open error: "));
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
+  EXPECT_TRUE(std::filesystem::exists(OutputOf(1)));
+  EXPECT_TRUE(Shell.Opened.empty());
+}
+
+TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
+  const std::string a = Clip("a.avi", 4.0, 320, 240);
+  const std::string b = Clip("b.avi", 4.0, 320, 240);
+  Start();
+  Dialogs.AnswerOpenFiles({a, b});
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 2);
+  Main().bsSkinComboBox5.SetItemIndex(1);  // power off after the batch
+  Main().Quellin->SetProgressInterval(20);
+
+  Main().N7.Click();
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return !Cell(0, file_row::siProgress).empty(); }));
+
+  Main().bsSkinButton11.Click();  // pause: stop stays on, resume takes pause's place
+  EXPECT_EQ(Groups(), "00000101");
+  EXPECT_FALSE(Main().bsSkinButton11.Visible());
+  EXPECT_TRUE(Main().bsSkinButton12.Visible());
+  Main().N11.Click();  // resume
+  EXPECT_EQ(Groups(), "00000110");
+  EXPECT_TRUE(Main().bsSkinButton11.Visible());
+  EXPECT_FALSE(Main().bsSkinButton12.Visible());
+  Main().N10.Click();  // paused again: the first task cannot end by itself before the stop
+
+  Main().bsSkinButton10.Click();  // stop: returns after every notification was handled
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  EXPECT_NE(Cell(0, file_row::siProgress), "100%");
+  EXPECT_EQ(Cell(1, file_row::siProgress), "");
+  EXPECT_EQ(Shell.PowerOffs, 1);
+  EXPECT_TRUE(Shell.Opened.empty());
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
+  // The skinned start button alone is back; the other start controls stay off.
+  EXPECT_TRUE(Main().bsSkinButton2.Enabled());
+  EXPECT_FALSE(Main().btnStart.Enabled());
+  EXPECT_FALSE(Main().N7.Enabled());
+  for (G group : {G::Add, G::Remove, G::Rename, G::Stop, G::Pause, G::Resume}) EXPECT_FALSE(Main().GroupEnabled(group));
+  EXPECT_TRUE(Main().GroupEnabled(G::Clear));
+
+  // It starts the same rows again.
+  Main().bsSkinButton2.Click();
+  EXPECT_TRUE(Main().Quellin->Working());
+  EXPECT_EQ(Main().Quellin->TasksCount(), 2);
+  Main().btnStop.Click();
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  EXPECT_EQ(Shell.PowerOffs, 2);
+}
+
+TEST_F(MainCommandsTest, ThreadCountComesFromTheOptionsDialog) {
+  Start();
+  TForm5& options = *Windows->Form5;
+  struct Case {
+    bool MultiThread;
+    int Item;
+    int Expected;
+  } cases[] = {{true, 0, 1}, {true, 6, 7}, {false, 6, 1}, {true, 18, 19}};
+  for (const Case& c : cases) {
+    options.bsSkinCheckRadioBox7.SetChecked(c.MultiThread);
+    options.bsSkinComboBox2.SetItemIndex(c.Item);
+    EXPECT_EQ(Main().StartThreadCount(), c.Expected) << c.MultiThread << " " << c.Item;
+  }
+}
+
+TEST_F(MainCommandsTest, ProgressAndTaskEndsGoIntoTheirRows) {
+  Start();
+  TForm1& form = Main();
+  form.AddFileRow("a");
+  form.AddFileRow("b");
+  struct Case {
+    std::int64_t Current, Total;
+    int Fps;
+    std::string Progress, Fps_, Elapsed;
+  } cases[] = {
+      {1500000, 3000000, 25, "50%", "25", "00:00:01"},
+      {4500000, 3000000, 0, "150%", "25", "00:00:04"},  // past the input's end; fps 0 keeps the last
+      {3661000000, 0, -1, "N/A", "25", "01:01:01"},      // no known duration
+  };
+  for (const Case& c : cases) {
+    TProgressInfo info;
+    info.TaskIndex = 1;
+    info.CurrentDuration = c.Current;
+    info.TotalDuration = c.Total;
+    info.FPS = c.Fps;
+    info.CurrentSize = 1572864;
+    form.QuellinProgress(form.Quellin.get(), &info);
+    EXPECT_EQ(Cell(1, file_row::siProgress), c.Progress);
+    EXPECT_EQ(Cell(1, file_row::siFps), c.Fps_);
+    EXPECT_EQ(Cell(1, file_row::siElapsed), c.Elapsed);
+    EXPECT_EQ(Cell(1, file_row::siOutputSize), "1.5MB");
+  }
+  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+
+  // A finished task shows 100% whatever it showed; a failed one keeps its text and warns.
+  form.QuellinTerminate(form.Quellin.get(), {1, true, false, ""});
+  EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
+  form.QuellinTerminate(form.Quellin.get(), {0, false, true, "Output file #0 does not contain any stream"});
+  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, "Output file #0 does not contain any stream");
+  EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
+  EXPECT_EQ(Dialogs.Messages()[0].Title, "TarsimoMOV视频转换器");
+  // Progress of a task without a row (none in practice) is ignored.
+  TProgressInfo stray;
+  stray.TaskIndex = 5;
+  form.QuellinProgress(form.Quellin.get(), &stray);
+}
+
+TEST_F(MainCommandsTest, AfterBatchActionFollowsItsCombo) {
+  Start();
+  struct Case {
+    int Item;
+    std::size_t Opened;
+    int PowerOffs;
+  } cases[] = {{0, 1, 0}, {1, 0, 1}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    Shell.Opened.clear();
+    Shell.PowerOffs = 0;
+    Main().bsSkinComboBox5.SetItemIndex(c.Item);
+    Main().QuellinTerminate(Main().Quellin.get(), {-1, false, false, ""});
+    EXPECT_EQ(Shell.Opened.size(), c.Opened) << c.Item;
+    EXPECT_EQ(Shell.PowerOffs, c.PowerOffs) << c.Item;
+  }
+}
+
+}  // namespace
