@@ -4,6 +4,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -132,14 +133,34 @@ int TCustomPlayer::SubtitleStreamIndex() {
 }
 
 bool TCustomPlayer::SetStreamIndex(int AType, int AValue) {
-  std::lock_guard<std::recursive_mutex> guard(FStateLock);
-  TVideoState* is = FVideoState;
-  if (is == nullptr) return false;
-  int current = AType == AVMEDIA_TYPE_VIDEO ? is->video_stream.load()
-                : AType == AVMEDIA_TYPE_AUDIO ? is->audio_stream.load()
-                                              : is->subtitle_stream.load();
-  if (current == AValue) return true;
-  return SwitchStream(is, AType, AValue);
+  TVideoState* is;
+  {
+    std::lock_guard<std::recursive_mutex> guard(FStateLock);
+    is = FVideoState;
+    if (is == nullptr) return false;
+    int current = AType == AVMEDIA_TYPE_VIDEO ? is->video_stream.load()
+                  : AType == AVMEDIA_TYPE_AUDIO ? is->audio_stream.load()
+                                                : is->subtitle_stream.load();
+    if (current == AValue) return true;
+    if (is->switch_req != 0) return false;  // another switch is under way
+    // The read thread fills the queues, so it closes and opens the streams itself.
+    is->switch_type = AType;
+    is->switch_index = AValue;
+    is->switch_req = 1;
+  }
+  // Without FStateLock: the switch may log through the main thread, which is served here.
+  for (;;) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(FStateLock);
+      if (FVideoState != is) return false;
+      if (is->switch_req == 2) {
+        is->switch_req = 0;
+        return is->switch_result;
+      }
+    }
+    if (platform::IsMainThread()) platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void TCustomPlayer::SetVideoStreamIndex(int AValue) { SetStreamIndex(AVMEDIA_TYPE_VIDEO, AValue); }

@@ -156,7 +156,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     }
     bool late = dropForSeek || (player->framedrop != 0 && now > next && is->IsDevice == 0);
     if (late) {
-      is->skip_frames *= 1.05;
+      is->skip_frames = is->skip_frames * 1.05;
       if (size > 1 || now > next + 0.5 || dropForSeek) {
         ReleaseHead(is);
         dropped = true;

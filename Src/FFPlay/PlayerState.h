@@ -133,7 +133,7 @@ struct TVideoState {
   TPacketQueue videoq;
   std::atomic<double> video_current_pts{0};
   std::atomic<double> video_current_pts_drift{0};
-  std::int64_t video_current_pos = -1;
+  std::atomic<std::int64_t> video_current_pos{-1};
   TQueuedPicture pictq[VIDEO_PICTURE_QUEUE_SIZE];
   int pictq_size = 0, pictq_rindex = 0, pictq_windex = 0;  // under pictq_mutex
   SDL_mutex* pictq_mutex = nullptr;
@@ -147,7 +147,7 @@ struct TVideoState {
   AVFilterContext* in_video_filter = nullptr;
   AVFilterContext* out_video_filter = nullptr;
   std::atomic<int> out_width{0}, out_height{0}, out_format{AV_PIX_FMT_YUV420P};
-  double skip_frames = 1;
+  std::atomic<double> skip_frames{1};  // video thread and refresh
   double skip_frames_index = 0;
   std::atomic<int> refresh{0};
   TCustomPlayer* Owner = nullptr;
@@ -165,6 +165,11 @@ struct TVideoState {
   std::atomic<int> seek_paused{0};
   std::atomic<int> seek_done{0};
   std::atomic<int> seek_flushed{0};
+  // A stream switch asked by the host, carried out by the read thread (the queues' only producer):
+  // 0 none, 1 asked (switch_type, switch_index set before), 2 done (switch_result holds the outcome).
+  std::atomic<int> switch_req{0};
+  int switch_type = 0, switch_index = -1;
+  std::atomic<bool> switch_result{false};
   std::uint8_t audio_buf2[AUDIO_BUF_SIZE]{};
 };
 

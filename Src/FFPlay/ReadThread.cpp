@@ -154,6 +154,13 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   if (is->video_stream < 0) player->FSeeking = false;
 }
 
+// Carries out a stream switch the host asked for.
+void ServeSwitchRequest(TVideoState* is) {
+  if (is->switch_req != 1) return;
+  is->switch_result = SwitchStream(is, is->switch_type, is->switch_index);
+  is->switch_req = 2;
+}
+
 void ReadLoop(TVideoState* is, TCustomPlayer* player) {
   AVFormatContext* ic = is->ic;
   AVPacket* pkt = ff::av_packet_alloc();
@@ -167,6 +174,7 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       else
         ff::av_read_play(ic);
     }
+    ServeSwitchRequest(is);
     if (is->seek_req) {
       CarryOutSeek(is, player);
       eof = false;
@@ -236,7 +244,10 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
     ff::av_packet_unref(pkt);
   }
   ff::av_packet_free(&pkt);
-  while (is->abort_request == 0) SleepMs(100);
+  while (is->abort_request == 0) {
+    ServeSwitchRequest(is);
+    SleepMs(10);
+  }
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
         APts = 0;
       is->skip_frames_index += 1;
       if (is->skip_frames_index >= is->skip_frames) {
-        is->skip_frames_index -= std::max(is->skip_frames, 1.0);
+        is->skip_frames_index -= std::max(is->skip_frames.load(), 1.0);
         return 1;
       }
       ff::av_frame_unref(AFrame);

@@ -118,7 +118,7 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 3000ms));
   player.Pause();
   EXPECT_TRUE(player.Paused());
-  Serve(100ms);
+  Serve(300ms);  // the pictures queued before the pause are still shown when due
   std::int64_t held = player.CurrentPTS();
   Serve(300ms);
   EXPECT_EQ(player.CurrentPTS(), held);
@@ -196,7 +196,8 @@ TEST_F(PlayerPlaybackTest, AudioOnlyFilePlaysToTheEndWithoutPictures) {
     EXPECT_EQ(pts, -1);
     ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 5000ms));
     EXPECT_GE(events.PositionCount(), 3u);
-    EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 1000ms)) << events.LastPosition();
+    // The sound's own end (whole encoder frames) may lie a little before the container's duration.
+    EXPECT_NEAR(static_cast<double>(events.LastPosition()), static_cast<double>(events.Duration), 30000.0);
     player.Stop(true);
   }
   ExpectNoThreadLeft();
