@@ -216,3 +216,21 @@ void TCustomPlayer::SetFormat(const std::string& AValue) {
 void TCustomPlayer::UpdateScreenPosition() {
   // SDL's X11 driver follows the host window itself; nothing to forward here.
 }
+
+void TCustomPlayer::PostScreenExpose() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  if (FVideoState == nullptr) return;
+  SDL_Event event{};
+  event.type = SDL_VIDEOEXPOSE;
+  sdl::SDL_PushEvent(&event);
+}
+
+void TCustomPlayer::PostScreenResize(int AWidth, int AHeight) {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  if (FVideoState == nullptr || AWidth <= 0 || AHeight <= 0) return;
+  SDL_Event event{};
+  event.type = SDL_VIDEORESIZE;
+  event.resize.w = AWidth;
+  event.resize.h = AHeight;
+  sdl::SDL_PushEvent(&event);
+}

@@ -133,7 +133,13 @@ public:
   TBitmap* CurrentFrame(std::int64_t& APTS);
 
   // ---- screen ----
+  // Kept for hosts that report their window moves; SDL's X11 driver follows the window by itself.
   void UpdateScreenPosition();
+  // A foreign host window sends SDL no window events: the host reports a repaint (the paused picture
+  // or the current one is drawn again) and a new client size (the surface follows it). Any thread;
+  // nothing happens while no file is open.
+  void PostScreenExpose();
+  void PostScreenResize(int AWidth, int AHeight);
 
   // ---- properties ----
   std::string Version() const { return "2.3"; }

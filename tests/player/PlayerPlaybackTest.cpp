@@ -167,6 +167,22 @@ TEST_F(PlayerPlaybackTest, StepShowsOnePictureAndPausesAgain) {
   player.Stop(true);
 }
 
+TEST_F(PlayerPlaybackTest, ResizeAndAspectWhilePausedKeepThePicture) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  player.PostScreenResize(320, 200);
+  ASSERT_TRUE(WaitUntil([&] { return player.ScreenWidth == 320 && player.ScreenHeight == 200; }, 2000ms));
+  player.SetAspectRatio(16.0f / 9.0f);
+  player.PostScreenExpose();
+  Serve(100ms);
+  EXPECT_TRUE(player.Paused());
+  ExpectCaptureMatchesTime(player);
+  player.Stop(true);
+}
+
 TEST_F(PlayerPlaybackTest, SecondOpenReplacesTheFirstPlayback) {
   TFFPlayer player;
   EventRecorder events;
