@@ -30,35 +30,46 @@ const char* VideoDriverName(TVideoDriver ADriver) {
   }
 }
 
-// The driver variables as the process had them before any player set them.
-struct OriginalDriverVariables {
-  bool HadAudio, HadVideo;
-  std::string Audio, Video;
-  OriginalDriverVariables() {
-    const char* audio = std::getenv("SDL_AUDIODRIVER");
-    const char* video = std::getenv("SDL_VIDEODRIVER");
-    HadAudio = audio != nullptr;
-    HadVideo = video != nullptr;
-    Audio = audio != nullptr ? audio : "";
-    Video = video != nullptr ? video : "";
+// SDL's driver variables. A chosen driver sets its variable; the default driver gives it back the value
+// it had before the player first set it, or leaves it alone when the player never did, so a desktop
+// session lets SDL choose and a headless run keeps the drivers its environment names.
+class DriverVariable {
+public:
+  explicit DriverVariable(const char* AName) : FName(AName) {}
+  void Apply(const char* AValue) {
+    std::lock_guard<std::mutex> guard(FLock);
+    if (AValue[0] != '\0') {
+      if (!FChanged) {
+        const char* original = std::getenv(FName);
+        FHadOriginal = original != nullptr;
+        FOriginal = original != nullptr ? original : "";
+        FChanged = true;
+      }
+      ::setenv(FName, AValue, 1);
+    } else if (FChanged) {
+      if (FHadOriginal)
+        ::setenv(FName, FOriginal.c_str(), 1);
+      else
+        ::unsetenv(FName);
+      FChanged = false;
+    }
   }
+
+private:
+  const char* FName;
+  std::mutex FLock;  // guards the fields below
+  bool FChanged = false, FHadOriginal = false;
+  std::string FOriginal;
 };
 
-const OriginalDriverVariables& OriginalDrivers() {
-  static const OriginalDriverVariables originals;
-  return originals;
+DriverVariable& AudioDriverVariable() {
+  static DriverVariable variable("SDL_AUDIODRIVER");
+  return variable;
 }
 
-// A chosen driver sets the variable; the default driver gives the variable back the value the
-// process started with (unset when it had none), so a desktop session lets SDL choose and a headless
-// run keeps its dummy drivers.
-void SetDriverVariable(const char* AName, const char* AValue, bool AHadOriginal, const std::string& AOriginal) {
-  if (AValue[0] != '\0')
-    ::setenv(AName, AValue, 1);
-  else if (AHadOriginal)
-    ::setenv(AName, AOriginal.c_str(), 1);
-  else
-    ::unsetenv(AName);
+DriverVariable& VideoDriverVariable() {
+  static DriverVariable variable("SDL_VIDEODRIVER");
+  return variable;
 }
 
 // Waits in short slices until ADone() holds; on the main thread serves its queue meanwhile.
@@ -75,7 +86,6 @@ void WaitServing(Pred ADone, std::chrono::milliseconds ASlice) {
 std::int64_t RoundEven(double AValue) { return static_cast<std::int64_t>(std::nearbyint(AValue)); }
 
 TCustomPlayer::TCustomPlayer() : FAVProbe(std::make_unique<TAVProbe>()) {
-  OriginalDrivers();
   ResetPlayState();
   Fflush_pkt.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(kFlushText));
   Fflush_pkt.size = 0;
@@ -156,9 +166,8 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
   // no old thread touches SDL or this component's ring with the new playback.
   JoinFinishedThreads();
 
-  const OriginalDriverVariables& originals = OriginalDrivers();
-  SetDriverVariable("SDL_AUDIODRIVER", AudioDriverName(AudioDriver), originals.HadAudio, originals.Audio);
-  SetDriverVariable("SDL_VIDEODRIVER", VideoDriverName(VideoDriver), originals.HadVideo, originals.Video);
+  AudioDriverVariable().Apply(AudioDriverName(AudioDriver));
+  VideoDriverVariable().Apply(VideoDriverName(VideoDriver));
 
   if (!InitSDLForWindow(AScreenHandle)) {
     char text[64];
