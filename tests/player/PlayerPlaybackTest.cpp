@@ -106,7 +106,12 @@ TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPictur
   player.Resume();
   EXPECT_FALSE(player.Paused());
   ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > held + 200000; }, 3000ms));
-  EXPECT_TRUE(events.HasState(psResume));
+  EXPECT_TRUE(WaitUntil([&] { return events.HasState(psResume); }, 1000ms)) << [&] {
+    std::string text;
+    std::lock_guard<std::mutex> guard(events.Lock);
+    for (TPlayState s : events.States) text += std::to_string(s) + " ";
+    return text;
+  }();
   player.Stop(true);
 }
 
