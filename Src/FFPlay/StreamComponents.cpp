@@ -81,6 +81,9 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     is->audio_freq = spec.freq;
   }
   st->discard = AVDISCARD_DEFAULT;
+  // The device's thread exists from SDL_OpenAudio on; the audio lock orders the fields set here
+  // before its first callback.
+  if (ctx->codec_type == AVMEDIA_TYPE_AUDIO) sdl::SDL_LockAudio();
   switch (ctx->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
       is->audio_ctx = ctx;
@@ -97,6 +100,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
       PacketQueueInit(is->audioq);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
       is->audio_stream = AStreamIndex;
+      sdl::SDL_UnlockAudio();
       sdl::SDL_PauseAudio(0);
       break;
     case AVMEDIA_TYPE_VIDEO:

@@ -38,7 +38,7 @@ TEST_P(PlayerOpenFailureTest, FailsWithTheReasonAndLeavesNoThread) {
   TempDir dir;
   std::string file = GetParam().Make(dir);
   ASSERT_FALSE(file.empty());
-  int before = ThreadCount();
+  int before = BaselineThreadCount();
   EventRecorder events;
   {
     TFFPlayer player;

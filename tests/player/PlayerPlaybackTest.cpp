@@ -16,7 +16,7 @@ class PlayerPlaybackTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(LoadPlayerLibraries());
-    FThreadsBefore = ThreadCount();
+    FThreadsBefore = BaselineThreadCount();
     FClip = testing_support::MakeClipOrFail(FDir, "numbers.mkv", testing_support::FrameNumberClip());
     ASSERT_FALSE(FClip.empty());
   }

@@ -40,7 +40,8 @@ inline void Serve(std::chrono::milliseconds ADuration) {
   WaitUntil([] { return false; }, ADuration);
 }
 
-// Threads of this process.
+// Threads of this process. A sanitizer may add a helper thread at the first thread start: start one
+// before taking a baseline (BaselineThreadCount).
 inline int ThreadCount() {
   int count = 0;
   if (DIR* dir = ::opendir("/proc/self/task")) {
@@ -49,6 +50,11 @@ inline int ThreadCount() {
     ::closedir(dir);
   }
   return count;
+}
+
+inline int BaselineThreadCount() {
+  std::thread([] {}).join();
+  return ThreadCount();
 }
 
 // Records the player's events (any thread).
