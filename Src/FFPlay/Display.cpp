@@ -1,6 +1,7 @@
 // The video surface and what is drawn on it: the picture at the head of the picture queue (fitted by
 // the display aspect, with due subtitles blended in) or the audio display. Play thread only.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -91,13 +92,71 @@ void DisplayPicture(TVideoState* is) {
   sdl::SDL_DisplayYUVOverlay(vp.Overlay, &rect);
 }
 
+// In-place radix-2 transform of a block whose size is a power of two (no scaling).
+void Transform(std::complex<double>* AData, int ASize) {
+  for (int i = 1, j = 0; i < ASize; ++i) {
+    int bit = ASize >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(AData[i], AData[j]);
+  }
+  for (int len = 2; len <= ASize; len <<= 1) {
+    double angle = -2 * M_PI / len;
+    std::complex<double> step(std::cos(angle), std::sin(angle));
+    for (int i = 0; i < ASize; i += len) {
+      std::complex<double> w(1, 0);
+      for (int k = 0; k < len / 2; ++k) {
+        std::complex<double> u = AData[i + k], v = AData[i + k + len / 2] * w;
+        AData[i + k] = u + v;
+        AData[i + k + len / 2] = u - v;
+        w *= step;
+      }
+    }
+  }
+}
+
+// One new column of the scrolling spectrum at xpos: bin y of the windowed recent samples at row
+// height - y, red from the first channel, green from the second (the first again for mono).
+void DisplaySpectrum(TVideoState* is, SDL_Surface* AScreen, int AStart, int AChannels, int ABits) {
+  const int bins = 1 << (ABits - 1);
+  const int shown = std::min(AChannels, 2);
+  if (ABits != is->rdft_bits) {
+    is->rdft_data.assign(4 * bins, {});
+    is->rdft_bits = ABits;
+  }
+  for (int ch = 0; ch < shown; ++ch) {
+    std::complex<double>* block = is->rdft_data.data() + 2 * bins * ch;
+    int i = (AStart + ch) % SAMPLE_ARRAY_SIZE;
+    for (int x = 0; x < 2 * bins; ++x) {
+      double w = static_cast<double>(x - bins) / bins;
+      block[x] = std::complex<double>(is->sample_array[i] * (1.0 - w * w), 0);
+      i = (i + AChannels) % SAMPLE_ARRAY_SIZE;
+    }
+    Transform(block, 2 * bins);
+  }
+  auto level = [bins](const std::complex<double>& AValue) {
+    return static_cast<int>(std::min<std::int64_t>(RoundEven(std::sqrt(std::abs(AValue) / std::sqrt(bins))), 255));
+  };
+  for (int y = 0; y < is->height; ++y) {
+    int a = level(is->rdft_data[y]);
+    int b = shown == 2 ? level(is->rdft_data[2 * bins + y]) : a;
+    Uint32 colour = sdl::SDL_MapRGB(AScreen->format, a, b, (a + b) / 2);
+    FillRect(AScreen, is->xpos, is->height - y, 1, 1, colour);
+  }
+  sdl::SDL_UpdateRect(AScreen, is->xpos, is->ytop, 1, is->height);
+  if (++is->xpos >= is->width) is->xpos = is->xleft;
+}
+
 void DisplayAudio(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   SDL_Surface* screen = player->Fscreen;
   int channels = std::max(is->audio_channels, 1);
+  int bits = 1;
+  while ((1 << bits) < 2 * is->height) ++bits;
+  const int bins = 1 << (bits - 1);
   int start;
   if (!is->paused) {
-    int span = is->width;
+    int span = is->show_audio == 1 ? is->width : 2 * bins;
     int delay = (static_cast<int>(is->audio_buf_size) - is->audio_buf_index) / (2 * channels);
     std::int64_t callbackTime = player->Faudio_callback_time;
     if (callbackTime != 0)
@@ -106,14 +165,35 @@ void DisplayAudio(TVideoState* is) {
     if (delay < span) delay = span;
     start = (is->sample_array_index - delay * channels) % SAMPLE_ARRAY_SIZE;
     if (start < 0) start += SAMPLE_ARRAY_SIZE;
+    if (is->show_audio == 1) {
+      // A steady picture: start at the strongest rise that crosses zero within the last 1000 samples.
+      int best = INT_MIN, found = start;
+      for (int i = 0; i < 1000; i += channels) {
+        int idx = (SAMPLE_ARRAY_SIZE + start - i) % SAMPLE_ARRAY_SIZE;
+        int a = is->sample_array[idx];
+        int b = is->sample_array[(idx + 4 * channels) % SAMPLE_ARRAY_SIZE];
+        int c = is->sample_array[(idx + 5 * channels) % SAMPLE_ARRAY_SIZE];
+        int d = is->sample_array[(idx + 9 * channels) % SAMPLE_ARRAY_SIZE];
+        int rise = a - d;
+        if (rise > best && (b ^ c) < 0) {
+          best = rise;
+          found = idx;
+        }
+      }
+      start = found;
+    }
     is->last_i_start = start;
   } else {
     start = is->last_i_start;
   }
+  if (is->show_audio != 1) {
+    DisplaySpectrum(is, screen, start, channels, bits);
+    return;
+  }
   Uint32 black = sdl::SDL_MapRGB(screen->format, 0, 0, 0);
   Uint32 white = sdl::SDL_MapRGB(screen->format, 255, 255, 255);
   FillRect(screen, is->xleft, is->ytop, is->width, is->height, black);
-  if (is->show_audio == 1) {
+  {
     int h = is->height / channels;
     int h2 = (h * 9) / 20;
     for (int ch = 0; ch < channels; ++ch) {

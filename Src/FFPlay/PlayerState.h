@@ -9,6 +9,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <complex>
+#include <vector>
 #include <cstdint>
 
 #include "Src/FFPlay/FFPlay.h"
@@ -113,6 +115,8 @@ struct TVideoState {
   std::int16_t sample_array[SAMPLE_ARRAY_SIZE]{};
   std::atomic<int> sample_array_index{0};
   int last_i_start = 0;
+  int rdft_bits = 0;                   // play thread: transform size of the spectrum display
+  std::vector<std::complex<double>> rdft_data;  // play thread: 2 blocks of 2^rdft_bits
   int xpos = 0;
   std::atomic<int> subtitle_stream{-1};
   std::atomic<int> subtitle_stream_changed{0};

@@ -15,6 +15,8 @@ struct FailureCase {
   const char* Expected;  // part of LastErrMsg
 };
 
+void PrintTo(const FailureCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
 std::string MissingFile(const TempDir& ADir) { return (ADir.Path() / "missing.mkv").string(); }
 
 std::string GarbageFile(const TempDir& ADir) {

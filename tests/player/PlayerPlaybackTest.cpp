@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Src/AVProbe/AVProbe.h"
+#include "Src/FFPlay/PlayerState.h"
 #include "tests/player/PlayerTestSupport.h"
 
 using namespace player_test;
@@ -222,6 +223,26 @@ TEST_F(PlayerPlaybackTest, AudioOnlyFilePlaysToTheEndWithoutPictures) {
     player.Stop(true);
   }
   ExpectNoThreadLeft();
+}
+
+TEST_F(PlayerPlaybackTest, AudioDisplayModesCycleWithoutChangingTheProperty) {
+  std::string wav = testing_support::MakeClipOrFail(FDir, "tone.wav", testing_support::WavClip());
+  ASSERT_FALSE(wav.empty());
+  TFFPlayer player;
+  player.SetShowAudio(saRDFT);
+  ASSERT_TRUE(player.Open(wav, 0, false)) << player.LastErrMsg();
+  ASSERT_NE(player.VideoState(), nullptr);
+  EXPECT_EQ(player.VideoState()->show_audio, saRDFT);
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 3000ms));  // the spectrum scrolls
+  std::vector<int> modes;
+  for (int i = 0; i < 3; ++i) {
+    player.ToggleAudioDisplay();
+    modes.push_back(player.VideoState()->show_audio);
+    Serve(60ms);  // each mode draws a few times
+  }
+  EXPECT_EQ(modes, (std::vector<int>{saNone, saWave, saRDFT}));
+  EXPECT_EQ(player.ShowAudio(), saRDFT);
+  player.Stop(true);
 }
 
 TEST_F(PlayerPlaybackTest, EventsRunInTheEventThreadWhenNotSentToTheMainThread) {

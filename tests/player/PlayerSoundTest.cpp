@@ -54,6 +54,8 @@ struct SoundCase {
   bool Audible;
 };
 
+void PrintTo(const SoundCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
 class PlayerSoundTest : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(PlayerSoundTest, PlaysTheToneUnlessSilenced) {
