@@ -75,7 +75,7 @@ int DecodeAudioFrame(TVideoState* is) {
       if (samples == 0) continue;
       is->audio_buf = is->audio_buf2;
       int dataSize = samples * 2 * is->audio_channels;
-      is->audio_clock = is->audio_clock + static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq);
+      is->audio_clock = is->audio_clock + static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq.load());
       return dataSize;
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)

@@ -187,9 +187,9 @@ void TCustomPlayer::SetShowAudio(TShowAudio AValue) {
 void TCustomPlayer::ToggleAudioDisplay() {
   // The surface belongs to the play thread: draw under its data lock, which the play thread may hold
   // while it waits for the main thread (a log line): serve the main thread's queue meanwhile.
-  std::unique_lock<std::recursive_timed_mutex> data(FDataLock, std::defer_lock);
-  while (!data.try_lock_for(std::chrono::milliseconds(50)))
+  while (!LockData(std::chrono::milliseconds(50)))
     if (platform::IsMainThread()) platform::PumpMessages();
+  std::lock_guard<std::recursive_timed_mutex> data(FDataLock, std::adopt_lock);
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
   TVideoState* is = FVideoState;
   if (is == nullptr || Fscreen == nullptr) return;

@@ -150,7 +150,7 @@ void DisplaySpectrum(TVideoState* is, SDL_Surface* AScreen, int AStart, int ACha
 void DisplayAudio(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   SDL_Surface* screen = player->Fscreen;
-  int channels = std::max(is->audio_channels, 1);
+  int channels = std::max(is->audio_channels.load(), 1);
   int bits = 1;
   while ((1 << bits) < 2 * is->height) ++bits;
   const int bins = 1 << (bits - 1);

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -198,6 +199,9 @@ public:
 
   // ---- engine-side operations (used by the player's own threads) ----
   void LogError(const std::string& AMsg, bool ASetLastErr);
+  // Takes FDataLock within ATimeout (polling, so that thread checkers see every lock); true when held.
+  bool LockData(std::chrono::milliseconds ATimeout);
+  void UnlockData() { FDataLock.unlock(); }
   void SetLastErrMsg(const std::string& AMsg);
   void UpdatePosition();
   void SetPlayState(TPlayState AState);
@@ -256,6 +260,7 @@ private:
   std::atomic<std::int64_t> FEventPTS{0};
   std::atomic<TPlayState> FEventState{psPlay};
   std::atomic<TPlayState> FState{psPlay};
+  std::atomic<bool> FEventsDetached{false};  // set by the destructor: no more OnPosition or OnState
   std::atomic<std::int64_t> FLastPTS;
   std::atomic<std::int64_t> FCurrentPTS{-1};
   std::atomic<int> FAudioVolume{128};

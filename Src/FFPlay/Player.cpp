@@ -92,9 +92,10 @@ TCustomPlayer::TCustomPlayer() : FAVProbe(std::make_unique<TAVProbe>()) {
 }
 
 TCustomPlayer::~TCustomPlayer() {
-  OnPosition = nullptr;
-  OnState = nullptr;
-  OnHook = nullptr;
+  // The engine threads may be reading the handlers: switch them off instead of clearing them, so
+  // that the final psStop ends the event thread as a peTerminate.
+  FEventsDetached = true;
+  Hook = false;
   Stop(true);
   JoinFinishedThreads();
   if (FRGBContext && LibraryLoader().Loaded(swScale)) ResetRGBConvertContext(*FRGBContext);
@@ -332,17 +333,28 @@ void TCustomPlayer::WaitForStop() {
     if (FStopEvent.WaitFor(std::chrono::milliseconds(100))) return;
     if (platform::IsMainThread()) PumpMessages();
     if (FVideoState == nullptr) return;
-    std::unique_lock<std::recursive_timed_mutex> lock(FDataLock, std::chrono::milliseconds(100));
-    if (!lock.owns_lock()) continue;
+    if (!LockData(std::chrono::milliseconds(100))) continue;
     ++retries;
     TVideoState* is = FVideoState;
-    if (is == nullptr) return;
-    if ((retries >= 10 && is->Reading == 1) || retries >= 20) {
+    bool done = is == nullptr;
+    if (!done && ((retries >= 10 && is->Reading == 1) || retries >= 20)) {
       ClosePlayerState();
-      return;
+      done = true;
+    } else if (!done) {
+      PushQuitEvent(is);
     }
-    PushQuitEvent(is);
+    UnlockData();
+    if (done) return;
   }
+}
+
+bool TCustomPlayer::LockData(std::chrono::milliseconds ATimeout) {
+  auto end = std::chrono::steady_clock::now() + ATimeout;
+  while (!FDataLock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // Ends every engine thread of the state and frees what they leave behind. Called with FDataLock held.
@@ -395,7 +407,7 @@ void TCustomPlayer::UpdatePosition() {
   std::int64_t last = FLastPTS;
   if (last == AV_NOPTS_VALUE || std::llabs(pts - last) > 10000) {
     FLastPTS = pts;
-    if (OnPosition) PushEvent({pePosition, pts});
+    if (!FEventsDetached && OnPosition) PushEvent({pePosition, pts});
   }
   if (is->IsDevice == 0 && is->EventEOF == 0 && is->ReachEOF == 1) {
     if (is->video_st != nullptr) is->EventEOF = 1;

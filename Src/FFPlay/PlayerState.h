@@ -102,8 +102,8 @@ struct TVideoState {
   AVCodecContext* audio_ctx = nullptr;
   TPacketQueue audioq;
   int audio_hw_buf_size = 0;
-  int audio_channels = 0;              // channels of the device (interleaved S16)
-  int audio_freq = 0;
+  std::atomic<int> audio_channels{0};  // channels of the device (interleaved S16)
+  std::atomic<int> audio_freq{0};
   std::uint8_t* audio_buf = nullptr;
   std::atomic<unsigned> audio_buf_size{0};
   std::atomic<int> audio_buf_index{0};

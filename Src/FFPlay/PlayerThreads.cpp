@@ -74,18 +74,18 @@ bool TCustomPlayer::PopEvent(TPlayEventItem& AItem) {
 
 void TCustomPlayer::SetPlayState(TPlayState AState) {
   FState = AState;
-  if (OnState)
+  if (!FEventsDetached && OnState)
     PushEvent({peState, AState});
   else if (AState == psStop)
     PushEvent({peTerminate, 0});
 }
 
 void TCustomPlayer::TriggerPosition() {
-  if (OnPosition) OnPosition(this, FEventPTS);
+  if (!FEventsDetached && OnPosition) OnPosition(this, FEventPTS);
 }
 
 void TCustomPlayer::TriggerState() {
-  if (OnState) OnState(this, FEventState);
+  if (!FEventsDetached && OnState) OnState(this, FEventState);
 }
 
 void TCustomPlayer::EventLoop() {
