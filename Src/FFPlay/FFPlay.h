@@ -210,7 +210,9 @@ public:
   void TriggerPosition();
   void TriggerState();
   void EventLoop();
-  void ClosePlayerState();
+  // Ends the engine threads and frees the state; with AQuitSDL (the play thread's own close) also
+  // shuts SDL down. Called with FDataLock held.
+  void ClosePlayerState(bool AQuitSDL = true);
   void StreamTogglePause(TVideoState* AState);
   // Runs the frame hook on a queued picture (video thread); false when it did not run.
   bool DoHook(const AVFrame* AFrame, std::uint8_t* const AData[4], const int ALinesize[4], int AWidth,

@@ -209,6 +209,8 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
 
   FEventThread = std::make_unique<TEventThread>(this);
   FEventThread->Start();
+  // Reset here as well as by the thread itself, so that a Stop right after Open waits for it.
+  FStopEvent.Reset();
   FPlayThread = std::make_unique<TPlayThread>(this);
   FPlayThread->Start();
   return true;
@@ -324,7 +326,19 @@ void TCustomPlayer::Stop(bool AWaitForStop) {
     }
     if (AWaitForStop) WaitForStop();
   }
-  if (AWaitForStop && LibraryLoader().Loaded(lbSDL)) sdl::SDL_Quit();
+  if (!AWaitForStop) return;
+  // SDL is shut down only once the play thread (a reader of its event queue) has ended. A play thread
+  // that does not end within 5 s keeps SDL up rather than having it pulled away under it.
+  if (FPlayThread && FPlayThread->Started()) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!FStopEvent.WaitFor(std::chrono::milliseconds(20)) && std::chrono::steady_clock::now() < end)
+      if (platform::IsMainThread()) PumpMessages();
+    if (!FStopEvent.IsSet()) {
+      LogError("the play thread does not end.", false);
+      return;
+    }
+  }
+  if (LibraryLoader().Loaded(lbSDL)) sdl::SDL_Quit();
 }
 
 void TCustomPlayer::WaitForStop() {
@@ -338,7 +352,8 @@ void TCustomPlayer::WaitForStop() {
     TVideoState* is = FVideoState;
     bool done = is == nullptr;
     if (!done && ((retries >= 10 && is->Reading == 1) || retries >= 20)) {
-      ClosePlayerState();
+      // The play thread may still sit in SDL's event wait: SDL stays up until it has left (Stop).
+      ClosePlayerState(false);
       done = true;
     } else if (!done) {
       PushQuitEvent(is);
@@ -373,7 +388,7 @@ static void ReleasePlayerState(TVideoState* is) {
   sdl::SDL_DestroyCond(is->subpq_cond);
 }
 
-void TCustomPlayer::ClosePlayerState() {
+void TCustomPlayer::ClosePlayerState(bool AQuitSDL) {
   if (TVideoState* is = FVideoState) {
     ReleasePlayerState(is);
     {
@@ -384,7 +399,7 @@ void TCustomPlayer::ClosePlayerState() {
       ResetPlayState();
     }
   }
-  sdl::SDL_Quit();
+  if (AQuitSDL) sdl::SDL_Quit();
 }
 
 void TCustomPlayer::UpdatePosition() {
