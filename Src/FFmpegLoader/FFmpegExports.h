@@ -216,6 +216,8 @@
   X(av_interleaved_write_frame) \
   X(av_write_frame) \
   X(av_read_frame) \
+  X(av_read_pause) \
+  X(av_read_play) \
   X(av_seek_frame) \
   X(avformat_seek_file) \
   X(avformat_flush) \

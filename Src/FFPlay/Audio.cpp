@@ -1,0 +1,129 @@
+// Audio decoding and output: SDL's audio thread calls SDLAudioCallback, which decodes the audio queue's
+// packets (never blocking), converts them with libswresample into interleaved signed 16-bit samples of
+// the device's channel count and rate, and mixes them into the device buffer.
+#include <algorithm>
+#include <cstring>
+
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+
+namespace {
+
+// Copies the newest samples into the ring the audio display draws from.
+void UpdateSampleArray(TVideoState* is, const std::int16_t* ASamples, int ASize) {
+  int count = ASize / 2;
+  int index = is->sample_array_index;
+  while (count > 0) {
+    int len = std::min(SAMPLE_ARRAY_SIZE - index, count);
+    std::memcpy(is->sample_array + index, ASamples, len * sizeof(std::int16_t));
+    ASamples += len;
+    index += len;
+    if (index >= SAMPLE_ARRAY_SIZE) index = 0;
+    count -= len;
+  }
+  is->sample_array_index = index;
+}
+
+// Makes the converter fit the frame; false (with the reason logged) when it cannot be made.
+bool PrepareResampler(TVideoState* is, const AVFrame* AFrame) {
+  int channels = AFrame->ch_layout.nb_channels;
+  if (is->swr_ctx != nullptr && is->swr_src_fmt == AFrame->format && is->swr_src_rate == AFrame->sample_rate &&
+      is->swr_src_channels == channels)
+    return true;
+  ff::swr_free(&is->swr_ctx);
+  AVChannelLayout outLayout{};
+  ff::av_channel_layout_default(&outLayout, is->audio_channels);
+  int ret = ff::swr_alloc_set_opts2(&is->swr_ctx, &outLayout, AV_SAMPLE_FMT_S16, is->audio_freq, const_cast<AVChannelLayout*>(&AFrame->ch_layout),
+                                    static_cast<AVSampleFormat>(AFrame->format), AFrame->sample_rate, 0, nullptr);
+  ff::av_channel_layout_uninit(&outLayout);
+  if (ret < 0 || ff::swr_init(is->swr_ctx) < 0) {
+    ff::swr_free(&is->swr_ctx);
+    const char* name = ff::av_get_sample_fmt_name(static_cast<AVSampleFormat>(AFrame->format));
+    char text[256];
+    std::snprintf(text, sizeof text, "Cannot convert %s sample format to %s sample format", name ? name : "?",
+                  ff::av_get_sample_fmt_name(AV_SAMPLE_FMT_S16));
+    is->Owner->LogError(text, false);
+    return false;
+  }
+  is->swr_src_fmt = AFrame->format;
+  is->swr_src_rate = AFrame->sample_rate;
+  is->swr_src_channels = channels;
+  return true;
+}
+
+// Bytes of decoded sound now at audio_buf, or -1 when nothing can be had without waiting.
+int DecodeAudioFrame(TVideoState* is) {
+  TCustomPlayer* player = is->Owner;
+  AVCodecContext* ctx = is->audio_ctx;
+  for (;;) {
+    int ret = ff::avcodec_receive_frame(ctx, is->audio_frame);
+    if (ret >= 0) {
+      AVFrame* frame = is->audio_frame;
+      if (!PrepareResampler(is, frame)) {
+        ff::av_frame_unref(frame);
+        continue;
+      }
+      std::uint8_t* out[1] = {is->audio_buf2};
+      int capacity = AUDIO_BUF_SIZE / (2 * is->audio_channels);
+      int samples = ff::swr_convert(is->swr_ctx, out, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
+                                    frame->nb_samples);
+      ff::av_frame_unref(frame);
+      if (samples < 0) {
+        player->LogError("av_audio_convert() failed", false);
+        continue;
+      }
+      if (samples == 0) continue;
+      is->audio_buf = is->audio_buf2;
+      int dataSize = samples * 2 * is->audio_channels;
+      is->audio_clock = is->audio_clock + static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq.load());
+      return dataSize;
+    }
+    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
+      DefaultLogger()->Log(player, llInfo, "avcodec_decode_audio2() failed");
+    if (is->paused || is->audioq.Aborted()) return -1;
+    ff::av_packet_unref(is->audio_pkt);
+    if (PacketQueueGet(is->audioq, is->audio_pkt, false) <= 0) return -1;
+    if (is->audio_pkt->data == player->Fflush_pkt.data) {
+      *is->audio_pkt = AVPacket{};  // the flush packet owns nothing
+      is->audio_pkt->pts = is->audio_pkt->dts = AV_NOPTS_VALUE;
+      ff::avcodec_flush_buffers(ctx);
+      continue;
+    }
+    if (is->audio_pkt->pts != AV_NOPTS_VALUE)
+      is->audio_clock = static_cast<double>(is->audio_pkt->pts) * av_q2d(is->audio_st.load()->time_base);
+    int sent = ff::avcodec_send_packet(ctx, is->audio_pkt);
+    if (sent < 0 && sent != AVERROR(EAGAIN)) DefaultLogger()->Log(player, llInfo, "avcodec_decode_audio2() failed");
+  }
+}
+
+}  // namespace
+
+void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen) {
+  auto* is = static_cast<TVideoState*>(AOpaque);
+  TCustomPlayer* player = is->Owner;
+  player->Faudio_callback_time = ff::av_gettime();
+  while (ALen > 0) {
+    if (is->audio_buf_index >= static_cast<int>(is->audio_buf_size)) {
+      int size = DecodeAudioFrame(is);
+      if (is->audioq.Aborted()) return;
+      if (size < 0) {
+        is->audio_buf = is->audio_buf1;
+        std::memset(is->audio_buf1, 0, 1024);
+        is->audio_buf_size = 1024;
+      } else {
+        auto* samples = reinterpret_cast<std::int16_t*>(is->audio_buf);
+        if (is->show_audio) UpdateSampleArray(is, samples, size);
+        is->audio_buf_size = static_cast<unsigned>(SyncAudioSamples(is, samples, size));
+      }
+      is->audio_buf_index = 0;
+    }
+    int n = std::min(static_cast<int>(is->audio_buf_size) - is->audio_buf_index, ALen);
+    if (player->Mute())
+      std::memset(AStream, 0, n);
+    else
+      sdl::SDL_MixAudio(AStream, is->audio_buf + is->audio_buf_index, n, player->AudioVolume());
+    ALen -= n;
+    AStream += n;
+    is->audio_buf_index = is->audio_buf_index + n;
+  }
+}

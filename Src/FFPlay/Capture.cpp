@@ -1,0 +1,96 @@
+// Current frame capture (host thread) and the frame hook (video thread).
+#include <cstring>
+#include <algorithm>
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+
+TBitmap* TCustomPlayer::CurrentFrame() {
+  std::int64_t pts;
+  return CurrentFrame(pts);
+}
+
+TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
+  if (!FRGBContext) {
+    FRGBContext = std::make_unique<TRGBConvertContext>();
+    ResetRGBConvertContext(*FRGBContext);
+  }
+  if (!FRGBContext->Bitmap) FRGBContext->Bitmap = std::make_unique<TBitmap>();
+  TBitmap* bitmap = FRGBContext->Bitmap.get();
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  if (is == nullptr || is->video_st == nullptr || is->video_ctx == nullptr) {
+    bitmap->SetSize(0, 0);
+    APTS = -1;
+    return bitmap;
+  }
+  bitmap->SetSize(is->video_ctx->width, is->video_ctx->height);
+  bitmap->Fill(ColorRGB(0, 0, 0));
+  // The slot is read under pictq_mutex: the play thread may replace its overlay, and a slot the video
+  // thread is filling is left alone (the capture then stays black).
+  sdl::SDL_mutexP(is->pictq_mutex);
+  TQueuedPicture& vp = is->pictq[is->pictq_rindex];
+  APTS = RoundEven(vp.PTS * 1000000.0) - is->StartTime;
+  if (vp.Overlay != nullptr && !vp.Writing) {
+    sdl::SDL_LockYUVOverlay(vp.Overlay);
+    const std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
+    int linesize[4] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1], 0};
+    bool ok = PictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, vp.Width, vp.Height);
+    bitmap = FRGBContext->Bitmap.get();
+    if (!ok) bitmap->SetSize(0, 0);
+    sdl::SDL_UnlockYUVOverlay(vp.Overlay);
+  }
+  sdl::SDL_mutexV(is->pictq_mutex);
+  return bitmap;
+}
+
+bool TCustomPlayer::DoHook(const AVFrame* /*AFrame*/, std::uint8_t* const AData[4], const int ALinesize[4],
+                           int AWidth, int AHeight, double APTS) {
+  if (!Hook || !OnHook) return false;
+  if (!FHookContext) {
+    FHookContext = std::make_unique<TRGBConvertContext>();
+    ResetRGBConvertContext(*FHookContext);
+  }
+  TRGBConvertContext& ctx = *FHookContext;
+  const std::uint8_t* src[4] = {AData[0], AData[1], AData[2], nullptr};
+  // Always through the scaler, so that the intermediate picture in RGBBuf is there to convert back.
+  int size = ff::av_image_get_buffer_size(ctx.RGBPixFmt, AWidth, AHeight, 1);
+  if (size <= 0) return false;
+  if (ctx.RGBBuf == nullptr || ctx.RGBBufSize < size) {
+    ff::av_free(ctx.RGBBuf);
+    ctx.RGBBuf = static_cast<std::uint8_t*>(ff::av_malloc(size));
+    ctx.RGBBufSize = ctx.RGBBuf != nullptr ? size : 0;
+    if (ctx.RGBBuf == nullptr) return false;
+  }
+  ff::av_image_fill_arrays(ctx.RGBData, ctx.RGBLinesize, ctx.RGBBuf, ctx.RGBPixFmt, AWidth, AHeight, 1);
+  ctx.toRGB_convert_ctx = ff::sws_getCachedContext(ctx.toRGB_convert_ctx, AWidth, AHeight, AV_PIX_FMT_YUV420P, AWidth,
+                                                   AHeight, ctx.RGBPixFmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (ctx.toRGB_convert_ctx == nullptr) {
+    DefaultLogger()->Log(this, llError, "Cannot initialize the toRGB conversion context");
+    return false;
+  }
+  ff::sws_scale(ctx.toRGB_convert_ctx, src, ALinesize, 0, AHeight, ctx.RGBData, ctx.RGBLinesize);
+  if (!ctx.Bitmap) ctx.Bitmap = std::make_unique<TBitmap>();
+  ctx.Bitmap->SetSize(AWidth, AHeight);
+  int rowBytes = std::min(ctx.RGBLinesize[0], ctx.Bitmap->RowSize());
+  for (int r = 0; r < AHeight; ++r)
+    std::memcpy(ctx.Bitmap->ScanLine(r), ctx.RGBData[0] + static_cast<std::ptrdiff_t>(r) * ctx.RGBLinesize[0], rowBytes);
+  TVideoState* is = FVideoState;
+  std::int64_t pts = RoundEven(APTS * 1000000.0) - (is != nullptr ? is->StartTime : 0);
+  try {
+    OnHook(this, ctx.Bitmap.get(), pts);
+  } catch (const std::exception& e) {
+    DefaultLogger()->Log(this, llError, std::string("Error occurs OnHook: ") + e.what());
+    return false;
+  }
+  for (int r = 0; r < AHeight; ++r)
+    std::memcpy(ctx.RGBData[0] + static_cast<std::ptrdiff_t>(r) * ctx.RGBLinesize[0], ctx.Bitmap->ScanLine(r), rowBytes);
+  ctx.fromRGB_convert_ctx = ff::sws_getCachedContext(ctx.fromRGB_convert_ctx, AWidth, AHeight, ctx.RGBPixFmt, AWidth,
+                                                     AHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (ctx.fromRGB_convert_ctx == nullptr) {
+    DefaultLogger()->Log(this, llError, "Cannot initialize the fromRGB conversion context");
+    return false;
+  }
+  const std::uint8_t* rgb[4] = {ctx.RGBData[0], nullptr, nullptr, nullptr};
+  ff::sws_scale(ctx.fromRGB_convert_ctx, rgb, ctx.RGBLinesize, 0, AHeight, AData, ALinesize);
+  return true;
+}

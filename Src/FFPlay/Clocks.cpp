@@ -1,0 +1,98 @@
+// Clocks, audio synchronisation and the refresh pacing thread.
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+
+double WallClock() { return static_cast<double>(ff::av_gettime()) / 1000000.0; }
+
+double GetAudioClock(TVideoState* is) {
+  double bytesPerSecond = is->audio_st != nullptr ? 2.0 * is->audio_freq * is->audio_channels : 0;
+  double pts = is->audio_clock;
+  if (bytesPerSecond > 0) {
+    int pending = static_cast<int>(is->audio_buf_size) - is->audio_buf_index;
+    if (pending > 0) pts -= pending / bytesPerSecond;
+  }
+  return pts;
+}
+
+double GetVideoClock(TVideoState* is) {
+  if (is->paused) return is->video_current_pts;
+  double drift = is->video_current_pts_drift;
+  if (drift != 0) return WallClock() + drift;
+  return static_cast<double>(is->StartTime) / 1000000.0;
+}
+
+double GetExternalClock(TVideoState* is) {
+  return is->external_clock + static_cast<double>(ff::av_gettime() - is->external_clock_time) * 0.000001;
+}
+
+double GetMasterClock(TVideoState* is) {
+  switch (is->av_sync_type) {
+    case AV_SYNC_VIDEO_MASTER:
+      return is->video_st != nullptr ? GetVideoClock(is) : GetAudioClock(is);
+    case AV_SYNC_AUDIO_MASTER:
+      return is->audio_st != nullptr ? GetAudioClock(is) : GetVideoClock(is);
+    default:
+      return GetExternalClock(is);
+  }
+}
+
+int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize) {
+  const int n = 2 * is->audio_channels;
+  if (n <= 0) return ASize;
+  if (!((is->av_sync_type == AV_SYNC_VIDEO_MASTER && is->video_st != nullptr) ||
+        is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK))
+    return ASize;
+  double master = GetMasterClock(is);
+  double diff = GetAudioClock(is) - master;
+  if (diff >= 10.0) {
+    is->audio_diff_avg_count = 0;
+    is->audio_diff_cum = 0;
+    return ASize;
+  }
+  is->audio_diff_cum = diff + is->audio_diff_avg_coef * is->audio_diff_cum;
+  if (is->audio_diff_avg_count < 20) {
+    is->audio_diff_avg_count++;
+    return ASize;
+  }
+  double avg = is->audio_diff_cum * (1.0 - is->audio_diff_avg_coef);
+  if (std::fabs(avg) < is->audio_diff_threshold) return ASize;
+  int wanted = ASize + static_cast<int>(RoundEven(diff * is->audio_freq)) * n;
+  int frames = ASize / n;
+  int minSize = (frames * 90 / 100) * n;
+  int maxSize = (frames * 110 / 100) * n;
+  if (wanted < minSize)
+    wanted = minSize;
+  else if (wanted > maxSize)
+    wanted = maxSize;
+  // The buffer holds AUDIO_BUF_SIZE bytes: never write past it.
+  if (wanted > AUDIO_BUF_SIZE) wanted = AUDIO_BUF_SIZE - AUDIO_BUF_SIZE % n;
+  if (wanted < ASize) return wanted;
+  if (wanted > ASize) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(ASamples);
+    const std::uint8_t* last = bytes + ASize - n;
+    for (int pos = ASize; pos + n <= wanted; pos += n) std::memcpy(bytes + pos, last, n);
+    return wanted;
+  }
+  return ASize;
+}
+
+int RefreshThread(void* AArg) {
+  auto* is = static_cast<TVideoState*>(AArg);
+  while (is->abort_request != 1) {
+    if (is->refresh != 1) {
+      is->refresh = 1;
+      SDL_Event event{};
+      event.type = FF_REFRESH_EVENT;
+      event.user.data1 = is;
+      sdl::SDL_PushEvent(&event);
+    }
+    int ms = (is->audio_st != nullptr && is->show_audio != 0) ? is->Owner->rdftspeed : 5;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  return 0;
+}

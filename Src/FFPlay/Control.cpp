@@ -1,0 +1,236 @@
+// Playback control operations: pause, resume, step, seek, stream choice, aspect, audio display, format.
+// Each holds FStateLock while it uses the player state, so that the close cannot free it meanwhile;
+// none waits for the main thread while holding it.
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+#include "platform/MainThread.h"
+
+namespace {
+constexpr int kENOSYS = 40;
+}
+
+void TCustomPlayer::StreamTogglePause(TVideoState* is) {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  if (!FSeekEvent.WaitFor(std::chrono::milliseconds(250))) FSeekEvent.Set();
+  if (FVideoState != is) return;
+  if (is->paused) {
+    // The frame timer moves on by the time spent paused.
+    is->frame_timer = WallClock() + is->frame_timer + is->video_current_pts_drift.load() - is->video_current_pts.load();
+    if (is->read_pause_return != -kENOSYS) is->video_current_pts = is->video_current_pts_drift + WallClock();
+    is->video_current_pts_drift = is->video_current_pts - WallClock();
+    is->paused = 0;
+  } else {
+    if (is->video_stream >= 0) {
+      if (!FPictEvent.WaitFor(std::chrono::milliseconds(250))) FPictEvent.Set();
+      if (FVideoState != is) return;
+    }
+    is->paused = 1;
+  }
+}
+
+void TCustomPlayer::Pause() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  if (is == nullptr || is->paused) return;
+  StreamTogglePause(is);
+  Fstep = false;
+  SetPlayState(psPause);
+}
+
+void TCustomPlayer::Resume() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  if (is == nullptr || !is->paused) return;
+  StreamTogglePause(is);
+  Fstep = false;
+  SetPlayState(psResume);
+}
+
+void TCustomPlayer::TogglePause() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  if (is == nullptr) return;
+  StreamTogglePause(is);
+  if (FVideoState != is) return;
+  Fstep = false;
+  SetPlayState(is->paused ? psPause : psResume);
+}
+
+void TCustomPlayer::StepToNextFrame() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  if (is == nullptr) return;
+  if (is->paused) StreamTogglePause(is);
+  bool wasStepping = Fstep.exchange(true);
+  if (!wasStepping) SetPlayState(psStep);
+}
+
+bool TCustomPlayer::Paused() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  return is == nullptr || is->paused != 0;
+}
+
+void TCustomPlayer::Seek(std::int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) {
+  TVideoState* is;
+  bool accepted, hasVideo;
+  {
+    std::lock_guard<std::recursive_mutex> guard(FStateLock);
+    is = FVideoState;
+    if (is == nullptr) return;
+    if (ASeekFlags.Contains(sfByte)) {
+      accepted = StreamSeek(is, APTS, 0, ASeekFlags);
+    } else {
+      std::int64_t target = APTS;
+      // An input of unknown length has no limit to apply.
+      if (is->ic->duration != AV_NOPTS_VALUE && target > is->ic->duration) target = is->ic->duration;
+      if (is->ic->start_time != AV_NOPTS_VALUE) target += is->ic->start_time;
+      accepted = StreamSeek(is, target, APTS <= 0 ? 1 : 0, ASeekFlags);
+    }
+    hasVideo = is->video_stream >= 0;
+  }
+  if (accepted && AWaitForSeekEnd) WaitForSeekEnd(is, hasVideo);
+}
+
+void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) {
+  TVideoState* is;
+  bool accepted, hasVideo;
+  {
+    std::lock_guard<std::recursive_mutex> guard(FStateLock);
+    is = FVideoState;
+    if (is == nullptr) return;
+    if (ASeekFlags.Contains(sfByte)) {
+      double bytes = is->ic->bit_rate != 0 ? ADelta * static_cast<double>(is->ic->bit_rate) / 8.0 : ADelta * 180000.0;
+      std::int64_t position = is->ic->pb != nullptr ? is->ic->pb->pos : 0;
+      accepted = StreamSeek(is, RoundEven(static_cast<double>(position) + bytes), RoundEven(bytes), ASeekFlags);
+    } else {
+      double target = (GetMasterClock(is) + ADelta) * 1000000.0;
+      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags);
+    }
+    hasVideo = is->video_stream >= 0;
+  }
+  if (accepted && AWaitForSeekEnd) WaitForSeekEnd(is, hasVideo);
+}
+
+int TCustomPlayer::VideoStreamIndex() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  return FVideoState != nullptr ? FVideoState.load()->video_stream.load() : -1;
+}
+
+int TCustomPlayer::AudioStreamIndex() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  return FVideoState != nullptr ? FVideoState.load()->audio_stream.load() : -1;
+}
+
+int TCustomPlayer::SubtitleStreamIndex() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  return FVideoState != nullptr ? FVideoState.load()->subtitle_stream.load() : -1;
+}
+
+bool TCustomPlayer::SetStreamIndex(int AType, int AValue) {
+  TVideoState* is;
+  {
+    std::lock_guard<std::recursive_mutex> guard(FStateLock);
+    is = FVideoState;
+    if (is == nullptr) return false;
+    int current = AType == AVMEDIA_TYPE_VIDEO ? is->video_stream.load()
+                  : AType == AVMEDIA_TYPE_AUDIO ? is->audio_stream.load()
+                                                : is->subtitle_stream.load();
+    if (current == AValue) return true;
+    if (is->switch_req != 0) return false;  // another switch is under way
+    // The read thread fills the queues, so it closes and opens the streams itself.
+    is->switch_type = AType;
+    is->switch_index = AValue;
+    is->switch_req = 1;
+  }
+  // Without FStateLock: the switch may log through the main thread, which is served here.
+  for (;;) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(FStateLock);
+      if (FVideoState != is) return false;
+      if (is->switch_req == 2) {
+        is->switch_req = 0;
+        return is->switch_result;
+      }
+    }
+    if (platform::IsMainThread()) platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void TCustomPlayer::SetVideoStreamIndex(int AValue) { SetStreamIndex(AVMEDIA_TYPE_VIDEO, AValue); }
+void TCustomPlayer::SetAudioStreamIndex(int AValue) { SetStreamIndex(AVMEDIA_TYPE_AUDIO, AValue); }
+void TCustomPlayer::SetSubtitleStreamIndex(int AValue) { SetStreamIndex(AVMEDIA_TYPE_SUBTITLE, AValue); }
+
+void TCustomPlayer::SetAudioVolume(TAudioVolume AValue) { FAudioVolume = std::clamp(AValue, 0, SDL_MIX_MAXVOLUME); }
+
+void TCustomPlayer::SetAspectRatio(float AValue) {
+  float old = FAspectRatio;
+  if (!(AValue < old || AValue > old)) return;  // equal, or unordered
+  FAspectRatio = AValue;
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  if (TVideoState* is = FVideoState) PushAspectEvent(is);
+}
+
+void TCustomPlayer::SetShowAudio(TShowAudio AValue) {
+  FShowAudio = AValue;
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  if (is != nullptr && is->audio_st != nullptr && !DisableDisplay) is->show_audio = AValue;
+}
+
+void TCustomPlayer::ToggleAudioDisplay() {
+  // The surface belongs to the play thread: draw under its data lock, which the play thread may hold
+  // while it waits for the main thread (a log line): serve the main thread's queue meanwhile.
+  while (!LockData(std::chrono::milliseconds(50)))
+    if (platform::IsMainThread()) platform::PumpMessages();
+  std::lock_guard<std::recursive_timed_mutex> data(FDataLock, std::adopt_lock);
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  if (is == nullptr || Fscreen == nullptr) return;
+  Uint32 black = sdl::SDL_MapRGB(Fscreen->format, 0, 0, 0);
+  is->show_audio = (is->show_audio + 1) % 3;
+  SDL_Rect rect{static_cast<Sint16>(is->xleft), static_cast<Sint16>(is->ytop), static_cast<Uint16>(is->width),
+                static_cast<Uint16>(is->height)};
+  sdl::SDL_FillRect(Fscreen, &rect, black);
+  sdl::SDL_UpdateRect(Fscreen, is->xleft, is->ytop, is->width, is->height);
+}
+
+std::string TCustomPlayer::Format() const { return Ffile_iformat != nullptr ? Ffile_iformat->name : ""; }
+
+void TCustomPlayer::SetFormat(const std::string& AValue) {
+  if (!AVLibLoaded()) {
+    LogError("libav or libsdl not loaded.", true);
+    return;
+  }
+  const AVInputFormat* format = AValue.empty() ? nullptr : ff::av_find_input_format(AValue.c_str());
+  if (format == nullptr) throw Exception("Unknown input format: " + AValue);
+  Ffile_iformat = format;
+}
+
+void TCustomPlayer::UpdateScreenPosition() {
+  // SDL's X11 driver follows the host window itself; nothing to forward here.
+}
+
+void TCustomPlayer::PostScreenExpose() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  if (FVideoState == nullptr) return;
+  SDL_Event event{};
+  event.type = SDL_VIDEOEXPOSE;
+  sdl::SDL_PushEvent(&event);
+}
+
+void TCustomPlayer::PostScreenResize(int AWidth, int AHeight) {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  if (FVideoState == nullptr || AWidth <= 0 || AHeight <= 0) return;
+  SDL_Event event{};
+  event.type = SDL_VIDEORESIZE;
+  event.resize.w = AWidth;
+  event.resize.h = AHeight;
+  sdl::SDL_PushEvent(&event);
+}

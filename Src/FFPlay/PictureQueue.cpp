@@ -1,0 +1,198 @@
+// The picture queue: two slots with an SDL overlay each, filled by the video thread (QueuePicture) and
+// shown by the play thread (RefreshVideo), which also drops late pictures and reports the position.
+#include <cmath>
+
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+
+namespace {
+
+constexpr double kNoSyncThreshold = 10.0;
+constexpr double kSyncThreshold = 0.01;
+
+void ReleaseHead(TVideoState* is) {
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->pictq_rindex = (is->pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
+  is->pictq_size--;
+  sdl::SDL_CondSignal(is->pictq_cond);
+  sdl::SDL_mutexV(is->pictq_mutex);
+}
+
+}  // namespace
+
+double ComputeTargetTime(TVideoState* is, double APTS) {
+  double delay = APTS - is->frame_last_pts;
+  if (!(delay > 0 && delay < kNoSyncThreshold))
+    delay = is->frame_last_delay;
+  else
+    is->frame_last_delay = delay;
+  is->frame_last_pts = APTS;
+  if ((is->av_sync_type == AV_SYNC_AUDIO_MASTER && is->audio_st != nullptr) ||
+      is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK) {
+    double diff = GetVideoClock(is) - GetMasterClock(is);
+    double thr = delay > kSyncThreshold ? delay : kSyncThreshold;
+    if (std::fabs(diff) < kNoSyncThreshold) {
+      if (diff <= -thr)
+        delay = 0;
+      else if (diff >= thr)
+        delay = 2 * delay;
+    }
+  }
+  is->frame_timer = is->frame_timer + delay;
+  return is->frame_timer;
+}
+
+int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos) {
+  TCustomPlayer* player = is->Owner;
+  sdl::SDL_mutexP(is->pictq_mutex);
+  if (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && is->refresh != 1)
+    is->skip_frames = std::max(0.95, is->skip_frames * 0.95);
+  while (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && !is->videoq.Aborted())
+    sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
+  bool aborted = is->videoq.Aborted();
+  TQueuedPicture& vp = is->pictq[is->pictq_windex];
+  sdl::SDL_mutexV(is->pictq_mutex);
+  if (aborted) return -1;
+
+  int w = AFrame->width & ~1, h = AFrame->height & ~1;
+  if (vp.Overlay == nullptr || vp.Width != w || vp.Height != h) {
+    vp.Allocated = 0;
+    SDL_Event event{};
+    event.type = FF_ALLOC_EVENT;
+    event.user.data1 = is;
+    sdl::SDL_PushEvent(&event);
+    sdl::SDL_mutexP(is->pictq_mutex);
+    while (!vp.Allocated && !is->videoq.Aborted()) sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
+    aborted = is->videoq.Aborted();
+    sdl::SDL_mutexV(is->pictq_mutex);
+    if (aborted) return -1;
+  }
+  if (vp.Overlay == nullptr || w <= 0 || h <= 0) return 0;
+  vp.SampleAspect = AFrame->sample_aspect_ratio;
+
+  sdl::SDL_mutexP(is->pictq_mutex);
+  vp.Writing = 1;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  sdl::SDL_LockYUVOverlay(vp.Overlay);
+  std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
+  int linesize[4] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1], 0};
+  const std::uint8_t* src[4] = {AFrame->data[0], AFrame->data[1], AFrame->data[2], nullptr};
+  int srcLinesize[4] = {AFrame->linesize[0], AFrame->linesize[1], AFrame->linesize[2], 0};
+  if (player->VerticalFlip) {
+    src[0] += static_cast<std::ptrdiff_t>(srcLinesize[0]) * (h - 1);
+    srcLinesize[0] = -srcLinesize[0];
+    for (int p = 1; p < 3; ++p) {
+      src[p] += static_cast<std::ptrdiff_t>(srcLinesize[p]) * (h / 2 - 1);
+      srcLinesize[p] = -srcLinesize[p];
+    }
+  }
+  ff::av_image_copy(data, linesize, src, srcLinesize, AV_PIX_FMT_YUV420P, w, h);
+  player->DoHook(AFrame, data, linesize, w, h, APTS);
+  sdl::SDL_UnlockYUVOverlay(vp.Overlay);
+  sdl::SDL_mutexP(is->pictq_mutex);
+  vp.Writing = 0;
+  sdl::SDL_mutexV(is->pictq_mutex);
+
+  vp.PTS = APTS;
+  vp.BytePos = APos;
+  double target = ComputeTargetTime(is, APTS);
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->pictq_windex = (is->pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
+  vp.TargetTime = target;
+  is->pictq_size++;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  return 0;
+}
+
+void AllocPicture(TVideoState* is) {
+  TCustomPlayer* player = is->Owner;
+  sdl::SDL_mutexP(is->pictq_mutex);
+  TQueuedPicture& vp = is->pictq[is->pictq_windex];
+  if (vp.Overlay != nullptr) sdl::SDL_FreeYUVOverlay(vp.Overlay);
+  vp.Overlay = nullptr;
+  vp.Width = is->out_width & ~1;
+  vp.Height = is->out_height & ~1;
+  vp.PixFmt = is->out_format;
+  if (player->Fscreen != nullptr && vp.Width > 0 && vp.Height > 0)
+    vp.Overlay = sdl::SDL_CreateYUVOverlay(vp.Width, vp.Height, SDL_YV12_OVERLAY, player->Fscreen);
+  vp.Allocated = 1;
+  sdl::SDL_CondSignal(is->pictq_cond);
+  sdl::SDL_mutexV(is->pictq_mutex);
+}
+
+void RefreshVideo(TVideoState* is, bool AAdvance) {
+  TCustomPlayer* player = is->Owner;
+  if (is->video_st == nullptr) {
+    if (is->audio_st != nullptr) {
+      DisplayVideo(is);
+      player->UpdatePosition();
+    }
+    return;
+  }
+  bool dropForSeek = false;
+  bool dropped = false;
+  for (;;) {
+    if (!dropForSeek && is->seek_done) dropForSeek = true;
+    sdl::SDL_mutexP(is->pictq_mutex);
+    int size = is->pictq_size;
+    sdl::SDL_mutexV(is->pictq_mutex);
+    if (size == 0) {
+      if (!AAdvance) DisplayVideo(is);
+      break;
+    }
+    double now = WallClock();
+    TQueuedPicture& vp = is->pictq[is->pictq_rindex];
+    if (now < vp.TargetTime) return;
+    is->video_current_pts = vp.PTS.load();
+    is->video_current_pts_drift = vp.PTS - now;
+    is->video_current_pos = vp.BytePos;
+    double next;
+    if (size > 1) {
+      next = is->pictq[(is->pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE].TargetTime;
+      // Target times never decrease; a later flush may have zeroed the other slot's time.
+      if (next < vp.TargetTime) next = vp.TargetTime;
+    } else {
+      next = vp.TargetTime + is->video_clock - vp.PTS;
+    }
+    bool late = dropForSeek || (player->framedrop != 0 && now > next && is->IsDevice == 0);
+    if (late) {
+      is->skip_frames = is->skip_frames * 1.05;
+      if (size > 1 || now > next + 0.5 || dropForSeek) {
+        ReleaseHead(is);
+        dropped = true;
+        continue;
+      }
+    }
+    // Subtitles: drop what the stream change or the time has expired.
+    if (is->subtitle_st != nullptr) {
+      sdl::SDL_mutexP(is->subpq_mutex);
+      if (is->subtitle_stream_changed) {
+        while (is->subpq_size > 0) {
+          FreeSubtitleEntry(is->subpq[is->subpq_rindex]);
+          is->subpq_rindex = (is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
+          is->subpq_size--;
+        }
+        is->subtitle_stream_changed = 0;
+        sdl::SDL_CondSignal(is->subpq_cond);
+      } else if (is->subpq_size > 0) {
+        TSubPicture& sp = is->subpq[is->subpq_rindex];
+        bool expired = is->video_current_pts > sp.pts + sp.sub.end_display_time / 1000.0;
+        if (!expired && is->subpq_size > 1) {
+          TSubPicture& sp2 = is->subpq[(is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE];
+          expired = is->video_current_pts > sp2.pts + sp2.sub.start_display_time / 1000.0;
+        }
+        if (expired) {
+          FreeSubtitleEntry(sp);
+          is->subpq_rindex = (is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
+          is->subpq_size--;
+          sdl::SDL_CondSignal(is->subpq_cond);
+        }
+      }
+      sdl::SDL_mutexV(is->subpq_mutex);
+    }
+    DisplayVideo(is);
+    if (AAdvance) ReleaseHead(is);
+    break;
+  }
+  if (!dropped) player->UpdatePosition();
+}

@@ -1,0 +1,222 @@
+// The player state of one open file, the packet queues and the engine routines that work on them.
+//
+// TVideoState is created by TCustomPlayer::OpenPlayerState and freed by ClosePlayerState (or by the
+// failed open) after every engine thread of the file has ended. Fields that more than one thread reads
+// are atomics; the packet queues are guarded by their own SDL mutex, the picture queue by pictq_mutex
+// and the subtitle queue by subpq_mutex. The comment beside each field names the thread that writes it.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <complex>
+#include <vector>
+#include <cstdint>
+
+#include "Src/FFPlay/FFPlay.h"
+#include "Src/FFmpegLoader/FFmpegApi.h"
+
+// ---- packet queue ---------------------------------------------------------------------------------
+
+struct TAVPacketList {
+  AVPacket pkt;  // owns its data (reference counted) unless it is the flush packet
+  TAVPacketList* next;
+};
+
+// One producer (the read thread) and one consumer (a decoder thread or the audio callback).
+struct TPacketQueue {
+  TAVPacketList* first_pkt = nullptr;  // all fields under mutex
+  TAVPacketList* last_pkt = nullptr;
+  int nb_packets = 0;
+  int size = 0;                        // payload bytes plus 72 per entry
+  int abort_request = 0;
+  SDL_mutex* mutex = nullptr;
+  SDL_cond* cond = nullptr;
+
+  // Unlocked snapshots for the read loop's limits.
+  int Size();
+  int Count();
+  bool Aborted();
+};
+
+void PacketQueueInit(TPacketQueue& q);
+void PacketQueueFlush(TPacketQueue& q);
+void PacketQueueEnd(TPacketQueue& q);
+// Takes over the packet (its data now belongs to the queue; *pkt is left blank). 0 queued, -1 not.
+int PacketQueuePut(TPacketQueue& q, AVPacket* pkt, const AVPacket* flushpkt);
+void PacketQueueAbort(TPacketQueue& q);
+// 1 a packet was taken (the caller owns it), 0 empty and not blocking, -1 aborted.
+int PacketQueueGet(TPacketQueue& q, AVPacket* pkt, bool block);
+
+// ---- picture and subtitle queues ------------------------------------------------------------------
+
+struct TQueuedPicture {
+  std::atomic<double> PTS{0};   // seconds
+  std::int64_t BytePos = -1;
+  SDL_Overlay* Overlay = nullptr;  // YV12, created and freed on the play thread
+  int Width = 0, Height = 0;    // even
+  int PixFmt = AV_PIX_FMT_YUV420P;
+  AVRational SampleAspect{0, 1};
+  std::atomic<int> Allocated{0};
+  std::atomic<double> TargetTime{0};  // wall clock, seconds
+  int Writing = 0;              // under pictq_mutex: the video thread is filling the overlay
+};
+
+struct TSubPicture {
+  double pts = 0;
+  AVSubtitle sub{};
+};
+
+constexpr int VIDEO_PICTURE_QUEUE_SIZE = 2;
+constexpr int SUBPICTURE_QUEUE_SIZE = 4;
+constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;
+constexpr int AUDIO_BUF_SIZE = 288000;
+
+struct TVideoState {
+  std::uint8_t audio_buf1[AUDIO_BUF_SIZE]{};  // audio callback
+  SDL_Thread* parse_tid = nullptr;
+  SDL_Thread* video_tid = nullptr;
+  SDL_Thread* refresh_tid = nullptr;
+  SDL_Thread* subtitle_tid = nullptr;
+  const AVInputFormat* iformat = nullptr;
+  int no_background = 0;
+  std::atomic<int> abort_request{0};   // ReleasePlayerState
+  std::atomic<int> paused{0};          // control operations
+  int last_paused = 0;                 // read thread
+  std::atomic<int> seek_req{0};
+  int seek_flags = 0;
+  std::int64_t seek_pos = 0;
+  std::int64_t seek_rel = 0;
+  std::atomic<int> read_pause_return{0};
+  AVFormatContext* ic = nullptr;       // read thread
+  std::atomic<int> audio_stream{-1};
+  Tav_sync_type av_sync_type = AV_SYNC_AUDIO_MASTER;
+  double external_clock = 0;
+  std::int64_t external_clock_time = 0;
+  std::atomic<double> audio_clock{0};  // audio callback
+  double audio_diff_cum = 0;
+  double audio_diff_avg_coef = 0;
+  double audio_diff_threshold = 0;
+  int audio_diff_avg_count = 0;
+  std::atomic<AVStream*> audio_st{nullptr};
+  AVCodecContext* audio_ctx = nullptr;
+  TPacketQueue audioq;
+  int audio_hw_buf_size = 0;
+  std::atomic<int> audio_channels{0};  // channels of the device (interleaved S16)
+  std::atomic<int> audio_freq{0};
+  std::uint8_t* audio_buf = nullptr;
+  std::atomic<unsigned> audio_buf_size{0};
+  std::atomic<int> audio_buf_index{0};
+  AVPacket* audio_pkt = nullptr;       // current audio packet (sent to the decoder)
+  AVFrame* audio_frame = nullptr;
+  SwrContext* swr_ctx = nullptr;
+  int swr_src_fmt = -1, swr_src_rate = 0, swr_src_channels = 0;
+  std::atomic<int> show_audio{0};
+  std::int16_t sample_array[SAMPLE_ARRAY_SIZE]{};
+  std::atomic<int> sample_array_index{0};
+  int last_i_start = 0;
+  int rdft_bits = 0;                   // play thread: transform size of the spectrum display
+  std::vector<std::complex<double>> rdft_data;  // play thread: 2 blocks of 2^rdft_bits
+  int xpos = 0;
+  std::atomic<int> subtitle_stream{-1};
+  std::atomic<int> subtitle_stream_changed{0};
+  std::atomic<AVStream*> subtitle_st{nullptr};
+  AVCodecContext* subtitle_ctx = nullptr;
+  TPacketQueue subtitleq;
+  TSubPicture subpq[SUBPICTURE_QUEUE_SIZE];
+  int subpq_size = 0, subpq_rindex = 0, subpq_windex = 0;  // under subpq_mutex
+  SDL_mutex* subpq_mutex = nullptr;
+  SDL_cond* subpq_cond = nullptr;
+  std::atomic<double> frame_timer{0};
+  double frame_last_pts = 0;
+  double frame_last_delay = 0;
+  std::atomic<double> video_clock{0};
+  std::atomic<int> video_stream{-1};
+  std::atomic<AVStream*> video_st{nullptr};
+  AVCodecContext* video_ctx = nullptr;
+  TPacketQueue videoq;
+  std::atomic<double> video_current_pts{0};
+  std::atomic<double> video_current_pts_drift{0};
+  std::atomic<std::int64_t> video_current_pos{-1};
+  TQueuedPicture pictq[VIDEO_PICTURE_QUEUE_SIZE];
+  int pictq_size = 0, pictq_rindex = 0, pictq_windex = 0;  // under pictq_mutex
+  SDL_mutex* pictq_mutex = nullptr;
+  SDL_cond* pictq_cond = nullptr;
+  std::string filename;
+  int width = 0, height = 0, xleft = 0, ytop = 0;  // play thread
+  std::int64_t faulty_pts = 0, faulty_dts = 0;
+  std::int64_t last_dts_for_fault_detection = 0, last_pts_for_fault_detection = 0;
+  // Video filter graph (video thread); the output size is copied for the play thread.
+  AVFilterGraph* graph = nullptr;
+  AVFilterContext* in_video_filter = nullptr;
+  AVFilterContext* out_video_filter = nullptr;
+  std::atomic<int> out_width{0}, out_height{0}, out_format{AV_PIX_FMT_YUV420P};
+  std::atomic<double> skip_frames{1};  // video thread and refresh
+  double skip_frames_index = 0;
+  std::atomic<int> refresh{0};
+  TCustomPlayer* Owner = nullptr;
+  std::atomic<int> Opened{0};
+  std::int64_t StartTime = 0;
+  std::int64_t Duration = -1;
+  std::atomic<std::int64_t> AudioDuration{-1};
+  int IsImage2 = 0;
+  int IsDevice = 0;
+  std::atomic<int> ErrorEOF{0};
+  std::atomic<int> EventEOF{0};
+  std::atomic<int> ReachEOF{0};
+  std::atomic<int> Reading{0};
+  std::atomic<int> open_paused{0};
+  std::atomic<int> seek_paused{0};
+  std::atomic<int> seek_done{0};
+  std::atomic<int> seek_flushed{0};
+  // A stream switch asked by the host, carried out by the read thread (the queues' only producer):
+  // 0 none, 1 asked (switch_type, switch_index set before), 2 done (switch_result holds the outcome).
+  std::atomic<int> switch_req{0};
+  int switch_type = 0, switch_index = -1;
+  std::atomic<bool> switch_result{false};
+  std::uint8_t audio_buf2[AUDIO_BUF_SIZE]{};
+};
+
+// ---- engine routines (one file each) --------------------------------------------------------------
+
+// Read thread (ReadThread.cpp).
+int DecodeThread(void* AArg);
+extern std::atomic<TVideoState*> CurrentVideoState;
+
+// Stream components (StreamComponents.cpp). 0 / -1.
+int StreamComponentOpen(TVideoState* is, int AStreamIndex);
+void StreamComponentClose(TVideoState* is, int AStreamIndex);
+bool SwitchStream(TVideoState* is, int AType, int AIndex);
+
+// Clocks (Clocks.cpp), seconds.
+double GetAudioClock(TVideoState* is);
+double GetVideoClock(TVideoState* is);
+double GetExternalClock(TVideoState* is);
+double GetMasterClock(TVideoState* is);
+double WallClock();
+int RefreshThread(void* AArg);
+int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize);
+
+// Video (VideoThread.cpp).
+int VideoThread(void* AArg);
+
+// Picture queue (PictureQueue.cpp).
+int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
+void AllocPicture(TVideoState* is);
+double ComputeTargetTime(TVideoState* is, double APTS);
+void RefreshVideo(TVideoState* is, bool AAdvance);
+
+// Display (Display.cpp), play thread.
+int OpenVideoSurface(TVideoState* is, bool AForce);
+void DisplayVideo(TVideoState* is);
+
+// Audio (Audio.cpp).
+void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen);
+
+// Subtitles (Subtitles.cpp).
+int SubtitleThread(void* AArg);
+void FreeSubtitleEntry(TSubPicture& ASub);
+void ClearSubtitleQueue(TVideoState* is);
+
+// Rounds to the nearest integer, halves to the even neighbour.
+std::int64_t RoundEven(double AValue);

@@ -1,0 +1,300 @@
+// The read thread: opens the input, chooses and opens the streams, reads packets into the queues,
+// carries out pause changes and seek requests, and detects the end of the input.
+#include <chrono>
+#include <cinttypes>
+#include <climits>
+#include <thread>
+
+#include "Src/AVProbe/AVProbe.h"
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+#include "Src/MyUtils.h"
+#include "Src/UnicodeProtocol/UnicodeProtocol.h"
+
+std::atomic<TVideoState*> CurrentVideoState{nullptr};
+
+namespace {
+
+constexpr int kMaxQueueSize = 15 * 1024 * 1024;
+constexpr int kMinAudioQueueSize = 5 * 65536;
+constexpr int kMinFrames = 5;
+
+void SleepMs(int AMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds)); }
+
+// Blocking input operations of a playback give up once it is being closed.
+int DecodeInterruptCallback(void* AOpaque) {
+  auto* is = static_cast<TVideoState*>(AOpaque);
+  return is != nullptr && is->abort_request == 1 ? 1 : 0;
+}
+
+std::string Printf(const char* AFormat, const std::string& AName) {
+  char buffer[2048];
+  std::snprintf(buffer, sizeof buffer, AFormat, AName.c_str());
+  return buffer;
+}
+
+bool OpenInput(TVideoState* is, TCustomPlayer* player) {
+  AVFormatContext* ic = ff::avformat_alloc_context();
+  if (ic == nullptr) {
+    player->SetLastErrMsg(FormatAVError(is->filename, AVERROR(ENOMEM)));
+    return false;
+  }
+  ic->interrupt_callback.callback = DecodeInterruptCallback;
+  ic->interrupt_callback.opaque = is;
+  AVDictionary* options = nullptr;
+  if (player->FrameWidth > 0 && player->FrameHeight > 0)
+    ff::av_dict_set(&options, "video_size",
+                    (std::to_string(player->FrameWidth) + "x" + std::to_string(player->FrameHeight)).c_str(), 0);
+  if (player->Fframe_pix_fmt >= 0)
+    ff::av_dict_set(&options, "pixel_format",
+                    ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(player->Fframe_pix_fmt)), 0);
+  // The name is this thread's own copy until the open returned.
+  int ret = OpenInputWithUnicodeName(&ic, FFmpegFileName(is->filename), is->iformat, &options);
+  ff::av_dict_free(&options);
+  if (ret < 0) {
+    player->SetLastErrMsg(FormatAVError(is->filename, ret));
+    return false;  // avformat_open_input freed the context
+  }
+  is->ic = ic;
+  if (player->genpts) ic->flags |= AVFMT_FLAG_GENPTS;
+  {
+    platform::CriticalSectionGuard guard(AVCodecLock());
+    ret = ff::avformat_find_stream_info(ic, nullptr);
+  }
+  if (ret < 0) {
+    player->SetLastErrMsg(Printf("%s: could not find codec parameters", is->filename));
+    return false;
+  }
+  if (ic->pb != nullptr) ic->pb->eof_reached = 0;
+  if (player->seek_by_bytes < 0) player->seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
+  std::string formatName = ic->iformat->name != nullptr ? ic->iformat->name : "";
+  is->IsImage2 = formatName == "image2";
+  is->IsDevice = 0;
+  if (ic->start_time != AV_NOPTS_VALUE) is->StartTime = ic->start_time;
+  is->Duration = ic->duration != AV_NOPTS_VALUE ? ic->duration : -1;
+
+  if (player->start_time != AV_NOPTS_VALUE) {
+    std::int64_t target = player->start_time;
+    if (ic->start_time != AV_NOPTS_VALUE) target += ic->start_time;
+    if (ff::avformat_seek_file(ic, -1, INT64_MIN, target, INT64_MAX, 0) < 0) {
+      char text[2048];
+      std::snprintf(text, sizeof text, "%s: could not seek to position %0.3f", is->filename.c_str(),
+                    static_cast<double>(target) / 1000000.0);
+      player->LogError(text, false);
+    }
+  }
+
+  // Stream choice: per media type the wanted n-th stream, else the first with the most probed frames.
+  int chosen[7], seen[7], best[7];
+  for (int t = 0; t < 7; ++t) chosen[t] = -1, seen[t] = 0, best[t] = -1;
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    AVStream* st = ic->streams[i];
+    st->discard = AVDISCARD_ALL;
+    int t = st->codecpar->codec_type;
+    if (t >= AVMEDIA_TYPE_NB || t < -1) continue;
+    int slot = t + 1;
+    int wanted = player->wanted_stream[slot];
+    if (wanted >= 0 && wanted != seen[slot]) {
+      seen[slot]++;
+      continue;
+    }
+    seen[slot]++;
+    // Probed frames are no longer exposed; every stream that reached here counts as probed once.
+    int frames = 1;
+    if (frames <= best[slot]) continue;
+    best[slot] = frames;
+    if (t == AVMEDIA_TYPE_AUDIO && !player->DisableAudio) chosen[slot] = static_cast<int>(i);
+    if ((t == AVMEDIA_TYPE_VIDEO || t == AVMEDIA_TYPE_SUBTITLE) && !player->DisableVideo)
+      chosen[slot] = static_cast<int>(i);
+  }
+  if (chosen[AVMEDIA_TYPE_AUDIO + 1] >= 0) StreamComponentOpen(is, chosen[AVMEDIA_TYPE_AUDIO + 1]);
+  int r = -1;
+  if (chosen[AVMEDIA_TYPE_VIDEO + 1] >= 0) r = StreamComponentOpen(is, chosen[AVMEDIA_TYPE_VIDEO + 1]);
+  if (r < 0 && !player->DisableDisplay) is->show_audio = 2;
+  if (chosen[AVMEDIA_TYPE_SUBTITLE + 1] >= 0) StreamComponentOpen(is, chosen[AVMEDIA_TYPE_SUBTITLE + 1]);
+  if (is->video_stream < 0 && is->audio_stream < 0) {
+    player->SetLastErrMsg(Printf("%s: could not open codecs, no stream to play.", is->filename));
+    return false;
+  }
+  return true;
+}
+
+void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
+  AVFormatContext* ic = is->ic;
+  std::int64_t target = is->seek_pos;
+  std::int64_t min = is->seek_rel > 0 ? target - is->seek_rel + 2 : INT64_MIN;
+  std::int64_t max = is->seek_rel < 0 ? target - is->seek_rel - 2 : INT64_MAX;
+  int ret = ff::avformat_seek_file(ic, -1, min, target, max, is->seek_flags);
+  if (ret < 0) ret = ff::av_seek_frame(ic, -1, target, is->seek_flags);
+  if (ret < 0) ret = ff::av_seek_frame(ic, -1, target, is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
+  if (ret < 0) {
+    player->LogError(Printf("%s: error while seeking", is->filename), false);
+    if (is->video_stream >= 0) player->FPictEvent.Set();
+  } else {
+    if (is->audio_stream >= 0) {
+      PacketQueueFlush(is->audioq);
+      PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
+    }
+    if (is->subtitle_stream >= 0) {
+      PacketQueueFlush(is->subtitleq);
+      PacketQueuePut(is->subtitleq, &player->Fflush_pkt, &player->Fflush_pkt);
+    }
+    if (is->video_stream >= 0) {
+      is->seek_flushed = 0;
+      PacketQueueFlush(is->videoq);
+      PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
+      player->FPictEvent.Reset();
+    }
+  }
+  is->ErrorEOF = 0;
+  is->ReachEOF = 0;
+  is->seek_req = 0;
+  is->seek_done = 1;
+  player->FSeekEvent.Set();
+  if (is->video_stream < 0) player->FSeeking = false;
+}
+
+// Carries out a stream switch the host asked for.
+void ServeSwitchRequest(TVideoState* is) {
+  if (is->switch_req != 1) return;
+  is->switch_result = SwitchStream(is, is->switch_type, is->switch_index);
+  is->switch_req = 2;
+}
+
+void ReadLoop(TVideoState* is, TCustomPlayer* player) {
+  AVFormatContext* ic = is->ic;
+  AVPacket* pkt = ff::av_packet_alloc();
+  if (pkt == nullptr) return;
+  bool eof = false;
+  while (is->abort_request == 0) {
+    if (is->paused != is->last_paused) {
+      is->last_paused = is->paused;
+      if (is->paused)
+        is->read_pause_return = ff::av_read_pause(ic);
+      else
+        ff::av_read_play(ic);
+    }
+    ServeSwitchRequest(is);
+    if (is->seek_req) {
+      CarryOutSeek(is, player);
+      eof = false;
+    }
+    bool audioOpen = is->audio_stream >= 0, videoOpen = is->video_stream >= 0,
+         subOpen = is->subtitle_stream >= 0;
+    int total = (audioOpen ? is->audioq.Size() : 0) + (videoOpen ? is->videoq.Size() : 0) +
+                (subOpen ? is->subtitleq.Size() : 0);
+    bool hungry = (audioOpen && is->audioq.Size() <= kMinAudioQueueSize) ||
+                  (videoOpen && is->videoq.Count() <= kMinFrames) ||
+                  (subOpen && is->subtitleq.Count() <= kMinFrames);
+    if (total > kMaxQueueSize || !hungry) {
+      SleepMs(10);
+      continue;
+    }
+    // The end is taken from the demuxer's own end of file, so that packets it still buffered are
+    // read before the end is reported.
+    if (eof) {
+      if (videoOpen) {
+        AVPacket empty{};
+        empty.stream_index = is->video_stream;
+        empty.pts = empty.dts = AV_NOPTS_VALUE;
+        empty.pos = -1;
+        PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
+        player->FPictEvent.Set();
+      }
+      SleepMs(10);
+      total = (audioOpen ? is->audioq.Size() : 0) + (videoOpen ? is->videoq.Size() : 0) +
+              (subOpen ? is->subtitleq.Size() : 0);
+      if (total == 0) is->ReachEOF = 1;
+      continue;
+    }
+    is->Reading = 1;
+    int ret = ff::av_read_frame(ic, pkt);
+    is->Reading = 0;
+    if (is->abort_request) {
+      ff::av_packet_unref(pkt);
+      break;
+    }
+    if (ret < 0) {
+      if (ret == AVERROR(EAGAIN)) {
+        SleepMs(10);
+        continue;
+      }
+      if (videoOpen) player->FPictEvent.Set();
+      if (!is->IsImage2 && !is->ErrorEOF) {
+        is->ErrorEOF = 1;
+        if (ret == AVERROR_EOF) {
+          DefaultLogger()->Log(player, llInfo, "reach end of file: " + is->filename);
+        } else {
+          char text[2048];
+          std::snprintf(text, sizeof text, "error #%d while reading file: %s", ret, is->filename.c_str());
+          player->LogError(text, false);
+        }
+      }
+      if (ret == AVERROR_EOF) eof = true;
+      if (ic->pb != nullptr && ic->pb->error != 0 && ret != AVERROR_EOF) break;
+      SleepMs(100);
+      continue;
+    }
+    if (pkt->stream_index == is->audio_stream)
+      PacketQueuePut(is->audioq, pkt, &player->Fflush_pkt);
+    else if (pkt->stream_index == is->video_stream)
+      PacketQueuePut(is->videoq, pkt, &player->Fflush_pkt);
+    else if (pkt->stream_index == is->subtitle_stream)
+      PacketQueuePut(is->subtitleq, pkt, &player->Fflush_pkt);
+    ff::av_packet_unref(pkt);
+  }
+  ff::av_packet_free(&pkt);
+  while (is->abort_request == 0) {
+    ServeSwitchRequest(is);
+    SleepMs(10);
+  }
+}
+
+}  // namespace
+
+int DecodeThread(void* AArg) {
+  auto* is = static_cast<TVideoState*>(AArg);
+  TCustomPlayer* player = is->Owner;
+  is->video_stream = -1;
+  is->audio_stream = -1;
+  is->subtitle_stream = -1;
+  CurrentVideoState = is;
+  bool opened = OpenInput(is, player);
+  if (opened) {
+    is->Opened = 1;
+    ReadLoop(is, player);
+  }
+  if (is->Opened != 1) is->Opened = -1;
+  CurrentVideoState = nullptr;
+  if (is->audio_stream >= 0) StreamComponentClose(is, is->audio_stream);
+  if (is->video_stream >= 0) StreamComponentClose(is, is->video_stream);
+  if (is->subtitle_stream >= 0) StreamComponentClose(is, is->subtitle_stream);
+  if (opened) player->AVProbe()->SetFileHandle(nullptr);
+  if (is->ic != nullptr) CloseInput(&is->ic);
+  if (is->Opened == -1) is->Opened = -2;
+  return 0;
+}
+
+bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags) {
+  if (is->seek_req) return false;
+  FSeeking = true;
+  is->seek_paused = is->paused.load();
+  is->seek_pos = APos;
+  is->seek_rel = ARel;
+  is->seek_flags = SeekFlagsToInt(AFlags);
+  FSeekEvent.Reset();
+  is->seek_req = 1;
+  return true;
+}
+
+void TCustomPlayer::WaitForSeekEnd(TVideoState* is, bool AHasVideo) {
+  // Only the pointer is compared: the state may be freed while the main thread serves its queue.
+  auto waitFor = [this, is](platform::ManualResetEvent& AEvent) {
+    while (!AEvent.WaitFor(std::chrono::milliseconds(100))) {
+      if (FVideoState != is) return false;
+      if (platform::IsMainThread()) PumpMessages();
+    }
+    return FVideoState == is;
+  };
+  if (waitFor(FSeekEvent) && AHasVideo) waitFor(FPictEvent);
+}

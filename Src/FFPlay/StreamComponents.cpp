@@ -1,0 +1,207 @@
+// Stream components: opening and closing a stream's decoder with its queue and consumer, and switching
+// the played stream of a media type.
+#include <cmath>
+
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+#include "Src/MyUtils.h"
+
+namespace {
+
+constexpr int kAudioBufferSamples = 1024;
+
+AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st) {
+  TCustomPlayer* player = is->Owner;
+  const AVCodec* codec = ff::avcodec_find_decoder(st->codecpar->codec_id);
+  AVCodecContext* ctx = ff::avcodec_alloc_context3(codec);
+  if (ctx == nullptr) return nullptr;
+  if (ff::avcodec_parameters_to_context(ctx, st->codecpar) < 0) {
+    ff::avcodec_free_context(&ctx);
+    return nullptr;
+  }
+  ctx->pkt_timebase = st->time_base;
+  ctx->debug_mv = player->debug_mv;
+  ctx->debug = player->Fdebug;
+  ctx->workaround_bugs = player->workaround_bugs;
+  ctx->lowres = codec != nullptr ? std::min(player->lowres, static_cast<int>(codec->max_lowres)) : 0;
+  ctx->idct_algo = player->idct_algo;
+  if (player->fast) ctx->flags2 |= AV_CODEC_FLAG2_FAST;
+  ctx->skip_frame = static_cast<AVDiscard>(player->Fskip_frame);
+  ctx->skip_idct = static_cast<AVDiscard>(player->Fskip_idct);
+  ctx->skip_loop_filter = static_cast<AVDiscard>(player->Fskip_loop_filter);
+  ctx->error_concealment = player->error_concealment;
+  ctx->thread_count = 1;
+  int ret = -1;
+  {
+    platform::CriticalSectionGuard guard(AVCodecLock());
+    if (codec != nullptr) ret = ff::avcodec_open2(ctx, codec, nullptr);
+  }
+  if (ret < 0) {
+    player->LogError("avcodec_open() failed.", false);
+    platform::CriticalSectionGuard guard(AVCodecLock());
+    ff::avcodec_free_context(&ctx);
+    return nullptr;
+  }
+  return ctx;
+}
+
+void CloseDecoder(AVCodecContext*& ACtx) {
+  if (ACtx == nullptr) return;
+  platform::CriticalSectionGuard guard(AVCodecLock());
+  ff::avcodec_free_context(&ACtx);
+}
+
+}  // namespace
+
+int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
+  AVFormatContext* ic = is->ic;
+  if (AStreamIndex < 0 || AStreamIndex >= static_cast<int>(ic->nb_streams)) return -1;
+  TCustomPlayer* player = is->Owner;
+  AVStream* st = ic->streams[AStreamIndex];
+  AVCodecContext* ctx = OpenDecoder(is, st);
+  if (ctx == nullptr) return -1;
+
+  if (ctx->codec_type == AVMEDIA_TYPE_AUDIO) {
+    int channels = ctx->ch_layout.nb_channels;
+    SDL_AudioSpec wanted{}, spec{};
+    wanted.freq = ctx->sample_rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(channels == 1 || channels == 2 ? channels : 2);
+    wanted.silence = 0;
+    wanted.samples = kAudioBufferSamples;
+    wanted.callback = SDLAudioCallback;
+    wanted.userdata = is;
+    if (wanted.freq <= 0 || sdl::SDL_OpenAudio(&wanted, &spec) < 0) {
+      player->LogError(std::string("SDL_OpenAudio() failed: ") + sdl::SDL_GetError(), false);
+      CloseDecoder(ctx);
+      return -1;
+    }
+    is->audio_hw_buf_size = static_cast<int>(spec.size);
+    is->audio_channels = spec.channels;
+    is->audio_freq = spec.freq;
+  }
+  st->discard = AVDISCARD_DEFAULT;
+  // The device's thread exists from SDL_OpenAudio on; the audio lock orders the fields set here
+  // before its first callback.
+  if (ctx->codec_type == AVMEDIA_TYPE_AUDIO) sdl::SDL_LockAudio();
+  switch (ctx->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+      is->audio_ctx = ctx;
+      is->audio_st = st;
+      is->AudioDuration =
+          st->duration != AV_NOPTS_VALUE ? ff::av_rescale_q(st->duration, st->time_base, AVRational{1, 1000000}) : -1;
+      is->audio_buf_size = 0;
+      is->audio_buf_index = 0;
+      is->audio_diff_avg_coef = std::exp(std::log10(0.01) / 20);
+      is->audio_diff_avg_count = 0;
+      is->audio_diff_threshold = 2.0 * kAudioBufferSamples / ctx->sample_rate;
+      is->audio_pkt = ff::av_packet_alloc();
+      is->audio_frame = ff::av_frame_alloc();
+      PacketQueueInit(is->audioq);
+      PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
+      is->audio_stream = AStreamIndex;
+      sdl::SDL_UnlockAudio();
+      sdl::SDL_PauseAudio(0);
+      break;
+    case AVMEDIA_TYPE_VIDEO:
+      is->video_ctx = ctx;
+      is->video_st = st;
+      PacketQueueInit(is->videoq);
+      PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
+      is->video_stream = AStreamIndex;
+      is->video_tid = sdl::SDL_CreateThread(VideoThread, is);
+      break;
+    case AVMEDIA_TYPE_SUBTITLE:
+      is->subtitle_ctx = ctx;
+      is->subtitle_st = st;
+      PacketQueueInit(is->subtitleq);
+      PacketQueuePut(is->subtitleq, &player->Fflush_pkt, &player->Fflush_pkt);
+      is->subtitle_stream = AStreamIndex;
+      is->subtitle_tid = sdl::SDL_CreateThread(SubtitleThread, is);
+      break;
+    default:
+      CloseDecoder(ctx);
+      st->discard = AVDISCARD_ALL;
+      break;
+  }
+  return 0;
+}
+
+void StreamComponentClose(TVideoState* is, int AStreamIndex) {
+  AVFormatContext* ic = is->ic;
+  if (AStreamIndex < 0 || AStreamIndex >= static_cast<int>(ic->nb_streams)) return;
+  AVStream* st = ic->streams[AStreamIndex];
+  switch (st->codecpar->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+      if (AStreamIndex != is->audio_stream) return;
+      PacketQueueAbort(is->audioq);
+      sdl::SDL_CloseAudio();
+      PacketQueueEnd(is->audioq);
+      ff::swr_free(&is->swr_ctx);
+      is->swr_src_fmt = -1;
+      ff::av_packet_free(&is->audio_pkt);
+      ff::av_frame_free(&is->audio_frame);
+      st->discard = AVDISCARD_ALL;
+      CloseDecoder(is->audio_ctx);
+      is->audio_st = nullptr;
+      is->audio_stream = -1;
+      is->AudioDuration = -1;
+      break;
+    case AVMEDIA_TYPE_VIDEO:
+      if (AStreamIndex != is->video_stream) return;
+      PacketQueueAbort(is->videoq);
+      sdl::SDL_mutexP(is->pictq_mutex);
+      sdl::SDL_CondSignal(is->pictq_cond);
+      sdl::SDL_mutexV(is->pictq_mutex);
+      sdl::SDL_WaitThread(is->video_tid, nullptr);
+      is->video_tid = nullptr;
+      PacketQueueEnd(is->videoq);
+      st->discard = AVDISCARD_ALL;
+      CloseDecoder(is->video_ctx);
+      is->video_st = nullptr;
+      is->video_stream = -1;
+      break;
+    case AVMEDIA_TYPE_SUBTITLE:
+      if (AStreamIndex != is->subtitle_stream) return;
+      PacketQueueAbort(is->subtitleq);
+      sdl::SDL_mutexP(is->subpq_mutex);
+      is->subtitle_stream_changed = 1;
+      sdl::SDL_CondSignal(is->subpq_cond);
+      sdl::SDL_mutexV(is->subpq_mutex);
+      sdl::SDL_WaitThread(is->subtitle_tid, nullptr);
+      is->subtitle_tid = nullptr;
+      PacketQueueEnd(is->subtitleq);
+      st->discard = AVDISCARD_ALL;
+      CloseDecoder(is->subtitle_ctx);
+      is->subtitle_st = nullptr;
+      is->subtitle_stream = -1;
+      break;
+    default:
+      break;
+  }
+}
+
+bool SwitchStream(TVideoState* is, int AType, int AIndex) {
+  TCustomPlayer* player = is->Owner;
+  int current = AType == AVMEDIA_TYPE_VIDEO ? is->video_stream.load()
+                : AType == AVMEDIA_TYPE_AUDIO ? is->audio_stream.load()
+                                              : is->subtitle_stream.load();
+  auto refuse = [player](const char* AMsg) {
+    player->LogError(AMsg, true);
+    return false;
+  };
+  if (AType == AVMEDIA_TYPE_SUBTITLE ? current < -1 : current < 0) return refuse("the current stream is not valid.");
+  if (AType == AVMEDIA_TYPE_SUBTITLE ? AIndex < -1 : AIndex < 0) return refuse("the stream index is not valid.");
+  if (AIndex >= static_cast<int>(is->ic->nb_streams)) return refuse("the stream index is not valid.");
+  if (AIndex == current) return true;
+  if (AIndex >= 0 && is->ic->streams[AIndex]->codecpar->codec_type != AType)
+    return refuse("the stream type is not matched.");
+  if (AType == AVMEDIA_TYPE_AUDIO && (is->ic->streams[AIndex]->codecpar->sample_rate == 0 ||
+                                      is->ic->streams[AIndex]->codecpar->ch_layout.nb_channels == 0))
+    return refuse("the audio stream is not invalid.");
+  if (AType != AVMEDIA_TYPE_VIDEO && AType != AVMEDIA_TYPE_AUDIO && AType != AVMEDIA_TYPE_SUBTITLE)
+    return refuse("the stream type is invalid.");
+  StreamComponentClose(is, current);
+  StreamComponentOpen(is, AIndex);
+  return true;
+}

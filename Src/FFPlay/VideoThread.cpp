@@ -1,0 +1,240 @@
+// The video decoding thread: decodes the packets of the video queue, passes the pictures through the
+// filter graph (buffer source -> the user's VideoFilters -> buffersink giving YUV420P) and hands them
+// to the picture queue.
+#include <chrono>
+#include <thread>
+
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+
+namespace {
+
+// The graph is built for the decoder's first picture and built again when size or format change.
+struct GraphInput {
+  int Width = 0, Height = 0, Format = -1;
+};
+
+void FreeGraph(TVideoState* is) {
+  ff::avfilter_graph_free(&is->graph);
+  is->in_video_filter = nullptr;
+  is->out_video_filter = nullptr;
+}
+
+bool ConfigureGraph(TVideoState* is, const AVFrame* AFrame) {
+  TCustomPlayer* player = is->Owner;
+  FreeGraph(is);
+  is->graph = ff::avfilter_graph_alloc();
+  if (is->graph == nullptr) return false;
+  char flags[128];
+  std::snprintf(flags, sizeof flags, "flags=%d", player->Fsws_flags);
+  is->graph->scale_sws_opts = ff::av_strdup(flags);
+  AVStream* st = is->video_st;
+  AVRational sar = AFrame->sample_aspect_ratio;
+  if (sar.num <= 0 || sar.den <= 0) sar = AVRational{0, 1};
+  char args[256];
+  std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", AFrame->width,
+                AFrame->height, AFrame->format, st->time_base.num, st->time_base.den, sar.num, sar.den);
+  AVFilterContext *src = nullptr, *sink = nullptr;
+  if (ff::avfilter_graph_create_filter(&src, ff::avfilter_get_by_name("buffer"), "ffplay_input", args, nullptr,
+                                       is->graph) < 0)
+    return false;
+  if (ff::avfilter_graph_create_filter(&sink, ff::avfilter_get_by_name("buffersink"), "ffplay_output", nullptr,
+                                       nullptr, is->graph) < 0)
+    return false;
+  const int formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
+  if (ff::av_opt_set_bin(sink, "pix_fmts", reinterpret_cast<const std::uint8_t*>(formats), sizeof(int),
+                         AV_OPT_SEARCH_CHILDREN) < 0)
+    return false;
+  int ret;
+  if (!player->VideoFilters.empty()) {
+    AVFilterInOut* outputs = ff::avfilter_inout_alloc();
+    AVFilterInOut* inputs = ff::avfilter_inout_alloc();
+    if (outputs == nullptr || inputs == nullptr) {
+      ff::avfilter_inout_free(&outputs);
+      ff::avfilter_inout_free(&inputs);
+      return false;
+    }
+    outputs->name = ff::av_strdup("in");
+    outputs->filter_ctx = src;
+    outputs->pad_idx = 0;
+    outputs->next = nullptr;
+    inputs->name = ff::av_strdup("out");
+    inputs->filter_ctx = sink;
+    inputs->pad_idx = 0;
+    inputs->next = nullptr;
+    ret = ff::avfilter_graph_parse_ptr(is->graph, player->VideoFilters.c_str(), &inputs, &outputs, nullptr);
+    ff::avfilter_inout_free(&outputs);
+    ff::avfilter_inout_free(&inputs);
+  } else {
+    ret = ff::avfilter_link(src, 0, sink, 0);
+  }
+  if (ret < 0 || ff::avfilter_graph_config(is->graph, nullptr) < 0) return false;
+  is->in_video_filter = src;
+  is->out_video_filter = sink;
+  is->out_width = ff::av_buffersink_get_w(sink);
+  is->out_height = ff::av_buffersink_get_h(sink);
+  is->out_format = ff::av_buffersink_get_format(sink);
+  return true;
+}
+
+void HandleFlush(TVideoState* is) {
+  ff::avcodec_flush_buffers(is->video_ctx);
+  sdl::SDL_mutexP(is->pictq_mutex);
+  for (TQueuedPicture& vp : is->pictq) vp.TargetTime = 0;
+  while (is->pictq_size != 0 && !is->videoq.Aborted()) sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
+  is->video_current_pos = -1;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  is->last_dts_for_fault_detection = AV_NOPTS_VALUE;
+  is->last_pts_for_fault_detection = AV_NOPTS_VALUE;
+  is->frame_last_pts = static_cast<double>(AV_NOPTS_VALUE);
+  is->frame_last_delay = 0;
+  is->frame_timer = WallClock();
+  is->skip_frames = 1.0;
+  is->skip_frames_index = 0;
+  is->seek_flushed = 1;
+}
+
+// 1 a picture to show is in AFrame (APts in stream time base units), 0 none yet, -1 aborted.
+int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, bool& ADraining) {
+  TCustomPlayer* player = is->Owner;
+  for (;;) {
+    int ret = ff::avcodec_receive_frame(is->video_ctx, AFrame);
+    if (ret >= 0) {
+      std::int64_t dts = AFrame->pkt_dts;
+      std::int64_t pts = AFrame->pts;
+      if (dts != AV_NOPTS_VALUE) {
+        if (dts <= is->last_dts_for_fault_detection) is->faulty_dts++;
+        is->last_dts_for_fault_detection = dts;
+      }
+      if (pts != AV_NOPTS_VALUE) {
+        if (pts <= is->last_pts_for_fault_detection) is->faulty_pts++;
+        is->last_pts_for_fault_detection = pts;
+      }
+      if (pts != AV_NOPTS_VALUE &&
+          (player->decoder_reorder_pts == 1 ||
+           (player->decoder_reorder_pts != 0 && is->faulty_pts < is->faulty_dts) || dts == AV_NOPTS_VALUE))
+        APts = pts;
+      else if (dts != AV_NOPTS_VALUE)
+        APts = dts;
+      else
+        APts = 0;
+      is->skip_frames_index += 1;
+      if (is->skip_frames_index >= is->skip_frames) {
+        is->skip_frames_index -= std::max(is->skip_frames.load(), 1.0);
+        return 1;
+      }
+      ff::av_frame_unref(AFrame);
+      continue;
+    }
+    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+      // A broken picture: nothing to show from it; go on with the next packet.
+    }
+    ff::av_packet_unref(APkt);
+    if (PacketQueueGet(is->videoq, APkt, true) < 0) return -1;
+    if (APkt->data == player->Fflush_pkt.data) {
+      *APkt = AVPacket{};  // the flush packet owns nothing
+      HandleFlush(is);
+      ADraining = false;
+      return 0;
+    }
+    if (APkt->data == nullptr && APkt->size == 0) {
+      // End of input: drain the decoder once, and report the position so the end can be seen.
+      if (!ADraining) {
+        ff::avcodec_send_packet(is->video_ctx, nullptr);
+        ADraining = true;
+      }
+      if (is->EventEOF == 0) player->UpdatePosition();
+      continue;
+    }
+    if (ADraining) {
+      // Packets after the end without a seek (a growing file): start decoding again.
+      ff::avcodec_flush_buffers(is->video_ctx);
+      ADraining = false;
+    }
+    ff::avcodec_send_packet(is->video_ctx, APkt);
+  }
+}
+
+int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t APos) {
+  if (APts != 0)
+    is->video_clock = APts;
+  else
+    APts = is->video_clock;
+  AVRational tb = is->video_ctx->framerate.num > 0 ? av_inv_q(is->video_ctx->framerate)
+                                                   : (is->video_st.load()->avg_frame_rate.num > 0
+                                                          ? av_inv_q(is->video_st.load()->avg_frame_rate)
+                                                          : AVRational{1, 25});
+  double frameDelay = av_q2d(tb);
+  frameDelay += AFrame->repeat_pict * frameDelay * 0.5;
+  is->video_clock = is->video_clock + frameDelay;
+  return QueuePicture(is, AFrame, APts, APos);
+}
+
+}  // namespace
+
+int VideoThread(void* AArg) {
+  auto* is = static_cast<TVideoState*>(AArg);
+  TCustomPlayer* player = is->Owner;
+  AVFrame* decoded = ff::av_frame_alloc();
+  AVFrame* filtered = ff::av_frame_alloc();
+  AVPacket* pkt = ff::av_packet_alloc();
+  GraphInput graphInput;
+  bool draining = false;
+  bool failed = decoded == nullptr || filtered == nullptr || pkt == nullptr;
+  while (!failed) {
+    while (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::int64_t ptsInt = 0;
+    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining);
+    if (r < 0) break;
+    if (r == 0) continue;
+    std::int64_t pos = decoded->pkt_pos;
+    if (is->graph == nullptr || decoded->width != graphInput.Width || decoded->height != graphInput.Height ||
+        decoded->format != graphInput.Format) {
+      if (!ConfigureGraph(is, decoded)) {
+        // A graph that cannot be built ends the pictures; sound and subtitles go on.
+        failed = true;
+        break;
+      }
+      graphInput = {decoded->width, decoded->height, decoded->format};
+    }
+    decoded->pts = ptsInt;
+    if (ff::av_buffersrc_add_frame(is->in_video_filter, decoded) < 0) {
+      ff::av_frame_unref(decoded);
+      continue;
+    }
+    bool stop = false;
+    while (ff::av_buffersink_get_frame(is->out_video_filter, filtered) >= 0) {
+      if (is->seek_done && is->seek_flushed) {
+        is->seek_done = 0;
+        is->seek_paused = 0;
+      }
+      AVRational tb = is->video_st.load()->time_base;
+      double pts = filtered->pts == AV_NOPTS_VALUE ? 0 : static_cast<double>(filtered->pts) * av_q2d(tb);
+      int ret = OutputVideoFrame(is, filtered, pts, pos);
+      ff::av_frame_unref(filtered);
+      if (ret < 0) {
+        stop = true;
+        break;
+      }
+      player->FPictEvent.Set();
+      is->EventEOF = 0;
+      if (player->FSeeking && is->seek_req == 0) player->FSeeking = false;
+      if (is->open_paused) {
+        if (is->open_paused >= 2) {
+          is->open_paused = 0;
+          player->SetPlayState(psPause);
+        } else {
+          is->open_paused = is->open_paused + 1;
+        }
+      }
+      if (player->Fstep && player->VideoState() != nullptr) player->StreamTogglePause(is);
+    }
+    if (stop) break;
+  }
+  FreeGraph(is);
+  ff::av_frame_free(&decoded);
+  ff::av_frame_free(&filtered);
+  ff::av_packet_free(&pkt);
+  return 0;
+}

@@ -1,0 +1,288 @@
+// Playback of generated clips: open, position, end, pause, seek, step, capture and stop.
+#include <cmath>
+
+#include "Src/AVProbe/AVProbe.h"
+#include "Src/FFPlay/PlayerState.h"
+#include "tests/player/PlayerTestSupport.h"
+
+using namespace player_test;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr std::int64_t kFrameUs = 40000;  // 25 fps
+
+class PlayerPlaybackTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadPlayerLibraries());
+    FThreadsBefore = BaselineThreadCount();
+    FClip = testing_support::MakeClipOrFail(FDir, "numbers.mkv", testing_support::FrameNumberClip());
+    ASSERT_FALSE(FClip.empty());
+  }
+
+  // Every engine and component thread is gone once the player stopped.
+  void ExpectNoThreadLeft() {
+    EXPECT_TRUE(WaitUntil([this] { return ThreadCount() <= FThreadsBefore; }, 2000ms))
+        << ThreadCount() << " threads, " << FThreadsBefore << " before";
+  }
+
+  TempDir FDir;
+  std::string FClip;
+  int FThreadsBefore = 0;
+};
+
+// The frame number drawn in the captured picture agrees with the time the capture reports.
+void ExpectCaptureMatchesTime(TCustomPlayer& APlayer) {
+  std::int64_t pts = 0;
+  TBitmap* bitmap = APlayer.CurrentFrame(pts);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(bitmap->Width(), 160);
+  ASSERT_EQ(bitmap->Height(), 120);
+  ASSERT_GE(pts, 0);
+  int number = testing_support::ReadFrameNumber(*bitmap);
+  EXPECT_EQ(number, static_cast<int>(std::llround(static_cast<double>(pts) / kFrameUs)));
+}
+
+TEST_F(PlayerPlaybackTest, PlaysToTheEndReportingOpenPositionsAndStates) {
+  EventRecorder events;
+  {
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+    EXPECT_EQ(player.FileName(), FClip);
+    EXPECT_EQ(events.FileOpens, 1);
+    EXPECT_NEAR(static_cast<double>(events.Duration), 1600000.0, 50000.0);
+    EXPECT_EQ(events.FrameWidth, 160);
+    EXPECT_EQ(events.FrameHeight, 120);
+    EXPECT_EQ(player.AVProbe()->StreamCount(), 2);
+    EXPECT_EQ(player.VideoStreamIndex(), 0);
+    EXPECT_EQ(player.AudioStreamIndex(), 1);
+
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 5000ms));
+    // The last position is exactly the duration.
+    EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 1000ms)) << events.LastPosition();
+    {
+      std::lock_guard<std::mutex> guard(events.Lock);
+      ASSERT_GE(events.Positions.size(), 5u);
+      for (std::size_t i = 1; i < events.Positions.size(); ++i)
+        EXPECT_GE(events.Positions[i], events.Positions[i - 1]) << i;
+      EXPECT_EQ(events.States.front(), psPlay);
+      for (bool main : events.OnMainThread) EXPECT_TRUE(main);
+    }
+    player.Stop(true);
+    EXPECT_TRUE(player.Paused());  // nothing open
+    EXPECT_EQ(player.VideoStreamIndex(), -1);
+    EXPECT_TRUE(WaitUntil([&] { return events.HasState(psStop); }, 2000ms));
+    EXPECT_EQ(player.PlayState(), psStop);
+  }
+  ExpectNoThreadLeft();
+}
+
+TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPicture) {
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  std::int64_t pts = 0;
+  EXPECT_EQ(player.CurrentFrame(pts)->Width(), 0);  // nothing open yet
+  EXPECT_EQ(pts, -1);
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  EXPECT_TRUE(player.Paused());
+  Serve(200ms);
+  std::int64_t held = player.CurrentPTS();
+  Serve(300ms);
+  EXPECT_EQ(player.CurrentPTS(), held);
+  EXPECT_LE(held, 2 * kFrameUs);
+  ExpectCaptureMatchesTime(player);
+  TBitmap* first = player.CurrentFrame();
+  EXPECT_EQ(player.CurrentFrame(), first);  // the same object, reused
+
+  // Pause on a paused file changes nothing; Resume plays on.
+  std::size_t states = events.States.size();
+  player.Pause();
+  Serve(50ms);
+  EXPECT_EQ(events.States.size(), states);
+  player.Resume();
+  EXPECT_FALSE(player.Paused());
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > held + 200000; }, 3000ms));
+  EXPECT_TRUE(WaitUntil([&] { return events.HasState(psResume); }, 1000ms)) << [&] {
+    std::string text;
+    std::lock_guard<std::mutex> guard(events.Lock);
+    for (TPlayState s : events.States) text += std::to_string(s) + " ";
+    return text;
+  }();
+  player.Stop(true);
+}
+
+TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 3000ms));
+  player.Pause();
+  EXPECT_TRUE(player.Paused());
+  Serve(300ms);  // the pictures queued before the pause are still shown when due
+  std::int64_t held = player.CurrentPTS();
+  Serve(300ms);
+  EXPECT_EQ(player.CurrentPTS(), held);
+  EXPECT_TRUE(events.HasState(psPause));
+  player.Stop(true);
+}
+
+TEST_F(PlayerPlaybackTest, SeekLandsOnTheKeyFrameBeforeItsTarget) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  player.Seek(std::int64_t(1000000), TSeekFlags{}, true);  // key frames every 10 pictures: frame 20
+  EXPECT_TRUE(player.Paused());
+  ASSERT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() >= 20 * kFrameUs; }, 3000ms))
+      << player.CurrentPTS();
+  Serve(100ms);
+  EXPECT_EQ(player.CurrentPTS(), 20 * kFrameUs);
+  // Playing on from there shows pictures of the new position, and the capture agrees with them.
+  player.Resume();
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 25 * kFrameUs; }, 3000ms));
+  player.Pause();
+  Serve(100ms);  // a picture being queued when the pause came is complete now
+  ExpectCaptureMatchesTime(player);
+  std::int64_t pts = 0;
+  player.CurrentFrame(pts);
+  EXPECT_GE(pts, 20 * kFrameUs);
+  player.Stop(true);
+}
+
+TEST_F(PlayerPlaybackTest, StepShowsOnePictureAndPausesAgain) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  Serve(100ms);
+  std::int64_t before = player.CurrentPTS();
+  player.StepToNextFrame();
+  ASSERT_TRUE(WaitUntil([&] { return player.Paused() && player.CurrentPTS() > before; }, 3000ms));
+  Serve(200ms);
+  EXPECT_TRUE(player.Paused());
+  EXPECT_LE(player.CurrentPTS(), before + 2 * kFrameUs);
+  EXPECT_EQ(player.PlayState(), psStep);
+  player.Stop(true);
+}
+
+TEST_F(PlayerPlaybackTest, ResizeAndAspectWhilePausedKeepThePicture) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  player.PostScreenResize(320, 200);
+  ASSERT_TRUE(WaitUntil([&] { return player.ScreenWidth == 320 && player.ScreenHeight == 200; }, 2000ms));
+  player.SetAspectRatio(16.0f / 9.0f);
+  player.PostScreenExpose();
+  Serve(100ms);
+  EXPECT_TRUE(player.Paused());
+  ExpectCaptureMatchesTime(player);
+  player.Stop(true);
+}
+
+TEST_F(PlayerPlaybackTest, SecondOpenReplacesTheFirstPlayback) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 3000ms));
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  EXPECT_EQ(events.FileOpens, 2);
+  ASSERT_TRUE(WaitUntil([&] { return player.Paused() && player.CurrentPTS() >= 0; }, 3000ms));
+  player.Stop(true);
+  EXPECT_EQ(player.VideoStreamIndex(), -1);
+}
+
+TEST_F(PlayerPlaybackTest, AudioOnlyFilePlaysToTheEndWithoutPictures) {
+  std::string wav = testing_support::MakeClipOrFail(FDir, "tone.wav", testing_support::WavClip());
+  ASSERT_FALSE(wav.empty());
+  EventRecorder events;
+  {
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(wav, 0, false)) << player.LastErrMsg();
+    EXPECT_EQ(events.FrameWidth, -1);
+    EXPECT_EQ(player.VideoStreamIndex(), -1);
+    EXPECT_EQ(player.AudioStreamIndex(), 0);
+    std::int64_t pts = 0;
+    EXPECT_EQ(player.CurrentFrame(pts)->Width(), 0);
+    EXPECT_EQ(pts, -1);
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 5000ms));
+    EXPECT_GE(events.PositionCount(), 3u);
+    // The sound's own end (whole encoder frames) may lie a little before the container's duration.
+    EXPECT_NEAR(static_cast<double>(events.LastPosition()), static_cast<double>(events.Duration), 30000.0);
+    player.Stop(true);
+  }
+  ExpectNoThreadLeft();
+}
+
+TEST_F(PlayerPlaybackTest, AudioDisplayModesCycleWithoutChangingTheProperty) {
+  std::string wav = testing_support::MakeClipOrFail(FDir, "tone.wav", testing_support::WavClip());
+  ASSERT_FALSE(wav.empty());
+  TFFPlayer player;
+  player.SetShowAudio(saRDFT);
+  ASSERT_TRUE(player.Open(wav, 0, false)) << player.LastErrMsg();
+  ASSERT_NE(player.VideoState(), nullptr);
+  EXPECT_EQ(player.VideoState()->show_audio, saRDFT);
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 3000ms));  // the spectrum scrolls
+  std::vector<int> modes;
+  for (int i = 0; i < 3; ++i) {
+    player.ToggleAudioDisplay();
+    modes.push_back(player.VideoState()->show_audio);
+    Serve(60ms);  // each mode draws a few times
+  }
+  EXPECT_EQ(modes, (std::vector<int>{saNone, saWave, saRDFT}));
+  EXPECT_EQ(player.ShowAudio(), saRDFT);
+  player.Stop(true);
+}
+
+TEST_F(PlayerPlaybackTest, EventsRunInTheEventThreadWhenNotSentToTheMainThread) {
+  EventRecorder events;
+  TFFPlayer player;
+  player.TriggerEventInMainThread = false;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.PositionCount() >= 3; }, 3000ms));
+  player.Stop(true);
+  std::lock_guard<std::mutex> guard(events.Lock);
+  for (bool main : events.OnMainThread) EXPECT_FALSE(main);
+}
+
+TEST_F(PlayerPlaybackTest, HookSeesEveryShownPictureAndItsDrawingIsShown) {
+  TFFPlayer player;
+  std::mutex lock;
+  std::vector<int> numbers;
+  player.Hook = true;
+  player.OnHook = [&](TCustomPlayer*, TBitmap* ABitmap, std::int64_t APTS) {
+    std::lock_guard<std::mutex> guard(lock);
+    int number = testing_support::ReadFrameNumber(*ABitmap);
+    EXPECT_EQ(number, static_cast<int>(std::llround(static_cast<double>(APTS) / kFrameUs)));
+    numbers.push_back(number);
+    ABitmap->Fill(ColorRGB(255, 255, 255));  // drawn into the shown picture
+  };
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return numbers.size() >= 2;
+  }, 3000ms));
+  Serve(100ms);
+  TBitmap* shown = player.CurrentFrame();
+  ASSERT_EQ(shown->Width(), 160);
+  testing_support::Rgb colour = testing_support::AverageColour(*shown, 0, 0, 160, 120);
+  EXPECT_GT(colour.R, 230);
+  EXPECT_GT(colour.G, 230);
+  EXPECT_GT(colour.B, 230);
+  player.Stop(true);
+  EXPECT_EQ(numbers.front(), 0);
+}
+
+}  // namespace

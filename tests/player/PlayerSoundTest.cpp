@@ -1,0 +1,96 @@
+// The sound output, read back through SDL's disk audio driver: the tone is played, and Mute and the
+// volume silence it.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/player/PlayerTestSupport.h"
+
+using namespace player_test;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+
+namespace {
+
+// Sets an environment variable for the test's length.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* AName, const std::string& AValue) : FName(AName) {
+    const char* old = std::getenv(AName);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    ::setenv(AName, AValue.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (FHad)
+      ::setenv(FName, FOld.c_str(), 1);
+    else
+      ::unsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  bool FHad = false;
+  std::string FOld;
+};
+
+// Root mean square of the signed 16-bit samples in the file, and their count.
+double RmsOf(const std::string& APath, std::size_t& ACount) {
+  std::ifstream in(APath, std::ios::binary);
+  std::int16_t sample;
+  double sum = 0;
+  ACount = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+    sum += static_cast<double>(sample) * sample;
+    ++ACount;
+  }
+  return ACount == 0 ? 0 : std::sqrt(sum / static_cast<double>(ACount));
+}
+
+struct SoundCase {
+  const char* Name;
+  bool Mute;
+  int Volume;
+  bool Audible;
+};
+
+void PrintTo(const SoundCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerSoundTest : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(PlayerSoundTest, PlaysTheToneUnlessSilenced) {
+  ASSERT_TRUE(LoadPlayerLibraries());
+  TempDir dir;
+  testing_support::ClipSpec spec = testing_support::WavClip();
+  spec.Duration = 0.5;
+  std::string file = testing_support::MakeClipOrFail(dir, "tone.wav", spec);
+  ASSERT_FALSE(file.empty());
+  std::string raw = dir.File("out.raw");
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv output("SDL_DISKAUDIOFILE", raw);
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "10");
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    player.SetMute(GetParam().Mute);
+    player.SetAudioVolume(GetParam().Volume);
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 5000ms));
+    player.Stop(true);
+  }
+  std::size_t count = 0;
+  double rms = RmsOf(raw, count);
+  ASSERT_GT(count, 20000u);  // about half a second of stereo sound at 44.1 kHz, and more silence
+  if (GetParam().Audible)
+    EXPECT_GT(rms, 3000.0);  // a sine of half full scale, diluted by the silence after its end
+  else
+    EXPECT_EQ(rms, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, PlayerSoundTest,
+                         ::testing::Values(SoundCase{"Plain", false, 128, true}, SoundCase{"Muted", true, 128, false},
+                                           SoundCase{"VolumeZero", false, 0, false}),
+                         [](const ::testing::TestParamInfo<SoundCase>& AInfo) { return AInfo.param.Name; });
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Stream choice at open and stream switching while playing.
+#include "tests/player/PlayerTestSupport.h"
+
+using namespace player_test;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+
+namespace {
+
+class PlayerStreamTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(LoadPlayerLibraries()); }
+  TempDir FDir;
+};
+
+TEST_F(PlayerStreamTest, WantedAudioStreamAndSwitchingBetweenAudioStreams) {
+  // Streams: 0 video, 1 aac stereo, 2 mp3 mono.
+  std::string file = testing_support::MakeClipOrFail(FDir, "two.mkv", testing_support::TwoAudioClip());
+  ASSERT_FALSE(file.empty());
+  TFFPlayer player;
+  player.wanted_audio_stream() = 1;  // the second audio stream
+  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+  EXPECT_EQ(player.AudioStreamIndex(), 2);
+  EXPECT_EQ(player.wanted_audio_stream(), 1);
+
+  player.SetAudioStreamIndex(1);
+  EXPECT_EQ(player.AudioStreamIndex(), 1);
+  EXPECT_TRUE(player.LastErrMsg().empty());
+
+  struct Refusal {
+    int Index;
+    const char* Message;
+  };
+  for (const Refusal& refusal : {Refusal{0, "the stream type is not matched."}, Refusal{7, "the stream index is not valid."},
+                                 Refusal{-1, "the stream index is not valid."}}) {
+    player.SetAudioStreamIndex(refusal.Index);
+    EXPECT_EQ(player.LastErrMsg(), refusal.Message) << refusal.Index;
+    EXPECT_EQ(player.AudioStreamIndex(), 1);
+  }
+  // Still playing after the switches.
+  std::int64_t at = player.CurrentPTS();
+  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() > at + 100000; }, 3000ms));
+  player.Stop(true);
+  EXPECT_EQ(player.wanted_audio_stream(), -1);  // reset by the close
+}
+
+TEST_F(PlayerStreamTest, SubtitlesCanBeSwitchedOffAndOn) {
+  // Streams: 0 video, 1 aac, 2 subrip.
+  std::string file = testing_support::MakeClipOrFail(FDir, "subs.mkv", testing_support::SubtitleClip());
+  ASSERT_FALSE(file.empty());
+  TFFPlayer player;
+  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+  EXPECT_EQ(player.SubtitleStreamIndex(), 2);
+  player.SetSubtitleStreamIndex(-1);
+  EXPECT_EQ(player.SubtitleStreamIndex(), -1);
+  player.SetSubtitleStreamIndex(2);
+  EXPECT_EQ(player.SubtitleStreamIndex(), 2);
+  EXPECT_TRUE(player.LastErrMsg().empty());
+  player.Stop(true);
+}
+
+TEST_F(PlayerStreamTest, DisabledVideoPlaysTheSoundOnly) {
+  std::string file = testing_support::MakeClipOrFail(FDir, "numbers.mkv", testing_support::FrameNumberClip());
+  ASSERT_FALSE(file.empty());
+  TFFPlayer player;
+  player.DisableVideo = true;
+  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+  EXPECT_EQ(player.VideoStreamIndex(), -1);
+  EXPECT_EQ(player.AudioStreamIndex(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 3000ms));
+  player.Stop(true);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Shared helpers of the player tests: library loading, generated clips, an event recorder and waits
+// that serve the main thread's queue (the player delivers its events through it by default).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Src/FFPlay/FFPlay.h"
+#include "platform/MainThread.h"
+#include "tests/support/MediaGenerator.h"
+#include "tests/support/TestSupport.h"
+
+namespace player_test {
+
+inline bool LoadPlayerLibraries() {
+  return testing_support::LoadLibrariesForTest(ConverterLibraries) &&
+         testing_support::LoadLibrariesForTest(PlayerLibraries);
+}
+
+// Serves the main thread's queue until APred holds or ATimeout passed; returns APred().
+inline bool WaitUntil(const std::function<bool()>& APred, std::chrono::milliseconds ATimeout) {
+  auto end = std::chrono::steady_clock::now() + ATimeout;
+  while (!APred()) {
+    if (std::chrono::steady_clock::now() > end) return APred();
+    platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Serves the main thread's queue for ADuration.
+inline void Serve(std::chrono::milliseconds ADuration) {
+  WaitUntil([] { return false; }, ADuration);
+}
+
+// Threads of this process. A sanitizer may add a helper thread at the first thread start: start one
+// before taking a baseline (BaselineThreadCount).
+inline int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/task")) {
+    while (dirent* entry = ::readdir(dir))
+      if (entry->d_name[0] != '.') ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
+
+inline int BaselineThreadCount() {
+  std::thread([] {}).join();
+  return ThreadCount();
+}
+
+// Records the player's events (any thread).
+struct EventRecorder {
+  std::mutex Lock;
+  int FileOpens = 0;
+  std::int64_t Duration = 0;
+  int FrameWidth = 0, FrameHeight = 0;
+  std::vector<std::int64_t> Positions;
+  std::vector<TPlayState> States;
+  std::vector<bool> OnMainThread;
+
+  void Attach(TCustomPlayer& APlayer) {
+    APlayer.OnFileOpen = [this](TCustomPlayer*, std::int64_t ADuration, int AW, int AH, int&, int&) {
+      std::lock_guard<std::mutex> guard(Lock);
+      ++FileOpens;
+      Duration = ADuration;
+      FrameWidth = AW;
+      FrameHeight = AH;
+    };
+    APlayer.OnPosition = [this](TCustomPlayer*, std::int64_t APTS) {
+      std::lock_guard<std::mutex> guard(Lock);
+      Positions.push_back(APTS);
+      OnMainThread.push_back(platform::IsMainThread());
+    };
+    APlayer.OnState = [this](TCustomPlayer*, TPlayState AState) {
+      std::lock_guard<std::mutex> guard(Lock);
+      States.push_back(AState);
+      OnMainThread.push_back(platform::IsMainThread());
+    };
+  }
+  bool HasState(TPlayState AState) {
+    std::lock_guard<std::mutex> guard(Lock);
+    for (TPlayState s : States)
+      if (s == AState) return true;
+    return false;
+  }
+  std::int64_t LastPosition() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return Positions.empty() ? -1 : Positions.back();
+  }
+  std::size_t PositionCount() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return Positions.size();
+  }
+};
+
+}  // namespace player_test
