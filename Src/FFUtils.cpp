@@ -136,3 +136,26 @@ int ReadFileToBuffer(const std::string& AFileName, std::string& ABuffer) {
   ABuffer.resize(static_cast<std::size_t>(file.gcount()));
   return 0;
 }
+
+int LinkThroughFilters(AVFilterGraph* AGraph, AVFilterContext* ASource, AVFilterContext* ASink,
+                       const std::string& AFilters) {
+  if (AFilters.empty()) return ff::avfilter_link(ASource, 0, ASink, 0);
+  AVFilterInOut* outputs = ff::avfilter_inout_alloc();
+  AVFilterInOut* inputs = ff::avfilter_inout_alloc();
+  int ret = AVERROR(ENOMEM);
+  if (outputs != nullptr && inputs != nullptr) {
+    outputs->name = ff::av_strdup("in");
+    outputs->filter_ctx = ASource;
+    outputs->pad_idx = 0;
+    outputs->next = nullptr;
+    inputs->name = ff::av_strdup("out");
+    inputs->filter_ctx = ASink;
+    inputs->pad_idx = 0;
+    inputs->next = nullptr;
+    if (outputs->name != nullptr && inputs->name != nullptr)
+      ret = ff::avfilter_graph_parse_ptr(AGraph, AFilters.c_str(), &inputs, &outputs, nullptr);
+  }
+  ff::avfilter_inout_free(&inputs);
+  ff::avfilter_inout_free(&outputs);
+  return ret;
+}

@@ -178,3 +178,9 @@ std::unique_ptr<TBitmap> NewBitmap(int AWidth, int AHeight);
 bool PictureToBitmap(TRGBConvertContext& AContext, const std::uint8_t* const AData[4], const int ALinesize[4],
                      int APixFmt, int AWidth, int AHeight);
 bool PictureToBitmap(TRGBConvertContext& AContext, const AVFrame* AFrame);
+
+// Joins ASource's output to ASink's input inside AGraph: through the filter chain AFilters (whose open
+// ends are named "in" and "out"), or directly when AFilters is empty. Returns FFmpeg's result (< 0 on
+// failure; the graph then needs no extra clean-up beyond freeing it). Any thread that owns AGraph.
+int LinkThroughFilters(AVFilterGraph* AGraph, AVFilterContext* ASource, AVFilterContext* ASink,
+                       const std::string& AFilters);

@@ -51,6 +51,16 @@ struct TParamTexts {
   std::string Aspect;
 };
 
+// The six texts, each read through AText(combo), e.g. a window's combo for that parameter.
+template <class TReader>
+TParamTexts ReadParamTexts(TReader&& AText) {
+  TParamTexts texts;
+  for (TParamCombo combo : FillOrder)
+    OfCombo(combo, texts.Size, texts.VideoBitrate, texts.FrameRate, texts.AudioBitrate, texts.SampleRate,
+            texts.Aspect) = AText(combo);
+  return texts;
+}
+
 // Reads all six combos into ASettings in the order size, frame rate, video bitrate, sample rate (automatic
 // as "AUTO"), audio bitrate, aspect.
 void ApplyParamTexts(const TParamTexts& ATexts, TCurrentOutputSettings& ASettings);

@@ -153,13 +153,8 @@ void TForm6::Button2Click(TObject*) {
 }
 
 void TForm6::Button13Click(TObject*) {
-  catalogue::TParamTexts texts;
-  texts.Size = bsSkinComboBox1.Text();
-  texts.VideoBitrate = bsSkinComboBox2.Text();
-  texts.FrameRate = bsSkinComboBox9.Text();
-  texts.AudioBitrate = bsSkinComboBox3.Text();
-  texts.SampleRate = bsSkinComboBox10.Text();
-  texts.Aspect = bsSkinComboBox4.Text();
+  const catalogue::TParamTexts texts =
+      catalogue::ReadParamTexts([this](TParamCombo ACombo) { return ParamCombo(ACombo).Text(); });
   settings_dialog::ReadBackDialogParams(texts, FHost->CurrentOutputSettings());
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Src/FFPlay/PlayerState.h"
+#include "Src/FFUtils.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 
 namespace {
@@ -45,29 +46,7 @@ bool ConfigureGraph(TVideoState* is, const AVFrame* AFrame) {
   if (ff::av_opt_set_bin(sink, "pix_fmts", reinterpret_cast<const std::uint8_t*>(formats), sizeof(int),
                          AV_OPT_SEARCH_CHILDREN) < 0)
     return false;
-  int ret;
-  if (!player->VideoFilters.empty()) {
-    AVFilterInOut* outputs = ff::avfilter_inout_alloc();
-    AVFilterInOut* inputs = ff::avfilter_inout_alloc();
-    if (outputs == nullptr || inputs == nullptr) {
-      ff::avfilter_inout_free(&outputs);
-      ff::avfilter_inout_free(&inputs);
-      return false;
-    }
-    outputs->name = ff::av_strdup("in");
-    outputs->filter_ctx = src;
-    outputs->pad_idx = 0;
-    outputs->next = nullptr;
-    inputs->name = ff::av_strdup("out");
-    inputs->filter_ctx = sink;
-    inputs->pad_idx = 0;
-    inputs->next = nullptr;
-    ret = ff::avfilter_graph_parse_ptr(is->graph, player->VideoFilters.c_str(), &inputs, &outputs, nullptr);
-    ff::avfilter_inout_free(&outputs);
-    ff::avfilter_inout_free(&inputs);
-  } else {
-    ret = ff::avfilter_link(src, 0, sink, 0);
-  }
+  const int ret = LinkThroughFilters(is->graph, src, sink, player->VideoFilters);
   if (ret < 0 || ff::avfilter_graph_config(is->graph, nullptr) < 0) return false;
   is->in_video_filter = src;
   is->out_video_filter = sink;

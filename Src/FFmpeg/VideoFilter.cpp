@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
@@ -95,28 +96,7 @@ int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int A
   // Scalers the graph inserts itself (format conversion) use the same flags.
   graph->scale_sws_opts = ff::av_strdup(Printf("flags=0x%X", swsFlags).c_str());
 
-  if (!Fvfilters.empty()) {
-    AVFilterInOut* outputs = ff::avfilter_inout_alloc();
-    AVFilterInOut* inputs = ff::avfilter_inout_alloc();
-    if (outputs == nullptr || inputs == nullptr) {
-      ff::avfilter_inout_free(&outputs);
-      ff::avfilter_inout_free(&inputs);
-      return fail(AVERROR(ENOMEM));
-    }
-    outputs->name = ff::av_strdup("in");
-    outputs->filter_ctx = last;
-    outputs->pad_idx = 0;
-    outputs->next = nullptr;
-    inputs->name = ff::av_strdup("out");
-    inputs->filter_ctx = sink;
-    inputs->pad_idx = 0;
-    inputs->next = nullptr;
-    ret = ff::avfilter_graph_parse_ptr(graph, Fvfilters.c_str(), &inputs, &outputs, nullptr);
-    ff::avfilter_inout_free(&inputs);
-    ff::avfilter_inout_free(&outputs);
-  } else {
-    ret = ff::avfilter_link(last, 0, sink, 0);
-  }
+  ret = LinkThroughFilters(graph, last, sink, Fvfilters);
   if (ret < 0) return fail(ret);
   ret = ff::avfilter_graph_config(graph, nullptr);
   if (ret < 0) return fail(ret);

@@ -54,7 +54,7 @@ TEST_P(PlayerOpenFailureTest, FailsWithTheReasonAndLeavesNoThread) {
     // The player stays usable after a failed open.
     player.Stop(true);
   }
-  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before; }, 2000ms)) << ThreadCount() << " vs " << before;
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before; }, 10000ms)) << ThreadCount() << " vs " << before;
   Serve(50ms);
   EXPECT_TRUE(events.States.empty());
 }

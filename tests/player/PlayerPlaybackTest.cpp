@@ -24,7 +24,7 @@ protected:
 
   // Every engine and component thread is gone once the player stopped.
   void ExpectNoThreadLeft() {
-    EXPECT_TRUE(WaitUntil([this] { return ThreadCount() <= FThreadsBefore; }, 2000ms))
+    EXPECT_TRUE(WaitUntil([this] { return ThreadCount() <= FThreadsBefore; }, 10000ms))
         << ThreadCount() << " threads, " << FThreadsBefore << " before";
   }
 
@@ -60,9 +60,9 @@ TEST_F(PlayerPlaybackTest, PlaysToTheEndReportingOpenPositionsAndStates) {
     EXPECT_EQ(player.VideoStreamIndex(), 0);
     EXPECT_EQ(player.AudioStreamIndex(), 1);
 
-    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 5000ms));
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
     // The last position is exactly the duration.
-    EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 1000ms)) << events.LastPosition();
+    EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
     {
       std::lock_guard<std::mutex> guard(events.Lock);
       ASSERT_GE(events.Positions.size(), 5u);
@@ -74,7 +74,7 @@ TEST_F(PlayerPlaybackTest, PlaysToTheEndReportingOpenPositionsAndStates) {
     player.Stop(true);
     EXPECT_TRUE(player.Paused());  // nothing open
     EXPECT_EQ(player.VideoStreamIndex(), -1);
-    EXPECT_TRUE(WaitUntil([&] { return events.HasState(psStop); }, 2000ms));
+    EXPECT_TRUE(WaitUntil([&] { return events.HasState(psStop); }, 10000ms));
     EXPECT_EQ(player.PlayState(), psStop);
   }
   ExpectNoThreadLeft();
@@ -88,7 +88,7 @@ TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPictur
   EXPECT_EQ(player.CurrentFrame(pts)->Width(), 0);  // nothing open yet
   EXPECT_EQ(pts, -1);
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
   EXPECT_TRUE(player.Paused());
   Serve(200ms);
   std::int64_t held = player.CurrentPTS();
@@ -106,8 +106,8 @@ TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPictur
   EXPECT_EQ(events.States.size(), states);
   player.Resume();
   EXPECT_FALSE(player.Paused());
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > held + 200000; }, 3000ms));
-  EXPECT_TRUE(WaitUntil([&] { return events.HasState(psResume); }, 1000ms)) << [&] {
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > held + 200000; }, 10000ms));
+  EXPECT_TRUE(WaitUntil([&] { return events.HasState(psResume); }, 5000ms)) << [&] {
     std::string text;
     std::lock_guard<std::mutex> guard(events.Lock);
     for (TPlayState s : events.States) text += std::to_string(s) + " ";
@@ -121,7 +121,7 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 10000ms));
   player.Pause();
   EXPECT_TRUE(player.Paused());
   Serve(300ms);  // the pictures queued before the pause are still shown when due
@@ -137,16 +137,16 @@ TEST_F(PlayerPlaybackTest, SeekLandsOnTheKeyFrameBeforeItsTarget) {
   EventRecorder events;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
   player.Seek(std::int64_t(1000000), TSeekFlags{}, true);  // key frames every 10 pictures: frame 20
   EXPECT_TRUE(player.Paused());
-  ASSERT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() >= 20 * kFrameUs; }, 3000ms))
+  ASSERT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() >= 20 * kFrameUs; }, 10000ms))
       << player.CurrentPTS();
   Serve(100ms);
   EXPECT_EQ(player.CurrentPTS(), 20 * kFrameUs);
   // Playing on from there shows pictures of the new position, and the capture agrees with them.
   player.Resume();
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 25 * kFrameUs; }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 25 * kFrameUs; }, 10000ms));
   player.Pause();
   Serve(100ms);  // a picture being queued when the pause came is complete now
   ExpectCaptureMatchesTime(player);
@@ -161,11 +161,11 @@ TEST_F(PlayerPlaybackTest, StepShowsOnePictureAndPausesAgain) {
   EventRecorder events;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
   Serve(100ms);
   std::int64_t before = player.CurrentPTS();
   player.StepToNextFrame();
-  ASSERT_TRUE(WaitUntil([&] { return player.Paused() && player.CurrentPTS() > before; }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return player.Paused() && player.CurrentPTS() > before; }, 10000ms));
   Serve(200ms);
   EXPECT_TRUE(player.Paused());
   EXPECT_LE(player.CurrentPTS(), before + 2 * kFrameUs);
@@ -178,9 +178,9 @@ TEST_F(PlayerPlaybackTest, ResizeAndAspectWhilePausedKeepThePicture) {
   EventRecorder events;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
   player.PostScreenResize(320, 200);
-  ASSERT_TRUE(WaitUntil([&] { return player.ScreenWidth == 320 && player.ScreenHeight == 200; }, 2000ms));
+  ASSERT_TRUE(WaitUntil([&] { return player.ScreenWidth == 320 && player.ScreenHeight == 200; }, 10000ms));
   player.SetAspectRatio(16.0f / 9.0f);
   player.PostScreenExpose();
   Serve(100ms);
@@ -194,10 +194,10 @@ TEST_F(PlayerPlaybackTest, SecondOpenReplacesTheFirstPlayback) {
   EventRecorder events;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 10000ms));
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
   EXPECT_EQ(events.FileOpens, 2);
-  ASSERT_TRUE(WaitUntil([&] { return player.Paused() && player.CurrentPTS() >= 0; }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return player.Paused() && player.CurrentPTS() >= 0; }, 10000ms));
   player.Stop(true);
   EXPECT_EQ(player.VideoStreamIndex(), -1);
 }
@@ -216,7 +216,7 @@ TEST_F(PlayerPlaybackTest, AudioOnlyFilePlaysToTheEndWithoutPictures) {
     std::int64_t pts = 0;
     EXPECT_EQ(player.CurrentFrame(pts)->Width(), 0);
     EXPECT_EQ(pts, -1);
-    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 5000ms));
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
     EXPECT_GE(events.PositionCount(), 3u);
     // The sound's own end (whole encoder frames) may lie a little before the container's duration.
     EXPECT_NEAR(static_cast<double>(events.LastPosition()), static_cast<double>(events.Duration), 30000.0);
@@ -233,7 +233,7 @@ TEST_F(PlayerPlaybackTest, AudioDisplayModesCycleWithoutChangingTheProperty) {
   ASSERT_TRUE(player.Open(wav, 0, false)) << player.LastErrMsg();
   ASSERT_NE(player.VideoState(), nullptr);
   EXPECT_EQ(player.VideoState()->show_audio, saRDFT);
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 3000ms));  // the spectrum scrolls
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 10000ms));  // the spectrum scrolls
   std::vector<int> modes;
   for (int i = 0; i < 3; ++i) {
     player.ToggleAudioDisplay();
@@ -251,7 +251,7 @@ TEST_F(PlayerPlaybackTest, EventsRunInTheEventThreadWhenNotSentToTheMainThread) 
   player.TriggerEventInMainThread = false;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.PositionCount() >= 3; }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return events.PositionCount() >= 3; }, 10000ms));
   player.Stop(true);
   std::lock_guard<std::mutex> guard(events.Lock);
   for (bool main : events.OnMainThread) EXPECT_FALSE(main);

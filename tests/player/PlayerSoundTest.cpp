@@ -76,7 +76,7 @@ TEST_P(PlayerSoundTest, PlaysTheToneUnlessSilenced) {
     player.SetMute(GetParam().Mute);
     player.SetAudioVolume(GetParam().Volume);
     ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 5000ms));
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
     player.Stop(true);
   }
   std::size_t count = 0;

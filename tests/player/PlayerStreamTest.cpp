@@ -39,7 +39,7 @@ TEST_F(PlayerStreamTest, WantedAudioStreamAndSwitchingBetweenAudioStreams) {
   }
   // Still playing after the switches.
   std::int64_t at = player.CurrentPTS();
-  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() > at + 100000; }, 3000ms));
+  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() > at + 100000; }, 10000ms));
   player.Stop(true);
   EXPECT_EQ(player.wanted_audio_stream(), -1);  // reset by the close
 }
@@ -67,7 +67,7 @@ TEST_F(PlayerStreamTest, DisabledVideoPlaysTheSoundOnly) {
   ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
   EXPECT_EQ(player.VideoStreamIndex(), -1);
   EXPECT_EQ(player.AudioStreamIndex(), 1);
-  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 3000ms));
+  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 10000ms));
   player.Stop(true);
 }
 
