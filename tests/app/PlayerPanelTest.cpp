@@ -83,6 +83,19 @@ TEST_F(PlayerPanelTest, TheSnapshotCommandSavesTheShownPictureInTheSnapshotFolde
   EXPECT_GT(std::filesystem::file_size(folder + "/clip_1.png"), 100u);
 }
 
+TEST_F(PlayerPanelTest, AtTheEndThePlayerGoesBackToTheStartAndPauses) {
+  StartWithClip();
+  Main().bsSkinLinkImage1.Click();  // play
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Pause") > 1; }));
+  const auto& lines = Main().mmoLog.Lines();
+  const auto end = std::find(lines.begin(), lines.end(), "End");
+  ASSERT_NE(end, lines.end());
+  ASSERT_NE(end + 1, lines.end());
+  EXPECT_EQ(*(end + 1), "Pause");
+  EXPECT_TRUE(Main().FFPlayer.Paused());
+  EXPECT_EQ(Main().FFPlayer.FileName(), Clip);  // still open, ready to play again
+}
+
 TEST_F(PlayerPanelTest, ClearingTheListStopsThePlayerAndResetsTheSlider) {
   StartWithClip();
   Main().bsSkinLinkImage1.Click();  // play
