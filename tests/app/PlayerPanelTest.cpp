@@ -57,6 +57,19 @@ TEST_F(PlayerPanelTest, SelectingARowOpensItsFilePausedWithTheSliderRange) {
   EXPECT_EQ(form.bsSkinSlider1.Value(), 0);
   EXPECT_EQ(LogCount("Play"), 1);
 
+  // Position reports move the slider only while it is not held, and never for a negative time.
+  const std::int64_t half = form.FDuration / 2;
+  form.FFPlayerPosition(&form.FFPlayer, half);
+  EXPECT_EQ(form.bsSkinSlider1.Value(), form.bsSkinSlider1.MaxValue() / 2);
+  form.FFPlayerPosition(&form.FFPlayer, -1);
+  EXPECT_EQ(form.bsSkinSlider1.Value(), form.bsSkinSlider1.MaxValue() / 2);
+  form.bsSkinSlider1MouseDown(nullptr, gui::mbLeft, 0, 0, 0);
+  form.FFPlayerPosition(&form.FFPlayer, 0);
+  EXPECT_EQ(form.bsSkinSlider1.Value(), form.bsSkinSlider1.MaxValue() / 2);
+  form.bsSkinSlider1MouseUp(nullptr, gui::mbLeft, 0, 0, 0);  // seeks there and plays
+  EXPECT_EQ(form.bsSkinSlider1_down_UP, "UP");
+  EXPECT_FALSE(form.FFPlayer.Paused());
+
   // Mute swaps the two sound images and reaches the player.
   form.bsSkinLinkImage4.Click();
   EXPECT_TRUE(form.FFPlayer.Mute());
@@ -87,10 +100,14 @@ TEST_F(PlayerPanelTest, AtTheEndThePlayerGoesBackToTheStartAndPauses) {
   StartWithClip();
   Main().bsSkinLinkImage1.Click();  // play
   ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Pause") > 1; }));
-  const auto& lines = Main().mmoLog.Lines();
-  const auto end = std::find(lines.begin(), lines.end(), "End");
-  ASSERT_NE(end, lines.end());
-  ASSERT_NE(end + 1, lines.end());
+  // The state names in the log, without the logger's lines between them.
+  std::vector<std::string> states;
+  for (const std::string& line : Main().mmoLog.Lines())
+    for (TPlayState state : {psPlay, psPause, psResume, psStep, psStop, psEnd})
+      if (line == TForm1::PlayStateName(state)) states.push_back(line);
+  const auto end = std::find(states.begin(), states.end(), "End");
+  ASSERT_NE(end, states.end());
+  ASSERT_NE(end + 1, states.end());
   EXPECT_EQ(*(end + 1), "Pause");
   EXPECT_TRUE(Main().FFPlayer.Paused());
   EXPECT_EQ(Main().FFPlayer.FileName(), Clip);  // still open, ready to play again
