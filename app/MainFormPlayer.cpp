@@ -52,8 +52,8 @@ void TForm1::WirePlayerEvents() {
   };
   lvFiles.OnClick = clickOf(&TForm1::lvFilesClick);
 
-  // The host window sends SDL no window events of its own: the panel reports repaints and sizes.
-  Panel6.SetForeignDrawing(true);
+  // The host window sends SDL no window events of its own: the panel reports repaints and sizes. The
+  // player draws the panel from a file's opening to its stop; otherwise the panel shows its colour.
   Panel6.OnRepaint = [this] { FFPlayer.PostScreenExpose(); };
   Panel6.OnResize = [this](int AWidth, int AHeight) { FFPlayer.PostScreenResize(AWidth, AHeight); };
 
@@ -175,6 +175,7 @@ void TForm1::FFPlayerFileOpen(TCustomPlayer*, std::int64_t ADuration, int AFrame
   AScreenWidth = screen->Width();
   AScreenHeight = screen->Height();
   FDuration = ADuration;
+  Panel6.SetForeignDrawing(true);
   bsSkinSlider1.SetMaxValue(bsSkinSlider1.Width());
   bsSkinSlider1.SetValue(0);
   FTrackChanging = true;
@@ -197,7 +198,9 @@ void TForm1::FFPlayerState(TCustomPlayer*, TPlayState AState) {
   mmoLog.AddLine(PlayStateName(AState));
   switch (AState) {
     case psStop:
-      // Panel6 shows its own colour again over the last picture.
+      // Panel6 shows its own colour again over the last picture, unless another file opened meanwhile
+      // (the stop of the earlier playback arrives after the new file's opening).
+      if (FFPlayer.PlayState() == psStop) Panel6.SetForeignDrawing(false);
       Panel6.Repaint();
       break;
     case psEnd:

@@ -56,6 +56,7 @@ TEST_F(PlayerPanelTest, SelectingARowOpensItsFilePausedWithTheSliderRange) {
   EXPECT_EQ(form.bsSkinSlider1.MaxValue(), form.bsSkinSlider1.Width());
   EXPECT_EQ(form.bsSkinSlider1.Value(), 0);
   EXPECT_EQ(LogCount("Play"), 1);
+  EXPECT_TRUE(form.Panel6.ForeignDrawing());  // the player draws the panel
 
   // Position reports move the slider only while it is not held, and never for a negative time.
   const std::int64_t half = form.FDuration / 2;
@@ -121,6 +122,8 @@ TEST_F(PlayerPanelTest, ClearingTheListStopsThePlayerAndResetsTheSlider) {
   EXPECT_EQ(Main().FFPlayer.PlayState(), psStop);
   EXPECT_EQ(Main().bsSkinSlider1.Value(), 0);
   EXPECT_EQ(Main().FFPlayer.CurrentFrame()->Width(), 0);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Stop") > 0; }));
+  EXPECT_FALSE(Main().Panel6.ForeignDrawing());  // the panel shows its colour again
 }
 
 TEST_F(PlayerPanelTest, ClosingWhilePlayingSwitchesThePlayerEventsOffAndEndsCleanly) {
