@@ -72,6 +72,7 @@ void TForm1::WireEvents() {
   WireCatalogueEvents();
   SetUpEarlierCatalogue();
   WireCommandEvents();
+  WirePlayerEvents();
 
   FFLogger->SetOnLog([this](const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AMsg) {
     FFLoggerLog(ASender, AThreadID, ALevel, AMsg);
@@ -93,7 +94,9 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::FormCloseQuery(TObject*, bool&) {
-  // The player is not stopped here; its events go with its panel.
+  // The player is not stopped here (freeing it stops it); its events are switched off so that no late
+  // position or state reaches the closing window.
+  FFPlayer.DetachEvents();
   Quellin->SetOnCustomHook(nullptr);
   Quellin->SetOnProgress(nullptr);
   Quellin->SetOnTerminate(nullptr);

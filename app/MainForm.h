@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "Src/FFPlay/FFPlay.h"
 #include "Src/FFmpeg/OptionRecords.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/FFmpegVCL/FFmpegVCL.h"
 #include "app/ProgramContext.h"
 #include "app/SlotTable.h"
+#include "app/Snapshots.h"
 #include "catalogue/CurrentOutputSettings.h"
 #include "catalogue/OutputFileName.h"
 #include "catalogue/ParameterChoices.h"
@@ -513,6 +515,67 @@ private:
   // first run (then task t is row t).
   std::vector<int> FTaskRows;
   void StartRename(bool AAskWhenNoRow);
+
+public:
+  // ---- player panel: the preview of the selected row's file, its controls and the snapshots ----------
+  // All handlers run on the main thread: the player raises OnFileOpen inside Open (called here) and
+  // delivers OnPosition and OnState through the main-thread queue. bsSkinSlider1_down_UP, FDuration and
+  // FTrackChanging are touched on the main thread only. Defined in MainFormPlayer.cpp.
+  //
+  // The player, owned by the window; declared after the controls so that it is freed (stopped and
+  // joined) before them.
+  TFFPlayer FFPlayer;
+  // The snapshot settings popup bsSkinPopupMenu2 and its items.
+  gui::TMenuItem MenuItem1{&bsSkinPopupMenu2.Items(), "MenuItem1", "打开快照目录"};
+  gui::TMenuItem MenuItem2{&bsSkinPopupMenu2.Items(), "MenuItem2", "设置快照目录"};
+  gui::TMenuItem MenuItem3{&bsSkinPopupMenu2.Items(), "MenuItem3", "-"};
+  gui::TMenuItem N27{&bsSkinPopupMenu2.Items(), "N27", "快照保存类型"};
+  gui::TMenuItem BMP1{&N27, "BMP1", "BMP文件"};
+  gui::TMenuItem JPG1{&N27, "JPG1", "JPG文件"};
+  gui::TMenuItem GIF1{&N27, "GIF1", "GIF文件"};
+  gui::TMenuItem PNG1{&N27, "PNG1", "PNG文件"};
+  // The hidden capture command (save under a name from SavePictureDialog1).
+  gui::TButton btnCapture{&pnlPlayer, "btnCapture", "Capture"};
+
+  // Opens T_Movie_PLayer_FileName in Panel6 (libraries loaded first; drivers from cboVideoDriver and
+  // cboAudioDriver; paused when chkOpenPaused is checked). Failures go to mmoLog.
+  void Button31Click(gui::TObject* Sender);
+  void bsSkinButton13Click(gui::TObject* Sender);  // play (Resume)
+  void bsSkinButton14Click(gui::TObject* Sender);  // pause
+  void bsSkinButton15Click(gui::TObject* Sender);  // stop: with a row selected, stop and open again
+  void bsSkinButton16Click(gui::TObject* Sender);  // sound off
+  void bsSkinButton20Click(gui::TObject* Sender);  // sound on
+  void bsSkinButton22Click(gui::TObject* Sender);  // snapshot of the shown picture
+  void bsSkinButton23Click(gui::TObject* Sender);  // picture type marks from "option.ini"
+  void bsSkinLinkImage6MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
+  void MenuItem1Click(gui::TObject* Sender);  // open the snapshot folder
+  void MenuItem2Click(gui::TObject* Sender);  // choose the snapshot folder
+  void BMP1Click(gui::TObject* Sender);
+  void JPG1Click(gui::TObject* Sender);
+  void GIF1Click(gui::TObject* Sender);
+  void PNG1Click(gui::TObject* Sender);
+  void btnCaptureClick(gui::TObject* Sender);
+  // Seek slider: pressed pauses and keeps position reports off the slider; released seeks to
+  // FDuration * Value / MaxValue and plays.
+  void bsSkinSlider1MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
+  void bsSkinSlider1MouseUp(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
+  // With no row selected the player stops.
+  void lvFilesClick(gui::TObject* Sender);
+  // The player's events.
+  void FFPlayerFileOpen(TCustomPlayer* Sender, std::int64_t ADuration, int AFrameWidth, int AFrameHeight,
+                        int& AScreenWidth, int& AScreenHeight);
+  void FFPlayerPosition(TCustomPlayer* Sender, std::int64_t APTS);
+  void FFPlayerState(TCustomPlayer* Sender, TPlayState AState);
+  // Stops the player (waiting for it) and puts the slider back to 0: the list was cleared or lost its
+  // last row.
+  void StopPlayerPanel();
+  // Names of the player states in the log, by TPlayState.
+  static const char* PlayStateName(TPlayState AState);
+
+private:
+  void WirePlayerEvents();
+  TSnapshots FSnapshots{FContext, {&BMP1, &JPG1, &GIF1, &PNG1}};
+  // ---- end of the player panel ---------------------------------------------------------------------------
 
 public:
 

@@ -72,7 +72,7 @@ void TForm1::btnRemoveClick(TObject*) {
     lvFiles.SetFocus();
   } else {
     bsSkinPanel5.Show();
-    bsSkinSlider1.SetValue(0);
+    StopPlayerPanel();
   }
 }
 
@@ -85,7 +85,7 @@ void TForm1::btnClearClick(TObject*) {
     SetGroupEnabled(group, false);
   Button15.Click();
   bsSkinPanel5.Show();
-  bsSkinSlider1.SetValue(0);
+  StopPlayerPanel();
 }
 
 void TForm1::MoveSelectedRow(int ADelta) {

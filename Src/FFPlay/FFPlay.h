@@ -192,6 +192,15 @@ public:
   int decoder_reorder_pts = -1, framedrop = 1, rdftspeed = 20;
 
   // ---- events (assign while nothing plays) ----
+  // Switches the delivery of OnPosition, OnState and OnHook off for good, while threads may be running:
+  // the handlers stay assigned (clearing them would race with the threads reading them) but are no
+  // longer called. Called on the main thread with TriggerEventInMainThread set, no OnPosition or OnState
+  // runs after it returns; a hook call already running on the video thread ends on its own. Playback
+  // goes on and a later Stop still ends the event thread. Cannot be undone. Any thread.
+  void DetachEvents() {
+    FEventsDetached = true;
+    Hook = false;
+  }
   TFileOpenEvent OnFileOpen;
   TPositionEvent OnPosition;
   TPlayStateEvent OnState;

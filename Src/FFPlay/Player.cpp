@@ -94,8 +94,7 @@ TCustomPlayer::TCustomPlayer() : FAVProbe(std::make_unique<TAVProbe>()) {
 TCustomPlayer::~TCustomPlayer() {
   // The engine threads may be reading the handlers: switch them off instead of clearing them, so
   // that the final psStop ends the event thread as a peTerminate.
-  FEventsDetached = true;
-  Hook = false;
+  DetachEvents();
   Stop(true);
   JoinFinishedThreads();
   if (FRGBContext && LibraryLoader().Loaded(swScale)) ResetRGBConvertContext(*FRGBContext);
