@@ -122,10 +122,19 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 10000ms));
+  const std::int64_t atPause = player.CurrentPTS();
   player.Pause();
   EXPECT_TRUE(player.Paused());
-  Serve(300ms);  // the pictures queued before the pause are still shown when due
+  // The pictures queued before the pause are still shown when due (later on a slow machine): wait until
+  // the position settles, then it must have moved by those few pictures only and stay.
   std::int64_t held = player.CurrentPTS();
+  for (int i = 0; i < 20; ++i) {
+    Serve(300ms);
+    const std::int64_t now = player.CurrentPTS();
+    if (now == held) break;
+    held = now;
+  }
+  EXPECT_LE(held, atPause + 4 * kFrameUs);
   Serve(300ms);
   EXPECT_EQ(player.CurrentPTS(), held);
   EXPECT_TRUE(events.HasState(psPause));
