@@ -111,6 +111,55 @@ protected:
     ASSERT_NE(item - items.begin(), combo.ItemIndex()) << AText << " is the preset's default item";
     combo.UserSelect(static_cast<int>(item - items.begin()));
   }
+  // The output holds a stream of ATarget's codecs with AWant's properties.
+  static void ExpectDiscStream(const std::string& APath, const std::string& ATarget, const TDiscStream& AWant) {
+    const testing_support::ProbeResult out = testing_support::ProbeFile(APath);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(out.FormatName, "mpeg");
+    const testing_support::ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(video, nullptr) << out.Describe();
+    ASSERT_NE(audio, nullptr) << out.Describe();
+    EXPECT_EQ(video->CodecName, ATarget == "vcd" ? "mpeg1video" : "mpeg2video");
+    EXPECT_EQ(audio->CodecName, ATarget == "dvd" ? "ac3" : "mp2");
+    EXPECT_EQ(video->Width, AWant.Width);
+    EXPECT_EQ(video->Height, AWant.Height);
+    EXPECT_NEAR(av_q2d(video->FrameRate), av_q2d(AWant.Rate), 0.01);
+    const double sar = video->SampleAspect.num > 0 ? av_q2d(video->SampleAspect) : 1.0;
+    EXPECT_NEAR(sar * video->Width / video->Height, AWant.Aspect, 0.05);  // MPEG-1 has few pixel aspects
+    EXPECT_EQ(audio->SampleRate, AWant.SampleRate);
+    EXPECT_EQ(audio->Channels, 2);
+    EXPECT_EQ(audio->BitRate, AWant.AudioBitrate);
+    // The second half of the pictures: the encoder's buffer fills up at the start.
+    const std::vector<int>& sizes = video->PacketSizes;
+    ASSERT_GT(sizes.size(), 1u);
+    const std::size_t half = sizes.size() / 2;
+    const double seconds = static_cast<double>(sizes.size() - half) / av_q2d(video->FrameRate);
+    const double videoBitrate = std::accumulate(sizes.begin() + static_cast<std::ptrdiff_t>(half), sizes.end(), 0.0) * 8 / seconds;
+    EXPECT_NEAR(videoBitrate, AWant.VideoBitrate, 0.25 * AWant.VideoBitrate);
+  }
+  // 2 s at 160x120 and 25 fps with 44.1 kHz stereo; noisy pictures kept sharp, so that the encoders
+  // spend the bitrate they are given.
+  std::string DiscSource() {
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Video.Noise = true;
+    spec.Video.BitRate = 4000000;
+    spec.Duration = 2.0;
+    return testing_support::MakeClipOrFail(Media, "clip.avi", spec);
+  }
+  void AddWithPreset(const std::string& AClip, int ACode) {
+    Main().lvFiles.SetItemIndex(-1);  // no row takes the preset
+    ChoosePreset(ACode);
+    Dialogs.AnswerOpenFiles({AClip});
+    Main().btnAdd.Click();
+  }
+  // Starts the rows, waits for the batch's end; no conversion may have reported an error.
+  void RunBatch() {
+    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+    Main().bsSkinButton2.Click();
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 600000));
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  }
   std::string OutputOf(int ARow) {
     return Main().FileOutPutPath + "/" + Main().lvFiles.Item(ARow).SubItem(file_row::siOutputName);
   }
@@ -119,13 +168,7 @@ protected:
 };
 
 TEST_F(DiscPresetsTest, EachDiscPresetMakesItsTargetUnlessTheUserPicksAnItem) {
-  // 160x120 at 25 fps with 44.1 kHz stereo; noisy pictures kept sharp, so that the encoders spend the
-  // bitrate they are given.
-  testing_support::ClipSpec spec = testing_support::AviPcmClip();
-  spec.Video.Noise = true;
-  spec.Video.BitRate = 4000000;
-  spec.Duration = 2.0;
-  const std::string clip = testing_support::MakeClipOrFail(Media, "clip.avi", spec);
+  const std::string clip = DiscSource();
   ASSERT_FALSE(clip.empty());
   Start();
   Windows->Form5->bsSkinComboBox2.SetItemIndex(3);
@@ -142,40 +185,55 @@ TEST_F(DiscPresetsTest, EachDiscPresetMakesItsTargetUnlessTheUserPicksAnItem) {
       ASSERT_EQ(Main().lvFiles.Count(), 2 * (&c - kCases) + (picked ? 2 : 1)) << c.Code;
     }
 
-  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
-  Main().bsSkinButton2.Click();
-  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 600000));
-  EXPECT_TRUE(Dialogs.Messages().empty()) << Dialogs.Messages().front().Text;
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
 
   for (const TDiscCase& c : kCases)
     for (bool picked : {false, true}) {
       const int row = 2 * static_cast<int>(&c - kCases) + (picked ? 1 : 0);
       SCOPED_TRACE(std::to_string(c.Code) + (picked ? std::string(" with ") + c.PickedText : " untouched"));
       const TDiscStream want = Expected(c, picked);
-      const testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(row));
-      ASSERT_TRUE(out.Ok) << out.Error;
-      const testing_support::ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
-      const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
-      ASSERT_NE(video, nullptr) << out.Describe();
-      ASSERT_NE(audio, nullptr) << out.Describe();
-      EXPECT_EQ(video->CodecName, std::string(c.Target) == "vcd" ? "mpeg1video" : "mpeg2video");
-      EXPECT_EQ(audio->CodecName, std::string(c.Target) == "dvd" ? "ac3" : "mp2");
-      EXPECT_EQ(video->Width, want.Width);
-      EXPECT_EQ(video->Height, want.Height);
-      EXPECT_NEAR(av_q2d(video->FrameRate), av_q2d(want.Rate), 0.01);
-      const double sar = video->SampleAspect.num > 0 ? av_q2d(video->SampleAspect) : 1.0;
-      EXPECT_NEAR(sar * video->Width / video->Height, want.Aspect, 0.05);  // MPEG-1 has few pixel aspects
-      EXPECT_EQ(audio->SampleRate, want.SampleRate);
-      EXPECT_EQ(audio->Channels, 2);
-      EXPECT_EQ(audio->BitRate, want.AudioBitrate);
-      ASSERT_GT(video->Packets, 0);
-      // The second half of the pictures: the encoder's buffer fills up at the start.
-      const std::vector<int>& sizes = video->PacketSizes;
-      const std::size_t half = sizes.size() / 2;
-      const double seconds = static_cast<double>(sizes.size() - half) / av_q2d(video->FrameRate);
-      const double videoBitrate = std::accumulate(sizes.begin() + half, sizes.end(), 0.0) * 8 / seconds;
-      EXPECT_NEAR(videoBitrate, want.VideoBitrate, 0.25 * want.VideoBitrate);
+      ExpectDiscStream(OutputOf(row), c.Target, want);
     }
+}
+
+// At Start a row's hidden columns give its settings, and where they are empty the slot it is built into
+// gives the values of the add that filled the slot. A disc preset chosen for a row added under another
+// preset, and a disc row built into a slot that another file filled, still make the disc's stream; a row
+// taken from a disc preset to another preset loses the target.
+TEST_F(DiscPresetsTest, ARowChangedToOrFromADiscPresetMakesWhatItsPresetSays) {
+  const std::string clip = DiscSource();
+  ASSERT_FALSE(clip.empty());
+  Start();
+  AddWithPreset(clip, 100);  // row 0: AVI (mpeg4 + mp3) ...
+  ChoosePreset(1501);        // ... chosen anew while selected: DVD NTSC
+  AddWithPreset(clip, 1500); // row 1: DVD PAL ...
+  ChoosePreset(100);         // ... then AVI
+  AddWithPreset(clip, 100);  // row 2: AVI, removed below
+  AddWithPreset(clip, 1704); // row 3: DVD PAL, built at Start into row 2's slot
+  Main().lvFiles.SetItemIndex(2);
+  Main().btnRemove.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+
+  {
+    SCOPED_TRACE("AVI changed to DVD NTSC");
+    ExpectDiscStream(OutputOf(0), "dvd", TargetStream("dvd", false));
+  }
+  {
+    SCOPED_TRACE("DVD PAL changed to AVI");
+    const testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(1), false);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(out.FormatName, "avi");
+    ASSERT_NE(out.First(AVMEDIA_TYPE_VIDEO), nullptr) << out.Describe();
+    ASSERT_NE(out.First(AVMEDIA_TYPE_AUDIO), nullptr) << out.Describe();
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->CodecName, "mpeg4");
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Width, 160);
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->CodecName, "mp3");
+  }
+  {
+    SCOPED_TRACE("DVD PAL in another file's slot");
+    ExpectDiscStream(OutputOf(2), "dvd", TargetStream("dvd", true));
+  }
 }
 
 }  // namespace
