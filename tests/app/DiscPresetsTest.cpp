@@ -10,6 +10,7 @@
 #include "app/OptionsDialog.h"
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/ParameterChoices.h"
+#include "catalogue/ParameterTexts.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -234,6 +235,40 @@ TEST_F(DiscPresetsTest, ARowChangedToOrFromADiscPresetMakesWhatItsPresetSays) {
     SCOPED_TRACE("DVD PAL in another file's slot");
     ExpectDiscStream(OutputOf(2), "dvd", TargetStream("dvd", true));
   }
+}
+
+// With a row selected, a picked item goes into the row; picking the default item again gives the field
+// back to the target, as choosing the preset anew does.
+TEST_F(DiscPresetsTest, TheDefaultItemPickedAgainGivesTheFieldBackToTheTarget) {
+  Start();
+  TListItem* row = Main().AddFileRow("/in/clip.avi");
+  ASSERT_NE(row, nullptr);
+  row->SetSubItem(file_row::siParameterIndex, "000000000000");
+  Main().lvFiles.SetItemIndex(row->Index());
+  ChoosePreset(1501);  // DVD NTSC: "704*480", "1200 kbps", "29.97", "128 kbps", "44100" by default
+  const struct {
+    TParamCombo Combo;
+    const char* Picked;
+    const char* Value;
+    const char* TargetValue;
+  } cases[] = {{TParamCombo::Size, "720*576", "720*576", ""},
+               {TParamCombo::VideoBitrate, "2000 kbps", "2000000", "-1000"},
+               {TParamCombo::FrameRate, "25.00", "25.00", ""},
+               {TParamCombo::AudioBitrate, "192 kbps", "192000", "-1000"},
+               {TParamCombo::SampleRate, "48000", "48000", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Picked);
+    TComboBox& combo = Main().ParamCombo(c.Combo);
+    const int defaultItem = combo.ItemIndex();
+    const int subItem = catalogue::RowSubItemOf(c.Combo);
+    EXPECT_EQ(row->SubItem(subItem), c.TargetValue);
+    ASSERT_NO_FATAL_FAILURE(Pick(c.Combo, c.Picked));
+    EXPECT_EQ(row->SubItem(subItem), c.Value);
+    combo.UserSelect(defaultItem);
+    EXPECT_EQ(row->SubItem(subItem), c.TargetValue);
+  }
+  EXPECT_EQ(row->SubItem(file_row::siTargetType), "dvd");
+  EXPECT_EQ(row->SubItem(file_row::siNormType), "NTSC");
 }
 
 }  // namespace
