@@ -26,6 +26,7 @@
 #include "catalogue/CurrentOutputSettings.h"
 #include "catalogue/OutputFileName.h"
 #include "catalogue/ParameterChoices.h"
+#include "catalogue/ParameterTexts.h"
 #include "gui/model/Buttons.h"
 #include "gui/model/ComboBoxes.h"
 #include "gui/model/Containers.h"
@@ -367,6 +368,8 @@ public:
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
+  // Reads one parameter combo into the current output settings; returns the value's row text.
+  std::string ApplyParamCombo(catalogue::TParamCombo ACombo, catalogue::TAutoSampleRate AAuto);
 
 public:
   // ---- earlier catalogue: the dormant 17-category catalogue --------------------------------------------

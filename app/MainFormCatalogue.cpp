@@ -157,10 +157,15 @@ void TForm1::Button33Click(TObject*) {
       combo->SetEnabled(false);
 }
 
+// A disc preset's combo left on its default item keeps the target's value (see ApplyPresetParam).
+std::string TForm1::ApplyParamCombo(TParamCombo ACombo, catalogue::TAutoSampleRate AAuto) {
+  const TComboBox& combo = ParamCombo(ACombo);
+  return catalogue::ApplyPresetParam(ChosenPresetCode(), ACombo, combo.ItemIndex(), combo.Text(), AAuto,
+                                     VideoSettings);
+}
+
 void TForm1::Button13Click(TObject*) {
-  const catalogue::TParamTexts texts =
-      catalogue::ReadParamTexts([this](TParamCombo ACombo) { return ParamCombo(ACombo).Text(); });
-  catalogue::ApplyParamTexts(texts, VideoSettings);
+  for (TParamCombo combo : catalogue::ReadOrder) ApplyParamCombo(combo, catalogue::TAutoSampleRate::Auto);
 }
 
 void TForm1::ParamComboChange(TParamCombo ACombo) {
@@ -169,8 +174,7 @@ void TForm1::ParamComboChange(TParamCombo ACombo) {
   const TComboBox& combo = ParamCombo(ACombo);
   row->SetSubItem(file_row::siParameterIndex,
                   catalogue::ReplaceParamIndex(row->SubItem(file_row::siParameterIndex), ACombo, combo.ItemIndex()));
-  const std::string value =
-      catalogue::ApplyParamText(ACombo, combo.Text(), catalogue::TAutoSampleRate::Empty, VideoSettings);
+  const std::string value = ApplyParamCombo(ACombo, catalogue::TAutoSampleRate::Empty);
   row->SetSubItem(catalogue::RowSubItemOf(ACombo), value);
   lvFiles.SetFocus();
 }

@@ -73,8 +73,8 @@ void TForm1::Button2Click(TObject*) {
     bsSkinOfficeComboBox1.Refresh();
     bsSkinOfficeComboBox1.Repaint();
   }
-  // Raises the change event, also when the index was 0 already; on an empty list the write is refused,
-  // so the change handler never looks for a format that is not there.
+  // Raises the change event, also when the index was 0 already and also on an empty list (a category
+  // out of range), where the index then names no format and the format's caption reads empty.
   bsSkinOfficeComboBox1.SetItemIndex(0);
 }
 

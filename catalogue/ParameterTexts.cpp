@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "catalogue/PresetDefaults.h"
+
 namespace catalogue {
 
 namespace {
@@ -107,13 +109,39 @@ std::string ApplyParamText(TParamCombo ACombo, std::string_view AText, TAutoSamp
 }
 
 void ApplyParamTexts(const TParamTexts& ATexts, TCurrentOutputSettings& ASettings) {
-  const TAutoSampleRate automatic = TAutoSampleRate::Auto;
-  ApplyParamText(TParamCombo::Size, ATexts.Size, automatic, ASettings);
-  ApplyParamText(TParamCombo::FrameRate, ATexts.FrameRate, automatic, ASettings);
-  ApplyParamText(TParamCombo::VideoBitrate, ATexts.VideoBitrate, automatic, ASettings);
-  ApplyParamText(TParamCombo::SampleRate, ATexts.SampleRate, automatic, ASettings);
-  ApplyParamText(TParamCombo::AudioBitrate, ATexts.AudioBitrate, automatic, ASettings);
-  ApplyParamText(TParamCombo::Aspect, ATexts.Aspect, automatic, ASettings);
+  for (TParamCombo combo : ReadOrder)
+    ApplyParamText(combo, OfCombo(combo, ATexts.Size, ATexts.VideoBitrate, ATexts.FrameRate, ATexts.AudioBitrate,
+                                  ATexts.SampleRate, ATexts.Aspect),
+                   TAutoSampleRate::Auto, ASettings);
+}
+
+bool ComboStandsForTarget(int APresetCode, TParamCombo ACombo, int AItemIndex) {
+  const TPresetDefaults* defaults = FindPresetDefaults(APresetCode);
+  const TPresetChoices* choices = FindPresetChoices(APresetCode);
+  return defaults && choices && !defaults->TargetType.empty() && choices->Of(ACombo).DefaultIndex == AItemIndex;
+}
+
+std::string ApplyPresetParam(int APresetCode, TParamCombo ACombo, int AItemIndex, std::string_view AText,
+                             TAutoSampleRate AAuto, TCurrentOutputSettings& ASettings) {
+  if (!ComboStandsForTarget(APresetCode, ACombo, AItemIndex)) return ApplyParamText(ACombo, AText, AAuto, ASettings);
+  const TPresetDefaults& preset = *FindPresetDefaults(APresetCode);
+  switch (ACombo) {
+    case TParamCombo::Size:
+      return ASettings.Video_FrameSize = preset.FrameSize;
+    case TParamCombo::VideoBitrate:
+      ASettings.Video_VideoBitrate = preset.VideoBitrate;
+      return std::to_string(ASettings.Video_VideoBitrate);
+    case TParamCombo::FrameRate:
+      return ASettings.Video_FrameRate = preset.FrameRate;
+    case TParamCombo::AudioBitrate:
+      ASettings.Video_AudioBitrate = preset.AudioBitrate;
+      return std::to_string(ASettings.Video_AudioBitrate);
+    case TParamCombo::SampleRate:
+      return ASettings.Video_AudioSampleRate = preset.AudioSampleRate;
+    case TParamCombo::Aspect:
+      break;
+  }
+  return ASettings.Video_FrameAspectRatio = preset.FrameAspectRatio;
 }
 
 int RowSubItemOf(TParamCombo ACombo) {

@@ -61,9 +61,28 @@ TParamTexts ReadParamTexts(TReader&& AText) {
   return texts;
 }
 
-// Reads all six combos into ASettings in the order size, frame rate, video bitrate, sample rate (automatic
-// as "AUTO"), audio bitrate, aspect.
+// The order in which all six combos are read into the settings.
+inline constexpr TParamCombo ReadOrder[] = {TParamCombo::Size,       TParamCombo::FrameRate,
+                                            TParamCombo::VideoBitrate, TParamCombo::SampleRate,
+                                            TParamCombo::AudioBitrate, TParamCombo::Aspect};
+
+// Reads all six combos into ASettings in ReadOrder (the sample rate's automatic item as "AUTO").
 void ApplyParamTexts(const TParamTexts& ATexts, TCurrentOutputSettings& ASettings);
+
+// A preset that sets a target (VCD, SVCD or DVD, with a norm) leaves frame size, frame rate, bitrates,
+// sample rate and aspect to the target, while its combos offer ordinary lists whose default items name
+// other values (preset 1500, DVD PAL: "704*480", "29.97", "44100"...). On such a preset a combo left on
+// its default item stands for the target's value: reading it keeps the preset's own value of that field
+// (empty, or the bitrate sentinel -1000), so the target decides. Any other item, picked by the user or
+// restored from a row, is read by its text as on every other preset.
+//
+// True when ACombo of preset APresetCode standing at item AItemIndex is such a default item.
+bool ComboStandsForTarget(int APresetCode, TParamCombo ACombo, int AItemIndex);
+
+// Reads one combo of the main window's preset APresetCode into ASettings: by its text (ApplyParamText),
+// or, where ComboStandsForTarget, the preset's own value of the field. Returns the row text of the value.
+std::string ApplyPresetParam(int APresetCode, TParamCombo ACombo, int AItemIndex, std::string_view AText,
+                             TAutoSampleRate AAuto, TCurrentOutputSettings& ASettings);
 
 // Sub-item of a list row that holds a combo's value: size 15, video bitrate 16, frame rate 17, audio
 // bitrate 18, sample rate 19, aspect 20.

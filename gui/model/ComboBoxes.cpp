@@ -63,12 +63,10 @@ void TOfficeComboBox::SetItem(int AIndex, TOfficeItem AItem) {
 
 void TOfficeComboBox::ClearItems() {
   FItems.clear();
-  FItemIndex = -1;
   Changed(TChangeKind::Items);
 }
 
 void TOfficeComboBox::SetItemIndex(int AValue) {
-  if (AValue < -1 || AValue >= ItemCount()) return;
   FItemIndex = AValue;
   Changed(TChangeKind::ItemIndex);
   Click();

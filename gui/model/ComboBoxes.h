@@ -63,8 +63,10 @@ struct TOfficeItem {
 
 // An office-style combo box whose items carry a title, a caption and a picture.
 //  - every write of ItemIndex (code) and every pick (user), also of the current item, runs OnClick and
-//    then OnChange; a write outside -1..Count-1 is ignored;
-//  - clearing, adding and changing items raise nothing; clearing leaves ItemIndex -1;
+//    then OnChange; a write from code stores the value as it is, also outside -1..Count-1 (no item is
+//    selected then, and the shown text is empty);
+//  - clearing, adding and changing items raise nothing; clearing leaves ItemIndex as it was (-1 only
+//    before the first write), so it may name no item until the next write;
 //  - the user cannot pick a heading or a disabled item; closing the list without a pick raises nothing.
 class TOfficeComboBox : public TControl {
 public:

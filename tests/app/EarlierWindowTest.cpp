@@ -133,15 +133,26 @@ TEST_F(EarlierWindowTest, Button2ListsTheChosenCategory) {
   EXPECT_EQ(f.bsSkinOfficeComboBox2.ItemIndex(), 0);  // read, never written
 }
 
-// No category: the format combo ends empty without a selection, and the change handler, which would look
-// for the selected format's caption, is not run.
-TEST_F(EarlierWindowTest, Button2WithoutCategoryEmptiesTheFormatCombo) {
+// A category outside 0..16: no format is listed, and the format combo is still set to item 0 with one
+// change event, so its index names no item while the list is empty.
+TEST_F(EarlierWindowTest, Button2WithACategoryOutOfRangeListsNothingAndSelectsItemZero) {
   TForm1& f = Main();
-  f.bsSkinOfficeComboBox2.SetItemIndex(-1);
-  f.Button2.Click();
-  EXPECT_EQ(f.bsSkinOfficeComboBox1.ItemCount(), 0);
-  EXPECT_EQ(f.bsSkinOfficeComboBox1.ItemIndex(), -1);
-  EXPECT_TRUE(FormatChanges.empty());
+  for (int category : {-1, 17}) {
+    SCOPED_TRACE(category);
+    f.bsSkinOfficeComboBox2.SetItemIndex(5);
+    f.Button2.Click();  // a list of formats first, its item 0 selected
+    f.bsSkinOfficeComboBox1.SetItemIndex(3);
+    FormatChanges.clear();
+
+    f.bsSkinOfficeComboBox2.SetItemIndex(category);
+    EXPECT_EQ(f.bsSkinOfficeComboBox2.ItemIndex(), category);
+    f.Button2.Click();
+    EXPECT_EQ(f.bsSkinOfficeComboBox1.ItemCount(), 0);
+    EXPECT_EQ(f.bsSkinOfficeComboBox1.ItemIndex(), 0);
+    EXPECT_EQ(f.bsSkinOfficeComboBox1.ShownText(), "");
+    EXPECT_EQ(FormatChanges, std::vector<int>{0});  // one change, raised on the empty list
+    EXPECT_EQ(f.ChosenEarlierPresetCode(), 100 * (category + 1));
+  }
 }
 
 TEST_F(EarlierWindowTest, Button18FillsTheSixCombos) {

@@ -92,6 +92,48 @@ TEST_F(RowTaskOptionsTest, EmptyAndAutomaticTextsKeepTheSlotsValues) {
   }
 }
 
+// A row to which the catalogue applied a preset (sub-item 21 written) says itself whether it has a
+// target; a disc row leaves what it does not name to the target, not to the slot's add-time values.
+TEST_F(RowTaskOptionsTest, ARowWithAPresetAppliedDecidesTheTarget) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Row;
+    TOptionTargetType Target;
+    const char* FrameSize;
+    const char* FrameRate;
+    int SampleRate;
+    int AudioBitrate;
+    const char* VideoCodec;
+  } cases[] = {
+      {"disc row, nothing picked",
+       Row({{siVideoBitrate, "-1000"}, {siAudioBitrate, "-1000"}, {siDisableVideo, "False"}, {siTargetType, "dvd"},
+            {siNormType, "NTSC"}}),
+       ttDVD, "", "", -1, -1, ""},
+      {"disc row with a picked size and sample rate",
+       Row({{siFrameSize, "640*480"}, {siVideoBitrate, "-1000"}, {siAudioBitrate, "-1000"}, {siSampleRate, "48000"},
+            {siDisableVideo, "False"}, {siTargetType, "svcd"}, {siNormType, "PAL"}}),
+       ttSVCD, "640*480", "", 48000, -1, ""},
+      {"row of a preset without target",
+       Row({{siVideoCodec, "wmv2"}, {siVideoBitrate, "816000"}, {siAudioBitrate, "128000"}, {siDisableVideo, "False"}}),
+       ttIgnore, "320x240", "25", 22050, 128000, "wmv2"},
+      {"row never given a preset since its add", Row({{siVideoBitrate, "816000"}, {siAudioBitrate, "-1000"}}), ttVCD,
+       "320x240", "25", 22050, 96000,
+       "mpeg4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOutputOptions output = Output;
+    RowTextsToSlotRecords("/in/clip.avi", c.Row, Input, output);
+    EXPECT_EQ(output.TargetType, c.Target);
+    EXPECT_EQ(output.FrameSize, c.FrameSize);
+    EXPECT_EQ(output.FrameRate, c.FrameRate);
+    EXPECT_EQ(output.AudioSampleRate, c.SampleRate);
+    EXPECT_EQ(output.AudioBitrate, c.AudioBitrate);
+    EXPECT_EQ(output.VideoCodec, c.VideoCodec);
+    EXPECT_EQ(output.AudioLanguage, "Full");  // the slot's own in every case
+  }
+}
+
 TEST_F(RowTaskOptionsTest, ANumberTextThatIsNoNumberRaises) {
   EXPECT_THROW(RowTextsToSlotRecords("x", Row({{siAudioBitrate, "128000"}, {siAudioChannels, "two"}}), Input, Output),
                Exception);

@@ -121,6 +121,50 @@ TEST(ParameterTexts, CombosOverrideSixDefaultsOfTheNewFile) {
   EXPECT_EQ(s.Video_FrameAspectRatio, "16:9");  // the preset's aspect stays when the text is unknown
 }
 
+// On a preset with a target, a combo on its default item stands for the target's value; the other items,
+// and every item of a preset without target, are read by their text.
+TEST(ParameterTexts, DefaultItemsOfADiscPresetKeepThePresetsValues) {
+  int discPresets = 0;
+  for (const TPresetDefaults& preset : PresetDefaultsTable()) {
+    const TPresetChoices* choices = FindPresetChoices(preset.Code);
+    ASSERT_NE(choices, nullptr) << preset.Code;
+    const bool disc = !preset.TargetType.empty();
+    discPresets += disc ? 1 : 0;
+    for (TParamCombo combo : FillOrder) {
+      const TChoice& choice = choices->Of(combo);
+      EXPECT_EQ(ComboStandsForTarget(preset.Code, combo, choice.DefaultIndex), disc) << preset.Code;
+      for (int item = 0; item < static_cast<int>(choice.Items().Items.size()); ++item)
+        if (item != choice.DefaultIndex) EXPECT_FALSE(ComboStandsForTarget(preset.Code, combo, item)) << preset.Code;
+    }
+  }
+  EXPECT_EQ(discPresets, 20);
+  EXPECT_FALSE(ComboStandsForTarget(99, TParamCombo::Size, 0));  // no preset
+
+  // Preset 1501 (DVD NTSC): the default items "704*480", "1200 kbps", "29.97", "128 kbps", "44100" leave
+  // the preset's empty values and sentinels; a picked "25.00" is read.
+  TCurrentOutputSettings s;
+  ApplyPresetToNewFile(1501, "/nonexistent-out", TCollisionPolicy::Rename, {}, s);
+  const TPresetChoices& dvd = *FindPresetChoices(1501);
+  const struct {
+    TParamCombo Combo;
+    const char* RowText;
+  } rows[] = {{TParamCombo::Size, ""},         {TParamCombo::VideoBitrate, "-1000"}, {TParamCombo::FrameRate, ""},
+              {TParamCombo::AudioBitrate, "-1000"}, {TParamCombo::SampleRate, ""},   {TParamCombo::Aspect, ""}};
+  for (const auto& row : rows) {
+    const TChoice& choice = dvd.Of(row.Combo);
+    EXPECT_EQ(ApplyPresetParam(1501, row.Combo, choice.DefaultIndex, choice.DefaultText(), TAutoSampleRate::Auto, s),
+              row.RowText);
+  }
+  EXPECT_EQ(s.Video_FrameSize, "");
+  EXPECT_EQ(s.Video_VideoBitrate, -1000);
+  EXPECT_EQ(s.Video_AudioSampleRate, "");
+  EXPECT_EQ(s.Video_TargetType, "dvd");
+  EXPECT_EQ(ApplyPresetParam(1501, TParamCombo::FrameRate, 9, "25.00", TAutoSampleRate::Auto, s), "25.00");
+  EXPECT_EQ(s.Video_FrameRate, "25.00");
+  // Preset 1601 (no target): its default item is read by its text.
+  EXPECT_EQ(ApplyPresetParam(1601, TParamCombo::FrameRate, 3, "30.00", TAutoSampleRate::Auto, s), "30.00");
+}
+
 TEST(ParameterTexts, ParamIndexString) {
   EXPECT_EQ(TwoDigitIndex(0), "00");
   EXPECT_EQ(TwoDigitIndex(9), "09");

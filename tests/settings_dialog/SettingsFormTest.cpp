@@ -105,6 +105,29 @@ TEST_F(SettingsFormTest, ChoosingACategoryListsItsFormatsAndFillsFormatZero) {
   }
 }
 
+// A category outside 0..11 lists no format; the format combo is still set to item 0, whose click fills
+// the six combos for a code without a row: their lists are emptied and their texts stay.
+TEST_F(SettingsFormTest, ACategoryOutOfRangeListsNothingAndStillSelectsItemZero) {
+  for (int category : {-1, 12}) {
+    SCOPED_TRACE(category);
+    TForm6 form(Host);
+    form.bsSkinOfficeComboBox1.SetItemIndex(5);
+    const std::vector<std::string> before = ShownTexts(form);
+    Host.PresetNumbers.clear();
+
+    form.bsSkinOfficeComboBox2.SetItemIndex(category);
+    EXPECT_EQ(form.bsSkinOfficeComboBox2.ItemIndex(), category);
+    EXPECT_EQ(form.bsSkinOfficeComboBox1.ItemCount(), 0);
+    EXPECT_EQ(form.bsSkinOfficeComboBox1.ItemIndex(), 0);
+    EXPECT_EQ(Host.PresetNumbers, std::vector<int>{100 * (category + 1)});  // one click, one fill
+    for (TParamCombo which : catalogue::FillOrder) {
+      EXPECT_EQ(form.ParamCombo(which).ItemCount(), 0);
+      EXPECT_TRUE(form.ParamCombo(which).Enabled());
+    }
+    EXPECT_EQ(ShownTexts(form), before);
+  }
+}
+
 TEST_F(SettingsFormTest, ChoosingAFormatAgainDiscardsTheUsersPicks) {
   TForm6 form(Host);
   form.bsSkinOfficeComboBox1.UserSelect(4);  // code 104

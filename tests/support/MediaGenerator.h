@@ -44,6 +44,9 @@ struct VideoTrackSpec {
   AVRational SampleAspect{1, 1};         // pixel aspect ratio
   bool FrameNumberPattern = false;       // draw the frame number (see ReadFrameNumber)
   int ColourBands = 0;                   // 0: none; 1..8 horizontal bands of BandColour(0..n-1)
+  // Fine noise over the picture (under the frame-number strip), new in every picture and the same in
+  // every run, so that a lossy encoder needs all the bitrate it is given.
+  bool Noise = false;
   std::string Language;                  // stream metadata "language" when not empty
   OptionList CodecOptions;               // encoder options handed to avcodec_open2; all must be used
   // From picture ResizeAt on (0: never) the pictures are ResizeWidth x ResizeHeight: the encoder is
@@ -188,6 +191,8 @@ struct ProbedStream {
   AVRational TimeBase{0, 1};
   double StartTime = -1;                 // the stream's start_time in seconds; -1 unknown
   double Duration = -1;                  // the stream's duration in seconds; -1 unknown
+  std::int64_t BitRate = 0;              // the codec parameters' bit_rate (bit/s; from the stream's headers,
+                                         // e.g. an MPEG audio or AC-3 frame header); 0 unknown
   // video
   int Width = 0, Height = 0;
   std::string PixelFormat;
@@ -198,6 +203,8 @@ struct ProbedStream {
   std::string SampleFormat;
   // read and decoded
   std::int64_t Packets = 0;
+  std::int64_t Bytes = 0;                // sum of the packets' sizes
+  std::vector<int> PacketSizes;          // size of each packet, in file order
   std::int64_t KeyPackets = 0;
   bool FirstPacketKey = false;           // the stream's first packet is flagged as a key frame
   std::int64_t Frames = 0;               // decoded pictures / audio frames / subtitles

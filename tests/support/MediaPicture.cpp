@@ -75,6 +75,15 @@ void DrawPicture(const VideoTrackSpec& ATrack, std::int64_t AIndex, std::vector<
         put(x, y, Rgb{40 + ramp, 40 + y * 160 / std::max(h, 1), 200 - ramp / 2});
       }
   }
+  if (ATrack.Noise) {
+    std::uint32_t state = 2463534242u ^ static_cast<std::uint32_t>(AIndex * 2654435761u);
+    for (std::uint8_t& value : ARgb) {
+      state ^= state << 13;  // xorshift32
+      state ^= state >> 17;
+      state ^= state << 5;
+      value = static_cast<std::uint8_t>(std::clamp(static_cast<int>(value) + static_cast<int>(state % 33) - 16, 0, 255));
+    }
+  }
   if (ATrack.FrameNumberPattern && w >= kStripCells && h >= 8) {
     const int number = static_cast<int>(AIndex % kFrameNumberModulo);
     const Rgb white{255, 255, 255}, black{0, 0, 0};

@@ -115,6 +115,7 @@ bool Prober::Open(const std::string& APath) {
     info.TimeBase = stream->time_base;
     info.StartTime = stream->start_time == AV_NOPTS_VALUE ? -1 : Seconds(stream->start_time, stream->time_base);
     info.Duration = stream->duration == AV_NOPTS_VALUE ? -1 : Seconds(stream->duration, stream->time_base);
+    info.BitRate = par->bit_rate;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
       info.Width = par->width;
       info.Height = par->height;
@@ -254,6 +255,8 @@ void Prober::Decode() {
     if (index >= 0 && index < static_cast<int>(FResult.Streams.size())) {
       if (FResult.Streams[index].Packets++ == 0) FResult.Streams[index].FirstPacketKey = (FPacket->flags & AV_PKT_FLAG_KEY) != 0;
       if (FPacket->flags & AV_PKT_FLAG_KEY) ++FResult.Streams[index].KeyPackets;
+      FResult.Streams[index].Bytes += FPacket->size;
+      FResult.Streams[index].PacketSizes.push_back(FPacket->size);
       SendPacket(index, FPacket);
     }
     ff::av_packet_unref(FPacket);

@@ -141,17 +141,44 @@ const std::vector<TEventCase>& EventCases() {
          f.office.SetItemIndex(0);
        },
        {"office.click:0", "office.change:0", "office.click:0", "office.change:0"}},
-      {"office: clearing raises nothing and leaves no item selected",
+      {"office: clearing raises nothing and keeps the index, which names no item until refilled",
        [](TRulesForm& f) {
          f.office.SetItemIndex(2);
          f.Log.clear();
          f.office.ClearItems();
-         f.office.AddItem({});
+         EXPECT_EQ(f.office.ItemIndex(), 2);
+         EXPECT_EQ(f.office.SelectedItem(), nullptr);
+         EXPECT_EQ(f.office.ShownText(), "");
+         for (int i = 0; i < 3; ++i) f.office.AddItem({"", "again " + std::to_string(i)});
        },
-       {}, [](TRulesForm& f) { EXPECT_EQ(f.office.ItemIndex(), -1); }},
+       {},
+       [](TRulesForm& f) {
+         EXPECT_EQ(f.office.ItemIndex(), 2);
+         EXPECT_EQ(f.office.ShownText(), "again 2");
+       }},
       {"office: -1 is a write as well", [](TRulesForm& f) { f.office.SetItemIndex(-1); },
        {"office.click:-1", "office.change:-1"}},
-      {"office: a write past the list is ignored", [](TRulesForm& f) { f.office.SetItemIndex(4); }, {}},
+      {"office: a write past either end is stored and raises, selecting no item",
+       [](TRulesForm& f) {
+         f.office.SetItemIndex(4);
+         EXPECT_EQ(f.office.SelectedItem(), nullptr);
+         EXPECT_EQ(f.office.ShownText(), "");
+         f.office.SetItemIndex(-2);
+       },
+       {"office.click:4", "office.change:4", "office.click:-2", "office.change:-2"},
+       [](TRulesForm& f) { EXPECT_EQ(f.office.ItemIndex(), -2); }},
+      {"office: a write to an empty list is stored and raises",
+       [](TRulesForm& f) {
+         f.office.ClearItems();
+         f.office.SetItemIndex(0);
+       },
+       {"office.click:0", "office.change:0"},
+       [](TRulesForm& f) {
+         EXPECT_EQ(f.office.ItemIndex(), 0);
+         EXPECT_EQ(f.office.ShownText(), "");
+       }},
+      {"office: the user cannot pick past the list", [](TRulesForm& f) { f.office.UserSelect(4); }, {},
+       [](TRulesForm& f) { EXPECT_EQ(f.office.ItemIndex(), -1); }},
       {"office: the user picks the current item",
        [](TRulesForm& f) {
          f.office.SetItemIndex(1);

@@ -424,6 +424,32 @@ TEST_F(QtBindingTest, PictureMenuRaisesOnlyForAnotherItem) {
   EXPECT_EQ(toolButton->text(), QString("H.264视频"));
 }
 
+// An office combo's index may name no item (written past the list, or kept while the list was cleared):
+// the widget then selects nothing and shows no text, and selects the item once the list holds it again.
+TEST_F(QtBindingTest, OfficeComboFollowsAnIndexThatNamesNoItem) {
+  TSampleForm form;
+  TOfficeComboBox formats(&form, "bsSkinOfficeComboBox1");
+  formats.SetBounds(10, 240, 200, 40);
+  for (const char* caption : {"AVI(*.avi)", "MP4(*.mp4)", "MKV(*.mkv)"}) formats.AddItem({"", caption});
+  FHost->Bind(form);
+  form.Show();
+  auto* widget = WidgetOf<QComboBox>(form, formats);
+  ASSERT_NE(widget, nullptr);
+  formats.SetItemIndex(2);
+  EXPECT_EQ(widget->currentIndex(), 2);
+
+  formats.ClearItems();
+  EXPECT_EQ(widget->count(), 0);
+  EXPECT_EQ(widget->currentIndex(), -1);
+  formats.SetItemIndex(7);
+  EXPECT_EQ(widget->currentIndex(), -1);
+  widget->repaint();  // paints the empty shown text
+  formats.SetItemIndex(1);
+  for (const char* caption : {"WMV(*.wmv)", "ASF(*.asf)"}) formats.AddItem({"", caption});
+  EXPECT_EQ(widget->currentIndex(), 1);
+  EXPECT_EQ(formats.ShownText(), "ASF(*.asf)");
+}
+
 TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {
   TSampleForm form;
   TNativePanel screen(&form, "Panel6");
