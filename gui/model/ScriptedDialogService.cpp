@@ -62,6 +62,7 @@ std::vector<TShownDialog> TScriptedDialogService::Messages() const {
 }
 
 std::optional<TScriptedDialogService::Answer> TScriptedDialogService::Take(TDialogKind AKind) {
+  if (WhileShown) WhileShown();
   if (FAnswers.empty()) return std::nullopt;
   if (FAnswers.front().Kind != AKind)
     throw Exception(std::string("Scripted dialogs: shown: ") + DialogKindName(AKind) +

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <list>
 
 #include "gui/model/Menus.h"
@@ -46,6 +47,11 @@ public:
     if (FRoot) FRoot->RemoveListener(FRootListener);
   }
 
+  // True while an item's click runs (it may be inside a dialog's event loop).
+  bool Clicking() const { return FClicking > 0; }
+  // Runs after each click that left this object alive.
+  std::function<void()> AfterClick;
+
 private:
   struct TEntry {
     TMenuItem* Item;
@@ -58,7 +64,11 @@ private:
     FRebuildPending = true;
     QTimer::singleShot(0, this, [this] {
       FRebuildPending = false;
-      Build();
+      // Never under a click in progress: its menu and action are still on the call stack.
+      if (Clicking())
+        FRebuildAfterClick = true;
+      else
+        Build();
     });
   }
 
@@ -95,10 +105,7 @@ private:
       } else {
         action = new QAction(Q(item->Caption()), ATarget);
         ATarget->addAction(action);
-        QObject::connect(action, &QAction::triggered, this, [this, item] {
-          Guarded([&] { if (Alive(item)) item->UserClick(); });
-          SyncAll();  // Qt toggles checkable actions itself; the items decide
-        });
+        QObject::connect(action, &QAction::triggered, this, [this, item] { Click(item); });
       }
       FEntries.push_back(TEntry{item, action});
       TEntry& entry = FEntries.back();
@@ -114,6 +121,22 @@ private:
       });
       SyncAction(entry);
     }
+  }
+
+  // The user picked AItem. The click may open a dialog whose event loop runs while the menu's own
+  // event handling is still on the call stack: this object may be destroyed meanwhile (its owner goes),
+  // and is then not touched again; rebuilding waits until the click is over.
+  void Click(TMenuItem* AItem) {
+    ++FClicking;
+    if (!GuardedAlive(this, [&] { if (Alive(AItem)) AItem->UserClick(); })) return;
+    --FClicking;
+    SyncAll();  // Qt toggles checkable actions itself; the items decide
+    if (Clicking()) return;
+    if (FRebuildAfterClick) {
+      FRebuildAfterClick = false;
+      ScheduleRebuild();
+    }
+    if (AfterClick) AfterClick();
   }
 
   bool Alive(const TMenuItem* AItem) const {
@@ -149,6 +172,8 @@ private:
   std::list<TEntry> FEntries;  // stable addresses: listeners keep references
   std::vector<QPointer<QMenu>> FSubMenus;
   bool FRebuildPending = false;
+  bool FRebuildAfterClick = false;
+  int FClicking = 0;
 };
 
 // ---- main menu bar -------------------------------------------------------------------------------
@@ -202,6 +227,7 @@ public:
 
 private:
   void Dispose() {
+    FDisposeAfterClick = false;
     FActions.reset();
     delete FMenu.data();
   }
@@ -212,12 +238,23 @@ private:
     auto* menu = new QMenu(FForm.Window());
     FMenu = menu;
     FActions = std::make_unique<TMenuActions>(FModel->Items(), menu, FModel->Images(), nullptr);
-    // Disposed later: the menu hides before it triggers the picked action.
-    QObject::connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+    // Disposed later: the menu hides before it triggers the picked action, and the action's click
+    // may run a dialog's event loop; the menu goes once that click is over.
+    auto disposeLater = [this, menu] {
       QTimer::singleShot(0, this, [this, menu] {
-        if (FMenu == menu) Dispose();
+        if (FMenu != menu) return;
+        if (FActions && FActions->Clicking())
+          FDisposeAfterClick = true;
+        else
+          Dispose();
       });
-    });
+    };
+    FActions->AfterClick = [this, disposeLater] {
+      if (!FDisposeAfterClick) return;
+      FDisposeAfterClick = false;
+      disposeLater();
+    };
+    QObject::connect(menu, &QMenu::aboutToHide, this, disposeLater);
     TPoint at = FModel->PopupPoint();
     menu->popup(QPoint(at.X, at.Y));
   }
@@ -227,6 +264,7 @@ private:
   int FListener = 0;
   QPointer<QMenu> FMenu;
   std::unique_ptr<TMenuActions> FActions;
+  bool FDisposeAfterClick = false;
 };
 
 // ---- picture menu --------------------------------------------------------------------------------

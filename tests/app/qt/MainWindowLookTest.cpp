@@ -11,54 +11,12 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "app/ProgramStart.h"
-#include "app/qt/AppPictures.h"
-#include "gui/model/ScriptedDialogService.h"
 #include "gui/qt/QtDialogService.h"
-#include "gui/qt/QtHost.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/qt/MainWindowFixture.h"
 
 namespace {
 
-class TNoWaitView : public IStartView {
-public:
-  void ShowSplash(TForm7& ASplash) override { ASplash.Show(); }
-  void Wait(int) override {}
-  void HideSplash(TForm7& ASplash) override { ASplash.Hide(); }
-};
-
-class TNoShell : public IShell {
-public:
-  bool OpenDocument(const std::string&) override { return true; }
-  bool PowerOff() override { return true; }
-};
-
-class MainWindowLookTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    gui::Application().Reset();
-    FHost = std::make_unique<gui::qt::TQtHost>(*qApp);
-    gui::Application().SetDialogs(&FDialogs);  // no real dialog may open in a test
-    app_qt::RegisterAppPictures();
-    FContext = std::make_unique<TProgramContext>(
-        TProgramPaths::Make(FProgram.Path().string(), FHome.Path().string()), FShell);
-    TNoWaitView view;
-    FWindows = StartProgram(*FContext, view);
-  }
-  void TearDown() override {
-    FWindows.reset();
-    FHost.reset();
-    gui::Application().Reset();
-  }
-
-  testing_support::TempDir FProgram{"tarsimo-program"};
-  testing_support::TempDir FHome{"tarsimo-home"};
-  TNoShell FShell;
-  gui::TScriptedDialogService FDialogs;
-  std::unique_ptr<gui::qt::TQtHost> FHost;
-  std::unique_ptr<TProgramContext> FContext;
-  std::unique_ptr<TProgramWindows> FWindows;
-};
+class MainWindowLookTest : public main_window_test::TMainWindowTest {};
 
 TEST_F(MainWindowLookTest, GrabbedWindowIsNotBlank) {
   TForm1& form = *FWindows->Form1;
