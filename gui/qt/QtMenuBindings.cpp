@@ -2,6 +2,9 @@
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QHideEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -297,8 +300,27 @@ public:
       button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
       if (AModel.ShowHints) button->setToolTip(Q(item.Hint.empty() ? item.Caption : item.Hint));
       QObject::connect(button, &QToolButton::clicked, this, [this, i] { Pick(i); });
+      button->installEventFilter(this);
       grid->addWidget(button, i / columns, i % columns);
+      FButtons.push_back(button);
     }
+    FColumns = columns;
+  }
+
+  // Shows the menu below APoint, or above AOpenerTop (the top of the control that opened it) when
+  // there is no room below, always inside the available area of the screen it opens on; the current
+  // item takes the keyboard.
+  void ShowAt(QPoint APoint, int AOpenerTop) {
+    // Its size with the skin's fonts and paddings, before it is placed.
+    ensurePolished();
+    for (QToolButton* button : FButtons) button->ensurePolished();
+    if (layout()) layout()->activate();
+    adjustSize();
+    Place(APoint, AOpenerTop);
+    show();
+    Place(APoint, AOpenerTop);  // shown, its size is final
+    int current = FModel ? FModel->ItemIndex() : -1;
+    FocusItem(current >= 0 ? current : 0);
   }
 
   // The model closed the menu: hide without telling it again.
@@ -318,7 +340,51 @@ protected:
     deleteLater();
   }
 
+protected:
+  void Place(QPoint APoint, int AOpenerTop) {
+    QScreen* screen = QGuiApplication::screenAt(APoint);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QPoint at = APoint;
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      const QSize size = frameGeometry().size().expandedTo(this->size());
+      if (at.y() + size.height() > area.bottom() + 1) {
+        const int above = AOpenerTop - size.height();
+        at.setY(above >= area.top() ? above : area.bottom() + 1 - size.height());
+      }
+      at.setY(std::max(at.y(), area.top()));
+      at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    }
+    move(at);
+  }
+
+  // The arrow keys move through the grid, Enter or Space picks the item that has the focus.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() != QEvent::KeyPress) return QFrame::eventFilter(AWatched, AEvent);
+    auto it = std::find(FButtons.begin(), FButtons.end(), AWatched);
+    if (it == FButtons.end()) return QFrame::eventFilter(AWatched, AEvent);
+    const int index = static_cast<int>(it - FButtons.begin());
+    switch (static_cast<QKeyEvent*>(AEvent)->key()) {
+      case Qt::Key_Left: FocusItem(index - 1); return true;
+      case Qt::Key_Right: FocusItem(index + 1); return true;
+      case Qt::Key_Up: FocusItem(index - FColumns); return true;
+      case Qt::Key_Down: FocusItem(index + FColumns); return true;
+      case Qt::Key_Home: FocusItem(0); return true;
+      case Qt::Key_End: FocusItem(static_cast<int>(FButtons.size()) - 1); return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space: Pick(index); return true;
+      default: return QFrame::eventFilter(AWatched, AEvent);
+    }
+  }
+
 private:
+  // Gives the focus to item AIndex when there is one.
+  void FocusItem(int AIndex) {
+    if (AIndex < 0 || AIndex >= static_cast<int>(FButtons.size())) return;
+    FButtons[static_cast<std::size_t>(AIndex)]->setFocus(Qt::TabFocusReason);
+  }
+
   void Pick(int AIndex) {
     FDone = true;
     hide();
@@ -327,6 +393,8 @@ private:
   }
 
   TImagesMenu* FModel;
+  std::vector<QToolButton*> FButtons;
+  int FColumns = 1;
   bool FDone = false;
   friend class TImagesMenuBinding;
 };
@@ -367,9 +435,7 @@ private:
     auto* popup = new TPictureMenuPopup(*FModel, FForm.Window());
     FPopup = popup;
     TPoint at = FModel->PopupPoint();
-    popup->adjustSize();
-    popup->move(at.X, at.Y);
-    popup->show();
+    popup->ShowAt(QPoint(at.X, at.Y), FModel->PopupOpenerTop());
   }
 
   TFormBinding& FForm;

@@ -74,4 +74,41 @@ TEST_F(MainWindowUseTest, AddDropDownItemsSurviveTheirDialogs) {
   }
 }
 
+// The category menu opened at the window's default place (centred on the offscreen platform's small
+// screen) lies inside the screen's available area, last item included, and the keyboard moves through
+// it and picks.
+TEST_F(MainWindowUseTest, CategoryMenuStaysOnScreenAndTakesTheKeyboard) {
+  QWidget* window = ShowMain();
+  auto* button = WidgetOf<QToolButton>(Main().bsSkinMenuSpeedButton2);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(Main().bsSkinImagesMenu1.IsOpen());
+  QWidget* popup = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->property("skinRole").toString() == "picturemenu") popup = top;
+  ASSERT_NE(popup, nullptr);
+  const QRect area = window->screen()->availableGeometry();
+  const int last = Main().bsSkinImagesMenu1.Count() - 1;
+  ASSERT_EQ(last, 26);
+  auto* lastItem = popup->findChild<QToolButton*>(QString("item%1").arg(last));
+  ASSERT_NE(lastItem, nullptr);
+  const QRect lastRect(lastItem->mapToGlobal(QPoint(0, 0)), lastItem->size());
+  EXPECT_TRUE(area.contains(lastRect)) << "item at " << lastRect.y() << ".." << lastRect.bottom()
+                                       << ", screen area to " << area.bottom();
+  EXPECT_TRUE(area.contains(popup->frameGeometry())) << popup->frameGeometry().x() << "," << popup->frameGeometry().y() << " " << popup->frameGeometry().width() << "x" << popup->frameGeometry().height() << " in " << area.width() << "x" << area.height();
+
+  // From the current item (0), down eight rows and right twice reaches item 26 ("更多音频"); Enter picks it.
+  for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), lastItem);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(Main().bsSkinImagesMenu1.IsOpen());
+  EXPECT_EQ(Main().bsSkinImagesMenu1.ItemIndex(), 26);
+  EXPECT_EQ(Main().bsSkinOfficeComboBox1.ShownText(), "MP3 - MPEG Layer-3音频格式(*.mp3)");
+  EXPECT_EQ(button->text(), QString("更多音频"));
+}
+
 }  // namespace
