@@ -116,9 +116,10 @@ void TForm1::StartRename(bool AAskWhenNoRow) {
     if (AAskWhenNoRow) InfoBox(NothingToRenameText());
     return;
   }
-  // The box sits over the output column of the selected row (the list fills its panel from 0, 0).
+  // The box goes inside the list, over the output column of the selected row.
+  edt.SetParent(&lvFiles);
   const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;
-  edt.SetBounds(left, lvFiles.Top() + row->Top(), lvFiles.Column(3).Width, edt.Height());
+  edt.SetBounds(left, row->Top(), lvFiles.Column(3).Width, edt.Height());
   edt.SetText(std::filesystem::path(row->SubItem(file_row::siOutputName)).stem().string());
   edt.Show();
   edt.SetFocus();

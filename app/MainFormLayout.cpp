@@ -89,6 +89,7 @@ void TForm1::LayOutControls() {
   bsSkinSpeedButton3.SetHint("视频列表下移");
   bsSkinSpeedButton4.SetHint("视频列表上移");
   bsSkinSpeedButton5.SetHint("输出的视频重命名");
+  edt.SetBounds(0, 0, 80, lvFiles.RowHeight);
   edt.SetBordered(false);
   edt.SetVisible(false);
 

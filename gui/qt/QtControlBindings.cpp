@@ -450,6 +450,9 @@ public:
     TControlBinding::Sync(AChange);
     if (AChange.Kind == TChangeKind::Caption) SyncText();
     if (AChange.Kind == TChangeKind::Appearance) SyncLook();
+    // An edit given the focus by code selects its text, so that typing replaces it.
+    if (AChange.Kind == TChangeKind::Focus && Widget())
+      static_cast<QLineEdit*>(Widget())->selectAll();
   }
 
 private:

@@ -9,7 +9,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QLineEdit>
+#include <QTreeView>
+#include <filesystem>
+
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileRows.h"
+#include "catalogue/FormatCatalogue.h"
 #include "tests/app/qt/MainWindowFixture.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -19,6 +25,20 @@ using namespace gui;
 
 class MainWindowUseTest : public main_window_test::TMainWindowTest {
 protected:
+  // A generated one-second clip added through the "文件" menu's first item; its row is selected.
+  void AddClip() {
+    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Duration = 1.0;
+    const std::string clip = testing_support::MakeClipOrFail(FMedia, "clip.avi", spec);
+    ASSERT_FALSE(clip.empty());
+    FDialogs.AnswerOpenFiles({clip});
+    Main().Item111.UserClick();
+    ASSERT_EQ(Main().lvFiles.Count(), 1);
+    ASSERT_EQ(Main().lvFiles.ItemIndex(), 0);
+  }
+  testing_support::TempDir FMedia{"tarsimo-media"};
+
   // Clicks the item captioned ACaption of the pop-up menu on screen, as the pointer does.
   void ClickShownMenuItem(const QString& ACaption) {
     QMenu* menu = ShownMenu();
@@ -109,6 +129,58 @@ TEST_F(MainWindowUseTest, CategoryMenuStaysOnScreenAndTakesTheKeyboard) {
   EXPECT_EQ(Main().bsSkinImagesMenu1.ItemIndex(), 26);
   EXPECT_EQ(Main().bsSkinOfficeComboBox1.ShownText(), "MP3 - MPEG Layer-3音频格式(*.mp3)");
   EXPECT_EQ(button->text(), QString("更多音频"));
+}
+
+// The rename box appears inside the list over the selected row's output cell with the name selected;
+// leaving it with a name renames the row (the format's extension added), leaving it empty keeps the
+// box and the old name.
+TEST_F(MainWindowUseTest, RenameBoxSitsOverTheOutputCellAndRenamesOnLeaving) {
+  QWidget* window = ShowMain();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  AddClip();
+  QApplication::processEvents();
+  const std::string oldName = Main().lvFiles.Item(0).SubItem(file_row::siOutputName);
+  auto* tree = WidgetOf<QTreeView>(Main().lvFiles);
+  auto* edit = WidgetOf<QLineEdit>(Main().edt);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_FALSE(edit->isVisible());
+
+  QTest::mouseClick(WidgetOf<QToolButton>(Main().bsSkinSpeedButton5), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->parentWidget(), tree);
+  // Over the output column (column 3) of row 0, as wide as that column.
+  QRect cell = tree->visualRect(tree->model()->index(0, 3));
+  cell.translate(tree->viewport()->mapTo(tree, QPoint(0, 0)));
+  const QRect box = edit->geometry();
+  EXPECT_GT(box.height(), 0);
+  EXPECT_EQ(box.width(), Main().lvFiles.Column(3).Width);
+  EXPECT_TRUE(cell.contains(box.center())) << "box at " << box.x() << "," << box.y() << ", cell at " << cell.x()
+                                           << "," << cell.y();
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->text().toStdString(), std::filesystem::path(oldName).stem().string());
+  EXPECT_EQ(edit->selectedText(), edit->text());
+
+  // Typing replaces the name; leaving the box (a click on the list) renames the row.
+  QTest::keyClicks(edit, "clip2");
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(0, 0)).center());
+  QApplication::processEvents();
+  EXPECT_FALSE(edit->isVisible());
+  const std::string ext = catalogue::OutputExtensionOfCaption(Main().bsSkinOfficeComboBox1.ShownText());
+  EXPECT_EQ(Main().lvFiles.Item(0).SubItem(file_row::siOutputName), "clip2" + ext);
+
+  // An empty name: the box stays and the name too.
+  Main().lvFilesDblClick(&Main().lvFiles);
+  QApplication::processEvents();
+  ASSERT_TRUE(edit->isVisible());
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(0, 0)).center());
+  QApplication::processEvents();
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(Main().lvFiles.Item(0).SubItem(file_row::siOutputName), "clip2" + ext);
 }
 
 }  // namespace
