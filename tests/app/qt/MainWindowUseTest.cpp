@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <map>
 #include <QTreeView>
 #include <filesystem>
 
@@ -181,6 +183,33 @@ TEST_F(MainWindowUseTest, RenameBoxSitsOverTheOutputCellAndRenamesOnLeaving) {
   QApplication::processEvents();
   EXPECT_TRUE(edit->isVisible());
   EXPECT_EQ(Main().lvFiles.Item(0).SubItem(file_row::siOutputName), "clip2" + ext);
+}
+
+// After a restart the snapshot pop-up's type items show the stored type.
+TEST_F(MainWindowUseTest, SnapshotTypeMarkShowsTheStoredTypeAfterARestart) {
+  ShowMain();
+  Main().PNG1.UserClick();  // the user picks "PNG文件": stored
+  FWindows.reset();
+  main_window_test::TNoWaitView view;
+  FWindows = StartProgram(*FContext, view);
+  ShowMain();
+
+  auto* image = WidgetOf<QLabel>(Main().bsSkinLinkImage6);
+  ASSERT_NE(image, nullptr);
+  QTest::mousePress(image, Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::processEvents();
+  QMenu* menu = ShownMenu();
+  ASSERT_NE(menu, nullptr);
+  QMenu* types = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QString("快照保存类型")) types = action->menu();
+  ASSERT_NE(types, nullptr);
+  std::map<QString, bool> marks;
+  for (QAction* action : types->actions()) marks[action->text()] = action->isChecked();
+  EXPECT_TRUE(marks[QString("PNG文件")]);
+  EXPECT_FALSE(marks[QString("BMP文件")]);
+  menu->hide();
+  QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 }  // namespace
