@@ -14,6 +14,9 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -473,6 +476,58 @@ TEST_F(QtBindingTest, SkinsAreStyleSheetsSwitchedAtRunTime) {
   std::set<QString> sheets;
   for (int i = 0; i < kSkinCount; ++i) sheets.insert(gui::qt::SkinStyleSheet(i));
   EXPECT_EQ(sheets.size(), static_cast<std::size_t>(kSkinCount));  // eleven different looks
+}
+
+// Every skin draws the box of a check box and the circle of a radio button in both states: the
+// indicator stands out from the background around it, and checked looks otherwise than unchecked.
+TEST_F(QtBindingTest, EverySkinDrawsCheckBoxesAndRadioButtonsInBothStates) {
+  TSampleForm form;
+  TRadioButton radio(&form.panel, "radio", "关闭计算机");
+  radio.SetBounds(110, 50, 200, 24);
+  FHost->Bind(form);
+  form.Show();
+  QApplication::processEvents();
+  struct Indicator {
+    QAbstractButton* Button;
+    QStyle::SubElement Element;
+  };
+  const Indicator indicators[] = {{WidgetOf<QCheckBox>(form, form.preview), QStyle::SE_CheckBoxIndicator},
+                                  {WidgetOf<QRadioButton>(form, radio), QStyle::SE_RadioButtonIndicator}};
+  for (int skin = 0; skin < kSkinCount; ++skin) {
+    FHost->ApplySkin(skin);
+    QApplication::processEvents();
+    for (const Indicator& indicator : indicators) {
+      SCOPED_TRACE(testing::Message() << "skin " << skin << ", " << indicator.Button->metaObject()->className());
+      QAbstractButton* button = indicator.Button;
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const QRect box = button->style()->subElementRect(indicator.Element, &option, button);
+      ASSERT_TRUE(box.isValid());
+      // The button as it shows on its parent.
+      auto picture = [&](bool AChecked) {
+        button->setChecked(AChecked);
+        return button->parentWidget()->grab(button->geometry()).toImage();
+      };
+      const QImage unchecked = picture(false).copy(box);
+      const QImage checked = picture(true).copy(box);
+      // The background: the top right corner, where the caption does not reach.
+      const QColor background = picture(false).pixelColor(button->width() - 2, 1);
+      auto standsOut = [&](const QImage& AImage) {
+        int differing = 0;
+        for (int y = 0; y < AImage.height(); ++y)
+          for (int x = 0; x < AImage.width(); ++x) {
+            QColor c = AImage.pixelColor(x, y);
+            int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue());
+            if (d > 60) ++differing;
+          }
+        return differing;
+      };
+      EXPECT_GE(standsOut(unchecked), box.width() * 2) << "unchecked";
+      EXPECT_GE(standsOut(checked), box.width() * 2) << "checked";
+      EXPECT_NE(unchecked, checked);
+    }
+  }
 }
 
 TEST(QtDialogServiceTest, FiltersMatchWhateverTheCase) {
