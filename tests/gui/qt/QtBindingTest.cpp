@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -528,6 +529,18 @@ TEST_F(QtBindingTest, EverySkinDrawsCheckBoxesAndRadioButtonsInBothStates) {
       EXPECT_NE(unchecked, checked);
     }
   }
+}
+
+// Qt's own dialogs speak Chinese: the host installs Qt's Simplified-Chinese translation.
+TEST_F(QtBindingTest, QtsOwnTextsAreInChinese) {
+  ASSERT_TRUE(FHost->QtTranslated()) << "Qt's translations (qt6-translations-l10n) are not installed";
+  QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QString("取消"));
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QString("打开"));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
+  FHost.reset();
+  QDialogButtonBox english(QDialogButtonBox::Cancel);
+  EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Cancel"));
 }
 
 TEST(QtDialogServiceTest, FiltersMatchWhateverTheCase) {
