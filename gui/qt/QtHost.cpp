@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "gui/model/Skins.h"
+#include "gui/qt/QtNativePanel.h"
 #include "gui/qt/QtSkins.h"
 #include "platform/MainThread.h"
 
@@ -137,6 +138,14 @@ void TQtHost::ApplySkin(int AIndex) {
   if (AIndex < 0 || AIndex >= kSkinCount || AIndex == FSkin) return;
   FSkin = AIndex;
   FApplication.setStyleSheet(SkinStyleSheet(AIndex));
+  // Every window repainted whole, the screens that another library draws into included: their own
+  // drawing is asked for again, so that no picture of the skin before stays anywhere.
+  for (auto& [form, binding] : FForms) {
+    QWidget* window = binding ? binding->Window() : nullptr;
+    if (!window) continue;
+    window->update();
+    for (TNativePanelWidget* screen : window->findChildren<TNativePanelWidget*>()) screen->update();
+  }
 }
 
 int TQtHost::Run() {

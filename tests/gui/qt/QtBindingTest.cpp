@@ -466,6 +466,31 @@ TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {
   EXPECT_FALSE(widget->testAttribute(Qt::WA_PaintOnScreen));
 }
 
+// A skin change repaints the player's screen whole: a library drawing into it is asked to redraw, and
+// the window around it is repainted too.
+TEST_F(QtBindingTest, SkinChangeRepaintsTheScreenPanelWhole) {
+  TSampleForm form;
+  TSkinData skin(&form, "bsSkinData1", 0);
+  TNativePanel screen(&form.panel, "Panel6");
+  screen.SetBounds(200, 20, 120, 60);
+  int repaints = 0;
+  screen.OnRepaint = [&] { ++repaints; };
+  FHost->Bind(form);
+  form.Show();
+  QWidget* window = FHost->Bind(form).Window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  screen.SetForeignDrawing(true);
+  QApplication::processEvents();
+  const int before = repaints;
+  skin.SetSkinIndex(2);
+  QApplication::processEvents();
+  EXPECT_GT(repaints, before);
+  // The group around it shows the new skin's panel colour everywhere, its borders included.
+  QImage group = WidgetOf<QWidget>(form, form.panel)->grab().toImage();
+  const QColor panel = gui::qt::SkinPalette(2).Panel;
+  EXPECT_EQ(group.pixelColor(group.width() - 6, group.height() - 6), panel);
+}
+
 TEST_F(QtBindingTest, SkinsAreStyleSheetsSwitchedAtRunTime) {
   TSampleForm form;
   TSkinData skin(&form, "bsSkinData1", 1);
