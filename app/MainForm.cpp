@@ -73,6 +73,7 @@ void TForm1::WireEvents() {
   SetUpEarlierCatalogue();
   WireCommandEvents();
   WirePlayerEvents();
+  WireLinkImagePictures();
 
   FFLogger->SetOnLog([this](const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AMsg) {
     FFLoggerLog(ASender, AThreadID, ALevel, AMsg);
