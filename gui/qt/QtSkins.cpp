@@ -100,7 +100,8 @@ QPushButton:pressed, QToolButton:pressed, QToolButton:checked { background-color
 QPushButton:disabled, QToolButton:disabled { color: %DISABLED%; }
 QToolButton[autoRaise="true"] { background: transparent; border: 1px solid transparent; }
 QToolButton[autoRaise="true"]:hover { background-color: %HOVER%; border-color: %BORDER%; }
-QComboBox { background-color: %INPUT%; border: 1px solid %BORDER%; border-radius: 2px; padding: 1px 4px; }
+QComboBox { background-color: %INPUT%; border: 1px solid %BORDER%; border-radius: 2px; padding: 1px 4px;
+  combobox-popup: 0; }
 QComboBox:disabled { color: %DISABLED%; background-color: %PANEL%; }
 QComboBox::drop-down { border: none; width: 16px; }
 QComboBox QAbstractItemView { background-color: %INPUT%; border: 1px solid %BORDER%;

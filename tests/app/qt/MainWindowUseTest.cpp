@@ -3,7 +3,9 @@
 // pictures and places, and the skins' check boxes.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -210,6 +212,26 @@ TEST_F(MainWindowUseTest, SnapshotTypeMarkShowsTheStoredTypeAfterARestart) {
   EXPECT_FALSE(marks[QString("BMP文件")]);
   menu->hide();
   QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// The format drop-down shows three formats at a time (each item 60 high), also for a category of 16.
+TEST_F(MainWindowUseTest, FormatDropDownShowsThreeItemsAtATime) {
+  ShowMain();
+  Main().bsSkinImagesMenu1.UserPick(10);  // "智能手机": 16 formats
+  ASSERT_EQ(Main().bsSkinOfficeComboBox1.ItemCount(), 16);
+  auto* combo = WidgetOf<QComboBox>(Main().bsSkinOfficeComboBox1);
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(list->isVisible());
+  const int rows = list->viewport()->height() / Main().bsSkinOfficeComboBox1.ListItemHeight;
+  EXPECT_EQ(rows, 3) << "list " << list->viewport()->height() << " high";
+  // Scrolling reaches the last format.
+  list->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(combo->model()->index(15, 0))));
+  combo->hidePopup();
 }
 
 }  // namespace
