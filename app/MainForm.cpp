@@ -74,6 +74,7 @@ void TForm1::WireEvents() {
   WireCommandEvents();
   WirePlayerEvents();
   WireLinkImagePictures();
+  WireDormantOperations();
 
   FFLogger->SetOnLog([this](const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AMsg) {
     FFLoggerLog(ASender, AThreadID, ALevel, AMsg);

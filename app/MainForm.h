@@ -510,6 +510,14 @@ public:
   void N26Click(gui::TObject* Sender);
   void lvFilesDblClick(gui::TObject* Sender);
   void edtExit(gui::TObject* Sender);
+  // Operations that no command reaches (MainFormDormant.cpp). Button14Click rebuilds the converter's
+  // tasks from the slots: one task per slot in the state "Full", its input the slot's input record and
+  // its output the output folder + the file name part of the slot's output record. Button27Click moves
+  // the selected row up like the move-up command and swaps the two rows' slots. Button29Click plays
+  // "sounds/ring001.wav" of the program's folder, when it exists, without waiting for it.
+  void Button14Click(gui::TObject* Sender);
+  void Button27Click(gui::TObject* Sender);
+  void Button29Click(gui::TObject* Sender);
   static const char* NothingToRemoveText();
   static const char* NothingToRenameText();
 
@@ -548,6 +556,7 @@ private:
   void SetOptionControlsEnabled(bool AEnabled);
   void MoveSelectedRow(int ADelta);
   void WireChromeEvents();
+  void WireDormantOperations();
   void WireLinkImagePictures();
   // The row of converter task ATaskIndex in the current run; -1 when it has none.
   int RowOfTask(int ATaskIndex) const;
