@@ -148,6 +148,9 @@ void TForm1::FillScreenList() {
 
 void TForm1::PrepareSavePictureDialog() {
   SavePictureDialog1.OverwritePrompt = true;
+  SavePictureDialog1.HideReadOnly = true;
+  SavePictureDialog1.PathMustExist = true;
+  SavePictureDialog1.EnableSizing = true;
   SavePictureDialog1.Filter = "Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg";
   SavePictureDialog1.DefaultExt = "bmp";
 }

@@ -104,6 +104,9 @@ std::optional<TSavePictureAnswer> TScriptedDialogService::SavePicture(const TSav
   shown.Folder = ARequest.InitialDir;
   shown.FileName = ARequest.FileName;
   shown.DefaultExt = ARequest.DefaultExt;
+  shown.OverwritePrompt = ARequest.OverwritePrompt;
+  shown.PathMustExist = ARequest.PathMustExist;
+  shown.Resizable = ARequest.Resizable;
   FShown.push_back(shown);
   std::optional<Answer> answer = Take(TDialogKind::SavePicture);
   if (!answer || !answer->Accepted) return std::nullopt;

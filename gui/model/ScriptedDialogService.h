@@ -34,6 +34,9 @@ struct TShownDialog {
   std::string FileName;
   std::string DefaultExt;
   bool MultiSelect = false;
+  bool OverwritePrompt = false;  // save picture dialog
+  bool PathMustExist = false;
+  bool Resizable = false;
   int CurrentSkin = -1;
   std::vector<std::string> SkinNames;
 };

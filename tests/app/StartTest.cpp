@@ -87,6 +87,17 @@ TEST_F(StartTest, CreationPreparesSlotsCatalogueScreensAndDialogs) {
   EXPECT_EQ(form.SavePictureDialog1.Filter, "Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg");
   EXPECT_EQ(form.SavePictureDialog1.DefaultExt, "bmp");
   EXPECT_TRUE(form.SavePictureDialog1.OverwritePrompt);
+  // The dialog is asked with its options: overwrite prompt, path must exist, resizable.
+  Dialogs.AnswerSavePicture("/shots/frame.JPG");
+  ASSERT_TRUE(form.SavePictureDialog1.Execute());
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  const gui::TShownDialog& save = Dialogs.Shown().back();
+  EXPECT_TRUE(save.OverwritePrompt);
+  EXPECT_TRUE(save.PathMustExist);
+  EXPECT_TRUE(save.Resizable);
+  EXPECT_EQ(save.DefaultExt, "bmp");
+  EXPECT_TRUE(form.SavePictureDialog1.ExtensionDifferent);
+  Dialogs.ClearLog();
   EXPECT_TRUE(form.chkOpenPaused.Checked());
   EXPECT_TRUE(form.chkThreadMode.Checked());
 }

@@ -65,13 +65,18 @@ TEST_F(MainWindowLookTest, ChineseCaptionsHaveAFont) {
   }
 }
 
+// The open dialogs' filters as Qt gets them: the windows' own descriptions, and patterns that match
+// names whatever their letter case (the dialogs match without regard to case).
 TEST_F(MainWindowLookTest, OpenFiltersMatchWhateverTheLetterCase) {
   std::vector<gui::TFileFilter> filters = gui::ParseFileFilter(FWindows->Form1->OpenDialog1.Filter);
   QStringList nameFilters = gui::qt::QtNameFilters(filters);
   ASSERT_EQ(nameFilters.size(), 4);
+  EXPECT_TRUE(nameFilters[1].startsWith("支持的视频/音频文件格式 ("));
+  EXPECT_FALSE(nameFilters[1].contains("[aA]"));
   auto matches = [&](int AFilter, const char* AName) {
     for (const std::string& pattern : filters[static_cast<std::size_t>(AFilter)].Patterns) {
-      QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(gui::qt::CaseFreePattern(pattern)));
+      QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(QString::fromStdString(pattern)),
+                                    QRegularExpression::CaseInsensitiveOption);
       if (expression.match(QString::fromUtf8(AName)).hasMatch()) return true;
     }
     return false;
@@ -82,8 +87,7 @@ TEST_F(MainWindowLookTest, OpenFiltersMatchWhateverTheLetterCase) {
   EXPECT_TRUE(matches(2, "movie.rmvb"));
   EXPECT_FALSE(matches(2, "song.mp3"));
   EXPECT_TRUE(matches(3, "song.Mp3"));
-  EXPECT_TRUE(matches(0, "anything"));
-  EXPECT_TRUE(nameFilters[1].contains("[aA][vV][iI]"));
+  EXPECT_TRUE(matches(0, "anything.x"));
 }
 
 }  // namespace

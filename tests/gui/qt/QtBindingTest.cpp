@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QImage>
@@ -23,6 +26,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <atomic>
+#include <functional>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -107,6 +112,8 @@ protected:
   void TearDown() override {
     FHost.reset();
     Application().Reset();
+    // Windows of this test that wait for their deletion go now, not inside a later test's dialog.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   template <typename T>
@@ -325,7 +332,14 @@ TEST_F(QtBindingTest, ClosingTheWindowAsksTheForm) {
   EXPECT_EQ(queries, 1);
   EXPECT_TRUE(window->isVisible());
   allow = true;
-  window->close();
+  // Closed while the event loop runs: the application's end leaves the loop (and leaves none of its
+  // exit behind for later loops).
+  QTimer::singleShot(0, window, [window] { window->close(); });
+  QTimer guard;  // ends the loop when the close did not
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(10000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(Application().Terminated());
 }
@@ -568,13 +582,99 @@ TEST_F(QtBindingTest, QtsOwnTextsAreInChinese) {
   EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Cancel"));
 }
 
-TEST(QtDialogServiceTest, FiltersMatchWhateverTheCase) {
-  EXPECT_EQ(gui::qt::CaseFreePattern("*.AVI"), QString("*.[aA][vV][iI]"));
-  EXPECT_EQ(gui::qt::CaseFreePattern("*.3gp2"), QString("*.3[gG][pP]2"));
-  QStringList filters = gui::qt::QtNameFilters(ParseFileFilter("所有文件格式 (*.*)|*.*|视频|*.MKV;*.mkv"));
+// Runs ACall with the file dialog once one is on screen (looked for every 10 ms, for up to 10 s).
+void WhenFileDialogShows(const std::function<void(QFileDialog*)>& ACall, int AAttempts = 1000) {
+  QTimer::singleShot(10, [ACall, AAttempts] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) return ACall(dialog);
+    if (AAttempts > 0) WhenFileDialogShows(ACall, AAttempts - 1);
+  });
+}
+
+// The open dialog shows the windows' own filter texts and lists the files of each filter whatever the
+// letter case of their names (the filters name extensions in capitals); every file for "*.*", also one
+// without an extension.
+TEST_F(QtBindingTest, OpenDialogShowsItsOwnFilterTextsAndMatchesAnyCase) {
+  testing_support::TempDir folder{"tarsimo-dialog"};
+  for (const char* name : {"clip.avi", "CLIP2.MKV", "Song.Mp3", "notes.txt", "README"})
+    std::ofstream(folder.File(name)) << "x";
+  TOpenFilesRequest request;
+  request.Title = "打开文件";
+  request.Filters = ParseFileFilter("所有文件格式 (*.*)|*.*|支持的视频文件格式|*.AVI;*.MKV;*.mkv|支持的音频文件格式|*.MP3|");
+  request.InitialDir = folder.Path().string();
+
+  std::vector<QStringList> shown;
+  QStringList texts;
+  WhenFileDialogShows([&](QFileDialog* dialog) {
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    if (types)
+      for (int i = 0; i < types->count(); ++i) texts << types->itemText(i);
+    auto* list = dialog->findChild<QListView*>("listView");
+    for (const QString& filter : dialog->nameFilters()) {
+      dialog->selectNameFilter(filter);
+      QStringList names;
+      // The folder is read in the background: wait until the list settles.
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        QTest::qWait(20);
+        QStringList now;
+        if (list)
+          for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            now << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        now.sort();
+        if (!now.isEmpty() && now == names && attempt > 5) break;
+        names = now;
+      }
+      shown.push_back(names);
+    }
+    dialog->reject();
+  });
+  EXPECT_FALSE(FHost->Dialogs().OpenFiles(request).has_value());
+  EXPECT_EQ(texts.join('|').toStdString(), "所有文件格式 (*.*)|支持的视频文件格式|支持的音频文件格式");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].join('|').toStdString(), "CLIP2.MKV|README|Song.Mp3|clip.avi|notes.txt");
+  EXPECT_EQ(shown[1].join('|').toStdString(), "CLIP2.MKV|clip.avi");
+  EXPECT_EQ(shown[2].join('|').toStdString(), "Song.Mp3");
+}
+
+TEST(QtDialogServiceTest, NameFiltersKeepTheWindowsPatterns) {
+  QStringList filters = gui::qt::QtNameFilters(ParseFileFilter("所有文件格式 (*.*)|*.*|视频|*.MKV;*.mkv;*.3gp2"));
   ASSERT_EQ(filters.size(), 2);
   EXPECT_EQ(filters[0], QString("所有文件格式 (*.*) (*)"));  // every file, with or without an extension
-  EXPECT_EQ(filters[1], QString("视频 (*.[mM][kK][vV])"));  // both spellings give one pattern
+  EXPECT_EQ(filters[1], QString("视频 (*.MKV *.3gp2)"));    // two spellings of one pattern give one
+}
+
+// The picture save dialog is resizable, asks before overwriting and refuses a name in a folder that
+// does not exist (a warning, and the dialog stays).
+TEST_F(QtBindingTest, PictureSaveDialogKeepsItsOptions) {
+  TSavePictureRequest request;
+  request.Title = "保存图片";
+  request.Filters = ParseFileFilter("Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg");
+  request.DefaultExt = "bmp";
+  request.PathMustExist = true;
+  request.Resizable = true;
+  bool sizeGrip = false, confirms = false, warned = false, stayed = false;
+  WhenFileDialogShows([&](QFileDialog* dialog) {
+    sizeGrip = dialog->isSizeGripEnabled();
+    confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+          warned = true;
+          box->accept();
+        }
+      }
+    });
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name) name->setText("/no-such-folder-here/picture.bmp");
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    stayed = dialog->isVisible();
+    dialog->reject();
+  });
+  EXPECT_FALSE(FHost->Dialogs().SavePicture(request).has_value());
+  EXPECT_TRUE(sizeGrip);
+  EXPECT_TRUE(confirms);
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(stayed);
 }
 
 }  // namespace
