@@ -565,6 +565,8 @@ private:
   // first run (then task t is row t).
   std::vector<int> FTaskRows;
   void StartRename(bool AAskWhenNoRow);
+  // The row a rename started on: it gets the name when the box is left while no row is selected.
+  const gui::TListItem* FRenameRow = nullptr;
 
 public:
   // ---- player panel: the preview of the selected row's file, its controls and the snapshots ----------
