@@ -143,6 +143,7 @@ QToolTip { background-color: %INPUT%; color: %TEXT%; border: 1px solid %BORDER%;
 *[skinRole="picturemenu"] QToolButton { background: transparent; border: 1px solid transparent; }
 *[skinRole="picturemenu"] QToolButton:hover { background-color: %HOVER%; border-color: %BORDER%; }
 *[skinRole="picturemenu"] QToolButton:checked { background-color: %ACCENT%; color: %ACCENTTEXT%; }
+*[skinRole="picturemenu"] QToolButton:focus { background-color: %HOVER%; border-color: %ACCENT%; color: %BTNTEXT%; }
 )";
   sheet.replace("%WINDOW%", C(p.Window));
   sheet.replace("%PANEL%", C(p.Panel));
