@@ -99,6 +99,7 @@ QPushButton:hover, QToolButton:hover { background-color: %HOVER%; }
 QPushButton:pressed, QToolButton:pressed, QToolButton:checked { background-color: %PRESSED%; }
 QPushButton:disabled, QToolButton:disabled { color: %DISABLED%; }
 QToolButton[autoRaise="true"] { background: transparent; border: 1px solid transparent; }
+QFileDialog QToolButton { padding: 1px; min-width: 20px; min-height: 20px; }
 QToolButton[autoRaise="true"]:hover { background-color: %HOVER%; border-color: %BORDER%; }
 QComboBox { background-color: %INPUT%; border: 1px solid %BORDER%; border-radius: 2px; padding: 1px 4px;
   combobox-popup: 0; }
