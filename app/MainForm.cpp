@@ -73,6 +73,8 @@ void TForm1::WireEvents() {
   SetUpEarlierCatalogue();
   WireCommandEvents();
   WirePlayerEvents();
+  WireLinkImagePictures();
+  WireDormantOperations();
 
   FFLogger->SetOnLog([this](const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AMsg) {
     FFLoggerLog(ASender, AThreadID, ALevel, AMsg);
@@ -146,6 +148,9 @@ void TForm1::FillScreenList() {
 
 void TForm1::PrepareSavePictureDialog() {
   SavePictureDialog1.OverwritePrompt = true;
+  SavePictureDialog1.HideReadOnly = true;
+  SavePictureDialog1.PathMustExist = true;
+  SavePictureDialog1.EnableSizing = true;
   SavePictureDialog1.Filter = "Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg";
   SavePictureDialog1.DefaultExt = "bmp";
 }

@@ -63,6 +63,9 @@ inline constexpr const char* kSoundOn = "tarsimo:sound-on";
 inline constexpr const char* kSnapshot = "tarsimo:snapshot";
 inline constexpr const char* kSnapshotSettings = "tarsimo:snapshot-settings";
 inline constexpr const char* kFormatItem = "tarsimo:format-item";
+// A link image's pictures with the pointer over it and pressed: its picture key followed by these.
+inline constexpr const char* kOverSuffix = ":over";
+inline constexpr const char* kPressedSuffix = ":pressed";
 // Picture of category id n: kCategoryPrefix + n.
 inline constexpr const char* kCategoryPrefix = "tarsimo:category:";
 }  // namespace app_pictures
@@ -168,7 +171,6 @@ public:
 
   // The player group "视频预览".
   gui::TPanel bsSkinPanel3{this, "bsSkinPanel3", "视频预览"};
-  gui::TNativePanel Panel6{&bsSkinPanel3, "Panel6"};
   gui::TSlider bsSkinSlider1{&bsSkinPanel3, "bsSkinSlider1"};
   gui::TLinkImage bsSkinLinkImage1{&bsSkinPanel3, "bsSkinLinkImage1"};  // play
   gui::TLinkImage bsSkinLinkImage2{&bsSkinPanel3, "bsSkinLinkImage2"};  // pause
@@ -177,6 +179,8 @@ public:
   gui::TLinkImage bsSkinLinkImage7{&bsSkinPanel3, "bsSkinLinkImage7"};  // sound back on (at the mute's place)
   gui::TLinkImage bsSkinLinkImage5{&bsSkinPanel3, "bsSkinLinkImage5"};  // snapshot
   gui::TLinkImage bsSkinLinkImage6{&bsSkinPanel3, "bsSkinLinkImage6"};  // snapshot settings
+  // The player's screen: a child of the window itself, lying over the group's upper area.
+  gui::TNativePanel Panel6{this, "Panel6"};
 
   // The page control of the output settings.
   gui::TPageControl bsSkinPageControl1{this, "bsSkinPageControl1"};
@@ -279,6 +283,31 @@ public:
   gui::TComboBox cboVideoDriver{&pnlPlayer, "cboVideoDriver"};
   gui::TComboBox cboAudioDriver{&pnlPlayer, "cboAudioDriver"};
   gui::TCheckBox chkOpenPaused{&pnlPlayer, "chkOpenPaused", "Open Paused"};
+
+  // The pictures of the player's link images, three per image (pointer over, pressed, pointer gone),
+  // which the chrome copies onto the visible images.
+  gui::TPanel pnlLinkImages{this, "pnlLinkImages"};
+  gui::TLinkImage bsSkinLinkImage8{&pnlLinkImages, "bsSkinLinkImage8"};
+  gui::TLinkImage bsSkinLinkImage9{&pnlLinkImages, "bsSkinLinkImage9"};
+  gui::TLinkImage bsSkinLinkImage10{&pnlLinkImages, "bsSkinLinkImage10"};
+  gui::TLinkImage bsSkinLinkImage11{&pnlLinkImages, "bsSkinLinkImage11"};
+  gui::TLinkImage bsSkinLinkImage12{&pnlLinkImages, "bsSkinLinkImage12"};
+  gui::TLinkImage bsSkinLinkImage13{&pnlLinkImages, "bsSkinLinkImage13"};
+  gui::TLinkImage bsSkinLinkImage14{&pnlLinkImages, "bsSkinLinkImage14"};
+  gui::TLinkImage bsSkinLinkImage15{&pnlLinkImages, "bsSkinLinkImage15"};
+  gui::TLinkImage bsSkinLinkImage16{&pnlLinkImages, "bsSkinLinkImage16"};
+  gui::TLinkImage bsSkinLinkImage17{&pnlLinkImages, "bsSkinLinkImage17"};
+  gui::TLinkImage bsSkinLinkImage18{&pnlLinkImages, "bsSkinLinkImage18"};
+  gui::TLinkImage bsSkinLinkImage19{&pnlLinkImages, "bsSkinLinkImage19"};
+  gui::TLinkImage bsSkinLinkImage20{&pnlLinkImages, "bsSkinLinkImage20"};
+  gui::TLinkImage bsSkinLinkImage21{&pnlLinkImages, "bsSkinLinkImage21"};
+  gui::TLinkImage bsSkinLinkImage22{&pnlLinkImages, "bsSkinLinkImage22"};
+  gui::TLinkImage bsSkinLinkImage23{&pnlLinkImages, "bsSkinLinkImage23"};
+  gui::TLinkImage bsSkinLinkImage24{&pnlLinkImages, "bsSkinLinkImage24"};
+  gui::TLinkImage bsSkinLinkImage25{&pnlLinkImages, "bsSkinLinkImage25"};
+  gui::TLinkImage bsSkinLinkImage26{&pnlLinkImages, "bsSkinLinkImage26"};
+  gui::TLinkImage bsSkinLinkImage27{&pnlLinkImages, "bsSkinLinkImage27"};
+  gui::TLinkImage bsSkinLinkImage28{&pnlLinkImages, "bsSkinLinkImage28"};
 
   // ---- engine components ----------------------------------------------------------------------------
   // The process's logger: created by the window unless one is registered already (then that one is
@@ -484,6 +513,14 @@ public:
   void N26Click(gui::TObject* Sender);
   void lvFilesDblClick(gui::TObject* Sender);
   void edtExit(gui::TObject* Sender);
+  // Operations that no command reaches (MainFormDormant.cpp). Button14Click rebuilds the converter's
+  // tasks from the slots: one task per slot in the state "Full", its input the slot's input record and
+  // its output the output folder + the file name part of the slot's output record. Button27Click moves
+  // the selected row up like the move-up command and swaps the two rows' slots. Button29Click plays
+  // "sounds/ring001.wav" of the program's folder, when it exists, without waiting for it.
+  void Button14Click(gui::TObject* Sender);
+  void Button27Click(gui::TObject* Sender);
+  void Button29Click(gui::TObject* Sender);
   static const char* NothingToRemoveText();
   static const char* NothingToRenameText();
 
@@ -495,6 +532,17 @@ public:
   void bsSkinButton24Click(gui::TObject* Sender);  // web site
   void N5Click(gui::TObject* Sender);              // about box
   static const char* WebSiteAddress();
+
+  // The player's link images and their three pictures: the pointer over the image, the image pressed,
+  // the pointer gone. A mouse move shows the first (the second while the left button is held), a
+  // mouse-down the second, a mouse leave the third; the status text follows the pointer too.
+  struct TLinkImagePictures {
+    gui::TLinkImage* Image;
+    gui::TLinkImage* Over;
+    gui::TLinkImage* Pressed;
+    gui::TLinkImage* Left;
+  };
+  std::vector<TLinkImagePictures> LinkImagePictures();
 
 private:
   enum class TAddOutcome { Added, Skipped, Ended };
@@ -511,6 +559,8 @@ private:
   void SetOptionControlsEnabled(bool AEnabled);
   void MoveSelectedRow(int ADelta);
   void WireChromeEvents();
+  void WireDormantOperations();
+  void WireLinkImagePictures();
   // The row of converter task ATaskIndex in the current run; -1 when it has none.
   int RowOfTask(int ATaskIndex) const;
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
@@ -518,6 +568,8 @@ private:
   // first run (then task t is row t).
   std::vector<int> FTaskRows;
   void StartRename(bool AAskWhenNoRow);
+  // The row a rename started on: it gets the name when the box is left while no row is selected.
+  const gui::TListItem* FRenameRow = nullptr;
 
 public:
   // ---- player panel: the preview of the selected row's file, its controls and the snapshots ----------

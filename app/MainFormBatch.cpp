@@ -229,9 +229,12 @@ void TForm1::bsSkinButton12Click(TObject*) {
 void TForm1::SetOptionControlsEnabled(bool AEnabled) {
   for (TControl* control :
        std::initializer_list<TControl*>{&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox3, &bsSkinComboBox4,
-                                        &bsSkinComboBox9, &bsSkinComboBox10, &bsSkinOfficeComboBox1, &bsSkinButton5,
-                                        &bsSkinComboBox5, &bsSkinComboBox6, &bsSkinComboBox7, &bsSkinComboBox8})
+                                        &bsSkinComboBox9, &bsSkinComboBox10, &bsSkinOfficeComboBox2,
+                                        &bsSkinOfficeComboBox1, &bsSkinButton5, &bsSkinComboBox5, &bsSkinComboBox6,
+                                        &bsSkinComboBox7, &bsSkinComboBox8}) {
     control->SetEnabled(AEnabled);
+    if (control == &bsSkinOfficeComboBox2) control->Repaint();
+  }
 }
 
 void TForm1::Button22Click(TObject*) { SetOptionControlsEnabled(false); }

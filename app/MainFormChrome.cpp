@@ -64,3 +64,38 @@ void TForm1::WireChromeEvents() {
     control->OnMouseMove = showText("");
   bsSkinTabSheet3.OnMouseLeave = [this](TObject*) { bsSkinStatusPanel1.SetCaption(""); };
 }
+
+std::vector<TForm1::TLinkImagePictures> TForm1::LinkImagePictures() {
+  return {
+      {&bsSkinLinkImage1, &bsSkinLinkImage8, &bsSkinLinkImage10, &bsSkinLinkImage9},
+      {&bsSkinLinkImage2, &bsSkinLinkImage11, &bsSkinLinkImage13, &bsSkinLinkImage12},
+      {&bsSkinLinkImage3, &bsSkinLinkImage14, &bsSkinLinkImage16, &bsSkinLinkImage15},
+      {&bsSkinLinkImage4, &bsSkinLinkImage17, &bsSkinLinkImage19, &bsSkinLinkImage18},
+      {&bsSkinLinkImage5, &bsSkinLinkImage20, &bsSkinLinkImage22, &bsSkinLinkImage21},
+      {&bsSkinLinkImage6, &bsSkinLinkImage23, &bsSkinLinkImage25, &bsSkinLinkImage24},
+      {&bsSkinLinkImage7, &bsSkinLinkImage26, &bsSkinLinkImage28, &bsSkinLinkImage27},
+  };
+}
+
+// Runs after the status texts and the player's handlers are wired: each picture change comes before
+// the handler that was there.
+void TForm1::WireLinkImagePictures() {
+  for (const TLinkImagePictures& pictures : LinkImagePictures()) {
+    TLinkImage* image = pictures.Image;
+    image->OnMouseMove = [image, pictures, text = image->OnMouseMove](TObject* ASender, TShiftState AShift, int AX,
+                                                                       int AY) {
+      // While the left button is held the image stays pressed.
+      image->SetPicture((AShift & ssLeft) ? pictures.Pressed->Picture() : pictures.Over->Picture());
+      if (text) text(ASender, AShift, AX, AY);
+    };
+    image->OnMouseDown = [image, pictures, down = image->OnMouseDown](TObject* ASender, TMouseButton AButton,
+                                                                       TShiftState AShift, int AX, int AY) {
+      image->SetPicture(pictures.Pressed->Picture());
+      if (down) down(ASender, AButton, AShift, AX, AY);
+    };
+    image->OnMouseLeave = [image, pictures, leave = image->OnMouseLeave](TObject* ASender) {
+      image->SetPicture(pictures.Left->Picture());
+      if (leave) leave(ASender);
+    };
+  }
+}

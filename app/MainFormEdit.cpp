@@ -116,10 +116,12 @@ void TForm1::StartRename(bool AAskWhenNoRow) {
     if (AAskWhenNoRow) InfoBox(NothingToRenameText());
     return;
   }
-  // The box sits over the output column of the selected row (the list fills its panel from 0, 0).
+  // The box goes inside the list, over the output column of the selected row.
+  edt.SetParent(&lvFiles);
   const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;
-  edt.SetBounds(left, lvFiles.Top() + row->Top(), lvFiles.Column(3).Width, edt.Height());
+  edt.SetBounds(left, row->Top(), lvFiles.Column(3).Width, edt.Height());
   edt.SetText(std::filesystem::path(row->SubItem(file_row::siOutputName)).stem().string());
+  FRenameRow = row;
   edt.Show();
   edt.SetFocus();
 }
@@ -134,8 +136,15 @@ void TForm1::edtExit(TObject*) {
   const std::string ext = catalogue::OutputExtensionOfCaption(bsSkinOfficeComboBox1.ShownText());
   if (edt.Text().empty()) return;  // the name stays, and so does the box
   TListItem* row = lvFiles.Selected();
+  if (!row) {
+    // The selection went while renaming (a click beside the rows): the name goes to the row the
+    // rename started on, when it is still in the list.
+    for (int i = 0; i < lvFiles.Count() && !row; ++i)
+      if (&lvFiles.Item(i) == FRenameRow) row = &lvFiles.Item(i);
+  }
+  FRenameRow = nullptr;
   edt.Hide();
-  if (!row) return;  // the selection went while renaming: no row to give the name to
+  if (!row) return;
   const std::string name = edt.Text() + ext;
   row->SetSubItem(file_row::siOutputName, name);
   const int slot = row->Index();

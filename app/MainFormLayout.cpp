@@ -89,6 +89,7 @@ void TForm1::LayOutControls() {
   bsSkinSpeedButton3.SetHint("视频列表下移");
   bsSkinSpeedButton4.SetHint("视频列表上移");
   bsSkinSpeedButton5.SetHint("输出的视频重命名");
+  edt.SetBounds(0, 0, 80, lvFiles.RowHeight);
   edt.SetBordered(false);
   edt.SetVisible(false);
 
@@ -98,33 +99,51 @@ void TForm1::LayOutControls() {
   Image1.SetStretch(true);
   Image1.SetPicture(app_pictures::kEmptyList);
 
-  // The player group.
-  bsSkinPanel3.SetBounds(587, 115, 271, 227);
+  // The player group, with the screen Panel6 (a child of the window) over its upper area.
+  bsSkinPanel3.SetBounds(586, 121, 271, 227);
   bsSkinPanel3.SetCaptionMode(true);
-  Panel6.SetBounds(10, 24, 251, 136);
+  Panel6.SetBounds(595, 149, 251, 136);
   Panel6.SetColor(0x000000);
-  bsSkinSlider1.SetBounds(10, 164, 251, 20);
+  bsSkinSlider1.SetBounds(7, 164, 256, 26);
+  bsSkinSlider1.Increment = 5;
+  // The link images and their three pictures each (pointer over, pressed, pointer gone; the last is
+  // also the picture they start with), on an off-screen panel.
   struct LinkImage {
     TLinkImage* Control;
-    int Left;
+    int Left, Top, Width, Height;
     const char* Picture;
     const char* Hint;
   };
   const LinkImage linkImages[] = {
-      {&bsSkinLinkImage1, 20, app_pictures::kPlay, "播放"},
-      {&bsSkinLinkImage2, 58, app_pictures::kPause, "暂停"},
-      {&bsSkinLinkImage3, 96, app_pictures::kStop, "停止"},
-      {&bsSkinLinkImage4, 134, app_pictures::kMute, "静音"},
-      {&bsSkinLinkImage7, 134, app_pictures::kSoundOn, "取消声音"},
-      {&bsSkinLinkImage5, 190, app_pictures::kSnapshot, "捕捉视频快照"},
-      {&bsSkinLinkImage6, 228, app_pictures::kSnapshotSettings, "视频快照设置"},
+      {&bsSkinLinkImage1, 15, 192, 32, 29, app_pictures::kPlay, "播放"},
+      {&bsSkinLinkImage2, 53, 192, 28, 27, app_pictures::kPause, "暂停"},
+      {&bsSkinLinkImage3, 91, 192, 28, 27, app_pictures::kStop, "停止"},
+      {&bsSkinLinkImage4, 139, 190, 30, 27, app_pictures::kMute, "静音"},
+      {&bsSkinLinkImage7, 140, 190, 27, 29, app_pictures::kSoundOn, "静音"},
+      {&bsSkinLinkImage5, 189, 190, 28, 29, app_pictures::kSnapshot, "快照"},
+      {&bsSkinLinkImage6, 229, 190, 26, 29, app_pictures::kSnapshotSettings, "设置"},
   };
+  pnlLinkImages.SetBounds(kOffScreenLeft + 1060, 0, 120, 260);
+  int pictureIndex = 0;
   for (const LinkImage& image : linkImages) {
-    image.Control->SetBounds(image.Left, 190, 28, 28);
-    image.Control->SetPicture(image.Picture);
+    image.Control->SetBounds(image.Left, image.Top, image.Width, image.Height);
     image.Control->SetHint(image.Hint);
+    image.Control->SetShowHint(true);
+    image.Control->SetPicture(image.Picture);
   }
-  bsSkinLinkImage7.SetVisible(false);
+  for (const TLinkImagePictures& pictures : LinkImagePictures()) {
+    const std::string picture = pictures.Image->Picture();
+    pictures.Over->SetPicture(picture + app_pictures::kOverSuffix);
+    pictures.Pressed->SetPicture(picture + app_pictures::kPressedSuffix);
+    pictures.Left->SetPicture(picture);
+    for (TLinkImage* copy : {pictures.Over, pictures.Left, pictures.Pressed}) {
+      copy->SetBounds(4 + (pictureIndex % 3) * 36, 4 + (pictureIndex / 3) * 34, pictures.Image->Width(),
+                      pictures.Image->Height());
+      ++pictureIndex;
+    }
+  }
+  // Both sound images start visible at one place; the mute image lies on top and takes the clicks.
+  bsSkinLinkImage4.BringToFront();
 
   // The page control of the output settings.
   bsSkinPageControl1.SetBounds(6, 346, 575, 112);
@@ -171,7 +190,7 @@ void TForm1::LayOutControls() {
   bsSkinCheckRadioBox8.SetBounds(12, 14, 260, 22);
 
   // The batch panel: pause and resume share one place.
-  bsSkinPanel7.SetBounds(587, 346, 272, 108);
+  bsSkinPanel7.SetBounds(586, 352, 272, 108);
   bsSkinButton2.SetBounds(10, 8, 252, 52);
   bsSkinButton2.SetGlyph(app_pictures::kStart);
   bsSkinButton2.SetHint("开始转换视频和音频");

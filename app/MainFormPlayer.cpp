@@ -37,7 +37,7 @@ void TForm1::WirePlayerEvents() {
   MenuItem1.OnClick = clickOf(&TForm1::MenuItem1Click);
   MenuItem2.OnClick = clickOf(&TForm1::MenuItem2Click);
   for (TMenuItem* item : {&BMP1, &JPG1, &GIF1, &PNG1}) item->SetRadioItem(true);
-  BMP1.SetChecked(true);
+  FSnapshots.MarkStoredPictureType();  // the stored type from the start, not BMP whatever is stored
   BMP1.OnClick = clickOf(&TForm1::BMP1Click);
   JPG1.OnClick = clickOf(&TForm1::JPG1Click);
   GIF1.OnClick = clickOf(&TForm1::GIF1Click);

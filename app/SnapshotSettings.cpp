@@ -49,6 +49,12 @@ std::string ReadSnapshotPicture(TProgramContext& AContext) {
   return "BMP";
 }
 
+std::string StoredSnapshotPicture(TProgramContext& AContext) {
+  std::optional<std::string> stored =
+      AContext.OptionFile().Read(option_ini::kSnapShotSection, option_ini::kSnapShotPictureKey);
+  return stored && IsPictureType(*stored) ? *stored : "BMP";
+}
+
 void WriteSnapshotPicture(TProgramContext& AContext, const std::string& APicture) {
   AContext.OptionFile().Write(option_ini::kSnapShotSection, option_ini::kSnapShotPictureKey,
                               IsPictureType(APicture) ? APicture : "BMP");

@@ -21,5 +21,7 @@ void WriteSnapshotFolder(TProgramContext& AContext, const std::string& AFolder);
 
 // "Picture": "BMP", "JPG", "GIF" or "PNG"; a missing or other value writes "BMP" and gives it.
 std::string ReadSnapshotPicture(TProgramContext& AContext);
+// "Picture" as stored, without writing anything: "BMP" for a missing or other value.
+std::string StoredSnapshotPicture(TProgramContext& AContext);
 // Stores APicture as "Picture" (one of the four texts; anything else stores "BMP").
 void WriteSnapshotPicture(TProgramContext& AContext, const std::string& APicture);

@@ -75,6 +75,8 @@ std::optional<std::string> TSnapshots::TakeSnapshot(const TBitmap& AFrame, const
 
 std::string TSnapshots::ShowPictureType() { return FindPictureType(); }
 
+void TSnapshots::MarkStoredPictureType() { MarkPictureType(StoredSnapshotPicture(FContext)); }
+
 void TSnapshots::ChoosePictureType(const std::string& APicture) {
   WriteSnapshotPicture(FContext, APicture);
   MarkPictureType(APicture);

@@ -61,6 +61,10 @@ public:
   // checks its item. Gives the type.
   std::string ShowPictureType();
 
+  // Checks the item of the stored picture type ("BMP" when none is stored) and writes nothing: the
+  // window's creation shows the type that the snapshots will use.
+  void MarkStoredPictureType();
+
   // A picture-type item: stores APicture ("BMP", "JPG", "GIF" or "PNG") and checks its item.
   void ChoosePictureType(const std::string& APicture);
 

@@ -10,6 +10,7 @@ PACKAGES=(
   libswscale-dev libswresample-dev libavcodec-extra
   libsdl1.2-dev
   qt6-base-dev
+  qt6-translations-l10n
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev
   fonts-wqy-microhei
   xvfb xauth

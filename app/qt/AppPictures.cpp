@@ -308,15 +308,32 @@ void RegisterAppPictures() {
   Register(app_pictures::kPause, 20, Badge(QColor(220, 150, 40), PauseSymbol));
   Register(app_pictures::kResume, 20, Badge(QColor(50, 150, 80), PlaySymbol));
 
-  Register(app_pictures::kPlay, 28, Badge(QColor(50, 130, 200), PlaySymbol));
-  Register(app_pictures::kMute, 28, Badge(QColor(50, 130, 200), [](QPainter& APainter, const QRectF& ARect) {
-             SpeakerSymbol(APainter, ARect, false);
-           }));
-  Register(app_pictures::kSoundOn, 28, Badge(QColor(150, 150, 160), [](QPainter& APainter, const QRectF& ARect) {
-             SpeakerSymbol(APainter, ARect, true);
-           }));
-  Register(app_pictures::kSnapshot, 28, Badge(QColor(50, 130, 200), CameraSymbol));
-  Register(app_pictures::kSnapshotSettings, 28, Badge(QColor(50, 130, 200), GearSymbol));
+  // The player's link images: the picture, and its looks with the pointer over it and pressed.
+  const auto mute = [](QPainter& APainter, const QRectF& ARect) { SpeakerSymbol(APainter, ARect, false); };
+  const auto soundOn = [](QPainter& APainter, const QRectF& ARect) { SpeakerSymbol(APainter, ARect, true); };
+  const struct {
+    const char* Key;
+    QColor Colour;
+    TDraw Symbol;
+    bool Own;  // false: the batch panel's picture of the same key is used as it is
+  } linkImages[] = {
+      {app_pictures::kPlay, QColor(50, 130, 200), PlaySymbol, true},
+      {app_pictures::kPause, QColor(220, 150, 40), PauseSymbol, false},
+      {app_pictures::kStop, QColor(200, 60, 70), StopSymbol, false},
+      {app_pictures::kMute, QColor(50, 130, 200), mute, true},
+      {app_pictures::kSoundOn, QColor(150, 150, 160), soundOn, true},
+      {app_pictures::kSnapshot, QColor(50, 130, 200), CameraSymbol, true},
+      {app_pictures::kSnapshotSettings, QColor(50, 130, 200), GearSymbol, true},
+  };
+  for (const auto& image : linkImages) {
+    if (image.Own) Register(image.Key, 28, Badge(image.Colour, image.Symbol));
+    Register((std::string(image.Key) + app_pictures::kOverSuffix).c_str(), 28, Badge(image.Colour.lighter(125), image.Symbol));
+    Register((std::string(image.Key) + app_pictures::kPressedSuffix).c_str(), 28,
+             [image](QPainter& APainter, const QRectF& ARect) {
+               // Darker and one pixel down and right, as if pushed in.
+               Badge(image.Colour.darker(130), image.Symbol)(APainter, ARect.adjusted(1, 1, 0, 0));
+             });
+  }
 
   for (int index = 0; index < 2; ++index) {
     QColor colour = index == 0 ? QColor(40, 130, 200) : QColor(230, 140, 40);

@@ -86,7 +86,7 @@ void TMenuSpeedButton::UserClick() {
   Click();
   TPoint at = ClientToScreen(TPoint{0, Height()});
   if (FImagesMenu)
-    FImagesMenu->Popup(at.X, at.Y);
+    FImagesMenu->Popup(at.X, at.Y, ClientToScreen(TPoint{0, 0}).Y);
   else if (FPopupMenu)
     FPopupMenu->Popup(at.X, at.Y);
 }

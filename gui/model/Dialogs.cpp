@@ -1,5 +1,8 @@
 #include "gui/model/Dialogs.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "gui/model/Form.h"
 #include "gui/model/Skins.h"
 
@@ -101,10 +104,19 @@ bool TSavePictureDialog::Execute() {
   request.InitialDir = InitialDir;
   request.FileName = FileName;
   request.OverwritePrompt = OverwritePrompt;
+  request.PathMustExist = PathMustExist;
+  request.Resizable = EnableSizing;
   std::optional<TSavePictureAnswer> answer = Application().Dialogs().SavePicture(request);
   if (!answer || answer->FileName.empty()) return false;
   FileName = answer->FileName;
   FilterIndex = answer->FilterIndex;
+  std::string extension = std::filesystem::path(FileName).extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  auto lower = [](std::string AText) {
+    for (char& c : AText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return AText;
+  };
+  ExtensionDifferent = lower(extension) != lower(DefaultExt);
   return true;
 }
 

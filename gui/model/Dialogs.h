@@ -56,6 +56,8 @@ struct TSavePictureRequest {
   std::string InitialDir;
   std::string FileName;
   bool OverwritePrompt = true;
+  bool PathMustExist = false;  // a name in a folder that does not exist is refused
+  bool Resizable = true;       // the user can resize the dialog
 };
 
 struct TSavePictureAnswer {
@@ -153,8 +155,14 @@ public:
   std::string DefaultExt;  // without the dot
   std::string InitialDir;
   bool OverwritePrompt = true;
+  bool PathMustExist = false;
+  bool EnableSizing = true;
+  // Hides a dialog's "open as read-only" box; the dialogs here have none, so it changes nothing.
+  bool HideReadOnly = false;
 
   std::string FileName;
+  // After a confirmed Execute: the chosen name's extension is not DefaultExt (case ignored).
+  bool ExtensionDifferent = false;
 
   bool Execute();
 };

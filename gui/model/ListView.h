@@ -78,9 +78,10 @@ private:
 
 using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
 
-class TListView : public TControl {
+// A list view is a windowed control that can hold other controls (an edit box placed over a cell).
+class TListView : public TWinControl {
 public:
-  TListView(TWinControl* AParent, std::string AName) : TControl(AParent, std::move(AName)) {}
+  TListView(TWinControl* AParent, std::string AName) : TWinControl(AParent, std::move(AName)) {}
   ~TListView() override;
   TControlKind Kind() const override { return TControlKind::ListView; }
 

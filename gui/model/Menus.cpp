@@ -148,10 +148,11 @@ const TImagesMenuItem* TImagesMenu::SelectedItem() const {
   return FItemIndex >= 0 && FItemIndex < Count() ? &FItems[static_cast<std::size_t>(FItemIndex)] : nullptr;
 }
 
-void TImagesMenu::Popup(int AX, int AY) {
+void TImagesMenu::Popup(int AX, int AY, std::optional<int> AOpenerTop) {
   FOpen = true;
   FIndexAtOpen = FItemIndex;
   FPopupPoint = TPoint{AX, AY};
+  FPopupOpenerTop = AOpenerTop.value_or(AY);
   Changed(TChangeKind::Popup);
 }
 

@@ -1,6 +1,7 @@
 // Menus: the main menu and its bar, pop-up menus and the picture menu.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,10 +164,13 @@ public:
   int ColumnsCount = 3;
   bool ShowHints = true;
 
-  // Opens the menu at a screen position (the view shows it).
-  void Popup(int AX, int AY);
+  // Opens the menu at a screen position (the view shows it). AOpenerTop: the screen y of the top of
+  // the control that opens it, where the view may open it upwards when there is no room below (AY when
+  // not given).
+  void Popup(int AX, int AY, std::optional<int> AOpenerTop = std::nullopt);
   bool IsOpen() const { return FOpen; }
   TPoint PopupPoint() const { return FPopupPoint; }
+  int PopupOpenerTop() const { return FPopupOpenerTop; }
   // The user picks item AIndex (the menu closes). Also accepted while the menu is not open: the item
   // current at that moment counts as the one it opened with.
   void UserPick(int AIndex);
@@ -182,6 +186,7 @@ private:
   bool FOpen = false;
   int FIndexAtOpen = -1;
   TPoint FPopupPoint;
+  int FPopupOpenerTop = 0;
 };
 
 }  // namespace gui

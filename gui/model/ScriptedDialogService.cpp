@@ -62,6 +62,7 @@ std::vector<TShownDialog> TScriptedDialogService::Messages() const {
 }
 
 std::optional<TScriptedDialogService::Answer> TScriptedDialogService::Take(TDialogKind AKind) {
+  if (WhileShown) WhileShown();
   if (FAnswers.empty()) return std::nullopt;
   if (FAnswers.front().Kind != AKind)
     throw Exception(std::string("Scripted dialogs: shown: ") + DialogKindName(AKind) +
@@ -103,6 +104,9 @@ std::optional<TSavePictureAnswer> TScriptedDialogService::SavePicture(const TSav
   shown.Folder = ARequest.InitialDir;
   shown.FileName = ARequest.FileName;
   shown.DefaultExt = ARequest.DefaultExt;
+  shown.OverwritePrompt = ARequest.OverwritePrompt;
+  shown.PathMustExist = ARequest.PathMustExist;
+  shown.Resizable = ARequest.Resizable;
   FShown.push_back(shown);
   std::optional<Answer> answer = Take(TDialogKind::SavePicture);
   if (!answer || !answer->Accepted) return std::nullopt;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct TShownDialog {
   std::string FileName;
   std::string DefaultExt;
   bool MultiSelect = false;
+  bool OverwritePrompt = false;  // save picture dialog
+  bool PathMustExist = false;
+  bool Resizable = false;
   int CurrentSkin = -1;
   std::vector<std::string> SkinNames;
 };
@@ -49,6 +53,10 @@ public:
   void AnswerMessage(TModalResult AResult);
 
   std::size_t PendingAnswers() const { return FAnswers.size(); }
+
+  // Runs while each dialog or box is up, before it answers: a test lets its toolkit's event loop run
+  // here, as a real modal dialog does.
+  std::function<void()> WhileShown;
 
   // Log, oldest first.
   const std::vector<TShownDialog>& Shown() const { return FShown; }

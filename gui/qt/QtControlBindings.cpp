@@ -174,10 +174,9 @@ public:
     tabs->setFocusPolicy(Qt::TabFocus);
     QObject::connect(tabs, &QTabWidget::currentChanged, this, [this](int AIndex) {
       if (FSyncing) return;
-      Guarded([&] {
-        if (auto* model = static_cast<TPageControl*>(Model())) model->UserSelectPage(AIndex);
-      });
-      SyncPage();  // the model may keep another page
+      // the model may keep another page
+      if (GuardedAlive(this, [&] { if (auto* model = static_cast<TPageControl*>(Model())) model->UserSelectPage(AIndex); }))
+        SyncPage();
     });
   }
 
@@ -346,8 +345,8 @@ public:
   TCheckBoxBinding(TFormBinding& AForm, TCheckBox& AModel, QWidget* AParent)
       : TControlBinding(AForm, AModel, new QCheckBox(AParent)) {
     QObject::connect(static_cast<QCheckBox*>(Widget()), &QCheckBox::clicked, this, [this] {
-      Guarded([this] { if (Model()) Model()->UserClick(); });
-      SyncState();  // the box shows the model's state, whatever Qt toggled
+      // the box shows the model's state, whatever Qt toggled
+      if (GuardedAlive(this, [this] { if (Model()) Model()->UserClick(); })) SyncState();
     });
   }
   void SyncAll() override {
@@ -377,8 +376,7 @@ public:
     auto* radio = static_cast<QRadioButton*>(Widget());
     radio->setAutoExclusive(false);  // the model keeps the group
     QObject::connect(radio, &QRadioButton::clicked, this, [this] {
-      Guarded([this] { if (Model()) Model()->UserClick(); });
-      SyncState();
+      if (GuardedAlive(this, [this] { if (Model()) Model()->UserClick(); })) SyncState();
     });
   }
   void SyncAll() override {
@@ -439,8 +437,8 @@ public:
       : TControlBinding(AForm, AModel, new QLineEdit(AParent)) {
     auto* edit = static_cast<QLineEdit*>(Widget());
     QObject::connect(edit, &QLineEdit::textEdited, this, [this](const QString& AText) {
-      Guarded([&] { if (auto* model = static_cast<TEdit*>(Model())) model->UserSetText(AText.toStdString()); });
-      SyncText();
+      if (GuardedAlive(this, [&] { if (auto* model = static_cast<TEdit*>(Model())) model->UserSetText(AText.toStdString()); }))
+        SyncText();
     });
   }
   void SyncAll() override {
@@ -452,6 +450,9 @@ public:
     TControlBinding::Sync(AChange);
     if (AChange.Kind == TChangeKind::Caption) SyncText();
     if (AChange.Kind == TChangeKind::Appearance) SyncLook();
+    // An edit given the focus by code selects its text, so that typing replaces it.
+    if (AChange.Kind == TChangeKind::Focus && Widget())
+      static_cast<QLineEdit*>(Widget())->selectAll();
   }
 
 private:
@@ -559,14 +560,14 @@ public:
     }
     QObject::connect(slider, &QSlider::valueChanged, this, [this](int AValue) {
       if (FSyncing) return;
-      Guarded([&] {
+      bool alive = GuardedAlive(this, [&] {
         if (!Model()) return;
         if (Model()->Kind() == TControlKind::TrackBar)
           static_cast<TTrackBar*>(Model())->UserSetPosition(AValue);
         else
           static_cast<TSlider*>(Model())->UserSetValue(AValue);
       });
-      SyncValue();
+      if (alive) SyncValue();
     });
   }
   void SyncAll() override {

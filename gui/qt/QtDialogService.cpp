@@ -33,6 +33,33 @@ QString StartFolder(const std::string& AFolder, const std::string& AFileName) {
   return Q(platform::HomeFolder());
 }
 
+// A file dialog that shows only the descriptions of its filters (the windows' own texts) and matches
+// their patterns whatever the letter case of a name. A save dialog can refuse names in folders that
+// do not exist.
+class TFileDialog : public QFileDialog {
+public:
+  TFileDialog(QWidget* AParent, const QString& ATitle, const QString& AFolder) : QFileDialog(AParent, ATitle, AFolder) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setFilter(filter() & ~QDir::CaseSensitive);
+  }
+
+  bool PathMustExist = false;
+
+protected:
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (PathMustExist && acceptMode() == QFileDialog::AcceptSave && !files.isEmpty()) {
+      const QFileInfo file(files.first());
+      if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+        QMessageBox::warning(this, windowTitle(), file.absolutePath() + "\n路径不存在。\n请检查路径是否正确。");
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 int FilterIndexOf(const QStringList& AFilters, const QString& AChosen) {
   int index = static_cast<int>(AFilters.indexOf(AChosen));
   return index >= 0 ? index + 1 : 1;
@@ -45,30 +72,13 @@ void Localise(QDialogButtonBox* ABox) {
 
 }  // namespace
 
-QString CaseFreePattern(const std::string& APattern) {
-  if (APattern == "*.*") return "*";  // every file, also one without an extension
-  QString pattern = Q(APattern);
-  QString result;
-  for (QChar c : pattern) {
-    if (c.isLetter() && c.toLower() != c.toUpper()) {
-      result += '[';
-      result += c.toLower();
-      result += c.toUpper();
-      result += ']';
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
 QStringList QtNameFilters(const std::vector<TFileFilter>& AFilters) {
   QStringList filters;
   for (const TFileFilter& filter : AFilters) {
     QStringList patterns;
-    for (const std::string& pattern : filter.Patterns) {
-      QString free = CaseFreePattern(pattern);
-      if (!patterns.contains(free)) patterns << free;
+    for (const std::string& text : filter.Patterns) {
+      const QString pattern = text == "*.*" ? QString("*") : Q(text);  // "*.*": also names without a dot
+      if (!patterns.contains(pattern, Qt::CaseInsensitive)) patterns << pattern;
     }
     if (patterns.isEmpty()) patterns << "*";
     QString description = Q(filter.Description).trimmed();
@@ -79,8 +89,7 @@ QStringList QtNameFilters(const std::vector<TFileFilter>& AFilters) {
 }
 
 std::optional<TOpenFilesAnswer> TQtDialogService::OpenFiles(const TOpenFilesRequest& ARequest) {
-  QFileDialog dialog(DialogParent(), Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  TFileDialog dialog(DialogParent(), Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(ARequest.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   QStringList filters = QtNameFilters(ARequest.Filters);
@@ -107,10 +116,11 @@ std::optional<std::string> TQtDialogService::SelectFolder(const TSelectFolderReq
 }
 
 std::optional<TSavePictureAnswer> TQtDialogService::SavePicture(const TSavePictureRequest& ARequest) {
-  QFileDialog dialog(DialogParent(), Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  TFileDialog dialog(DialogParent(), Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.PathMustExist = ARequest.PathMustExist;
+  dialog.setSizeGripEnabled(ARequest.Resizable);
   if (!ARequest.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!ARequest.DefaultExt.empty()) dialog.setDefaultSuffix(Q(ARequest.DefaultExt));
   QStringList filters = QtNameFilters(ARequest.Filters);

@@ -2,7 +2,7 @@
 //
 // File dialogs are Qt's own (not the desktop's), so that they follow the skin and match file names
 // without regard to case: the filters of the windows name extensions in capitals ("*.AVI"), which on
-// Linux would hide "clip.avi".
+// Linux would otherwise hide "clip.avi". They show the filters' descriptions, the windows' own texts.
 #pragma once
 
 #include <QString>
@@ -14,10 +14,9 @@ namespace gui::qt {
 
 class TQtHost;
 
-// "*.AVI" -> "*.[aA][vV][iI]": a pattern that matches whatever the case of the name. "*.*" (every
-// file) becomes "*", so that names without an extension are offered too.
-QString CaseFreePattern(const std::string& APattern);
-// One Qt name filter per entry: "description (pattern pattern ...)".
+// One Qt name filter per entry: "description (pattern pattern ...)", the patterns as the entry gives
+// them (one of two that differ in letter case only); "*.*" (every file) becomes "*", so that names
+// without an extension are offered too.
 QStringList QtNameFilters(const std::vector<TFileFilter>& AFilters);
 
 class TQtDialogService : public IDialogService {

@@ -70,6 +70,12 @@ void Guarded(const std::function<void()>& ACall) {
   }
 }
 
+bool GuardedAlive(QObject* AOwner, const std::function<void()>& ACall) {
+  QPointer<QObject> owner(AOwner);
+  Guarded(ACall);
+  return !owner.isNull();
+}
+
 // ---- TControlBinding -----------------------------------------------------------------------------
 
 TControlBinding::TControlBinding(TFormBinding& AForm, TControl& AModel, QWidget* AWidget)
@@ -126,7 +132,7 @@ bool TControlBinding::eventFilter(QObject* AWatched, QEvent* AEvent) {
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(AEvent);
       QPoint p = local(e->position());
-      Guarded([&] { if (FModel) FModel->UserMouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+      GuardedAlive(this, [&] { if (FModel) FModel->UserMouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
       break;
     }
     case QEvent::MouseButtonPress:
@@ -137,10 +143,10 @@ bool TControlBinding::eventFilter(QObject* AWatched, QEvent* AEvent) {
       QPoint p = local(e->position());
       TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
       if (AEvent->type() == QEvent::MouseButtonDblClick) {
-        Guarded([&] { if (FModel) FModel->UserDblClick(); });
+        if (!GuardedAlive(this, [&] { if (FModel) FModel->UserDblClick(); })) return true;
         shift |= ssDouble;
       }
-      Guarded([&] { if (FModel) FModel->UserMouseDown(button, shift, p.x(), p.y()); });
+      if (!GuardedAlive(this, [&] { if (FModel) FModel->UserMouseDown(button, shift, p.x(), p.y()); })) return true;
       if (button == mbLeft) FPressedInside = true;
       break;
     }
@@ -149,7 +155,10 @@ bool TControlBinding::eventFilter(QObject* AWatched, QEvent* AEvent) {
       TMouseButton button;
       if (!ButtonOf(e->button(), button)) break;
       QPoint p = local(e->position());
-      Guarded([&] { if (FModel) FModel->UserMouseUp(button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+      if (!GuardedAlive(this, [&] {
+            if (FModel) FModel->UserMouseUp(button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+          }))
+        return true;
       bool click = button == mbLeft && FPressedInside && FWidget && FWidget->rect().contains(p);
       if (button == mbLeft) FPressedInside = false;
       if (click && ClicksFromPointer()) Guarded([&] { if (FModel) FModel->UserClick(); });

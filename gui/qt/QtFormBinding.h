@@ -34,6 +34,11 @@ class TQtHost;
 // none ever reaches Qt. Every call from Qt into the models goes through here.
 void Guarded(const std::function<void()>& ACall);
 
+// Runs ACall through Guarded and tells whether AOwner still exists afterwards. A handler may open a
+// dialog, whose event loop can destroy menus, pop-ups and bindings (a pop-up menu is disposed once it
+// has closed); the caller touches nothing of AOwner when this returns false.
+bool GuardedAlive(QObject* AOwner, const std::function<void()>& ACall);
+
 // Binding of one control to its widget.
 class TControlBinding : public QObject, public IControlView {
   Q_OBJECT

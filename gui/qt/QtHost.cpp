@@ -5,9 +5,12 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <atomic>
 
 #include "gui/model/Skins.h"
+#include "gui/qt/QtNativePanel.h"
 #include "gui/qt/QtSkins.h"
 #include "platform/MainThread.h"
 
@@ -42,10 +45,22 @@ void ChooseFont(QApplication& AApplication) {
   }
 }
 
+// The catalogue of Qt's own texts in Simplified Chinese ("qt_zh_CN" names the base, widget and other
+// module catalogues), from Qt's translations folder.
+std::unique_ptr<QTranslator> LoadQtChinese() {
+  auto translator = std::make_unique<QTranslator>();
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"qt_zh_CN", "qtbase_zh_CN"})
+    if (translator->load(QString::fromLatin1(name), folder)) return translator;
+  return nullptr;
+}
+
 }  // namespace
 
 TQtHost::TQtHost(QApplication& AApplication) : FApplication(AApplication) {
   platform::MarkMainThread();
+  FQtTranslator = LoadQtChinese();
+  FQtTranslated = FQtTranslator && QCoreApplication::installTranslator(FQtTranslator.get());
   QApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   ChooseFont(AApplication);
@@ -84,6 +99,7 @@ TQtHost::~TQtHost() {
   FFormListeners.clear();
   FForms.clear();
   FApplication.removeEventFilter(this);
+  if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
 }
 
 TFormBinding& TQtHost::Bind(TFormModel& AForm) {
@@ -122,6 +138,14 @@ void TQtHost::ApplySkin(int AIndex) {
   if (AIndex < 0 || AIndex >= kSkinCount || AIndex == FSkin) return;
   FSkin = AIndex;
   FApplication.setStyleSheet(SkinStyleSheet(AIndex));
+  // Every window repainted whole, the screens that another library draws into included: their own
+  // drawing is asked for again, so that no picture of the skin before stays anywhere.
+  for (auto& [form, binding] : FForms) {
+    QWidget* window = binding ? binding->Window() : nullptr;
+    if (!window) continue;
+    window->update();
+    for (TNativePanelWidget* screen : window->findChildren<TNativePanelWidget*>()) screen->update();
+  }
 }
 
 int TQtHost::Run() {

@@ -7,7 +7,9 @@
 //  - installs the Qt dialog service, the modal runner, the cursor position and the termination of the
 //    event loop into the application object (gui::Application());
 //  - binds forms to windows and keeps those bindings;
-//  - applies the skins as style sheets.
+//  - applies the skins as style sheets;
+//  - installs Qt's own Simplified-Chinese translation (from the Qt translations package), so that Qt's
+//    standard dialogs and buttons speak the program's language.
 //
 // Main thread only (except the wake hook, which any thread may trigger).
 #pragma once
@@ -21,6 +23,7 @@
 #include "gui/qt/QtFormBinding.h"
 
 class QApplication;
+class QTranslator;
 
 namespace gui::qt {
 
@@ -49,6 +52,9 @@ public:
   // Runs the event loop until Application().Terminate(); returns the loop's exit code.
   int Run();
 
+  // True when Qt's Simplified-Chinese translation was found and installed.
+  bool QtTranslated() const { return FQtTranslated; }
+
 protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
@@ -60,6 +66,8 @@ private:
   std::unordered_map<const TFormModel*, std::unique_ptr<TFormBinding>> FForms;
   std::unordered_map<const TFormModel*, int> FFormListeners;
   int FSkin = -1;
+  std::unique_ptr<QTranslator> FQtTranslator;
+  bool FQtTranslated = false;
 };
 
 }  // namespace gui::qt

@@ -56,8 +56,8 @@ public:
     combo->setEditable(false);
     // activated: a pick by the user (list, keys or wheel), never a change by code.
     QObject::connect(combo, &QComboBox::activated, this, [this](int AIndex) {
-      Guarded([&] { if (auto* model = static_cast<TComboBox*>(Model())) model->UserSelect(AIndex); });
-      SyncIndex();
+      if (GuardedAlive(this, [&] { if (auto* model = static_cast<TComboBox*>(Model())) model->UserSelect(AIndex); }))
+        SyncIndex();
     });
   }
   void SyncAll() override {
@@ -198,8 +198,8 @@ public:
     };
     // activated comes for every pick in the list, also of the current item, and never from code.
     QObject::connect(combo, &QComboBox::activated, this, [this](int AIndex) {
-      Guarded([&] { if (auto* model = static_cast<TOfficeComboBox*>(Model())) model->UserSelect(AIndex); });
-      SyncIndex();
+      if (GuardedAlive(this, [&] { if (auto* model = static_cast<TOfficeComboBox*>(Model())) model->UserSelect(AIndex); }))
+        SyncIndex();
     });
   }
   ~TOfficeComboBinding() override {
@@ -387,16 +387,16 @@ public:
       auto* tree = static_cast<QTreeView*>(Widget());
       QModelIndexList rows = tree->selectionModel()->selectedRows();
       int row = rows.isEmpty() ? -1 : rows.first().row();
-      Guarded([&] { if (auto* model = static_cast<TListView*>(Model())) model->UserSelect(row); });
-      SyncSelection();
+      if (GuardedAlive(this, [&] { if (auto* model = static_cast<TListView*>(Model())) model->UserSelect(row); }))
+        SyncSelection();
     });
     QObject::connect(view->header(), &QHeaderView::sectionResized, this, [this](int ASection, int, int ASize) {
       if (FSyncing) return;
-      Guarded([&] {
+      bool alive = GuardedAlive(this, [&] {
         if (auto* model = static_cast<TListView*>(Model()); model && ASection < model->ColumnCount())
           model->UserSetColumnWidth(ASection, ASize);
       });
-      SyncColumns();
+      if (alive) SyncColumns();
     });
     QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int AValue) {
       if (auto* model = static_cast<TListView*>(Model())) model->SetTopIndex(AValue);
@@ -448,10 +448,13 @@ protected:
       if (AEvent->type() == QEvent::MouseButtonPress) {
         // A click outside every row takes the selection away, as in the skinned list.
         auto* e = static_cast<QMouseEvent*>(AEvent);
-        if (!view->indexAt(e->position().toPoint()).isValid())
-          Guarded([&] { if (auto* model = static_cast<TListView*>(Model())) model->UserSelect(-1); });
+        if (!view->indexAt(e->position().toPoint()).isValid() &&
+            !GuardedAlive(this, [&] { if (auto* model = static_cast<TListView*>(Model())) model->UserSelect(-1); }))
+          return true;
       }
+      QPointer<QObject> self(this);
       bool handled = TControlBinding::eventFilter(AWatched, AEvent);
+      if (!self) return true;
       if (AEvent->type() == QEvent::MouseButtonRelease &&
           static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton &&
           view->viewport()->rect().contains(static_cast<QMouseEvent*>(AEvent)->position().toPoint()))
@@ -511,8 +514,8 @@ public:
     WatchPointer(list->viewport());
     QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int ARow) {
       if (FSyncing) return;
-      Guarded([&] { if (auto* model = static_cast<TListBox*>(Model())) model->UserSelect(ARow); });
-      SyncIndex();
+      if (GuardedAlive(this, [&] { if (auto* model = static_cast<TListBox*>(Model())) model->UserSelect(ARow); }))
+        SyncIndex();
     });
   }
   void SyncAll() override {

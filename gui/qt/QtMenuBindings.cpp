@@ -2,12 +2,16 @@
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QHideEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <list>
 
 #include "gui/model/Menus.h"
@@ -46,6 +50,11 @@ public:
     if (FRoot) FRoot->RemoveListener(FRootListener);
   }
 
+  // True while an item's click runs (it may be inside a dialog's event loop).
+  bool Clicking() const { return FClicking > 0; }
+  // Runs after each click that left this object alive.
+  std::function<void()> AfterClick;
+
 private:
   struct TEntry {
     TMenuItem* Item;
@@ -58,7 +67,11 @@ private:
     FRebuildPending = true;
     QTimer::singleShot(0, this, [this] {
       FRebuildPending = false;
-      Build();
+      // Never under a click in progress: its menu and action are still on the call stack.
+      if (Clicking())
+        FRebuildAfterClick = true;
+      else
+        Build();
     });
   }
 
@@ -95,10 +108,7 @@ private:
       } else {
         action = new QAction(Q(item->Caption()), ATarget);
         ATarget->addAction(action);
-        QObject::connect(action, &QAction::triggered, this, [this, item] {
-          Guarded([&] { if (Alive(item)) item->UserClick(); });
-          SyncAll();  // Qt toggles checkable actions itself; the items decide
-        });
+        QObject::connect(action, &QAction::triggered, this, [this, item] { Click(item); });
       }
       FEntries.push_back(TEntry{item, action});
       TEntry& entry = FEntries.back();
@@ -114,6 +124,22 @@ private:
       });
       SyncAction(entry);
     }
+  }
+
+  // The user picked AItem. The click may open a dialog whose event loop runs while the menu's own
+  // event handling is still on the call stack: this object may be destroyed meanwhile (its owner goes),
+  // and is then not touched again; rebuilding waits until the click is over.
+  void Click(TMenuItem* AItem) {
+    ++FClicking;
+    if (!GuardedAlive(this, [&] { if (Alive(AItem)) AItem->UserClick(); })) return;
+    --FClicking;
+    SyncAll();  // Qt toggles checkable actions itself; the items decide
+    if (Clicking()) return;
+    if (FRebuildAfterClick) {
+      FRebuildAfterClick = false;
+      ScheduleRebuild();
+    }
+    if (AfterClick) AfterClick();
   }
 
   bool Alive(const TMenuItem* AItem) const {
@@ -149,6 +175,8 @@ private:
   std::list<TEntry> FEntries;  // stable addresses: listeners keep references
   std::vector<QPointer<QMenu>> FSubMenus;
   bool FRebuildPending = false;
+  bool FRebuildAfterClick = false;
+  int FClicking = 0;
 };
 
 // ---- main menu bar -------------------------------------------------------------------------------
@@ -202,6 +230,7 @@ public:
 
 private:
   void Dispose() {
+    FDisposeAfterClick = false;
     FActions.reset();
     delete FMenu.data();
   }
@@ -212,12 +241,23 @@ private:
     auto* menu = new QMenu(FForm.Window());
     FMenu = menu;
     FActions = std::make_unique<TMenuActions>(FModel->Items(), menu, FModel->Images(), nullptr);
-    // Disposed later: the menu hides before it triggers the picked action.
-    QObject::connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+    // Disposed later: the menu hides before it triggers the picked action, and the action's click
+    // may run a dialog's event loop; the menu goes once that click is over.
+    auto disposeLater = [this, menu] {
       QTimer::singleShot(0, this, [this, menu] {
-        if (FMenu == menu) Dispose();
+        if (FMenu != menu) return;
+        if (FActions && FActions->Clicking())
+          FDisposeAfterClick = true;
+        else
+          Dispose();
       });
-    });
+    };
+    FActions->AfterClick = [this, disposeLater] {
+      if (!FDisposeAfterClick) return;
+      FDisposeAfterClick = false;
+      disposeLater();
+    };
+    QObject::connect(menu, &QMenu::aboutToHide, this, disposeLater);
     TPoint at = FModel->PopupPoint();
     menu->popup(QPoint(at.X, at.Y));
   }
@@ -227,6 +267,7 @@ private:
   int FListener = 0;
   QPointer<QMenu> FMenu;
   std::unique_ptr<TMenuActions> FActions;
+  bool FDisposeAfterClick = false;
 };
 
 // ---- picture menu --------------------------------------------------------------------------------
@@ -259,8 +300,27 @@ public:
       button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
       if (AModel.ShowHints) button->setToolTip(Q(item.Hint.empty() ? item.Caption : item.Hint));
       QObject::connect(button, &QToolButton::clicked, this, [this, i] { Pick(i); });
+      button->installEventFilter(this);
       grid->addWidget(button, i / columns, i % columns);
+      FButtons.push_back(button);
     }
+    FColumns = columns;
+  }
+
+  // Shows the menu below APoint, or above AOpenerTop (the top of the control that opened it) when
+  // there is no room below, always inside the available area of the screen it opens on; the current
+  // item takes the keyboard.
+  void ShowAt(QPoint APoint, int AOpenerTop) {
+    // Its size with the skin's fonts and paddings, before it is placed.
+    ensurePolished();
+    for (QToolButton* button : FButtons) button->ensurePolished();
+    if (layout()) layout()->activate();
+    adjustSize();
+    Place(APoint, AOpenerTop);
+    show();
+    Place(APoint, AOpenerTop);  // shown, its size is final
+    int current = FModel ? FModel->ItemIndex() : -1;
+    FocusItem(current >= 0 ? current : 0);
   }
 
   // The model closed the menu: hide without telling it again.
@@ -280,7 +340,51 @@ protected:
     deleteLater();
   }
 
+protected:
+  void Place(QPoint APoint, int AOpenerTop) {
+    QScreen* screen = QGuiApplication::screenAt(APoint);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QPoint at = APoint;
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      const QSize size = frameGeometry().size().expandedTo(this->size());
+      if (at.y() + size.height() > area.bottom() + 1) {
+        const int above = AOpenerTop - size.height();
+        at.setY(above >= area.top() ? above : area.bottom() + 1 - size.height());
+      }
+      at.setY(std::max(at.y(), area.top()));
+      at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    }
+    move(at);
+  }
+
+  // The arrow keys move through the grid, Enter or Space picks the item that has the focus.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() != QEvent::KeyPress) return QFrame::eventFilter(AWatched, AEvent);
+    auto it = std::find(FButtons.begin(), FButtons.end(), AWatched);
+    if (it == FButtons.end()) return QFrame::eventFilter(AWatched, AEvent);
+    const int index = static_cast<int>(it - FButtons.begin());
+    switch (static_cast<QKeyEvent*>(AEvent)->key()) {
+      case Qt::Key_Left: FocusItem(index - 1); return true;
+      case Qt::Key_Right: FocusItem(index + 1); return true;
+      case Qt::Key_Up: FocusItem(index - FColumns); return true;
+      case Qt::Key_Down: FocusItem(index + FColumns); return true;
+      case Qt::Key_Home: FocusItem(0); return true;
+      case Qt::Key_End: FocusItem(static_cast<int>(FButtons.size()) - 1); return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space: Pick(index); return true;
+      default: return QFrame::eventFilter(AWatched, AEvent);
+    }
+  }
+
 private:
+  // Gives the focus to item AIndex when there is one.
+  void FocusItem(int AIndex) {
+    if (AIndex < 0 || AIndex >= static_cast<int>(FButtons.size())) return;
+    FButtons[static_cast<std::size_t>(AIndex)]->setFocus(Qt::TabFocusReason);
+  }
+
   void Pick(int AIndex) {
     FDone = true;
     hide();
@@ -289,6 +393,8 @@ private:
   }
 
   TImagesMenu* FModel;
+  std::vector<QToolButton*> FButtons;
+  int FColumns = 1;
   bool FDone = false;
   friend class TImagesMenuBinding;
 };
@@ -329,9 +435,7 @@ private:
     auto* popup = new TPictureMenuPopup(*FModel, FForm.Window());
     FPopup = popup;
     TPoint at = FModel->PopupPoint();
-    popup->adjustSize();
-    popup->move(at.X, at.Y);
-    popup->show();
+    popup->ShowAt(QPoint(at.X, at.Y), FModel->PopupOpenerTop());
   }
 
   TFormBinding& FForm;

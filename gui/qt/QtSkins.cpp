@@ -82,14 +82,27 @@ QGroupBox[skinRole="group"]::title { subcontrol-origin: margin; left: 8px; paddi
   font-weight: bold; }
 QLabel, QCheckBox, QRadioButton { background: transparent; }
 QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: %DISABLED%; }
+QCheckBox::indicator, QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid %MARKBORDER%;
+  background-color: %INPUT%; }
+QCheckBox::indicator { border-radius: 2px; }
+QRadioButton::indicator { border-radius: 7px; }
+QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: %ACCENT%; }
+QCheckBox::indicator:checked { border-color: %ACCENT%; background-color: %ACCENT%; }
+QRadioButton::indicator:checked { border-color: %ACCENT%; background-color: qradialgradient(cx:0.5, cy:0.5,
+  radius:0.5, fx:0.5, fy:0.5, stop:0 %ACCENT%, stop:0.5 %ACCENT%, stop:0.62 %INPUT%, stop:1 %INPUT%); }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %DISABLED%;
+  background-color: %PANEL%; }
+QCheckBox::indicator:checked:disabled { background-color: %DISABLED%; }
 QPushButton, QToolButton { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %BTNTOP%,
   stop:1 %BTNBOTTOM%); color: %BTNTEXT%; border: 1px solid %BORDER%; border-radius: 3px; padding: 2px 6px; }
 QPushButton:hover, QToolButton:hover { background-color: %HOVER%; }
 QPushButton:pressed, QToolButton:pressed, QToolButton:checked { background-color: %PRESSED%; }
 QPushButton:disabled, QToolButton:disabled { color: %DISABLED%; }
 QToolButton[autoRaise="true"] { background: transparent; border: 1px solid transparent; }
+QFileDialog QToolButton { padding: 1px; min-width: 20px; min-height: 20px; }
 QToolButton[autoRaise="true"]:hover { background-color: %HOVER%; border-color: %BORDER%; }
-QComboBox { background-color: %INPUT%; border: 1px solid %BORDER%; border-radius: 2px; padding: 1px 4px; }
+QComboBox { background-color: %INPUT%; border: 1px solid %BORDER%; border-radius: 2px; padding: 1px 4px;
+  combobox-popup: 0; }
 QComboBox:disabled { color: %DISABLED%; background-color: %PANEL%; }
 QComboBox::drop-down { border: none; width: 16px; }
 QComboBox QAbstractItemView { background-color: %INPUT%; border: 1px solid %BORDER%;
@@ -131,6 +144,7 @@ QToolTip { background-color: %INPUT%; color: %TEXT%; border: 1px solid %BORDER%;
 *[skinRole="picturemenu"] QToolButton { background: transparent; border: 1px solid transparent; }
 *[skinRole="picturemenu"] QToolButton:hover { background-color: %HOVER%; border-color: %BORDER%; }
 *[skinRole="picturemenu"] QToolButton:checked { background-color: %ACCENT%; color: %ACCENTTEXT%; }
+*[skinRole="picturemenu"] QToolButton:focus { background-color: %HOVER%; border-color: %ACCENT%; color: %BTNTEXT%; }
 )";
   sheet.replace("%WINDOW%", C(p.Window));
   sheet.replace("%PANEL%", C(p.Panel));
@@ -146,6 +160,11 @@ QToolTip { background-color: %INPUT%; color: %TEXT%; border: 1px solid %BORDER%;
   sheet.replace("%ACCENTTEXT%", C(p.AccentText));
   sheet.replace("%ACCENT%", C(p.Accent));
   sheet.replace("%GRID%", C(p.Grid));
+  // The indicators' frame: halfway between the border and the text, so that an empty box shows on
+  // every skin's panels.
+  const QColor mark((p.Border.red() + p.Text.red()) / 2, (p.Border.green() + p.Text.green()) / 2,
+                    (p.Border.blue() + p.Text.blue()) / 2);
+  sheet.replace("%MARKBORDER%", C(mark));
   return sheet;
 }
 

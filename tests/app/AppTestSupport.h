@@ -29,8 +29,13 @@ public:
     ++PowerOffs;
     return true;
   }
+  bool PlaySound(const std::string& AFileName) override {
+    Sounds.push_back(AFileName);
+    return true;
+  }
   std::vector<std::string> Opened;
   int PowerOffs = 0;
+  std::vector<std::string> Sounds;
 };
 
 // A start view that records what happened and what existed at each step.

@@ -1,5 +1,7 @@
 // The main window's chrome: help and web-site commands through the shell, and the status text that
 // follows the pointer.
+#include <set>
+
 #include "app/FileRows.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -35,6 +37,62 @@ TEST_F(ChromeTest, StatusTextFollowsThePointer) {
   EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), "视频列表上移");
   form.bsSkinTabSheet3.UserMouseLeave();
   EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), "");
+}
+
+// Each of the player's link images shows the picture of its "pointer over" image while the pointer moves
+// over it, its "pressed" image while a button is down (also when the pointer moves with the left button
+// held), and its "pointer gone" image after the pointer leaves; its hint is the short name.
+TEST_F(ChromeTest, LinkImagesShowTheirThreePictures) {
+  Start();
+  TForm1& form = Main();
+  struct Case {
+    TLinkImage* Image;
+    TLinkImage* Over;
+    TLinkImage* Pressed;
+    TLinkImage* Left;
+    const char* Hint;
+    const char* Status;
+  };
+  const Case cases[] = {
+      {&form.bsSkinLinkImage1, &form.bsSkinLinkImage8, &form.bsSkinLinkImage10, &form.bsSkinLinkImage9, "播放", "播放"},
+      {&form.bsSkinLinkImage2, &form.bsSkinLinkImage11, &form.bsSkinLinkImage13, &form.bsSkinLinkImage12, "暂停", "暂停"},
+      {&form.bsSkinLinkImage3, &form.bsSkinLinkImage14, &form.bsSkinLinkImage16, &form.bsSkinLinkImage15, "停止", "停止"},
+      {&form.bsSkinLinkImage4, &form.bsSkinLinkImage17, &form.bsSkinLinkImage19, &form.bsSkinLinkImage18, "静音", "静音"},
+      {&form.bsSkinLinkImage5, &form.bsSkinLinkImage20, &form.bsSkinLinkImage22, &form.bsSkinLinkImage21, "快照",
+       "捕捉视频快照"},
+      {&form.bsSkinLinkImage6, &form.bsSkinLinkImage23, &form.bsSkinLinkImage25, &form.bsSkinLinkImage24, "设置",
+       "视频快照设置"},
+      {&form.bsSkinLinkImage7, &form.bsSkinLinkImage26, &form.bsSkinLinkImage28, &form.bsSkinLinkImage27, "静音",
+       "取消声音"},
+  };
+  std::set<std::string> pictures;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Image->Name());
+    EXPECT_EQ(c.Image->Hint(), c.Hint);
+    // Three different pictures, the image starting with its "pointer gone" one.
+    EXPECT_EQ(c.Image->Picture(), c.Left->Picture());
+    pictures.insert({c.Over->Picture(), c.Pressed->Picture(), c.Left->Picture()});
+    // The pictures' images lie outside the client area.
+    EXPECT_GE(c.Over->Parent()->Left(), form.ClientWidth());
+
+    form.bsSkinStatusPanel1.SetCaption("");
+    c.Image->UserMouseMove({}, 2, 2);
+    EXPECT_EQ(c.Image->Picture(), c.Over->Picture());
+    EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), c.Status);
+    c.Image->UserMouseDown(mbRight, ssRight, 2, 2);
+    EXPECT_EQ(c.Image->Picture(), c.Pressed->Picture());
+    c.Image->UserMouseMove(ssLeft, 3, 3);  // dragged with the button held: still pressed
+    EXPECT_EQ(c.Image->Picture(), c.Pressed->Picture());
+    c.Image->UserMouseLeave();
+    EXPECT_EQ(c.Image->Picture(), c.Left->Picture());
+  }
+  EXPECT_EQ(pictures.size(), 21u);
+
+  // The settings image pressed with the left button also opens the snapshot pop-up, and shows pressed.
+  const int popups = form.bsSkinPopupMenu2.PopupCount();
+  form.bsSkinLinkImage6.UserMouseDown(mbLeft, ssLeft, 2, 2);
+  EXPECT_EQ(form.bsSkinPopupMenu2.PopupCount(), popups + 1);
+  EXPECT_EQ(form.bsSkinLinkImage6.Picture(), form.bsSkinLinkImage25.Picture());
 }
 
 }  // namespace

@@ -144,6 +144,15 @@ TEST_F(ListEditTest, RenamingGivesTheRowANameWithTheFormatsExtension) {
   EXPECT_FALSE(form.edt.Visible());
   EXPECT_EQ(Cell(1, file_row::siOutputName), "clip2" + ext);
   EXPECT_EQ(form.OO1[1].FileName, form.Video_OutPut_Folder_Edit.Text() + "/clip2" + ext);
+
+  // The box left after the selection went (a click beside the rows): the row it was opened on is named.
+  form.lvFiles.SetItemIndex(2);
+  form.lvFilesDblClick(&form.lvFiles);
+  form.lvFiles.SetItemIndex(-1);
+  form.edt.SetText("clip3");
+  form.edtExit(&form.edt);
+  EXPECT_FALSE(form.edt.Visible());
+  EXPECT_EQ(Cell(2, file_row::siOutputName), "clip3" + ext);
 }
 
 }  // namespace

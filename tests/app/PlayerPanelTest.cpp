@@ -54,6 +54,8 @@ TEST_F(PlayerPanelTest, SelectingARowOpensItsFilePausedWithTheSliderRange) {
   EXPECT_TRUE(form.FFPlayer.Paused());
   EXPECT_NEAR(static_cast<double>(form.FDuration), 1000000.0, 100000.0);
   EXPECT_EQ(form.bsSkinSlider1.MaxValue(), form.bsSkinSlider1.Width());
+  EXPECT_EQ(form.bsSkinSlider1.MaxValue(), 256);  // one step per pixel of the 256-pixel track
+  EXPECT_EQ(form.bsSkinSlider1.Increment, 5);
   EXPECT_EQ(form.bsSkinSlider1.Value(), 0);
   EXPECT_EQ(LogCount("Play"), 1);
   EXPECT_TRUE(form.Panel6.ForeignDrawing());  // the player draws the panel
@@ -80,6 +82,11 @@ TEST_F(PlayerPanelTest, SelectingARowOpensItsFilePausedWithTheSliderRange) {
   EXPECT_FALSE(form.FFPlayer.Mute());
   EXPECT_TRUE(form.bsSkinLinkImage4.Visible());
   EXPECT_FALSE(form.bsSkinLinkImage7.Visible());
+
+  // With the designed 256-pixel slider, a 10-second file at 5 s shows 128.
+  form.FDuration = 10000000;
+  form.FFPlayerPosition(&form.FFPlayer, 5000000);
+  EXPECT_EQ(form.bsSkinSlider1.Value(), 128);
 }
 
 TEST_F(PlayerPanelTest, TheSnapshotCommandSavesTheShownPictureInTheSnapshotFolder) {

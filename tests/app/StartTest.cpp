@@ -87,6 +87,17 @@ TEST_F(StartTest, CreationPreparesSlotsCatalogueScreensAndDialogs) {
   EXPECT_EQ(form.SavePictureDialog1.Filter, "Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg");
   EXPECT_EQ(form.SavePictureDialog1.DefaultExt, "bmp");
   EXPECT_TRUE(form.SavePictureDialog1.OverwritePrompt);
+  // The dialog is asked with its options: overwrite prompt, path must exist, resizable.
+  Dialogs.AnswerSavePicture("/shots/frame.JPG");
+  ASSERT_TRUE(form.SavePictureDialog1.Execute());
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  const gui::TShownDialog& save = Dialogs.Shown().back();
+  EXPECT_TRUE(save.OverwritePrompt);
+  EXPECT_TRUE(save.PathMustExist);
+  EXPECT_TRUE(save.Resizable);
+  EXPECT_EQ(save.DefaultExt, "bmp");
+  EXPECT_TRUE(form.SavePictureDialog1.ExtensionDifferent);
+  Dialogs.ClearLog();
   EXPECT_TRUE(form.chkOpenPaused.Checked());
   EXPECT_TRUE(form.chkThreadMode.Checked());
 }
@@ -125,18 +136,27 @@ TEST_F(StartTest, ControlsSitWhereTheLayoutPutsThem) {
   struct Place {
     const char* Name;
     int Left, Top, Width, Height;
+    const TControl* Parent;
   };
-  // Sizes fixed by the window's design; places inside the 868 x 515 client area.
+  const TControl* window = &Main();
+  const TControl* player = &Main().bsSkinPanel3;
+  // Sizes fixed by the window's design; places inside the 868 x 515 client area, those of the player
+  // group's controls inside the group (the screen Panel6 is the window's own child, over the group).
   const Place places[] = {
-      {"bsSkinMainMenuBar1", 0, 0, 868, 22},  {"bsSkinToolBar2", 0, 22, 868, 89},
-      {"bsSkinPanel1", 6, 115, 575, 227},     {"bsSkinPanel5", 6, 115, 575, 227},
-      {"bsSkinPanel3", 587, 115, 271, 227},   {"Panel6", 10, 24, 251, 136},
-      {"bsSkinPageControl1", 6, 346, 575, 112}, {"bsSkinPanel7", 587, 346, 272, 108},
-      {"bsSkinStatusBar1", 0, 480, 868, 35},
+      {"bsSkinMainMenuBar1", 0, 0, 868, 22, window},    {"bsSkinToolBar2", 0, 22, 868, 89, window},
+      {"bsSkinPanel1", 6, 115, 575, 227, window},       {"bsSkinPanel5", 6, 115, 575, 227, window},
+      {"bsSkinPanel3", 586, 121, 271, 227, window},     {"Panel6", 595, 149, 251, 136, window},
+      {"bsSkinPageControl1", 6, 346, 575, 112, window}, {"bsSkinPanel7", 586, 352, 272, 108, window},
+      {"bsSkinStatusBar1", 0, 480, 868, 35, window},    {"bsSkinSlider1", 7, 164, 256, 26, player},
+      {"bsSkinLinkImage1", 15, 192, 32, 29, player},    {"bsSkinLinkImage2", 53, 192, 28, 27, player},
+      {"bsSkinLinkImage3", 91, 192, 28, 27, player},    {"bsSkinLinkImage4", 139, 190, 30, 27, player},
+      {"bsSkinLinkImage7", 140, 190, 27, 29, player},   {"bsSkinLinkImage5", 189, 190, 28, 29, player},
+      {"bsSkinLinkImage6", 229, 190, 26, 29, player},
   };
   for (const Place& place : places) {
     auto* control = dynamic_cast<TControl*>(Main().FindComponent(place.Name));
     ASSERT_NE(control, nullptr) << place.Name;
+    EXPECT_EQ(control->Parent(), place.Parent) << place.Name;
     EXPECT_EQ(control->Left(), place.Left) << place.Name;
     EXPECT_EQ(control->Top(), place.Top) << place.Name;
     EXPECT_EQ(control->Width(), place.Width) << place.Name;
@@ -150,10 +170,17 @@ TEST_F(StartTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(button->Height(), 25);
     EXPECT_LE(button->Top() + button->Height(), Main().bsSkinPanel1.Height());
   }
-  // The empty-list picture lies on top of the list panel.
+  // The empty-list picture lies on top of the list panel, the screen on top of the player group.
   auto& children = Main().Controls();
   auto at = [&](const TControl* AControl) { return std::find(children.begin(), children.end(), AControl) - children.begin(); };
   EXPECT_GT(at(&Main().bsSkinPanel5), at(&Main().bsSkinPanel1));
+  EXPECT_GT(at(&Main().Panel6), at(&Main().bsSkinPanel3));
+  // Both sound images start visible at one place, the mute image on top.
+  const auto& group = Main().bsSkinPanel3.Controls();
+  auto inGroup = [&](const TControl* AControl) { return std::find(group.begin(), group.end(), AControl) - group.begin(); };
+  EXPECT_TRUE(Main().bsSkinLinkImage4.Visible());
+  EXPECT_TRUE(Main().bsSkinLinkImage7.Visible());
+  EXPECT_GT(inGroup(&Main().bsSkinLinkImage4), inGroup(&Main().bsSkinLinkImage7));
   // The hidden command buttons and the log lie outside the client area.
   for (TControl* panel : {static_cast<TControl*>(&Main().pnlCommands), static_cast<TControl*>(&Main().pnlEngine),
                           static_cast<TControl*>(&Main().pnlPlayer)})

@@ -11,54 +11,12 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "app/ProgramStart.h"
-#include "app/qt/AppPictures.h"
-#include "gui/model/ScriptedDialogService.h"
 #include "gui/qt/QtDialogService.h"
-#include "gui/qt/QtHost.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/qt/MainWindowFixture.h"
 
 namespace {
 
-class TNoWaitView : public IStartView {
-public:
-  void ShowSplash(TForm7& ASplash) override { ASplash.Show(); }
-  void Wait(int) override {}
-  void HideSplash(TForm7& ASplash) override { ASplash.Hide(); }
-};
-
-class TNoShell : public IShell {
-public:
-  bool OpenDocument(const std::string&) override { return true; }
-  bool PowerOff() override { return true; }
-};
-
-class MainWindowLookTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    gui::Application().Reset();
-    FHost = std::make_unique<gui::qt::TQtHost>(*qApp);
-    gui::Application().SetDialogs(&FDialogs);  // no real dialog may open in a test
-    app_qt::RegisterAppPictures();
-    FContext = std::make_unique<TProgramContext>(
-        TProgramPaths::Make(FProgram.Path().string(), FHome.Path().string()), FShell);
-    TNoWaitView view;
-    FWindows = StartProgram(*FContext, view);
-  }
-  void TearDown() override {
-    FWindows.reset();
-    FHost.reset();
-    gui::Application().Reset();
-  }
-
-  testing_support::TempDir FProgram{"tarsimo-program"};
-  testing_support::TempDir FHome{"tarsimo-home"};
-  TNoShell FShell;
-  gui::TScriptedDialogService FDialogs;
-  std::unique_ptr<gui::qt::TQtHost> FHost;
-  std::unique_ptr<TProgramContext> FContext;
-  std::unique_ptr<TProgramWindows> FWindows;
-};
+class MainWindowLookTest : public main_window_test::TMainWindowTest {};
 
 TEST_F(MainWindowLookTest, GrabbedWindowIsNotBlank) {
   TForm1& form = *FWindows->Form1;
@@ -107,13 +65,18 @@ TEST_F(MainWindowLookTest, ChineseCaptionsHaveAFont) {
   }
 }
 
+// The open dialogs' filters as Qt gets them: the windows' own descriptions, and patterns that match
+// names whatever their letter case (the dialogs match without regard to case).
 TEST_F(MainWindowLookTest, OpenFiltersMatchWhateverTheLetterCase) {
   std::vector<gui::TFileFilter> filters = gui::ParseFileFilter(FWindows->Form1->OpenDialog1.Filter);
   QStringList nameFilters = gui::qt::QtNameFilters(filters);
   ASSERT_EQ(nameFilters.size(), 4);
+  EXPECT_TRUE(nameFilters[1].startsWith("支持的视频/音频文件格式 ("));
+  EXPECT_FALSE(nameFilters[1].contains("[aA]"));
   auto matches = [&](int AFilter, const char* AName) {
     for (const std::string& pattern : filters[static_cast<std::size_t>(AFilter)].Patterns) {
-      QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(gui::qt::CaseFreePattern(pattern)));
+      QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(QString::fromStdString(pattern)),
+                                    QRegularExpression::CaseInsensitiveOption);
       if (expression.match(QString::fromUtf8(AName)).hasMatch()) return true;
     }
     return false;
@@ -124,8 +87,7 @@ TEST_F(MainWindowLookTest, OpenFiltersMatchWhateverTheLetterCase) {
   EXPECT_TRUE(matches(2, "movie.rmvb"));
   EXPECT_FALSE(matches(2, "song.mp3"));
   EXPECT_TRUE(matches(3, "song.Mp3"));
-  EXPECT_TRUE(matches(0, "anything"));
-  EXPECT_TRUE(nameFilters[1].contains("[aA][vV][iI]"));
+  EXPECT_TRUE(matches(0, "anything.x"));
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -14,11 +18,16 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <atomic>
+#include <functional>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -103,6 +112,8 @@ protected:
   void TearDown() override {
     FHost.reset();
     Application().Reset();
+    // Windows of this test that wait for their deletion go now, not inside a later test's dialog.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   template <typename T>
@@ -321,7 +332,14 @@ TEST_F(QtBindingTest, ClosingTheWindowAsksTheForm) {
   EXPECT_EQ(queries, 1);
   EXPECT_TRUE(window->isVisible());
   allow = true;
-  window->close();
+  // Closed while the event loop runs: the application's end leaves the loop (and leaves none of its
+  // exit behind for later loops).
+  QTimer::singleShot(0, window, [window] { window->close(); });
+  QTimer guard;  // ends the loop when the close did not
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(10000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(Application().Terminated());
 }
@@ -488,6 +506,31 @@ TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {
   EXPECT_FALSE(widget->testAttribute(Qt::WA_PaintOnScreen));
 }
 
+// A skin change repaints the player's screen whole: a library drawing into it is asked to redraw, and
+// the window around it is repainted too.
+TEST_F(QtBindingTest, SkinChangeRepaintsTheScreenPanelWhole) {
+  TSampleForm form;
+  TSkinData skin(&form, "bsSkinData1", 0);
+  TNativePanel screen(&form.panel, "Panel6");
+  screen.SetBounds(200, 20, 120, 60);
+  int repaints = 0;
+  screen.OnRepaint = [&] { ++repaints; };
+  FHost->Bind(form);
+  form.Show();
+  QWidget* window = FHost->Bind(form).Window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  screen.SetForeignDrawing(true);
+  QApplication::processEvents();
+  const int before = repaints;
+  skin.SetSkinIndex(2);
+  QApplication::processEvents();
+  EXPECT_GT(repaints, before);
+  // The group around it shows the new skin's panel colour everywhere, its borders included.
+  QImage group = WidgetOf<QWidget>(form, form.panel)->grab().toImage();
+  const QColor panel = gui::qt::SkinPalette(2).Panel;
+  EXPECT_EQ(group.pixelColor(group.width() - 6, group.height() - 6), panel);
+}
+
 TEST_F(QtBindingTest, SkinsAreStyleSheetsSwitchedAtRunTime) {
   TSampleForm form;
   TSkinData skin(&form, "bsSkinData1", 1);
@@ -501,13 +544,163 @@ TEST_F(QtBindingTest, SkinsAreStyleSheetsSwitchedAtRunTime) {
   EXPECT_EQ(sheets.size(), static_cast<std::size_t>(kSkinCount));  // eleven different looks
 }
 
-TEST(QtDialogServiceTest, FiltersMatchWhateverTheCase) {
-  EXPECT_EQ(gui::qt::CaseFreePattern("*.AVI"), QString("*.[aA][vV][iI]"));
-  EXPECT_EQ(gui::qt::CaseFreePattern("*.3gp2"), QString("*.3[gG][pP]2"));
-  QStringList filters = gui::qt::QtNameFilters(ParseFileFilter("所有文件格式 (*.*)|*.*|视频|*.MKV;*.mkv"));
+// Every skin draws the box of a check box and the circle of a radio button in both states: the
+// indicator stands out from the background around it, and checked looks otherwise than unchecked.
+TEST_F(QtBindingTest, EverySkinDrawsCheckBoxesAndRadioButtonsInBothStates) {
+  TSampleForm form;
+  TRadioButton radio(&form.panel, "radio", "关闭计算机");
+  radio.SetBounds(110, 50, 200, 24);
+  FHost->Bind(form);
+  form.Show();
+  QApplication::processEvents();
+  struct Indicator {
+    QAbstractButton* Button;
+    QStyle::SubElement Element;
+  };
+  const Indicator indicators[] = {{WidgetOf<QCheckBox>(form, form.preview), QStyle::SE_CheckBoxIndicator},
+                                  {WidgetOf<QRadioButton>(form, radio), QStyle::SE_RadioButtonIndicator}};
+  for (int skin = 0; skin < kSkinCount; ++skin) {
+    FHost->ApplySkin(skin);
+    QApplication::processEvents();
+    for (const Indicator& indicator : indicators) {
+      SCOPED_TRACE(testing::Message() << "skin " << skin << ", " << indicator.Button->metaObject()->className());
+      QAbstractButton* button = indicator.Button;
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const QRect box = button->style()->subElementRect(indicator.Element, &option, button);
+      ASSERT_TRUE(box.isValid());
+      // The button as it shows on its parent.
+      auto picture = [&](bool AChecked) {
+        button->setChecked(AChecked);
+        return button->parentWidget()->grab(button->geometry()).toImage();
+      };
+      const QImage unchecked = picture(false).copy(box);
+      const QImage checked = picture(true).copy(box);
+      // The background: the top right corner, where the caption does not reach.
+      const QColor background = picture(false).pixelColor(button->width() - 2, 1);
+      auto standsOut = [&](const QImage& AImage) {
+        int differing = 0;
+        for (int y = 0; y < AImage.height(); ++y)
+          for (int x = 0; x < AImage.width(); ++x) {
+            QColor c = AImage.pixelColor(x, y);
+            int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue());
+            if (d > 60) ++differing;
+          }
+        return differing;
+      };
+      EXPECT_GE(standsOut(unchecked), box.width() * 2) << "unchecked";
+      EXPECT_GE(standsOut(checked), box.width() * 2) << "checked";
+      EXPECT_NE(unchecked, checked);
+    }
+  }
+}
+
+// Qt's own dialogs speak Chinese: the host installs Qt's Simplified-Chinese translation.
+TEST_F(QtBindingTest, QtsOwnTextsAreInChinese) {
+  ASSERT_TRUE(FHost->QtTranslated()) << "Qt's translations (qt6-translations-l10n) are not installed";
+  QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QString("取消"));
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QString("打开"));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
+  FHost.reset();
+  QDialogButtonBox english(QDialogButtonBox::Cancel);
+  EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Cancel"));
+}
+
+// Runs ACall with the file dialog once one is on screen (looked for every 10 ms, for up to 10 s).
+void WhenFileDialogShows(const std::function<void(QFileDialog*)>& ACall, int AAttempts = 1000) {
+  QTimer::singleShot(10, [ACall, AAttempts] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) return ACall(dialog);
+    if (AAttempts > 0) WhenFileDialogShows(ACall, AAttempts - 1);
+  });
+}
+
+// The open dialog shows the windows' own filter texts and lists the files of each filter whatever the
+// letter case of their names (the filters name extensions in capitals); every file for "*.*", also one
+// without an extension.
+TEST_F(QtBindingTest, OpenDialogShowsItsOwnFilterTextsAndMatchesAnyCase) {
+  testing_support::TempDir folder{"tarsimo-dialog"};
+  for (const char* name : {"clip.avi", "CLIP2.MKV", "Song.Mp3", "notes.txt", "README"})
+    std::ofstream(folder.File(name)) << "x";
+  TOpenFilesRequest request;
+  request.Title = "打开文件";
+  request.Filters = ParseFileFilter("所有文件格式 (*.*)|*.*|支持的视频文件格式|*.AVI;*.MKV;*.mkv|支持的音频文件格式|*.MP3|");
+  request.InitialDir = folder.Path().string();
+
+  std::vector<QStringList> shown;
+  QStringList texts;
+  WhenFileDialogShows([&](QFileDialog* dialog) {
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    if (types)
+      for (int i = 0; i < types->count(); ++i) texts << types->itemText(i);
+    auto* list = dialog->findChild<QListView*>("listView");
+    for (const QString& filter : dialog->nameFilters()) {
+      dialog->selectNameFilter(filter);
+      QStringList names;
+      // The folder is read in the background: wait until the list settles.
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        QTest::qWait(20);
+        QStringList now;
+        if (list)
+          for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            now << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        now.sort();
+        if (!now.isEmpty() && now == names && attempt > 5) break;
+        names = now;
+      }
+      shown.push_back(names);
+    }
+    dialog->reject();
+  });
+  EXPECT_FALSE(FHost->Dialogs().OpenFiles(request).has_value());
+  EXPECT_EQ(texts.join('|').toStdString(), "所有文件格式 (*.*)|支持的视频文件格式|支持的音频文件格式");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].join('|').toStdString(), "CLIP2.MKV|README|Song.Mp3|clip.avi|notes.txt");
+  EXPECT_EQ(shown[1].join('|').toStdString(), "CLIP2.MKV|clip.avi");
+  EXPECT_EQ(shown[2].join('|').toStdString(), "Song.Mp3");
+}
+
+TEST(QtDialogServiceTest, NameFiltersKeepTheWindowsPatterns) {
+  QStringList filters = gui::qt::QtNameFilters(ParseFileFilter("所有文件格式 (*.*)|*.*|视频|*.MKV;*.mkv;*.3gp2"));
   ASSERT_EQ(filters.size(), 2);
   EXPECT_EQ(filters[0], QString("所有文件格式 (*.*) (*)"));  // every file, with or without an extension
-  EXPECT_EQ(filters[1], QString("视频 (*.[mM][kK][vV])"));  // both spellings give one pattern
+  EXPECT_EQ(filters[1], QString("视频 (*.MKV *.3gp2)"));    // two spellings of one pattern give one
+}
+
+// The picture save dialog is resizable, asks before overwriting and refuses a name in a folder that
+// does not exist (a warning, and the dialog stays).
+TEST_F(QtBindingTest, PictureSaveDialogKeepsItsOptions) {
+  TSavePictureRequest request;
+  request.Title = "保存图片";
+  request.Filters = ParseFileFilter("Bitmaps (*.bmp)|*.bmp|JPEG Image File |*.jpg;*.jpeg");
+  request.DefaultExt = "bmp";
+  request.PathMustExist = true;
+  request.Resizable = true;
+  bool sizeGrip = false, confirms = false, warned = false, stayed = false;
+  WhenFileDialogShows([&](QFileDialog* dialog) {
+    sizeGrip = dialog->isSizeGripEnabled();
+    confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+          warned = true;
+          box->accept();
+        }
+      }
+    });
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name) name->setText("/no-such-folder-here/picture.bmp");
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    stayed = dialog->isVisible();
+    dialog->reject();
+  });
+  EXPECT_FALSE(FHost->Dialogs().SavePicture(request).has_value());
+  EXPECT_TRUE(sizeGrip);
+  EXPECT_TRUE(confirms);
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(stayed);
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+// The main window used as a user uses it, through the Qt binding: menus and pop-ups that open dialogs,
+// the category menu on a small screen, the rename box, the snapshot pop-up's marks, the player panel's
+// pictures and places, and the skins' check boxes.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <map>
+#include <QTreeView>
+#include <filesystem>
+
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileRows.h"
+#include "catalogue/FormatCatalogue.h"
+#include "tests/app/qt/MainWindowFixture.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace gui;
+
+class MainWindowUseTest : public main_window_test::TMainWindowTest {
+protected:
+  // A generated one-second clip added through the "文件" menu's first item; its row is selected.
+  void AddClip() {
+    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Duration = 1.0;
+    const std::string clip = testing_support::MakeClipOrFail(FMedia, "clip.avi", spec);
+    ASSERT_FALSE(clip.empty());
+    FDialogs.AnswerOpenFiles({clip});
+    Main().Item111.UserClick();
+    ASSERT_EQ(Main().lvFiles.Count(), 1);
+    ASSERT_EQ(Main().lvFiles.ItemIndex(), 0);
+  }
+  testing_support::TempDir FMedia{"tarsimo-media"};
+
+  // Clicks the item captioned ACaption of the pop-up menu on screen, as the pointer does.
+  void ClickShownMenuItem(const QString& ACaption) {
+    QMenu* menu = ShownMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == ACaption) item = action;
+    ASSERT_NE(item, nullptr) << ACaption.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  }
+};
+
+// Each item of the add button's drop-down opens a dialog; while the dialog is up its event loop runs
+// (here: the scripted dialog lets Qt process its events), and closing it by Open or Cancel leaves the
+// window working.
+TEST_F(MainWindowUseTest, AddDropDownItemsSurviveTheirDialogs) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir media{"tarsimo-media"};
+  testing_support::ClipSpec spec = testing_support::AviPcmClip();
+  spec.Duration = 1.0;
+  const std::string clip = testing_support::MakeClipOrFail(media, "clip.avi", spec);
+  ASSERT_FALSE(clip.empty());
+  FDialogs.WhileShown = [] { QApplication::processEvents(); };
+  ShowMain();
+  auto* addButton = WidgetOf<QToolButton>(Main().bsSkinMenuSpeedButton1);
+  ASSERT_NE(addButton, nullptr);
+
+  struct Case {
+    const char* Item;
+    TDialogKind Dialog;
+    bool Open;
+  };
+  const Case cases[] = {
+      {"添加一个文件", TDialogKind::OpenFiles, false}, {"添加多个文件", TDialogKind::OpenFiles, false},
+      {"添加整个目录", TDialogKind::SelectFolder, false}, {"添加一个文件", TDialogKind::OpenFiles, true},
+      {"添加多个文件", TDialogKind::OpenFiles, true},
+  };
+  int rows = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Item);
+    if (c.Open)
+      FDialogs.AnswerOpenFiles({clip});
+    else
+      FDialogs.AnswerCancel(c.Dialog);
+    QTest::mouseClick(addButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ClickShownMenuItem(QString::fromUtf8(c.Item));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(FDialogs.PendingAnswers(), 0u);
+    EXPECT_EQ(ShownMenu(), nullptr);
+    if (c.Open) ++rows;
+    EXPECT_EQ(Main().lvFiles.Count(), rows);
+  }
+}
+
+// The category menu opened at the window's default place (centred on the offscreen platform's small
+// screen) lies inside the screen's available area, last item included, and the keyboard moves through
+// it and picks.
+TEST_F(MainWindowUseTest, CategoryMenuStaysOnScreenAndTakesTheKeyboard) {
+  QWidget* window = ShowMain();
+  auto* button = WidgetOf<QToolButton>(Main().bsSkinMenuSpeedButton2);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(Main().bsSkinImagesMenu1.IsOpen());
+  QWidget* popup = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->property("skinRole").toString() == "picturemenu") popup = top;
+  ASSERT_NE(popup, nullptr);
+  const QRect area = window->screen()->availableGeometry();
+  const int last = Main().bsSkinImagesMenu1.Count() - 1;
+  ASSERT_EQ(last, 26);
+  auto* lastItem = popup->findChild<QToolButton*>(QString("item%1").arg(last));
+  ASSERT_NE(lastItem, nullptr);
+  const QRect lastRect(lastItem->mapToGlobal(QPoint(0, 0)), lastItem->size());
+  EXPECT_TRUE(area.contains(lastRect)) << "item at " << lastRect.y() << ".." << lastRect.bottom()
+                                       << ", screen area to " << area.bottom();
+  EXPECT_TRUE(area.contains(popup->frameGeometry())) << popup->frameGeometry().x() << "," << popup->frameGeometry().y() << " " << popup->frameGeometry().width() << "x" << popup->frameGeometry().height() << " in " << area.width() << "x" << area.height();
+
+  // From the current item (0), down eight rows and right twice reaches item 26 ("更多音频"); Enter picks it.
+  for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), lastItem);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(Main().bsSkinImagesMenu1.IsOpen());
+  EXPECT_EQ(Main().bsSkinImagesMenu1.ItemIndex(), 26);
+  EXPECT_EQ(Main().bsSkinOfficeComboBox1.ShownText(), "MP3 - MPEG Layer-3音频格式(*.mp3)");
+  EXPECT_EQ(button->text(), QString("更多音频"));
+}
+
+// The rename box appears inside the list over the selected row's output cell with the name selected;
+// leaving it with a name renames the row (the format's extension added), leaving it empty keeps the
+// box and the old name.
+TEST_F(MainWindowUseTest, RenameBoxSitsOverTheOutputCellAndRenamesOnLeaving) {
+  QWidget* window = ShowMain();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  AddClip();
+  QApplication::processEvents();
+  const std::string oldName = Main().lvFiles.Item(0).SubItem(file_row::siOutputName);
+  auto* tree = WidgetOf<QTreeView>(Main().lvFiles);
+  auto* edit = WidgetOf<QLineEdit>(Main().edt);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_FALSE(edit->isVisible());
+
+  QTest::mouseClick(WidgetOf<QToolButton>(Main().bsSkinSpeedButton5), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->parentWidget(), tree);
+  // Over the output column (column 3) of row 0, as wide as that column.
+  QRect cell = tree->visualRect(tree->model()->index(0, 3));
+  cell.translate(tree->viewport()->mapTo(tree, QPoint(0, 0)));
+  const QRect box = edit->geometry();
+  EXPECT_GT(box.height(), 0);
+  EXPECT_EQ(box.width(), Main().lvFiles.Column(3).Width);
+  EXPECT_TRUE(cell.contains(box.center())) << "box at " << box.x() << "," << box.y() << ", cell at " << cell.x()
+                                           << "," << cell.y();
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->text().toStdString(), std::filesystem::path(oldName).stem().string());
+  EXPECT_EQ(edit->selectedText(), edit->text());
+
+  // Typing replaces the name; leaving the box (a click on the list) renames the row.
+  QTest::keyClicks(edit, "clip2");
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(0, 0)).center());
+  QApplication::processEvents();
+  EXPECT_FALSE(edit->isVisible());
+  const std::string ext = catalogue::OutputExtensionOfCaption(Main().bsSkinOfficeComboBox1.ShownText());
+  EXPECT_EQ(Main().lvFiles.Item(0).SubItem(file_row::siOutputName), "clip2" + ext);
+
+  // An empty name: the box stays and the name too.
+  Main().lvFilesDblClick(&Main().lvFiles);
+  QApplication::processEvents();
+  ASSERT_TRUE(edit->isVisible());
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(0, 0)).center());
+  QApplication::processEvents();
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(Main().lvFiles.Item(0).SubItem(file_row::siOutputName), "clip2" + ext);
+}
+
+// After a restart the snapshot pop-up's type items show the stored type.
+TEST_F(MainWindowUseTest, SnapshotTypeMarkShowsTheStoredTypeAfterARestart) {
+  ShowMain();
+  Main().PNG1.UserClick();  // the user picks "PNG文件": stored
+  FWindows.reset();
+  main_window_test::TNoWaitView view;
+  FWindows = StartProgram(*FContext, view);
+  ShowMain();
+
+  auto* image = WidgetOf<QLabel>(Main().bsSkinLinkImage6);
+  ASSERT_NE(image, nullptr);
+  QTest::mousePress(image, Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::processEvents();
+  QMenu* menu = ShownMenu();
+  ASSERT_NE(menu, nullptr);
+  QMenu* types = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QString("快照保存类型")) types = action->menu();
+  ASSERT_NE(types, nullptr);
+  std::map<QString, bool> marks;
+  for (QAction* action : types->actions()) marks[action->text()] = action->isChecked();
+  EXPECT_TRUE(marks[QString("PNG文件")]);
+  EXPECT_FALSE(marks[QString("BMP文件")]);
+  menu->hide();
+  QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// The format drop-down shows three formats at a time (each item 60 high), also for a category of 16.
+TEST_F(MainWindowUseTest, FormatDropDownShowsThreeItemsAtATime) {
+  ShowMain();
+  Main().bsSkinImagesMenu1.UserPick(10);  // "智能手机": 16 formats
+  ASSERT_EQ(Main().bsSkinOfficeComboBox1.ItemCount(), 16);
+  auto* combo = WidgetOf<QComboBox>(Main().bsSkinOfficeComboBox1);
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QApplication::processEvents();
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(list->isVisible());
+  const int rows = list->viewport()->height() / Main().bsSkinOfficeComboBox1.ListItemHeight;
+  EXPECT_EQ(rows, 3) << "list " << list->viewport()->height() << " high";
+  // Scrolling reaches the last format.
+  list->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(combo->model()->index(15, 0))));
+  combo->hidePopup();
+}
+
+}  // namespace
