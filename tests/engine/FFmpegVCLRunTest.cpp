@@ -154,6 +154,69 @@ TEST_F(ConverterTest, StopWithTwoRunningAndTwoPending) {
   EXPECT_EQ(log.Terminates().size(), 5u);
 }
 
+// Pause is a state of the component. Start(1) with three tasks; the first one is past its last pause
+// point when the user pauses, so it ends by itself: its place stays empty (no file starts while the run
+// is paused) until Resume, which starts the next task; the run then ends normally.
+TEST_F(ConverterTest, APausedRunStartsNoFurtherTaskUntilResume) {
+  TTestConverter converter;
+  TConcurrency concurrency;
+  converter.ConfigureTask = [&](TTestTask& ATask) {
+    ATask.Concurrency = &concurrency;
+    ATask.HoldsAtPausePoints = false;
+    ATask.MaxIterations = 0;
+  };
+  TEventLog log;
+  log.Attach(converter);
+  AddTasks(converter, 3);
+  converter.Start(1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return converter.Task(0)->LoopEntered.load(); }));
+  converter.Pause();
+  EXPECT_TRUE(converter.Paused());
+  converter.Task(0)->MaxIterations = 1;  // ends at its next poll
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return InfoOf(log.Terminates(), 0) != nullptr; }));
+  // Give a wrongly started task time to show up.
+  ServeMainThreadUntil([&] { return converter.Task(1)->Converting() || converter.Task(1)->LoopEntered; }, 500);
+  EXPECT_FALSE(converter.Task(1)->Converting());
+  EXPECT_FALSE(converter.Task(1)->LoopEntered);
+  EXPECT_FALSE(converter.Task(2)->LoopEntered);
+  EXPECT_FALSE(converter.Terminated());
+
+  for (int i = 1; i < 3; ++i) converter.Task(i)->MaxIterations = 5;
+  converter.Resume();
+  EXPECT_FALSE(converter.Paused());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }));
+  std::vector<TTerminateInfo> infos = log.Terminates();
+  ExpectEachTaskOnceThenFinal(infos, 3);
+  for (const TTerminateInfo& info : infos) EXPECT_TRUE(info.Finished) << info.TaskIndex;
+  EXPECT_EQ(concurrency.Peak, 1);
+}
+
+// Stopping a paused run whose running task has ended: the tasks held back are reported not finished,
+// then the final notification; a new Start runs again (the paused state went with the stop).
+TEST_F(ConverterTest, StopWhilePausedReportsTheHeldBackTasks) {
+  TTestConverter converter;
+  converter.ConfigureTask = [&](TTestTask& ATask) {
+    ATask.HoldsAtPausePoints = false;
+    ATask.MaxIterations = 0;
+  };
+  TEventLog log;
+  log.Attach(converter);
+  AddTasks(converter, 3);
+  converter.Start(1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return converter.Task(0)->LoopEntered.load(); }));
+  converter.Pause();
+  converter.Task(0)->MaxIterations = 1;
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return InfoOf(log.Terminates(), 0) != nullptr; }));
+  converter.Stop(true);
+  std::vector<TTerminateInfo> infos = log.Terminates();
+  ExpectEachTaskOnceThenFinal(infos, 3);
+  EXPECT_TRUE(InfoOf(infos, 0)->Finished);
+  EXPECT_FALSE(InfoOf(infos, 1)->Finished);
+  EXPECT_FALSE(InfoOf(infos, 2)->Finished);
+  EXPECT_FALSE(converter.Task(1)->LoopEntered);
+  EXPECT_FALSE(converter.Paused());
+}
+
 // A task that fails in the middle of the batch: its notification carries the failure, the rest goes on.
 // A task without output is refused at its start and reported the same way.
 TEST_F(ConverterTest, FailingTasksDoNotStopTheBatch) {
