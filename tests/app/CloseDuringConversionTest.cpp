@@ -15,16 +15,22 @@ namespace {
 
 using namespace app_test;
 
-class CloseDuringConversionTest : public TAppTest {};
+class CloseDuringConversionTest : public TAppTest {
+protected:
+  // A 4-second 320x240 clip, long enough to be closed on mid-way.
+  static std::string LongClip(const testing_support::TempDir& ADir, const std::string& AName) {
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Duration = 4.0;
+    spec.Video.Width = 320;
+    spec.Video.Height = 240;
+    return testing_support::MakeClipOrFail(ADir, AName, spec);
+  }
+};
 
 TEST_F(CloseDuringConversionTest, ClosingStopsTheConversionsWithoutTheirEvents) {
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   testing_support::TempDir media("tarsimo-media");
-  testing_support::ClipSpec spec = testing_support::AviPcmClip();
-  spec.Duration = 4.0;
-  spec.Video.Width = 320;
-  spec.Video.Height = 240;
-  const std::string input = testing_support::MakeClipOrFail(media, "in.avi", spec);
+  const std::string input = LongClip(media, "in.avi");
   ASSERT_FALSE(input.empty());
 
   Start();
@@ -62,13 +68,9 @@ TEST_F(CloseDuringConversionTest, ClosingWhileAFilePlaysAndABatchRuns) {
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(PlayerLibraries));
   testing_support::TempDir media("tarsimo-media");
-  testing_support::ClipSpec spec = testing_support::AviPcmClip();
-  spec.Duration = 4.0;
-  spec.Video.Width = 320;
-  spec.Video.Height = 240;
   std::vector<std::string> clips;
   for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
-    clips.push_back(testing_support::MakeClipOrFail(media, name, spec));
+    clips.push_back(LongClip(media, name));
     ASSERT_FALSE(clips.back().empty());
   }
 

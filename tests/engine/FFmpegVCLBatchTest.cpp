@@ -31,12 +31,15 @@ protected:
     FLog.Attach(AConverter);
   }
 
-  // Adds a task converting AInput to AOutput as MPEG-4 part 2 + AAC; asserts it was set up.
-  void AddConversion(TTestConverter& AConverter, const std::string& AInput, const std::string& AOutput) {
+  // Adds a task converting AInput to AOutput as MPEG-4 part 2 (or AVideoCodec) + AAC, with the custom
+  // hook when ACustomHook; asserts it was set up.
+  void AddConversion(TTestConverter& AConverter, const std::string& AInput, const std::string& AOutput,
+                     const std::string& AVideoCodec = "mpeg4", bool ACustomHook = false) {
     int index = AConverter.AddTask(AInput);
     ASSERT_GE(index, 0) << AConverter.LastErrMsg();
     TOutputOptions options;
-    options.VideoCodec = "mpeg4";
+    options.VideoCodec = AVideoCodec;
+    options.CustomHook = ACustomHook;
     options.AudioCodec = "aac";
     options.VideoBitrate = 400000;
     options.AudioBitrate = 96000;
@@ -208,16 +211,7 @@ TEST_F(ConverterBatch, PauseHoldsAConversionThatDrainsItsEncoder) {
 
   TTestConverter converter;
   Prepare(converter);
-  for (int i = 0; i < 2; ++i) {
-    int index = converter.AddTask(input);
-    ASSERT_EQ(index, i) << converter.LastErrMsg();
-    TOutputOptions options;
-    options.VideoCodec = "libx264";
-    options.AudioCodec = "aac";
-    options.CustomHook = true;
-    ASSERT_TRUE(converter.SetOutputFile(index, FDir.File("x264_" + std::to_string(i) + ".mp4"), &options))
-        << converter.LastErrMsg();
-  }
+  for (int i = 0; i < 2; ++i) AddConversion(converter, input, FDir.File("x264_" + std::to_string(i) + ".mp4"), "libx264", true);
   std::atomic<bool> pausedAtLastPicture{false};
   // The custom hook sees each decoded picture in the conversion thread; the user pauses at the last one.
   converter.SetOnCustomHook([&](TCustomFFmpegVCL* ASender, PHookInfo AInfo) {
@@ -266,16 +260,7 @@ TEST_F(ConverterBatch, HandlersChangeWhileConversionsRun) {
   converter.SetTriggerEventInMainThread(false);  // progress and pictures in the conversion threads
   converter.SetProgressInterval(100);
   converter.SetPreviewBitmap(true);
-  for (int i = 0; i < 3; ++i) {
-    int index = converter.AddTask(input);
-    ASSERT_EQ(index, i) << converter.LastErrMsg();
-    TOutputOptions options;
-    options.VideoCodec = "mpeg4";
-    options.AudioCodec = "aac";
-    options.CustomHook = true;
-    ASSERT_TRUE(converter.SetOutputFile(index, FDir.File("h" + std::to_string(i) + ".mp4"), &options))
-        << converter.LastErrMsg();
-  }
+  for (int i = 0; i < 3; ++i) AddConversion(converter, input, FDir.File("h" + std::to_string(i) + ".mp4"), "mpeg4", true);
   std::atomic<int> hooks{0}, previews{0}, progresses{0};
   auto setAll = [&](bool AOn) {
     converter.SetOnCustomHook(AOn ? TConverterCustomHookEvent([&](TCustomFFmpegVCL*, PHookInfo) { ++hooks; })

@@ -154,67 +154,64 @@ TEST_F(ConverterTest, StopWithTwoRunningAndTwoPending) {
   EXPECT_EQ(log.Terminates().size(), 5u);
 }
 
-// Pause is a state of the component. Start(1) with three tasks; the first one is past its last pause
-// point when the user pauses, so it ends by itself: its place stays empty (no file starts while the run
-// is paused) until Resume, which starts the next task; the run then ends normally.
-TEST_F(ConverterTest, APausedRunStartsNoFurtherTaskUntilResume) {
-  TTestConverter converter;
-  TConcurrency concurrency;
-  converter.ConfigureTask = [&](TTestTask& ATask) {
-    ATask.Concurrency = &concurrency;
-    ATask.HoldsAtPausePoints = false;
-    ATask.MaxIterations = 0;
-  };
-  TEventLog log;
-  log.Attach(converter);
-  AddTasks(converter, 3);
-  converter.Start(1);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return converter.Task(0)->LoopEntered.load(); }));
-  converter.Pause();
-  EXPECT_TRUE(converter.Paused());
-  converter.Task(0)->MaxIterations = 1;  // ends at its next poll
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return InfoOf(log.Terminates(), 0) != nullptr; }));
-  // Give a wrongly started task time to show up.
-  ServeMainThreadUntil([&] { return converter.Task(1)->Converting() || converter.Task(1)->LoopEntered; }, 500);
-  EXPECT_FALSE(converter.Task(1)->Converting());
-  EXPECT_FALSE(converter.Task(1)->LoopEntered);
-  EXPECT_FALSE(converter.Task(2)->LoopEntered);
-  EXPECT_FALSE(converter.Terminated());
+// Start(1) with three tasks that never hold at a pause point (as a task past its last one): the user
+// pauses while the first one runs, and the first one then ends by itself.
+class PausedRunTest : public ConverterTest {
+protected:
+  void PauseWhileTheFirstTaskEnds() {
+    Converter.ConfigureTask = [&](TTestTask& ATask) {
+      ATask.Concurrency = &Concurrency;
+      ATask.HoldsAtPausePoints = false;
+      ATask.MaxIterations = 0;
+    };
+    Log.Attach(Converter);
+    AddTasks(Converter, 3);
+    Converter.Start(1);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return Converter.Task(0)->LoopEntered.load(); }));
+    Converter.Pause();
+    EXPECT_TRUE(Converter.Paused());
+    Converter.Task(0)->MaxIterations = 1;  // ends at its next poll
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return InfoOf(Log.Terminates(), 0) != nullptr; }));
+  }
 
-  for (int i = 1; i < 3; ++i) converter.Task(i)->MaxIterations = 5;
-  converter.Resume();
-  EXPECT_FALSE(converter.Paused());
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }));
-  std::vector<TTerminateInfo> infos = log.Terminates();
+  TTestConverter Converter;
+  TConcurrency Concurrency;
+  TEventLog Log;
+};
+
+// Pause is a state of the component: the place of the ended task stays empty (no file starts while the
+// run is paused) until Resume, which starts the next task; the run then ends normally.
+TEST_F(PausedRunTest, NoFurtherTaskStartsUntilResume) {
+  ASSERT_NO_FATAL_FAILURE(PauseWhileTheFirstTaskEnds());
+  // Give a wrongly started task time to show up.
+  ServeMainThreadUntil([&] { return Converter.Task(1)->Converting() || Converter.Task(1)->LoopEntered; }, 500);
+  EXPECT_FALSE(Converter.Task(1)->Converting());
+  EXPECT_FALSE(Converter.Task(1)->LoopEntered);
+  EXPECT_FALSE(Converter.Task(2)->LoopEntered);
+  EXPECT_FALSE(Converter.Terminated());
+
+  for (int i = 1; i < 3; ++i) Converter.Task(i)->MaxIterations = 5;
+  Converter.Resume();
+  EXPECT_FALSE(Converter.Paused());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return Log.FinalSeen(); }));
+  std::vector<TTerminateInfo> infos = Log.Terminates();
   ExpectEachTaskOnceThenFinal(infos, 3);
   for (const TTerminateInfo& info : infos) EXPECT_TRUE(info.Finished) << info.TaskIndex;
-  EXPECT_EQ(concurrency.Peak, 1);
+  EXPECT_EQ(Concurrency.Peak, 1);
 }
 
-// Stopping a paused run whose running task has ended: the tasks held back are reported not finished,
-// then the final notification; a new Start runs again (the paused state went with the stop).
-TEST_F(ConverterTest, StopWhilePausedReportsTheHeldBackTasks) {
-  TTestConverter converter;
-  converter.ConfigureTask = [&](TTestTask& ATask) {
-    ATask.HoldsAtPausePoints = false;
-    ATask.MaxIterations = 0;
-  };
-  TEventLog log;
-  log.Attach(converter);
-  AddTasks(converter, 3);
-  converter.Start(1);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return converter.Task(0)->LoopEntered.load(); }));
-  converter.Pause();
-  converter.Task(0)->MaxIterations = 1;
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return InfoOf(log.Terminates(), 0) != nullptr; }));
-  converter.Stop(true);
-  std::vector<TTerminateInfo> infos = log.Terminates();
+// A stop then reports the tasks held back as not finished, then the final notification; the paused
+// state goes with the stop.
+TEST_F(PausedRunTest, StopReportsTheHeldBackTasks) {
+  ASSERT_NO_FATAL_FAILURE(PauseWhileTheFirstTaskEnds());
+  Converter.Stop(true);
+  std::vector<TTerminateInfo> infos = Log.Terminates();
   ExpectEachTaskOnceThenFinal(infos, 3);
   EXPECT_TRUE(InfoOf(infos, 0)->Finished);
   EXPECT_FALSE(InfoOf(infos, 1)->Finished);
   EXPECT_FALSE(InfoOf(infos, 2)->Finished);
-  EXPECT_FALSE(converter.Task(1)->LoopEntered);
-  EXPECT_FALSE(converter.Paused());
+  EXPECT_FALSE(Converter.Task(1)->LoopEntered);
+  EXPECT_FALSE(Converter.Paused());
 }
 
 // A task that fails in the middle of the batch: its notification carries the failure, the rest goes on.
