@@ -31,7 +31,9 @@
 //
 // Threads and locks of the component itself:
 //  - Every public operation belongs to the configuring thread, in practice the main thread, which
-//    also destroys the component. Event handlers are set while no task runs.
+//    also destroys the component (Pause and Resume may also come from other threads). Event handlers
+//    may be set and cleared on the main thread at any time: each is replaced under the lock that the
+//    conversion threads hold while they read and call it.
 //  - FTerminateLock guards the run bookkeeping (FPendingTasks, FCurrentTask, FCompleteTasks,
 //    FStartsInFlight, FDeferredStarts, the paused state) and the order in which terminate notifications are posted; it is held only for
 //    bookkeeping, never while a task starts, runs or a handler runs.
