@@ -29,6 +29,8 @@ TForm1::TForm1(TProgramContext& AContext)
 TForm1::~TForm1() {
   DetachComponentEvents();
   Quellin.reset();
+  // The player's threads log until they end: the playback stops before the logger goes.
+  FFPlayer.Stop(true);
   if (FFLogger) FFLogger->SetOnLog(nullptr);
   FOwnLogger.reset();
   FFLogger = nullptr;

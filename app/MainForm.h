@@ -471,7 +471,9 @@ public:
   void Button12Click(gui::TObject* Sender);
 
   // Start: rebuilds the converter's task list from the rows (row r is task r, built on slot r) and
-  // runs it with the options dialog's thread count.
+  // runs it with StartThreadCount files at once. Pause and resume hold and release the whole run (no
+  // file starts while it is paused). Stop ends it: the end then shows BatchStoppedText and runs no
+  // after-batch action.
   void button28Click(gui::TObject* Sender);
   void btnStartClick(gui::TObject* Sender);
   void btnStopClick(gui::TObject* Sender);
@@ -489,10 +491,12 @@ public:
   // action of bsSkinComboBox5).
   void QuellinProgress(TCustomFFmpegVCL* Sender, PProgressInfo AProgressInfo);
   void QuellinTerminate(TCustomFFmpegVCL* Sender, const TTerminateInfo& ATerminateInfo);
-  // The thread count Start hands to the converter: the options dialog's thread combo when its
-  // multi-thread box is checked, else 1 (also for a text that is no whole number above 0).
+  // The thread count Start hands to the converter: the number of files converted at once chosen in
+  // "同时转换的文件数" (bsSkinComboBox7), 1 for a text that is no whole number above 0.
   int StartThreadCount() const;
+  // Status texts at the end of a run that ended by itself, and of one the user stopped.
   static const char* BatchDoneText();
+  static const char* BatchStoppedText();
   static const char* EmptyFolderText();
 
   // Editing the list: the row selection brings the catalogue to the selected row's stored choices and
@@ -524,8 +528,8 @@ public:
   static const char* NothingToRemoveText();
   static const char* NothingToRenameText();
 
-  // Chrome: help ("help.chm" beside the program), the web site and the about box, each opened through
-  // the shell or shown modally; the status text follows the pointer over the window's controls.
+  // Chrome: help (the help document beside the program), the web site and the about box, each opened
+  // through the shell (a box says so when the opener cannot be started) or shown modally; the status text follows the pointer over the window's controls.
   void N15Click(gui::TObject* Sender);             // help (F1)
   void Button1Click(gui::TObject* Sender);         // help
   void N19Click(gui::TObject* Sender);             // web site
@@ -567,6 +571,8 @@ private:
   // could not be built has no task, and the rows after it keep their own progress. Empty before the
   // first run (then task t is row t).
   std::vector<int> FTaskRows;
+  // The user stopped the current run (set by Stop, cleared by Start): its end runs no after-batch action.
+  bool FRunStopped = false;
   void StartRename(bool AAskWhenNoRow);
   // The row a rename started on: it gets the name when the box is left while no row is selected.
   const gui::TListItem* FRenameRow = nullptr;

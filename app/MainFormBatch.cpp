@@ -7,7 +7,6 @@
 
 #include "app/FileRows.h"
 #include "app/MainForm.h"
-#include "app/OptionsDialog.h"
 #include "app/OutputOptionsFromSettings.h"
 #include "app/RowTaskOptions.h"
 #include "platform/Exception.h"
@@ -165,9 +164,8 @@ void TForm1::button28Click(TObject*) {
 // ---- start, stop, pause, resume ------------------------------------------------------------------------------
 
 int TForm1::StartThreadCount() const {
-  if (!FOptionsDialog || !FOptionsDialog->bsSkinCheckRadioBox7.Checked()) return 1;
   try {
-    const int count = StrToInt(FOptionsDialog->bsSkinComboBox2.Text());
+    const int count = StrToInt(bsSkinComboBox7.Text());
     // 0 or less would run the whole batch inside this handler and block the window.
     return count > 0 ? count : 1;
   } catch (const Exception&) {
@@ -189,6 +187,7 @@ void TForm1::btnStartClick(TObject*) {
   SetGroupEnabled(TCommandGroup::Stop, chkThreadMode.Checked());
   SetGroupEnabled(TCommandGroup::Pause, chkThreadMode.Checked());
   SetGroupEnabled(TCommandGroup::Resume, false);
+  FRunStopped = false;
   Quellin->Start(StartThreadCount());
 }
 
@@ -196,6 +195,8 @@ void TForm1::btnStopClick(TObject*) {
   SetGroupEnabled(TCommandGroup::Stop, false);
   bsSkinButton2.SetEnabled(true);  // only the skinned start button: it starts the same rows again
   Button23.Click();
+  // Set before the stop: the run's end is reported while Stop waits.
+  FRunStopped = true;
   Quellin->Stop(true);
 }
 
@@ -248,6 +249,8 @@ const char* TForm1::BatchDoneText() {
   return "所有视频转换完成！如需转换其他视频文件，您可以点击“清空”按钮“清空”转换列表，然后进行添加文件。";
 }
 
+const char* TForm1::BatchStoppedText() { return "转换已停止。"; }
+
 void TForm1::QuellinProgress(TCustomFFmpegVCL*, PProgressInfo AInfo) {
   const int rowIndex = AInfo ? RowOfTask(AInfo->TaskIndex) : -1;
   if (rowIndex < 0) return;
@@ -269,11 +272,17 @@ void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
     for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
       SetGroupEnabled(group, false);
     Button23.Click();
-    bsSkinStatusPanel1.SetCaption(BatchDoneText());
-    switch (bsSkinComboBox5.ItemIndex()) {
-      case 0: Button20.Click(); break;  // open the output folder
-      case 1: Button25.Click(); break;  // power off
-      default: break;
+    if (FRunStopped) {
+      // A stopped run is no completed one: no completion text and no after-batch action; the rows of
+      // the tasks that did not finish keep their last progress.
+      bsSkinStatusPanel1.SetCaption(BatchStoppedText());
+    } else {
+      bsSkinStatusPanel1.SetCaption(BatchDoneText());
+      switch (bsSkinComboBox5.ItemIndex()) {
+        case 0: Button20.Click(); break;  // open the output folder
+        case 1: Button25.Click(); break;  // power off
+        default: break;
+      }
     }
   } else if (AInfo.Finished && RowOfTask(AInfo.TaskIndex) >= 0) {
     lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");

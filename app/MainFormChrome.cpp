@@ -8,10 +8,10 @@ using namespace gui;
 
 const char* TForm1::WebSiteAddress() { return "http://www.tarsimo.com/"; }
 
-void TForm1::N15Click(TObject*) { FContext.Shell().OpenDocument(FContext.Paths().HelpFileName()); }
-void TForm1::Button1Click(TObject*) { FContext.Shell().OpenDocument(FContext.Paths().HelpFileName()); }
-void TForm1::N19Click(TObject*) { FContext.Shell().OpenDocument(WebSiteAddress()); }
-void TForm1::bsSkinButton24Click(TObject*) { FContext.Shell().OpenDocument(WebSiteAddress()); }
+void TForm1::N15Click(TObject*) { FContext.OpenDocument(FContext.Paths().HelpFileName()); }
+void TForm1::Button1Click(TObject*) { FContext.OpenDocument(FContext.Paths().HelpFileName()); }
+void TForm1::N19Click(TObject*) { FContext.OpenDocument(WebSiteAddress()); }
+void TForm1::bsSkinButton24Click(TObject*) { FContext.OpenDocument(WebSiteAddress()); }
 
 void TForm1::N5Click(TObject*) {
   if (FAboutDialog) FAboutDialog->ShowModal();

@@ -100,7 +100,7 @@ void TForm1::bsSkinButton6Click(TObject*) {
   lvFiles.SetFocus();
 }
 
-void TForm1::Button20Click(TObject*) { FContext.Shell().OpenDocument(Video_OutPut_Folder_Edit.Text()); }
+void TForm1::Button20Click(TObject*) { FContext.OpenDocument(Video_OutPut_Folder_Edit.Text()); }
 
 void TForm1::Video_OutPut_Folder_EditClick(TObject*) { lvFiles.SetFocus(); }
 

@@ -12,6 +12,10 @@
 #include "app/OptionFile.h"
 #include "app/Shell.h"
 
+// The help document shipped beside the program: HTML, which every Linux desktop opens (it takes the
+// place of the Windows help file "help.chm").
+inline constexpr const char* kHelpFileName = "help.html";
+
 struct TProgramPaths {
   std::string ProgramFolder;  // ends with '/'
   std::string HomeFolder;     // no trailing '/'
@@ -25,8 +29,8 @@ struct TProgramPaths {
   std::string OptionFileName() const { return ProgramFolder + "option.ini"; }
   // The library folder "LibAV" beside the program.
   std::string LibraryFolder() const { return ProgramFolder + "LibAV"; }
-  // "help.chm" beside the program.
-  std::string HelpFileName() const { return ProgramFolder + "help.chm"; }
+  // The help document beside the program (kHelpFileName).
+  std::string HelpFileName() const;
   // $HOME/Tarsimo视频软件/输出 and $HOME/Tarsimo视频软件/快照.
   std::string DefaultOutputFolder() const { return HomeFolder + "/Tarsimo视频软件/输出"; }
   std::string DefaultSnapshotFolder() const { return HomeFolder + "/Tarsimo视频软件/快照"; }
@@ -43,6 +47,11 @@ public:
   const TProgramPaths& Paths() const { return FPaths; }
   TOptionFile& OptionFile() { return FOptionFile; }
   IShell& Shell() { return *FShell; }
+  // Opens a folder, a document or a web address through the shell; when the opener cannot be started
+  // an information box ("提示", OpenerMissingText) says so. False then.
+  bool OpenDocument(const std::string& ATarget);
+  // The text of that box for ATarget.
+  static std::string OpenerMissingText(const std::string& ATarget);
 
 private:
   TProgramPaths FPaths;

@@ -18,7 +18,7 @@
 #include "settings_dialog/SettingsForm.h"
 
 inline constexpr const char* kProgramTitle = "TarsimoMOV视频转换器";
-inline constexpr const char* kHelpFile = "help.chm";
+inline constexpr const char* kHelpFile = kHelpFileName;  // see ProgramContext.h
 inline constexpr int kSplashMilliseconds = 1000;
 
 class IStartView {

@@ -82,7 +82,7 @@ void TSnapshots::ChoosePictureType(const std::string& APicture) {
   MarkPictureType(APicture);
 }
 
-void TSnapshots::OpenFolder() { FContext.Shell().OpenDocument(ReadSnapshotFolder(FContext)); }
+void TSnapshots::OpenFolder() { FContext.OpenDocument(ReadSnapshotFolder(FContext)); }
 
 void TSnapshots::ChooseFolder(gui::TSelectDirectoryDialog& ADialog) {
   ADialog.Execute();  // a cancelled dialog keeps the folder it had, which is taken all the same

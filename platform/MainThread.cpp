@@ -158,6 +158,16 @@ void PumpMessages() {
   ServeMainThreadQueue();
 }
 
+void LockServingMainThread(CriticalSection& ALock) {
+  if (!IsMainThread()) {
+    ALock.lock();
+    return;
+  }
+  while (!ALock.try_lock()) {
+    if (!ServeMainThreadQueue()) WaitForMainThreadQueue(std::chrono::milliseconds(2));
+  }
+}
+
 std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
 
 }  // namespace platform

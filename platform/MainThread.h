@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/Sync.h"
+
 namespace platform {
 
 using MainThreadCall = std::function<void()>;
@@ -51,6 +53,23 @@ void SetEventPumpHook(std::function<void()> AHook);
 
 // Main thread: serves queued calls and pending GUI events until none is left. Elsewhere it does nothing.
 void PumpMessages();
+
+// Enters ALock. On the main thread it never blocks on the lock: until the lock is free it serves the
+// main-thread queue, so that a worker holding the lock while it waits for the main thread can finish.
+// On other threads it simply locks. Main thread use only for locks whose holders may wait for it.
+void LockServingMainThread(CriticalSection& ALock);
+
+// Holds a lock entered with LockServingMainThread for its lifetime. Any thread.
+class ServingLockGuard {
+public:
+  explicit ServingLockGuard(CriticalSection& ALock) : FLock(ALock) { LockServingMainThread(FLock); }
+  ~ServingLockGuard() { FLock.unlock(); }
+  ServingLockGuard(const ServingLockGuard&) = delete;
+  ServingLockGuard& operator=(const ServingLockGuard&) = delete;
+
+private:
+  CriticalSection& FLock;
+};
 
 // The system's id of the calling thread (gettid).
 std::uint32_t CurrentThreadId();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the converter needs to build, run and test.
+# Installs the Debian packages the converter needs to build, run and test (xdg-utils: the program opens
+# folders, its help and web addresses with xdg-open).
 # Idempotent: apt-get runs only when at least one package is missing.
 set -euo pipefail
 
@@ -15,14 +16,18 @@ PACKAGES=(
   fonts-wqy-microhei
   xvfb xauth
   ffmpeg
+  xdg-utils
 )
 
+# One dpkg-query call for the whole list (a few milliseconds): a package is missing unless it is listed
+# as installed ("ii").
+declare -A installed=()
+while read -r name state; do
+  [[ "$state" == ii ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  if [[ "$status" != "install ok installed" ]]; then
-    missing+=("$pkg")
-  fi
+  [[ -n "${installed[$pkg]:-}" ]] || missing+=("$pkg")
 done
 
 if [[ ${#missing[@]} -eq 0 ]]; then

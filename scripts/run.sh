@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the program.
+# Installs what is missing, builds the program (only its own target and what it needs, not the tests or
+# the benchmark) and starts it. Configures the build folder only the first time: later a build finds
+# changed CMake files by itself, so a second start with nothing changed is quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
-if [[ -x "$BUILD_DIR/app/TarsimoConverter" ]]; then
-  exec "$BUILD_DIR/app/TarsimoConverter"
+if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-echo "Everything is built, but the program's window is not built yet: there is nothing to start."
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target TarsimoConverter
+exec "$BUILD_DIR/app/TarsimoConverter"

@@ -172,7 +172,9 @@ public:
   // reports. Any thread; from the conversion thread itself it never waits.
   void Stop(bool AWaitFor);
   // Hold and release the conversion thread at its next pause point. No effect on an inline run or on an
-  // object that is not converting in its own thread. Any thread.
+  // object that is not converting in its own thread. A pause asked for between StartConvert and the
+  // start of the returned thread holds the conversion at its first pause point (StartConvert keeps it;
+  // Reset and Stop clear it). Any thread.
   void Pause();
   void Resume();
   // Stop for a converting object; for one that never ran, the terminate notification from a
@@ -352,7 +354,9 @@ protected:
   // lock, and sets FFinished to !FBroken when it ends.
   virtual void Transcode();
   // The cooperative pause point: blocks while the conversion is paused (holding no lock); returns false
-  // when a stop was asked. Loop thread only.
+  // when a stop was asked. The loop calls it before each read; the end of the run calls it while it
+  // drains the decoders and encoders (once per frame or packet) and before the trailers, so that a
+  // pause holds the conversion wherever it is (a stop does not end the draining). Loop thread only.
   bool PausePoint();
 
   // Every option field back to its default; allocates nothing. Configuring thread.

@@ -14,17 +14,9 @@
 
 // ---- the post-hook lock -----------------------------------------------------------------------------
 
-TPostHookLockGuard::TPostHookLockGuard() {
-  platform::CriticalSection& lock = PostHookLock();
-  if (!platform::IsMainThread()) {
-    lock.lock();
-    return;
-  }
-  // The holder may be a conversion thread waiting for this thread to paint its preview: serve it.
-  while (!lock.try_lock()) {
-    if (!platform::ServeMainThreadQueue()) platform::WaitForMainThreadQueue(std::chrono::milliseconds(2));
-  }
-}
+// The holder may be a conversion thread waiting for the main thread to paint its preview: the main
+// thread serves it while it waits.
+TPostHookLockGuard::TPostHookLockGuard() { platform::LockServingMainThread(PostHookLock()); }
 
 TPostHookLockGuard::~TPostHookLockGuard() { PostHookLock().unlock(); }
 

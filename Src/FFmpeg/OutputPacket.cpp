@@ -169,6 +169,7 @@ int TCustomFFmpeg::OutputPacket(TTranscodeState& S, TAVInputStream* ist, int ist
   AVFrame* frame = ist->decoded_frame.get();
   int frames = 0;
   for (;;) {
+    if (pkt == nullptr) PausePoint();  // draining: every frame the decoder held back
     int ret = ff::avcodec_receive_frame(dec, frame);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) {
       // A decoder that was full takes the packet now that its frames are out.

@@ -169,10 +169,7 @@ TConvertThread* TCustomFFmpeg::StartConvert(bool AUseThread, platform::ThreadPri
     return nullptr;
   }
 
-  {
-    std::lock_guard<std::mutex> lock(FPauseMutex);
-    FPaused = false;
-  }
+  // A pause asked for before the thread runs stays: the conversion holds at its first pause point.
   FConverting = true;
   FBroken = false;
   FFinished = false;
@@ -302,6 +299,10 @@ void TCustomFFmpeg::Reset() {
   FFinished = false;
   FTerminated = false;
   FNoticePending = false;
+  {
+    std::lock_guard<std::mutex> lock(FPauseMutex);
+    FPaused = false;
+  }
   FTotalOutputDuration = -1;
   AllocFFOptions(FOptions, static_cast<int>(Fsws_flags));
 }

@@ -258,6 +258,7 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
   for (int j = 0; j < S.nb_istreams(); ++j) {
     TAVInputStream* ist = S.ist_table[j];
     if (ist->decoding_needed == 0 || ist->decoder_flushed == 1) continue;
+    PausePoint();  // a stop still drains; the result only says whether one was asked
     if (OutputPacket(S, ist, j, nullptr) < 0 && Fverbose >= 0)
       DefaultLogger()->LogF(this, llVerbose, "Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
                             CodecTypeName(ist->st->codecpar->codec_type).c_str());
@@ -276,6 +277,7 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
   }
 
   // 2. trailers
+  PausePoint();
   std::string trailerError;
   const int count = FJoinMode ? std::min(1, Fnb_output_files) : Fnb_output_files;
   for (int i = 0; i < count; ++i) {

@@ -130,6 +130,7 @@ int TCustomFFmpeg::EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, con
   int lastSize = 0;
   bool hooked = false;
   for (;;) {
+    if (AFrame == nullptr) PausePoint();  // draining: every packet the encoder held back
     ret = ff::avcodec_receive_packet(enc, pkt);
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
     if (ret < 0) {

@@ -1,6 +1,8 @@
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -58,24 +60,53 @@ TFFLogger::~TFFLogger() {
     std::lock_guard<std::mutex> lock(FShared->Mutex);
     FShared->OnLog = nullptr;
   }
-  std::lock_guard<std::mutex> lock(gRegistrationMutex);
-  if (gRegistered == this) gRegistered = nullptr;
-}
-
-TFFLogger* DefaultLogger() {
   {
     std::lock_guard<std::mutex> lock(gRegistrationMutex);
-    if (gRegistered != nullptr) return gRegistered;
+    if (gRegistered == this) gRegistered = nullptr;
   }
-  std::unique_ptr<TFFLogger> logger;
-  try {
-    logger = std::make_unique<TFFLogger>();  // registers itself
-  } catch (const Exception&) {
-    // Another thread registered one meanwhile.
+  // Threads that took this logger before the registration was cleared may still be inside it. A use
+  // that delivers on the main thread only queues its line, so serving the queue lets every use end.
+  while (FUses.load(std::memory_order_acquire) > 0) {
+    if (!platform::IsMainThread() || !platform::ServeMainThreadQueue())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  std::lock_guard<std::mutex> lock(gRegistrationMutex);
-  if (logger) gOwnDefault = std::move(logger);
-  return gRegistered;
+}
+
+TLoggerRef& TLoggerRef::operator=(TLoggerRef&& AOther) noexcept {
+  if (this != &AOther) {
+    Release();
+    FLogger = std::exchange(AOther.FLogger, nullptr);
+  }
+  return *this;
+}
+
+void TLoggerRef::Release() {
+  // The last touch of the logger: once the count is down its destructor may free it.
+  if (FLogger != nullptr) FLogger->FUses.fetch_sub(1, std::memory_order_release);
+  FLogger = nullptr;
+}
+
+TLoggerRef DefaultLogger() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(gRegistrationMutex);
+      if (gRegistered != nullptr) {
+        gRegistered->FUses.fetch_add(1, std::memory_order_relaxed);
+        return TLoggerRef(gRegistered);
+      }
+    }
+    std::unique_ptr<TFFLogger> logger;
+    try {
+      logger = std::make_unique<TFFLogger>();  // registers itself
+    } catch (const Exception&) {
+      // Another thread registered one meanwhile.
+    }
+    if (logger) {
+      std::unique_ptr<TFFLogger> earlier;  // freed outside the lock (its destructor takes it)
+      std::lock_guard<std::mutex> lock(gRegistrationMutex);
+      earlier = std::exchange(gOwnDefault, std::move(logger));
+    }
+  }
 }
 
 void TFFLogger::SetLogLevel(TLogLevel AValue) {

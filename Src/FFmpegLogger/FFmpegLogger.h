@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "Src/FFBaseComponent.h"
 
@@ -25,6 +26,8 @@ int LogLevelToAVLevel(TLogLevel ALevel);
 // FFmpeg level div 8 (towards zero) + 1, limited to llQuiet..llDebug.
 TLogLevel AVLevelToLogLevel(int AAVLevel);
 
+class TLoggerRef;
+
 // Sender, system thread id, level, message.
 using TLogEvent = std::function<void(const void* ASender, std::uint32_t AThreadID, TLogLevel ALogLevel,
                                      const std::string& ALogMsg)>;
@@ -34,7 +37,9 @@ public:
   // Registers the new logger as the process's logger. A second logger while one is registered raises
   // Exception "Allow creating only one instance of TFFLogger." and leaves the first one registered.
   TFFLogger();
-  // Clears the registration; lines still queued for the main thread are dropped.
+  // Clears the registration, then waits until no thread uses this logger through DefaultLogger any
+  // more (on the main thread serving its queue meanwhile); lines still queued for the main thread are
+  // dropped.
   ~TFFLogger() override;
 
   TLogLevel LogLevel() const { return FLogLevel; }
@@ -69,7 +74,12 @@ public:
   void LogLine(std::uint32_t AThreadID, int AAVLevel, const std::string& ALine);
 
 private:
+  friend class TLoggerRef;
+  friend TLoggerRef DefaultLogger();
   struct Shared;  // the handler, shared with lines queued for the main thread
+  // Uses through DefaultLogger under way; only counted up while registered (under the registration
+  // lock), so once the destructor has cleared the registration it only goes down.
+  std::atomic<int> FUses{0};
   void Deliver(const void* ASender, std::uint32_t AThreadID, TLogLevel ALevel, const std::string& AText);
 
   std::shared_ptr<Shared> FShared;
@@ -77,8 +87,35 @@ private:
   std::atomic<TLogLevel> FLogLevel{llInfo};
 };
 
+// A use of the registered logger: while one lives, the logger it names is not freed (its destructor
+// waits for every use to end). Made by DefaultLogger; used like a pointer, for one statement or a
+// short block, on any thread. Never keep one across a wait for the main thread.
+class TLoggerRef {
+public:
+  TLoggerRef() = default;
+  TLoggerRef(TLoggerRef&& AOther) noexcept : FLogger(std::exchange(AOther.FLogger, nullptr)) {}
+  TLoggerRef& operator=(TLoggerRef&& AOther) noexcept;
+  TLoggerRef(const TLoggerRef&) = delete;
+  TLoggerRef& operator=(const TLoggerRef&) = delete;
+  ~TLoggerRef() { Release(); }
+
+  TFFLogger* operator->() const { return FLogger; }
+  TFFLogger& operator*() const { return *FLogger; }
+  TFFLogger* get() const { return FLogger; }
+  // The bare pointer, for comparisons and for holders that keep the logger alive themselves.
+  operator TFFLogger*() const { return FLogger; }
+
+private:
+  friend TLoggerRef DefaultLogger();
+  explicit TLoggerRef(TFFLogger* ALogger) : FLogger(ALogger) {}  // the use is counted already
+  void Release();
+  TFFLogger* FLogger = nullptr;
+};
+
 // The registered logger; when none is registered a logger without owner is created and registered.
-TFFLogger* DefaultLogger();
+// The result keeps the logger from being freed while it is used (another thread may free the logger
+// it names at any moment, as the main window does when it closes).
+TLoggerRef DefaultLogger();
 
 // The callback given to av_log_set_callback (exposed for tests).
 extern "C" void AVLogCallback(void* AContext, int ALevel, const char* AFormat, va_list AArgs);

@@ -6,6 +6,7 @@
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegVCL/ExtOptions.h"
 #include "platform/Exception.h"
+#include "platform/MainThread.h"
 
 namespace {
 
@@ -82,7 +83,11 @@ void TCustomFFmpegVCL::SetPreviewBitmap(bool AValue) {
 
 void TCustomFFmpegVCL::SetProgressInterval(int AValue) { FProgressInterval = AValue <= 100 ? 100 : AValue; }
 
+// Each handler is read by the conversion threads under its record's lock (while it runs there), so it
+// is replaced under that lock too. A holder may be waiting for the main thread: the main thread serves
+// its queue while it waits for the lock.
 void TCustomFFmpegVCL::SetOnProgress(TConverterProgressEvent AHandler) {
+  platform::ServingLockGuard lock(FProgressLock);
   FHasProgress = static_cast<bool>(AHandler);
   FOnProgress = std::move(AHandler);
 }
@@ -90,11 +95,13 @@ void TCustomFFmpegVCL::SetOnProgress(TConverterProgressEvent AHandler) {
 void TCustomFFmpegVCL::SetOnTerminate(TConverterTerminateEvent AHandler) { FOnTerminate = std::move(AHandler); }
 
 void TCustomFFmpegVCL::SetOnCustomHook(TConverterCustomHookEvent AHandler) {
+  platform::ServingLockGuard lock(FHookLock);
   FHasCustomHook = static_cast<bool>(AHandler);
   FOnCustomHook = std::move(AHandler);
 }
 
 void TCustomFFmpegVCL::SetOnPreviewBitmap(TConverterPreviewBitmapEvent AHandler) {
+  platform::ServingLockGuard lock(FPreviewLock);
   FHasPreviewBitmap = static_cast<bool>(AHandler);
   FOnPreviewBitmap = std::move(AHandler);
 }

@@ -31,9 +31,11 @@
 //
 // Threads and locks of the component itself:
 //  - Every public operation belongs to the configuring thread, in practice the main thread, which
-//    also destroys the component. Event handlers are set while no task runs.
+//    also destroys the component (Pause and Resume may also come from other threads). Event handlers
+//    may be set and cleared on the main thread at any time: each is replaced under the lock that the
+//    conversion threads hold while they read and call it.
 //  - FTerminateLock guards the run bookkeeping (FPendingTasks, FCurrentTask, FCompleteTasks,
-//    FStartsInFlight) and the order in which terminate notifications are posted; it is held only for
+//    FStartsInFlight, FDeferredStarts, the paused state) and the order in which terminate notifications are posted; it is held only for
 //    bookkeeping, never while a task starts, runs or a handler runs.
 //  - FProgressLock, FPreviewLock, FHookLock guard FProgressInfo, FPreviewInfo, FHookInfo while an event
 //    is raised in a conversion thread; FPreviewLock also guards FWaitingPreviews.
@@ -171,9 +173,13 @@ public:
   // reported already by a Stop in the idle state) the final notification comes at once. Raises
   // "Cannot StartTask while working.".
   void Start(int AThreadCount);
-  // Hold / release every conversion thread at its next pause point.
+  // Pause is a state of the component: while paused no task starts (a task that ends leaves its place
+  // empty until Resume) and every running conversion holds at its next pause point (in the loop, while
+  // draining its codecs, before its trailer). Resume releases the conversions and starts the tasks
+  // whose places were freed meanwhile. Start and Stop end the paused state. Any thread.
   void Pause();
   void Resume();
+  bool Paused() const { return FPaused; }
   // Ends the run early: no further task starts, running ones stop (ending with Finished false), tasks
   // that never ran are reported at once, then the final notification. With AWaitFor, returns after
   // every running task has finished its run body and every never-started task was reported; on the
@@ -329,6 +335,8 @@ private:
   int FCurrentTask = -1;    // FTerminateLock
   int FPendingTasks = 0;    // FTerminateLock
   int FStartsInFlight = 0;  // FTerminateLock: tasks taken from the pending ones, not yet started
+  int FDeferredStarts = 0;  // FTerminateLock: places freed while paused, filled at Resume
+  std::atomic<bool> FPaused{false};  // written under FTerminateLock
   // FTerminateLock: tasks counted in this run (or by a stop in the idle state); a freed task leaves it.
   std::unordered_set<const TCustomFFmpeg*> FEndedTasks;
   std::atomic<bool> FTerminated{false};

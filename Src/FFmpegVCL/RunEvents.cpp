@@ -42,6 +42,8 @@ void TCustomFFmpegVCL::Start(int AThreadCount) {
     FTerminated = false;
     FThreadMode = threadMode;
     FWorking = true;
+    FPaused = false;
+    FDeferredStarts = 0;
     // Nothing to run: the run is over at once.
     if (FPendingTasks == 0) TriggerFinalTerminateLocked();
   }
@@ -104,7 +106,12 @@ bool TCustomFFmpegVCL::StartTaskThread(TFFmpeg& ATask) {
   ConfigureTaskRun(ATask);
   // A refused start reports at once, in this thread; a task whose notice thread runs reports from there.
   TConvertThread* thread = ATask.StartConvert(true, FThreadPriority);
-  if (thread != nullptr) thread->Start();
+  if (thread != nullptr) {
+    // A pause that came while this task was being started holds it at its first pause point (Pause
+    // sets the state before it pauses the tasks, and this task has its thread before it looks).
+    if (FPaused) ATask.Pause();
+    thread->Start();
+  }
   return true;
 }
 
@@ -143,7 +150,11 @@ void TCustomFFmpegVCL::TaskEnded(const TCustomFFmpeg* ATask, const TTerminateInf
     if (FPendingTasks < 1) {
       if (FCompleteTasks >= FFFmpegList.Count()) TriggerFinalTerminateLocked();
     } else if (FThreadMode) {
-      startNext = true;
+      // While paused the place stays empty until Resume.
+      if (FPaused)
+        ++FDeferredStarts;
+      else
+        startNext = true;
     }
   }
   if (startNext) StartNextTask();
@@ -175,9 +186,26 @@ void TCustomFFmpegVCL::DeliverIfMainThread() {
 
 // ---- pause, resume, stop ------------------------------------------------------------------------------
 
-void TCustomFFmpegVCL::Pause() { FFFmpegList.PauseAll(); }
+void TCustomFFmpegVCL::Pause() {
+  {
+    platform::CriticalSectionGuard lock(FTerminateLock);
+    FPaused = true;
+  }
+  FFFmpegList.PauseAll();
+}
 
-void TCustomFFmpegVCL::Resume() { FFFmpegList.ResumeAll(); }
+void TCustomFFmpegVCL::Resume() {
+  int starts = 0;
+  {
+    platform::CriticalSectionGuard lock(FTerminateLock);
+    FPaused = false;
+    starts = FDeferredStarts;
+    FDeferredStarts = 0;
+  }
+  FFFmpegList.ResumeAll();
+  for (; starts > 0 && HasPendingTasks(); --starts) StartNextTask();
+  DeliverIfMainThread();
+}
 
 void TCustomFFmpegVCL::WaitForStartsInFlight() {
   std::unique_lock<platform::CriticalSection> lock(FTerminateLock);
@@ -201,6 +229,8 @@ void TCustomFFmpegVCL::Stop(bool AWaitFor) {
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
     FPendingTasks = 0;
+    FDeferredStarts = 0;
+    FPaused = false;  // the stopped conversions are released from their pause points
   }
   // A task taken for starting by another thread is running (or reported) before it is stopped.
   WaitForStartsInFlight();

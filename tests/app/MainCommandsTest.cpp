@@ -217,8 +217,8 @@ TEST_F(MainCommandsTest, ABatchConvertsEveryRowThroughTheWindow) {
   Dialogs.AnswerOpenFiles({a, b});
   Main().Item121.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 2);
-  // Two conversions at a time, from the options dialog.
-  Windows->Form5->bsSkinComboBox2.SetItemIndex(1);
+  // Two conversions at a time, from "同时转换的文件数".
+  Main().bsSkinComboBox7.SetItemIndex(1);
   EXPECT_EQ(Main().StartThreadCount(), 2);
   Main().Quellin->SetProgressInterval(50);
   // Start reads the rows' texts: row 1's frame size goes to its task.
@@ -289,6 +289,9 @@ TEST_F(MainCommandsTest, AnInputGoneBeforeStartLeavesTheOtherRowsProgressInTheir
   EXPECT_TRUE(Shell.Opened.empty());
 }
 
+// A stop is no completed run: whatever the after-batch action, the stop runs none of it, the status bar
+// says the conversion was stopped, and the rows that did not finish keep their last progress. The
+// skinned start button starts the same rows again; stopping that run runs no action either.
 TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
   const std::string a = Clip("a.avi", 4.0, 320, 240);
   const std::string b = Clip("b.avi", 4.0, 320, 240);
@@ -296,58 +299,90 @@ TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
   Dialogs.AnswerOpenFiles({a, b});
   Main().Button8.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 2);
-  Main().bsSkinComboBox5.SetItemIndex(1);  // power off after the batch
   Main().Quellin->SetProgressInterval(20);
 
-  Main().N7.Click();
-  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return !Cell(0, file_row::siProgress).empty(); }));
+  for (int action : {1, 0}) {  // power off, then open the output folder
+    SCOPED_TRACE(action);
+    Main().bsSkinComboBox5.SetItemIndex(action);
+    if (action == 1)
+      Main().N7.Click();
+    else
+      Main().bsSkinButton2.Click();  // after a stop only the skinned start button is on
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Tasks(0)->Converting(); }));
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return !Cell(0, file_row::siProgress).empty(); }));
 
-  Main().bsSkinButton11.Click();  // pause: stop stays on, resume takes pause's place
-  EXPECT_EQ(Groups(), "00000101");
-  EXPECT_FALSE(Main().bsSkinButton11.Visible());
-  EXPECT_TRUE(Main().bsSkinButton12.Visible());
-  Main().N11.Click();  // resume
-  EXPECT_EQ(Groups(), "00000110");
-  EXPECT_TRUE(Main().bsSkinButton11.Visible());
-  EXPECT_FALSE(Main().bsSkinButton12.Visible());
-  Main().N10.Click();  // paused again: the first task cannot end by itself before the stop
+    Main().bsSkinButton11.Click();  // pause: stop stays on, resume takes pause's place
+    EXPECT_EQ(Groups(), "00000101");
+    EXPECT_FALSE(Main().bsSkinButton11.Visible());
+    EXPECT_TRUE(Main().bsSkinButton12.Visible());
+    EXPECT_TRUE(Main().Quellin->Paused());
+    Main().N11.Click();  // resume
+    EXPECT_EQ(Groups(), "00000110");
+    EXPECT_TRUE(Main().bsSkinButton11.Visible());
+    EXPECT_FALSE(Main().bsSkinButton12.Visible());
+    EXPECT_FALSE(Main().Quellin->Paused());
+    Main().N10.Click();  // paused again: the first task cannot end by itself before the stop
 
-  Main().bsSkinButton10.Click();  // stop: returns after every notification was handled
-  EXPECT_TRUE(Main().Quellin->Terminated());
-  EXPECT_NE(Cell(0, file_row::siProgress), "100%");
-  EXPECT_EQ(Cell(1, file_row::siProgress), "");
-  EXPECT_EQ(Shell.PowerOffs, 1);
-  EXPECT_TRUE(Shell.Opened.empty());
-  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
-  // The skinned start button alone is back; the other start controls stay off.
-  EXPECT_TRUE(Main().bsSkinButton2.Enabled());
-  EXPECT_FALSE(Main().btnStart.Enabled());
-  EXPECT_FALSE(Main().N7.Enabled());
-  for (G group : {G::Add, G::Remove, G::Rename, G::Stop, G::Pause, G::Resume}) EXPECT_FALSE(Main().GroupEnabled(group));
-  EXPECT_TRUE(Main().GroupEnabled(G::Clear));
+    Main().bsSkinButton10.Click();  // stop: returns after every notification was handled
+    EXPECT_TRUE(Main().Quellin->Terminated());
+    EXPECT_NE(Cell(0, file_row::siProgress), "100%");
+    EXPECT_FALSE(Cell(0, file_row::siProgress).empty()) << "the stopped row keeps its progress";
+    EXPECT_NE(Cell(1, file_row::siProgress), "100%");
+    EXPECT_EQ(Shell.PowerOffs, 0);
+    EXPECT_TRUE(Shell.Opened.empty());
+    EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchStoppedText());
+    // The skinned start button alone is back; the other start controls stay off.
+    EXPECT_TRUE(Main().bsSkinButton2.Enabled());
+    EXPECT_FALSE(Main().btnStart.Enabled());
+    EXPECT_FALSE(Main().N7.Enabled());
+    for (G group : {G::Add, G::Remove, G::Rename, G::Stop, G::Pause, G::Resume})
+      EXPECT_FALSE(Main().GroupEnabled(group));
+    EXPECT_TRUE(Main().GroupEnabled(G::Clear));
 
-  // It starts the same rows again.
-  Main().bsSkinButton2.Click();
-  EXPECT_TRUE(Main().Quellin->Working());
-  EXPECT_EQ(Main().Quellin->TasksCount(), 2);
-  Main().btnStop.Click();
-  EXPECT_TRUE(Main().Quellin->Terminated());
-  EXPECT_EQ(Shell.PowerOffs, 2);
+    // It starts the same rows again; a stop right away runs no action either.
+    Main().bsSkinButton2.Click();
+    EXPECT_TRUE(Main().Quellin->Working());
+    EXPECT_EQ(Main().Quellin->TasksCount(), 2);
+    Main().btnStop.Click();
+    EXPECT_TRUE(Main().Quellin->Terminated());
+    EXPECT_EQ(Shell.PowerOffs, 0);
+    EXPECT_TRUE(Shell.Opened.empty());
+    EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchStoppedText());
+  }
 }
 
-TEST_F(MainCommandsTest, ThreadCountComesFromTheOptionsDialog) {
+// "同时转换的文件数" sets how many files convert at once: with 3 chosen, three of the four rows convert
+// at the same time (the options dialog, which no visible command opens, has no say).
+TEST_F(MainCommandsTest, FilesAtOnceFromTheConversionSettingsTab) {
   Start();
-  TForm5& options = *Windows->Form5;
   struct Case {
-    bool MultiThread;
     int Item;
     int Expected;
-  } cases[] = {{true, 0, 1}, {true, 6, 7}, {false, 6, 1}, {true, 18, 19}};
+  } cases[] = {{0, 1}, {2, 3}, {6, 7}, {18, 19}};
+  Windows->Form5->bsSkinCheckRadioBox7.SetChecked(true);
+  Windows->Form5->bsSkinComboBox2.SetItemIndex(9);
   for (const Case& c : cases) {
-    options.bsSkinCheckRadioBox7.SetChecked(c.MultiThread);
-    options.bsSkinComboBox2.SetItemIndex(c.Item);
-    EXPECT_EQ(Main().StartThreadCount(), c.Expected) << c.MultiThread << " " << c.Item;
+    Main().bsSkinComboBox7.SetItemIndex(c.Item);
+    EXPECT_EQ(Main().StartThreadCount(), c.Expected) << c.Item;
   }
+
+  std::vector<std::string> clips;
+  for (const char* name : {"a.avi", "b.avi", "c.avi", "d.avi"}) clips.push_back(Clip(name, 4.0, 320, 240));
+  Dialogs.AnswerOpenFiles(clips);
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 4);
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+  Main().bsSkinComboBox7.SetItemIndex(2);  // "3"
+  Windows->Form5->bsSkinComboBox2.SetItemIndex(0);
+  Main().btnStart.Click();
+  TFFmpegVCL& converter = *Main().Quellin;
+  // Start returns with the first three conversions under way and the fourth waiting for a place.
+  int converting = 0;
+  for (int t = 0; t < converter.TasksCount(); ++t) converting += converter.Tasks(t)->Converting() ? 1 : 0;
+  EXPECT_EQ(converting, 3);
+  EXPECT_FALSE(converter.Tasks(3)->Converting());
+  ASSERT_TRUE(WaitForRunEnd());
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(Cell(r, file_row::siProgress), "100%") << r;
 }
 
 TEST_F(MainCommandsTest, ProgressAndTaskEndsGoIntoTheirRows) {

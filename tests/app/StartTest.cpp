@@ -16,7 +16,7 @@ TEST_F(StartTest, SplashStaysWhileTheWindowsAreBuiltAndTheIniGetsItsDefaults) {
   TProgramWindows& windows = Start();
   EXPECT_EQ(View.Log, (std::vector<std::string>{"show:518x335 nomain", "wait:1000 main", "hide"}));
   EXPECT_EQ(Application().Title(), "TarsimoMOV视频转换器");
-  EXPECT_EQ(Application().HelpFile(), "help.chm");
+  EXPECT_EQ(Application().HelpFile(), "help.html");
   EXPECT_EQ(Application().MainForm(), windows.Form1.get());
 
   // The windows, created hidden.

@@ -43,6 +43,8 @@ public:
   bool Polling = true;
   // The loop ends by itself after this many polls; 0: only a stop ends it.
   std::atomic<int> MaxIterations{20};
+  // false: the polling loop never holds at a pause point (a task already past its last one).
+  bool HoldsAtPausePoints = true;
   // A progress event every this many polls (0: none), and one at the end.
   int ProgressEvery = 0;
   // Runs at the start of the loop (in its thread), e.g. to throw.
@@ -116,7 +118,7 @@ protected:
       return;
     }
     int done = 0;
-    while (PausePoint()) {
+    while (HoldsAtPausePoints ? PausePoint() : !FBroken.load()) {
       done = ++Iterations;
       if (ProgressEvery > 0 && done % ProgressEvery == 0 && FOnProgress)
         FOnProgress(this, 0, done, 25, 2.0f, 100.0f, done * 1000, done * 40000, -1);

@@ -488,6 +488,35 @@ TEST(LoggerInstance, SecondLoggerIsRefusedAndTheFirstStaysRegistered) {
   EXPECT_THROW(TFFLogger(), Exception);
 }
 
+// The main window frees its logger when it closes, while the player's and the conversions' threads may
+// be logging through DefaultLogger. A thread that got the logger keeps it alive until its statement is
+// done: the destructor waits for that use (under AddressSanitizer the old way read freed memory).
+TEST(LoggerInstance, ALoggerFreedWhileAThreadUsesItWaitsForThatUse) {
+  auto logger = std::make_unique<TFFLogger>();
+  logger->SetTriggerEventInMainThread(false);
+  LogRecorder recorder;
+  logger->SetOnLog(recorder.Handler());
+  std::atomic<bool> holding{false}, done{false};
+  // The object expression is evaluated before the arguments: the message is made while the thread
+  // already holds the logger.
+  auto slowMessage = [&] {
+    holding = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::string("late");
+  };
+  std::thread worker([&] {
+    DefaultLogger()->LogF(nullptr, llError, "%s", slowMessage().c_str());
+    done = true;
+  });
+  while (!holding) std::this_thread::yield();
+  logger.reset();
+  EXPECT_TRUE(done);  // the destructor returned only after the use ended
+  worker.join();
+  EXPECT_EQ(recorder.Take().size(), 0u);  // the handler was gone before the line came
+  // Later uses go to a logger of DefaultLogger's own.
+  std::thread([] { DefaultLogger()->Log(nullptr, llError, "after"); }).join();
+}
+
 TEST(LoggerInstance, DefaultLoggerCreatesOneWhenNoneExists) {
   std::atomic<TFFLogger*> fromWorker{nullptr};
   std::thread([&] { fromWorker = DefaultLogger(); }).join();

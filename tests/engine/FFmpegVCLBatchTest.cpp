@@ -31,12 +31,15 @@ protected:
     FLog.Attach(AConverter);
   }
 
-  // Adds a task converting AInput to AOutput as MPEG-4 part 2 + AAC; asserts it was set up.
-  void AddConversion(TTestConverter& AConverter, const std::string& AInput, const std::string& AOutput) {
+  // Adds a task converting AInput to AOutput as MPEG-4 part 2 (or AVideoCodec) + AAC, with the custom
+  // hook when ACustomHook; asserts it was set up.
+  void AddConversion(TTestConverter& AConverter, const std::string& AInput, const std::string& AOutput,
+                     const std::string& AVideoCodec = "mpeg4", bool ACustomHook = false) {
     int index = AConverter.AddTask(AInput);
     ASSERT_GE(index, 0) << AConverter.LastErrMsg();
     TOutputOptions options;
-    options.VideoCodec = "mpeg4";
+    options.VideoCodec = AVideoCodec;
+    options.CustomHook = ACustomHook;
     options.AudioCodec = "aac";
     options.VideoBitrate = 400000;
     options.AudioBitrate = 96000;
@@ -190,4 +193,91 @@ TEST_F(ConverterBatch, StopPausedConversions) {
     ProbeResult out = testing_support::ProbeFile(output);
     EXPECT_TRUE(out.Ok) << output << ": " << out.Error;
   }
+}
+
+// A pause that comes while a conversion drains its codecs holds it there, before its trailer: libx264's
+// look-ahead still holds most of the clip when the input is read through, and the input's B-frames keep
+// its last picture in the decoder until the drain. With Start(1) the second file does not start while
+// the run is paused. After Resume both conversions finish whole.
+TEST_F(ConverterBatch, PauseHoldsAConversionThatDrainsItsEncoder) {
+  ClipSpec spec = testing_support::Mp4Mpeg4Clip();
+  spec.FrameCount = 50;
+  spec.Video.MaxBFrames = 2;
+  std::string input = testing_support::MakeClipOrFail(FDir, "bframes.mp4", spec);
+  ASSERT_FALSE(input.empty());
+  ProbeResult in = testing_support::ProbeFile(input);
+  ASSERT_TRUE(in.Ok) << in.Error;
+  const int lastPicture = static_cast<int>(in.First(AVMEDIA_TYPE_VIDEO)->Frames);
+
+  TTestConverter converter;
+  Prepare(converter);
+  for (int i = 0; i < 2; ++i) AddConversion(converter, input, FDir.File("x264_" + std::to_string(i) + ".mp4"), "libx264", true);
+  std::atomic<bool> pausedAtLastPicture{false};
+  // The custom hook sees each decoded picture in the conversion thread; the user pauses at the last one.
+  converter.SetOnCustomHook([&](TCustomFFmpegVCL* ASender, PHookInfo AInfo) {
+    if (AInfo->TaskIndex == 0 && AInfo->FrameNumber == lastPicture && !pausedAtLastPicture.exchange(true))
+      ASender->Pause();
+  });
+  converter.Start(1);
+  TTestTask& first = *converter.Task(0);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return first.HeldAtPausePoint() || first.Terminated(); }, 60000));
+  EXPECT_TRUE(pausedAtLastPicture);
+  EXPECT_TRUE(first.HeldAtPausePoint());
+  EXPECT_FALSE(first.Terminated());
+  // Held for good: nothing ends and no other file starts while paused.
+  ServeMainThreadUntil([&] { return first.Terminated() || converter.Task(1)->Converting(); }, 500);
+  EXPECT_FALSE(first.Terminated());
+  EXPECT_FALSE(converter.Task(1)->Converting());
+  EXPECT_TRUE(FLog.Terminates().empty());
+
+  converter.Resume();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 3u);
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(infos[i].Finished) << infos[i].TaskIndex << ": " << infos[i].ExceptionMsg;
+  EXPECT_EQ(FConcurrency.Peak, 1);
+  for (int i = 0; i < 2; ++i) {
+    ProbeResult out = testing_support::ProbeFile(FDir.File("x264_" + std::to_string(i) + ".mp4"));
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ASSERT_NE(out.First(AVMEDIA_TYPE_VIDEO), nullptr) << out.Describe();
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->CodecName, "h264");
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, lastPicture) << out.Describe();
+  }
+}
+
+// The handlers of the events raised in the conversion threads are cleared and set again by the main
+// thread while the conversions run (the main window clears them when it closes). Checked under
+// ThreadSanitizer: the handler is read and replaced under the same lock.
+TEST_F(ConverterBatch, HandlersChangeWhileConversionsRun) {
+  ClipSpec spec = testing_support::AviPcmClip();
+  spec.Duration = 3.0;
+  spec.Video.Width = 320;
+  spec.Video.Height = 240;
+  std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", spec);
+  ASSERT_FALSE(input.empty());
+  TTestConverter converter;
+  Prepare(converter);
+  converter.SetTriggerEventInMainThread(false);  // progress and pictures in the conversion threads
+  converter.SetProgressInterval(100);
+  converter.SetPreviewBitmap(true);
+  for (int i = 0; i < 3; ++i) AddConversion(converter, input, FDir.File("h" + std::to_string(i) + ".mp4"), "mpeg4", true);
+  std::atomic<int> hooks{0}, previews{0}, progresses{0};
+  auto setAll = [&](bool AOn) {
+    converter.SetOnCustomHook(AOn ? TConverterCustomHookEvent([&](TCustomFFmpegVCL*, PHookInfo) { ++hooks; })
+                                  : TConverterCustomHookEvent());
+    converter.SetOnPreviewBitmap(
+        AOn ? TConverterPreviewBitmapEvent([&](TCustomFFmpegVCL*, const TPreviewInfo&) { ++previews; })
+            : TConverterPreviewBitmapEvent());
+    converter.SetOnProgress(AOn ? TConverterProgressEvent([&](TCustomFFmpegVCL*, PProgressInfo) { ++progresses; })
+                                : TConverterProgressEvent());
+  };
+  converter.Start(3);
+  bool on = false;
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    setAll(on = !on);
+    return FLog.FinalSeen();
+  }, 120000));
+  setAll(false);
+  for (const TTerminateInfo& info : FLog.Terminates()) EXPECT_TRUE(info.Finished) << info.ExceptionMsg;
+  EXPECT_GT(hooks + previews, 0);
 }

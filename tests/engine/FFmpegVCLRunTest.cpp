@@ -154,6 +154,66 @@ TEST_F(ConverterTest, StopWithTwoRunningAndTwoPending) {
   EXPECT_EQ(log.Terminates().size(), 5u);
 }
 
+// Start(1) with three tasks that never hold at a pause point (as a task past its last one): the user
+// pauses while the first one runs, and the first one then ends by itself.
+class PausedRunTest : public ConverterTest {
+protected:
+  void PauseWhileTheFirstTaskEnds() {
+    Converter.ConfigureTask = [&](TTestTask& ATask) {
+      ATask.Concurrency = &Concurrency;
+      ATask.HoldsAtPausePoints = false;
+      ATask.MaxIterations = 0;
+    };
+    Log.Attach(Converter);
+    AddTasks(Converter, 3);
+    Converter.Start(1);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return Converter.Task(0)->LoopEntered.load(); }));
+    Converter.Pause();
+    EXPECT_TRUE(Converter.Paused());
+    Converter.Task(0)->MaxIterations = 1;  // ends at its next poll
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return InfoOf(Log.Terminates(), 0) != nullptr; }));
+  }
+
+  TTestConverter Converter;
+  TConcurrency Concurrency;
+  TEventLog Log;
+};
+
+// Pause is a state of the component: the place of the ended task stays empty (no file starts while the
+// run is paused) until Resume, which starts the next task; the run then ends normally.
+TEST_F(PausedRunTest, NoFurtherTaskStartsUntilResume) {
+  ASSERT_NO_FATAL_FAILURE(PauseWhileTheFirstTaskEnds());
+  // Give a wrongly started task time to show up.
+  ServeMainThreadUntil([&] { return Converter.Task(1)->Converting() || Converter.Task(1)->LoopEntered; }, 500);
+  EXPECT_FALSE(Converter.Task(1)->Converting());
+  EXPECT_FALSE(Converter.Task(1)->LoopEntered);
+  EXPECT_FALSE(Converter.Task(2)->LoopEntered);
+  EXPECT_FALSE(Converter.Terminated());
+
+  for (int i = 1; i < 3; ++i) Converter.Task(i)->MaxIterations = 5;
+  Converter.Resume();
+  EXPECT_FALSE(Converter.Paused());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return Log.FinalSeen(); }));
+  std::vector<TTerminateInfo> infos = Log.Terminates();
+  ExpectEachTaskOnceThenFinal(infos, 3);
+  for (const TTerminateInfo& info : infos) EXPECT_TRUE(info.Finished) << info.TaskIndex;
+  EXPECT_EQ(Concurrency.Peak, 1);
+}
+
+// A stop then reports the tasks held back as not finished, then the final notification; the paused
+// state goes with the stop.
+TEST_F(PausedRunTest, StopReportsTheHeldBackTasks) {
+  ASSERT_NO_FATAL_FAILURE(PauseWhileTheFirstTaskEnds());
+  Converter.Stop(true);
+  std::vector<TTerminateInfo> infos = Log.Terminates();
+  ExpectEachTaskOnceThenFinal(infos, 3);
+  EXPECT_TRUE(InfoOf(infos, 0)->Finished);
+  EXPECT_FALSE(InfoOf(infos, 1)->Finished);
+  EXPECT_FALSE(InfoOf(infos, 2)->Finished);
+  EXPECT_FALSE(Converter.Task(1)->LoopEntered);
+  EXPECT_FALSE(Converter.Paused());
+}
+
 // A task that fails in the middle of the batch: its notification carries the failure, the rest goes on.
 // A task without output is refused at its start and reported the same way.
 TEST_F(ConverterTest, FailingTasksDoNotStopTheBatch) {
