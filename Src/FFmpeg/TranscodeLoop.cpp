@@ -240,9 +240,19 @@ bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
     ost->show_fps = 0;
   }
   for (int j = first; j < first + S.block_size && j + S.block_size < S.nb_ostreams(); ++j) {
-    TOutputStreamState& from = *S.ost_table[j];
+    TAVOutputStream* ost = S.ost_table[j];
+    // The samples this input's resampler still holds belong before the next input's: into the FIFO,
+    // which moves on with the running state.
+    if (ost->encoding_needed != 0 && ost->swr && TypeOf(ost) == AVMEDIA_TYPE_AUDIO) {
+      ConvertAudioIntoFifo(ost, nullptr, 0);
+      ost->swr.reset();
+    }
+    TOutputStreamState& from = *ost;
     TOutputStreamState& to = *S.ost_table[j + S.block_size];
     to = std::move(from);
+    // The finished record keeps nothing of the stream's running state (the report and the loop read
+    // the time of every record).
+    from = TOutputStreamState{};
   }
   // 7.
   Finput_files_ts_offset[k + 1] += transcode::RoundHalfEven(dur * 1000000.0);

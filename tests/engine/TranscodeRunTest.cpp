@@ -97,6 +97,54 @@ TEST_F(TranscodeRun, JoinCopiesEachInputsChaptersOnceAtItsPlace) {
   }
 }
 
+// The reports of a join follow the output as it grows through the second input; the last one gives
+// the whole joined length.
+TEST_F(TranscodeRun, JoinReportsFollowTheOutputThroughTheSecondInput) {
+  std::string first = Clip("a.mkv", NumberedClip());
+  std::string second = Clip("b.mkv", NumberedClip());
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
+  struct TEvent {
+    int FileIndex;
+    float BitRate;
+    std::int64_t Size, Duration;
+  };
+  std::vector<TEvent> events;
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int, int, float, float ABitRate, std::int64_t ASize,
+                           std::int64_t ADuration, std::int64_t) {
+    events.push_back({AFileIndex, ABitRate, ASize, ADuration});
+  });
+  TConversion conversion{{first, second}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4"), true};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ASSERT_FALSE(events.empty());
+  std::int64_t latestOfSecond = 0;
+  for (const TEvent& e : events)
+    if (e.FileIndex == 1) latestOfSecond = std::max(latestOfSecond, e.Duration);
+  EXPECT_GT(latestOfSecond, 1500000) << "the time stood still during the second input";
+  const TEvent& last = events.back();
+  EXPECT_EQ(last.FileIndex, -1);
+  EXPECT_NEAR(static_cast<double>(last.Duration), 2000000.0, 100000.0);
+  EXPECT_NEAR(last.BitRate, last.Size * 8.0 / (last.Duration / 1e6) / 1000.0, 0.5);
+}
+
+// Resampled sound of two joined inputs: what the first input's resampler still holds at the seam goes
+// into the output, so no sample is lost.
+TEST_F(TranscodeRun, JoinKeepsEveryResampledSampleAtTheSeam) {
+  ClipSpec spec = testing_support::WavClip();
+  std::string first = Clip("a.wav", spec);
+  std::string second = Clip("b.wav", spec);
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{first, second}, {}, {{"acodec", "pcm_s16le"}, {"ar", "48000"}}, Dir.File("out.wav"), true};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->SampleRate, 48000);
+  // 44100 samples of each input become 48000
+  EXPECT_NEAR(static_cast<double>(audio->Samples), 96000.0, 2.0) << out.Describe();
+}
+
 // ---- several inputs and outputs ----------------------------------------------------------------------
 
 // Pictures of a 1 s clip and the sound of a 2 s recording into one file, the clip's own sound into a
