@@ -559,6 +559,9 @@ protected:
   TRGBConvertContext FHookContext;               // pictures to bitmaps for OnCustomHook
   TPostHookContext FPostContext;                 // guarded by PostHookLock() while converting
   TPostHooks FPostHooks;                         // guarded by PostHookLock()
+  // FPostHooks is not empty; written with it under PostHookLock(), read without the lock by the
+  // conversion thread, which skips the post-hook step (and the lock) while it is false.
+  std::atomic<bool> FHasPostHooks{false};
 
   // ---- run control ---------------------------------------------------------------------------------
   std::atomic<bool> FJoinMode{false};            // set by the output opener
@@ -768,8 +771,9 @@ protected:
   // stops the custom hook and the frame hooks for the rest of the run.
   void RunCustomHook(AVFrame* APicture, std::int64_t APts);
   // The post hooks (preview) for a picture that was just encoded by enc (picture->pts in enc's time
-  // base). Holds PostHookLock throughout, also while the preview window paints on the main thread; an
-  // exception of OnPreviewBitmap leaves the step (the lock is released) and ends the run.
+  // base). Does nothing, without taking the lock, when the post-hook set is empty. Otherwise holds
+  // PostHookLock throughout, also while the preview window paints on the main thread; an exception of
+  // OnPreviewBitmap leaves the step (the lock is released) and ends the run.
   void RunPostHooks(AVCodecContext* enc, const AVFrame* picture);
   // The wall clock of the preview interval, microseconds. Loop thread. Tests replace it.
   virtual std::int64_t PostHookClock() const;
