@@ -35,6 +35,25 @@ void SplitFirst(std::string& AText, const std::string& ADelimiter, bool ARemove,
   if (ARemove) AText.erase(0, pos + ADelimiter.size());
 }
 
+std::string FormatTextV(const char* AFormat, va_list AArgs) {
+  va_list copy;
+  va_copy(copy, AArgs);
+  const int length = std::vsnprintf(nullptr, 0, AFormat, copy);
+  va_end(copy);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, AFormat, AArgs);
+  return text;
+}
+
+std::string FormatText(const char* AFormat, ...) {
+  va_list args;
+  va_start(args, AFormat);
+  std::string text = FormatTextV(AFormat, args);
+  va_end(args);
+  return text;
+}
+
 std::string FormatByteSize(std::int64_t ASize) {
   char buffer[64];
   if (ASize > 1073741824)

@@ -7,13 +7,13 @@
 #include <climits>
 #include <cstring>
 
+#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
-using transcode::Fmt;
 
 namespace {
 
@@ -48,7 +48,7 @@ void TCustomFFmpeg::OpenDecoders(TTranscodeState& S) {
     const AVCodec* decoder = ist->decoder != nullptr ? ist->decoder : ff::avcodec_find_decoder(par->codec_id);
     if (decoder == nullptr || ist->dec_ctx == nullptr) {
       DumpStreamMapping(S);
-      std::string message = Fmt("Decoder (codec id %d) not found for input stream #%d.%d (%s)", par->codec_id,
+      std::string message = FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)", par->codec_id,
                                 ist->file_index, ist->index, CodecTypeName(par->codec_type).c_str());
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
@@ -62,7 +62,7 @@ void TCustomFFmpeg::OpenDecoders(TTranscodeState& S) {
     }
     if (ret < 0) {
       DumpStreamMapping(S);
-      std::string message = Fmt("Error while opening decoder for input stream #%d.%d (%s)", ist->file_index,
+      std::string message = FormatText("Error while opening decoder for input stream #%d.%d (%s)", ist->file_index,
                                 ist->index, CodecTypeName(par->codec_type).c_str());
       DefaultLogger()->Log(this, llError, FormatAVError(message, ret));
       throw FFmpegException(message);
@@ -83,7 +83,7 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     const AVCodec* encoder = ost->encoder != nullptr ? ost->encoder : ff::avcodec_find_encoder(enc->codec_id);
     if (encoder == nullptr) {
       DumpStreamMapping(S);
-      std::string message = Fmt("Encoder (codec id %d) not found for output stream #%d.%d (%s)", enc->codec_id,
+      std::string message = FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)", enc->codec_id,
                                 ost->file_index, ost->index, CodecTypeName(type).c_str());
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
@@ -110,7 +110,7 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     }
     if (ret < 0) {
       DumpStreamMapping(S);
-      std::string message = Fmt(
+      std::string message = FormatText(
           "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters such as "
           "bit_rate, rate, width or height. Please check error log message to find out more detail information.",
           ost->file_index, ost->index, CodecTypeName(type).c_str());
@@ -170,9 +170,9 @@ void TCustomFFmpeg::CopyFileMetadata(TTranscodeState& S) {
     const TAVMetaDataMap& map = Fmeta_data_maps[i];
     std::string message;
     if (map.out_file < 0 || map.out_file >= Fnb_output_files)
-      message = Fmt("Invalid output file index %d map_meta_data(%d,%d)", map.out_file, map.out_file, map.in_file);
+      message = FormatText("Invalid output file index %d map_meta_data(%d,%d)", map.out_file, map.out_file, map.in_file);
     else if (map.in_file < 0 || map.in_file >= Fnb_input_files)
-      message = Fmt("Invalid input file index %d map_meta_data(%d,%d)", map.in_file, map.out_file, map.in_file);
+      message = FormatText("Invalid input file index %d map_meta_data(%d,%d)", map.in_file, map.out_file, map.in_file);
     if (!message.empty()) {
       DumpStreamMapping(S);
       DefaultLogger()->Log(this, llError, message);
@@ -284,7 +284,7 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
     ff::av_dict_free(&options);
     if (ret < 0) {
       DumpStreamMapping(S);
-      std::string message = Fmt("Could not write header for output file #%d (incorrect codec parameters ?)", i);
+      std::string message = FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i);
       DefaultLogger()->Log(this, llError, FormatAVError(os->url != nullptr ? os->url : "", ret));
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);

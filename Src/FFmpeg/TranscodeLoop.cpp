@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
-using transcode::Fmt;
 
 namespace {
 
@@ -124,7 +124,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
     if (ret < 0) {
       if (ret != AVERROR_EOF) {
         // Not the end of the input: what was read is still finished properly, but the run has failed.
-        std::string message = FormatAVError(Fmt("Error while reading input file #%d", file_index), ret);
+        std::string message = FormatAVError(FormatText("Error while reading input file #%d", file_index), ret);
         DefaultLogger()->Log(this, llError, message);
         if (!S.read_failed) {
           S.read_failed = true;
@@ -197,7 +197,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
 
     // 10.
     if (use && OutputPacket(S, ist, ist_index, pkt) < 0) {
-      std::string message = Fmt("Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
+      std::string message = FormatText("Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
                                 CodecTypeName(ist->st->codecpar->codec_type).c_str());
       if (Fexit_on_error) throw FFmpegException(message);
       if (Fverbose >= 0) DefaultLogger()->Log(this, llVerbose, message);
@@ -291,7 +291,7 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
   for (int i = 0; i < count; ++i) {
     int ret = ff::av_write_trailer(Foutput_files[i]);
     if (ret < 0 && trailerError.empty()) {
-      trailerError = FormatAVError(Fmt("Could not write trailer for output file #%d", i), ret);
+      trailerError = FormatAVError(FormatText("Could not write trailer for output file #%d", i), ret);
       DefaultLogger()->Log(this, llError, trailerError);
     }
   }
