@@ -633,6 +633,12 @@ protected:
   void FreeTranscodeTables(TTranscodeState& S) noexcept;
 
   // ---- set-up: codecs, metadata, headers; closing (TranscodeCodecs.cpp) ------------------------------
+  // Opens the decoder of one input stream under AVCodecLock (nothing when it is open already).
+  void OpenDecoder(TTranscodeState& S, TAVInputStream* ist);
+  // The decoders of the input streams that feed an encoded subtitle stream (run before OpenEncoders:
+  // a text subtitle encoder takes the decoder's style header).
+  void OpenSubtitleHeaderDecoders(TTranscodeState& S);
+  // Every decoder still needed, in table order (after OpenEncoders).
   void OpenDecoders(TTranscodeState& S);
   void OpenEncoders(TTranscodeState& S);
   void InitInputTimestamps(TTranscodeState& S);

@@ -40,35 +40,47 @@ std::int64_t transcode::RoundHalfEven(double AValue) {
 
 // ---- codecs ----------------------------------------------------------------------------------------
 
+void TCustomFFmpeg::OpenDecoder(TTranscodeState& S, TAVInputStream* ist) {
+  if (IsListed(FDecoderList, ist)) return;  // opened already (the source of a text subtitle)
+  const AVCodecParameters* par = ist->st->codecpar;
+  const AVCodec* decoder = ist->decoder != nullptr ? ist->decoder : ff::avcodec_find_decoder(par->codec_id);
+  if (decoder == nullptr || ist->dec_ctx == nullptr) {
+    DumpStreamMapping(S);
+    std::string message = FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)", par->codec_id,
+                                     ist->file_index, ist->index, CodecTypeName(par->codec_type).c_str());
+    DefaultLogger()->Log(this, llError, message);
+    throw FFmpegException(message);
+  }
+  ist->dec_ctx->pkt_timebase = ist->st->time_base;
+  int ret = 0;
+  {
+    platform::CriticalSectionGuard lock(AVCodecLock());
+    ret = ff::avcodec_open2(ist->dec_ctx, decoder, nullptr);
+    if (ret >= 0) AddCodecItem(FDecoderList, ist);
+  }
+  if (ret < 0) {
+    DumpStreamMapping(S);
+    std::string message = FormatText("Error while opening decoder for input stream #%d.%d (%s)", ist->file_index,
+                                     ist->index, CodecTypeName(par->codec_type).c_str());
+    DefaultLogger()->Log(this, llError, FormatAVError(message, ret));
+    throw FFmpegException(message);
+  }
+  ist->decoded_frame.reset(ff::av_frame_alloc());
+  if (!ist->decoded_frame) throw FFmpegException("av_frame_alloc fail");
+}
+
 void TCustomFFmpeg::OpenDecoders(TTranscodeState& S) {
-  for (int i = 0; i < S.nb_istreams(); ++i) {
-    TAVInputStream* ist = S.ist_table[i];
-    if (ist->decoding_needed == 0) continue;
-    const AVCodecParameters* par = ist->st->codecpar;
-    const AVCodec* decoder = ist->decoder != nullptr ? ist->decoder : ff::avcodec_find_decoder(par->codec_id);
-    if (decoder == nullptr || ist->dec_ctx == nullptr) {
-      DumpStreamMapping(S);
-      std::string message = FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)", par->codec_id,
-                                ist->file_index, ist->index, CodecTypeName(par->codec_type).c_str());
-      DefaultLogger()->Log(this, llError, message);
-      throw FFmpegException(message);
-    }
-    ist->dec_ctx->pkt_timebase = ist->st->time_base;
-    int ret = 0;
-    {
-      platform::CriticalSectionGuard lock(AVCodecLock());
-      ret = ff::avcodec_open2(ist->dec_ctx, decoder, nullptr);
-      if (ret >= 0) AddCodecItem(FDecoderList, ist);
-    }
-    if (ret < 0) {
-      DumpStreamMapping(S);
-      std::string message = FormatText("Error while opening decoder for input stream #%d.%d (%s)", ist->file_index,
-                                ist->index, CodecTypeName(par->codec_type).c_str());
-      DefaultLogger()->Log(this, llError, FormatAVError(message, ret));
-      throw FFmpegException(message);
-    }
-    ist->decoded_frame.reset(ff::av_frame_alloc());
-    if (!ist->decoded_frame) throw FFmpegException("av_frame_alloc fail");
+  for (TAVInputStream* ist : S.ist_table)
+    if (ist->decoding_needed != 0) OpenDecoder(S, ist);
+}
+
+void TCustomFFmpeg::OpenSubtitleHeaderDecoders(TTranscodeState& S) {
+  const int count = EncoderRecords(S, FJoinMode);
+  for (int i = 0; i < count; ++i) {
+    const TAVOutputStream* ost = S.ost_table[i];
+    if (ost->encoding_needed == 0 || TypeOf(ost) != AVMEDIA_TYPE_SUBTITLE) continue;
+    TAVInputStream* ist = S.ist_table[ost->source_index];
+    if (ist->decoding_needed != 0) OpenDecoder(S, ist);
   }
 }
 

@@ -32,9 +32,11 @@ void TCustomFFmpeg::Transcode() {
   try {
     InitInputTables(S);
     InitOutputTable(S);
-    // The decoders open before the encoders: a text subtitle encoder takes its decoder's header.
-    OpenDecoders(S);
+    // The encoders open before the decoders, except the decoder of a subtitle that is encoded: a text
+    // subtitle encoder takes its decoder's style header, which the decoder makes when it opens.
+    OpenSubtitleHeaderDecoders(S);
     OpenEncoders(S);
+    OpenDecoders(S);
     InitInputTimestamps(S);
     CopyFileMetadata(S);
     CopyChapters(S);
