@@ -647,8 +647,19 @@ protected:
   // The chapters of input AInput into output AOutput, their times moved by AShift microseconds (the
   // time at which that input starts in the output: 0, except for later inputs of join mode).
   void CopyChaptersOf(int AInput, int AOutput, std::int64_t AShift);
-  // The bitstream filter chain of every output stream (after its parameters are final).
+  // The bitstream filter chain of every output stream (after its parameters are final): the header
+  // filters of a copied picture stream (CopiedHeaderFilters), then the filters the options named.
   void InitBitstreamFilters(TTranscodeState& S);
+  // One filter of a chain, with at most one option of its own ("" for none).
+  struct TBitstreamFilterUse {
+    std::string Name;
+    std::string Option;
+    std::string Value;
+  };
+  // For a copied video stream with stream headers: "remove_extra" (headers out of every packet) when
+  // the output wants global or local headers, then "dump_extra" (headers before each key packet) for
+  // local headers; the parser change of the copy path in the earlier library. Empty otherwise.
+  static std::vector<TBitstreamFilterUse> CopiedHeaderFilters(const TAVOutputStream* ost);
   void WriteHeaders(TTranscodeState& S);
   void DumpStreamMapping(TTranscodeState& S);
   void CloseOutputEncoders(TTranscodeState& S);

@@ -257,23 +257,25 @@ void TCustomFFmpeg::InitBitstreamFilters(TTranscodeState& S) {
   for (int i = 0; i < count; ++i) {
     TAVOutputStream* ost = S.ost_table[i];
     const POutputFileSetup& setup = Foutput_setups[ost->file_index];
-    if (!setup || static_cast<std::size_t>(ost->index) >= setup->streams.size()) continue;
-    const std::vector<std::string>& names = setup->streams[ost->index].bitstream_filters;
+    std::vector<TBitstreamFilterUse> chain = CopiedHeaderFilters(ost);
+    if (setup && static_cast<std::size_t>(ost->index) < setup->streams.size())
+      for (const std::string& name : setup->streams[ost->index].bitstream_filters) chain.push_back({name, "", ""});
     const AVCodecParameters* par = ost->st->codecpar;
     AVRational tb = ost->mux_timebase;
-    for (const std::string& name : names) {
-      const AVBitStreamFilter* filter = ff::av_bsf_get_by_name(name.c_str());
-      if (filter == nullptr) throw FFmpegException("Unknown bitstream filter " + name);
+    for (const TBitstreamFilterUse& use : chain) {
+      const AVBitStreamFilter* filter = ff::av_bsf_get_by_name(use.Name.c_str());
+      if (filter == nullptr) throw FFmpegException("Unknown bitstream filter " + use.Name);
       AVBSFContext* ctx = nullptr;
       int ret = ff::av_bsf_alloc(filter, &ctx);
-      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + name, ret));
+      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + use.Name, ret));
       ost->bsfs.emplace_back(ctx);
       ret = ff::avcodec_parameters_copy(ctx->par_in, par);
+      if (ret >= 0 && !use.Option.empty()) ret = ff::av_opt_set(ctx->priv_data, use.Option.c_str(), use.Value.c_str(), 0);
       if (ret >= 0) {
         ctx->time_base_in = tb;
         ret = ff::av_bsf_init(ctx);
       }
-      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + name, ret));
+      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + use.Name, ret));
       par = ctx->par_out;
       tb = ctx->time_base_out;
     }
@@ -283,6 +285,25 @@ void TCustomFFmpeg::InitBitstreamFilters(TTranscodeState& S) {
       if (ret < 0) throw FFmpegException(FormatAVError("avcodec_parameters_copy", ret));
     }
   }
+}
+
+std::vector<TCustomFFmpeg::TBitstreamFilterUse> TCustomFFmpeg::CopiedHeaderFilters(const TAVOutputStream* ost) {
+  // The headers of a copied picture stream follow the output's wish, as for an encoded one: out of the
+  // pictures when the stream keeps them globally (or locally, to be put back just below); in front of
+  // every key picture with local headers. H.264 and MPEG-1/2 pictures are copied as they are, and
+  // nothing is taken out of a stream whose headers exist nowhere else.
+  std::vector<TBitstreamFilterUse> result;
+  const AVCodecParameters* par = ost->st->codecpar;
+  const AVCodecContext* wish = ost->enc_ctx;
+  if (!ost->stream_copy || wish == nullptr || par->codec_type != AVMEDIA_TYPE_VIDEO || par->extradata_size <= 0)
+    return result;
+  if (par->codec_id == AV_CODEC_ID_H264 || par->codec_id == AV_CODEC_ID_MPEG1VIDEO ||
+      par->codec_id == AV_CODEC_ID_MPEG2VIDEO)
+    return result;
+  const bool local = (wish->flags2 & AV_CODEC_FLAG2_LOCAL_HEADER) != 0;
+  if (local || (wish->flags & AV_CODEC_FLAG_GLOBAL_HEADER) != 0) result.push_back({"remove_extra", "freq", "all"});
+  if (local) result.push_back({"dump_extra", "freq", "keyframe"});
+  return result;
 }
 
 void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
