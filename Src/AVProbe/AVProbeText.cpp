@@ -67,7 +67,7 @@ std::string ProgramTitle(const AVProgram* AProgram) {
 std::string SecondsText(std::int64_t AMicroseconds) {
   std::int64_t magnitude = AMicroseconds < 0 ? -AMicroseconds : AMicroseconds;
   return FormatText("%s%lld.%.6lld", AMicroseconds < 0 ? "-" : "", static_cast<long long>(magnitude / 1000000),
-                static_cast<long long>(magnitude % 1000000));
+                    static_cast<long long>(magnitude % 1000000));
 }
 
 std::string FormatFPS(double ARate, const char* ALabel) {
@@ -94,7 +94,7 @@ std::string MetadataBlock(const AVDictionary* AMetadata, const std::string& APre
   while ((tag = ff::av_dict_get(AMetadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
     if (std::strcmp(tag->key, "language") == 0) continue;
     text += FormatText("%s  %-16s: %s", APrefix.c_str(), MetadataKeyName(tag->key).c_str(),
-                   tag->value != nullptr ? tag->value : "");
+                       tag->value != nullptr ? tag->value : "");
     text += kLineEnd;
   }
   return text;
@@ -114,7 +114,7 @@ std::string StreamLine(AVFormatContext* AContext, int AStreamIndex) {
                             static_cast<std::int64_t>(stream->time_base.den));
   if (g == 0) g = 1;
   text += FormatText(", %lld/%lld", static_cast<long long>(stream->time_base.num / g),
-                 static_cast<long long>(stream->time_base.den / g));
+                     static_cast<long long>(stream->time_base.den / g));
 
   char description[256] = {0};
   CodecContextPtr context = ContextOfStream(stream);

@@ -98,9 +98,9 @@ void TCustomFFmpeg::PrepareAudioConverter(TAVOutputStream* ost, const AVFrame* A
     ff::swr_free(&swr);
     if (ost->audio_resample != 0)
       throw FFmpegException(FormatText("Can not resample %d channels @ %d Hz to %d channels @ %d Hz", inChannels, inRate,
-                                   encChannels, enc->sample_rate));
+                                       encChannels, enc->sample_rate));
     throw FFmpegException(FormatText("Cannot convert %s sample format to %s sample format", SampleFormatName(inFormat),
-                                 SampleFormatName(enc->sample_fmt)));
+                                     SampleFormatName(enc->sample_fmt)));
   }
   ost->swr.reset(swr);
   ost->swr_in_format = inFormat;

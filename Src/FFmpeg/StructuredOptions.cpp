@@ -76,7 +76,7 @@ std::int64_t TCustomFFmpeg::ParseTime(const std::string& AContext, const std::st
   if (ff::av_parse_time(&microseconds, ATimeText.c_str(), AIsDuration ? 1 : 0) < 0 ||
       microseconds == AV_NOPTS_VALUE)
     throw FFmpegException(FormatText("Invalid %s specification for %s: %s", AIsDuration ? "duration" : "date",
-                                 AContext.c_str(), ATimeText.c_str()));
+                                     AContext.c_str(), ATimeText.c_str()));
   return microseconds;
 }
 
@@ -130,14 +130,14 @@ void TCustomFFmpeg::OptStreamId(const std::string& AName, const std::string& AVa
   std::string indexText, idText;
   if (!SplitStreamIdText(AValue, indexText, idText))
     throw FFmpegException(FormatText("Invalid value \"%s\" for option \"%s\", required syntax is \"index:value\"",
-                                 AValue.c_str(), AName.c_str()));
+                                     AValue.c_str(), AName.c_str()));
   int index = 0, id = 0;
   if (!StrictTextToInt(indexText, index))
     throw EConvertError("'" + indexText + "' is not a valid integer value");
   if (!StrictTextToInt(idText, id)) throw EConvertError("'" + idText + "' is not a valid integer value");
   if (index < 0 || index >= kMaxStreams)
     throw FFmpegException(FormatText("Invalid value \"%s\" for option \"%s\", the stream index must be 0 to %d",
-                                 AValue.c_str(), AName.c_str(), kMaxStreams - 1));
+                                     AValue.c_str(), AName.c_str(), kMaxStreams - 1));
   Fstreamid_map[static_cast<std::size_t>(index)] = id;
 }
 

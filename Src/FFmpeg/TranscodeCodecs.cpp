@@ -96,7 +96,7 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     if (encoder == nullptr) {
       DumpStreamMapping(S);
       std::string message = FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)", enc->codec_id,
-                                ost->file_index, ost->index, CodecTypeName(type).c_str());
+                                       ost->file_index, ost->index, CodecTypeName(type).c_str());
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
     }

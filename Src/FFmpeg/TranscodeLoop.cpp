@@ -200,7 +200,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
     // 10.
     if (use && OutputPacket(S, ist, ist_index, pkt) < 0) {
       std::string message = FormatText("Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
-                                CodecTypeName(ist->st->codecpar->codec_type).c_str());
+                                       CodecTypeName(ist->st->codecpar->codec_type).c_str());
       if (Fexit_on_error) throw FFmpegException(message);
       if (Fverbose >= 0) DefaultLogger()->Log(this, llVerbose, message);
       continue;

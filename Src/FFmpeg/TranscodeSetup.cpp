@@ -162,8 +162,8 @@ void TCustomFFmpeg::MapByStreamMap(TTranscodeState& S, TAVOutputStream* ost, int
     AVFormatContext* os = Foutput_files[ost->file_index];
     ff::av_dump_format(os, ost->file_index, os->url, 1);
     throw FFmpegException(FormatText("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.file_index,
-                              map.stream_index, CodecTypeName(inType).c_str(), ost->file_index, ost->index,
-                              CodecTypeName(outType).c_str()));
+                                     map.stream_index, CodecTypeName(inType).c_str(), ost->file_index, ost->index,
+                                     CodecTypeName(outType).c_str()));
   }
 }
 
@@ -195,7 +195,7 @@ void TCustomFFmpeg::FindSourceStream(TTranscodeState& S, TAVOutputStream* ost, i
     AVFormatContext* os = Foutput_files[ost->file_index];
     ff::av_dump_format(os, ost->file_index, os->url, 1);
     throw FFmpegException(FormatText("Could not find input stream matching output stream #%d.%d (%s)", ost->file_index,
-                              ost->index, CodecTypeName(type).c_str()));
+                                     ost->index, CodecTypeName(type).c_str()));
   }
   ost->source_index = found;
 }

@@ -59,7 +59,7 @@ int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int A
   int ret = ff::avfilter_graph_create_filter(
       &src, ff::avfilter_get_by_name("buffer"), "src",
       FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", AWidth, AHeight, AFormat, AV_TIME_BASE,
-             sar.num, sar.den).c_str(),
+                 sar.num, sar.den).c_str(),
       nullptr, graph);
   if (ret < 0) return fail(ret);
   AVFilterContext* sink = nullptr;
@@ -121,7 +121,7 @@ void TCustomFFmpeg::FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost
   if (APicture->width != ost->filter_in_width || APicture->height != ost->filter_in_height ||
       APicture->format != ost->filter_in_pix_fmt) {
     const std::string text = FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
-                                    ist->index, APicture->width, APicture->height, PixelFormatName(APicture->format));
+                                        ist->index, APicture->width, APicture->height, PixelFormatName(APicture->format));
     DefaultLogger()->Log(this, llQuiet, text);
     // What the old graph still holds goes out first; then a graph for the new pictures, which must give
     // the size the encoder was opened with.
@@ -135,7 +135,7 @@ void TCustomFFmpeg::FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost
     const int height = ff::av_buffersink_get_h(ost->buffersink_ctx);
     if (width != ost->enc_ctx->width || height != ost->enc_ctx->height)
       throw FFmpegException(FormatText("%s, and the filters now give %dx%d instead of %dx%d", text.c_str(), width, height,
-                                   ost->enc_ctx->width, ost->enc_ctx->height));
+                                       ost->enc_ctx->width, ost->enc_ctx->height));
   }
   // The source runs in microseconds: the picture goes in with the stream's time.
   const std::int64_t saved = APicture->pts;

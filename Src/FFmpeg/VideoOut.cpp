@@ -122,7 +122,7 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
     if (ost->resample_height != height - (ost->topBand + ost->bottomBand) ||
         ost->resample_width != width - (ost->leftBand + ost->rightBand) || ost->resample_pix_fmt != format) {
       const std::string text = FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
-                                      ist->index, width, height, PixelFormatName(format));
+                                          ist->index, width, height, PixelFormatName(format));
       DefaultLogger()->Log(this, llQuiet, text);
       if (ost->video_resample == 0) throw FFmpegException(text + ", and the output stream has no scaler");
       // The bands keep their share of the picture.
