@@ -35,6 +35,25 @@ void SplitFirst(std::string& AText, const std::string& ADelimiter, bool ARemove,
   if (ARemove) AText.erase(0, pos + ADelimiter.size());
 }
 
+std::string FormatTextV(const char* AFormat, va_list AArgs) {
+  va_list copy;
+  va_copy(copy, AArgs);
+  const int length = std::vsnprintf(nullptr, 0, AFormat, copy);
+  va_end(copy);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, AFormat, AArgs);
+  return text;
+}
+
+std::string FormatText(const char* AFormat, ...) {
+  va_list args;
+  va_start(args, AFormat);
+  std::string text = FormatTextV(AFormat, args);
+  va_end(args);
+  return text;
+}
+
 std::string FormatByteSize(std::int64_t ASize) {
   char buffer[64];
   if (ASize > 1073741824)
@@ -49,8 +68,10 @@ std::string FormatByteSize(std::int64_t ASize) {
 }
 
 double LocalTimeZoneOffset() {
-  // The standard (non-daylight) offset: take January and July of this year and use the smaller one,
-  // which is the zone's base offset on either hemisphere.
+  // The base (non-daylight) offset: take January and July of this year and use the smaller one, which
+  // is the zone's base offset on either hemisphere. The offsets are taken as they are: a daylight
+  // saving need not be one hour (Lord Howe Island: half an hour), and a zone may flag its winter time
+  // as the daylight one (Dublin, whose summer time is the standard in the database).
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -66,7 +87,7 @@ double LocalTimeZoneOffset() {
     std::time_t t = std::mktime(&probe);
     std::tm back{};
     localtime_r(&t, &back);
-    offsets[i] = back.tm_gmtoff - (back.tm_isdst > 0 ? 3600 : 0);
+    offsets[i] = back.tm_gmtoff;
   }
   long seconds = offsets[0] < offsets[1] ? offsets[0] : offsets[1];
   return static_cast<double>(seconds / 60) / 1440.0;

@@ -3,6 +3,7 @@
 // Nothing here keeps state; every routine may be called from any thread unless it says otherwise.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,10 @@ std::string GetExePath();
 // AHead := the text before the first ADelimiter (case-sensitive); with ARemove AText keeps only what
 // follows it. Without ADelimiter, AHead := AText and, with ARemove, AText becomes empty.
 void SplitFirst(std::string& AText, const std::string& ADelimiter, bool ARemove, std::string& AHead);
+
+// Text formatted with C formatting rules, whole however long it is (file names can be long).
+std::string FormatText(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatTextV(const char* AFormat, va_list AArgs) __attribute__((format(printf, 1, 0)));
 
 // "%.2f GB", "%.2f MB", "%.2f KB" strictly above each unit, else "%d Byte".
 std::string FormatByteSize(std::int64_t ASize);

@@ -1,4 +1,5 @@
 // TAVProbe: seeking, decoding single video frames and copying the held frame into a bitmap.
+#include "Src/MyUtils.h"
 #include "Src/AVProbe/AVProbe.h"
 
 #include <cstdio>
@@ -21,16 +22,6 @@ constexpr const char* kReadOnlyHandle = "file cannot be seeked, handle is readon
 // How long a non-blocking input may keep answering "not yet" before a read counts as failed.
 constexpr int kAgainRetries = 500;
 constexpr unsigned kAgainWaitMicroseconds = 10000;
-
-std::string Printf(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* AFormat, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, AFormat);
-  std::vsnprintf(buffer, sizeof buffer, AFormat, args);
-  va_end(args);
-  return buffer;
-}
 
 }  // namespace
 
@@ -132,7 +123,7 @@ bool TAVProbe::CanSeek() {
 bool TAVProbe::Seek(std::int64_t APTS, TSeekFlags ASeekFlags) {
   if (!CanSeek()) return false;
   AVFormatContext* input = FileHandle();
-  if (input->pb != nullptr) DoLog(kLevelDebug, Printf("currunt position %lld bytes", static_cast<long long>(IOPosition())));
+  if (input->pb != nullptr) DoLog(kLevelDebug, FormatText("currunt position %lld bytes", static_cast<long long>(IOPosition())));
 
   std::int64_t ts = APTS < 0 ? 0 : APTS;
   if (!ASeekFlags.Contains(sfByte)) {
@@ -158,12 +149,12 @@ bool TAVProbe::Seek(std::int64_t APTS, TSeekFlags ASeekFlags) {
   bool result = r >= 0;
   if (!result) {
     if (ASeekFlags.Contains(sfByte))
-      DoLog(kLevelError, Printf("could not seek to position %lld bytes", static_cast<long long>(APTS)));
+      DoLog(kLevelError, FormatText("could not seek to position %lld bytes", static_cast<long long>(APTS)));
     else
-      DoLog(kLevelError, Printf("could not seek to position %0.3f seconds", APTS / 1000000.0));
+      DoLog(kLevelError, FormatText("could not seek to position %0.3f seconds", APTS / 1000000.0));
   }
   if (input->pb != nullptr) {
-    DoLog(kLevelDebug, Printf("seek to position %lld bytes", static_cast<long long>(IOPosition())));
+    DoLog(kLevelDebug, FormatText("seek to position %lld bytes", static_cast<long long>(IOPosition())));
     if (ff::avio_feof(input->pb)) {
       if (result) DoLog(kLevelInfo, kEOFReached);
       FEOF = true;
@@ -185,7 +176,7 @@ int TAVProbe::SelectDecodeStream(int AStreamIndex) {
   } else {
     if (!CheckStreamIndex(index)) return -1;
     if (StreamType(index) != AVMEDIA_TYPE_VIDEO) {
-      DoLog(kLevelError, Printf("stream #%d is not video stream.", index));
+      DoLog(kLevelError, FormatText("stream #%d is not video stream.", index));
       return -1;
     }
   }
@@ -207,7 +198,7 @@ AVCodecContext* TAVProbe::OpenDecoder(int AIndex) {
 
   const AVCodec* decoder = ff::avcodec_find_decoder(par->codec_id);
   if (decoder == nullptr) {
-    DoLog(kLevelError, Printf("Unsupported codec (id=%d) for input file stream #%d", static_cast<int>(par->codec_id), AIndex));
+    DoLog(kLevelError, FormatText("Unsupported codec (id=%d) for input file stream #%d", static_cast<int>(par->codec_id), AIndex));
     return nullptr;
   }
   AVCodecContext* context = ff::avcodec_alloc_context3(decoder);
@@ -221,7 +212,7 @@ AVCodecContext* TAVProbe::OpenDecoder(int AIndex) {
     ff::avcodec_free_context(&context);
   }
   if (!opened) {
-    DoLog(kLevelError, Printf("Error while opening codec for input file stream #%d", AIndex));
+    DoLog(kLevelError, FormatText("Error while opening codec for input file stream #%d", AIndex));
     return nullptr;
   }
   if (FFrame == nullptr) FFrame = ff::av_frame_alloc();
@@ -229,7 +220,7 @@ AVCodecContext* TAVProbe::OpenDecoder(int AIndex) {
   if (FFrame == nullptr || FPacket == nullptr) {
     platform::CriticalSectionGuard lock(AVCodecLock());
     ff::avcodec_free_context(&context);
-    DoLog(kLevelError, Printf("Error while opening codec for input file stream #%d", AIndex));
+    DoLog(kLevelError, FormatText("Error while opening codec for input file stream #%d", AIndex));
     return nullptr;
   }
   FCodec = context;

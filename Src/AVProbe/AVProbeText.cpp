@@ -32,20 +32,6 @@ const MetadataKey kMetadataKeyTable[] = {
     {"TSOT", "titlesort"}, {"TYER", "year"},
 };
 
-std::string Format(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* AFormat, ...) {
-  va_list args;
-  va_start(args, AFormat);
-  va_list copy;
-  va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, AFormat, copy);
-  va_end(copy);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, AFormat, args);
-  va_end(args);
-  return text;
-}
-
 std::int64_t ToMicroseconds(std::int64_t AValue, AVRational ATimeBase) {
   return ff::av_rescale_q(AValue, ATimeBase, AVRational{1, 1000000});
 }
@@ -80,16 +66,16 @@ std::string ProgramTitle(const AVProgram* AProgram) {
 
 std::string SecondsText(std::int64_t AMicroseconds) {
   std::int64_t magnitude = AMicroseconds < 0 ? -AMicroseconds : AMicroseconds;
-  return Format("%s%lld.%.6lld", AMicroseconds < 0 ? "-" : "", static_cast<long long>(magnitude / 1000000),
-                static_cast<long long>(magnitude % 1000000));
+  return FormatText("%s%lld.%.6lld", AMicroseconds < 0 ? "-" : "", static_cast<long long>(magnitude / 1000000),
+                    static_cast<long long>(magnitude % 1000000));
 }
 
 std::string FormatFPS(double ARate, const char* ALabel) {
   // Rounded to hundredths, halves to the even neighbour.
   long long v = std::llrint(ARate * 100);
-  if (v % 100 != 0) return Format(", %3.2f %s", ARate, ALabel);
-  if (v % 100000 != 0) return Format(", %1.0f %s", ARate, ALabel);
-  return Format(", %1.0fk %s", ARate / 1000, ALabel);
+  if (v % 100 != 0) return FormatText(", %3.2f %s", ARate, ALabel);
+  if (v % 100000 != 0) return FormatText(", %1.0f %s", ARate, ALabel);
+  return FormatText(", %1.0fk %s", ARate / 1000, ALabel);
 }
 
 std::string MetadataKeyName(const std::string& AKey) {
@@ -107,8 +93,8 @@ std::string MetadataBlock(const AVDictionary* AMetadata, const std::string& APre
   const AVDictionaryEntry* tag = nullptr;
   while ((tag = ff::av_dict_get(AMetadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
     if (std::strcmp(tag->key, "language") == 0) continue;
-    text += Format("%s  %-16s: %s", APrefix.c_str(), MetadataKeyName(tag->key).c_str(),
-                   tag->value != nullptr ? tag->value : "");
+    text += FormatText("%s  %-16s: %s", APrefix.c_str(), MetadataKeyName(tag->key).c_str(),
+                       tag->value != nullptr ? tag->value : "");
     text += kLineEnd;
   }
   return text;
@@ -118,17 +104,17 @@ std::string StreamCodecName(const AVStream* AStream) { return GetCodecName(AStre
 
 std::string StreamLine(AVFormatContext* AContext, int AStreamIndex) {
   AVStream* stream = AContext->streams[AStreamIndex];
-  std::string text = Format("Stream #%d", AStreamIndex);
+  std::string text = FormatText("Stream #%d", AStreamIndex);
   if (AContext->iformat != nullptr && (AContext->iformat->flags & AVFMT_SHOW_IDS) != 0)
-    text += Format("[0x%x]", static_cast<unsigned>(stream->id));
+    text += FormatText("[0x%x]", static_cast<unsigned>(stream->id));
   std::string language = TagValue(stream->metadata, "language");
   if (!language.empty()) text += "(" + language + ")";
 
   std::int64_t g = std::gcd(static_cast<std::int64_t>(stream->time_base.num),
                             static_cast<std::int64_t>(stream->time_base.den));
   if (g == 0) g = 1;
-  text += Format(", %lld/%lld", static_cast<long long>(stream->time_base.num / g),
-                 static_cast<long long>(stream->time_base.den / g));
+  text += FormatText(", %lld/%lld", static_cast<long long>(stream->time_base.num / g),
+                     static_cast<long long>(stream->time_base.den / g));
 
   char description[256] = {0};
   CodecContextPtr context = ContextOfStream(stream);
@@ -143,7 +129,7 @@ std::string StreamLine(AVFormatContext* AContext, int AStreamIndex) {
     int darNum = 0, darDen = 0;
     ff::av_reduce(&darNum, &darDen, static_cast<std::int64_t>(par->width) * sar.num,
                   static_cast<std::int64_t>(par->height) * sar.den, 1024 * 1024);
-    text = Format("%s, PAR %d:%d DAR %d:%d", text.c_str(), sar.num, sar.den, darNum, darDen);
+    text = FormatText("%s, PAR %d:%d DAR %d:%d", text.c_str(), sar.num, sar.den, darNum, darDen);
   }
 
   if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -181,7 +167,7 @@ std::string BuildFileInfoText(AVFormatContext* AContext, const std::string& AFil
   line("File Size: " + FormatByteSize(AFileSize));
   line(AInfo.Duration < 0 ? std::string("Duration: N/A") : "Duration: " + FormatDuration(AInfo.Duration));
   if (AInfo.StartTime >= 0) line("StartTime: " + SecondsText(AInfo.StartTime));
-  line(AInfo.BitRate < 1 ? std::string("Bit Rate: N/A") : Format("Bit Rate: %d kb/s", AInfo.BitRate / 1000));
+  line(AInfo.BitRate < 1 ? std::string("Bit Rate: N/A") : FormatText("Bit Rate: %d kb/s", AInfo.BitRate / 1000));
   if (AInfo.TimeStamp > 0)
     line("Time Stamp: " + DateTimeText("yyyy-mm-dd hh:nn:ss", UnixTimeToLocal(AInfo.TimeStamp)));
   text += MetadataBlock(AContext->metadata, "");
@@ -189,7 +175,7 @@ std::string BuildFileInfoText(AVFormatContext* AContext, const std::string& AFil
   std::vector<bool> shown(AContext->nb_streams, false);
   for (unsigned p = 0; p < AContext->nb_programs; ++p) {
     const AVProgram* program = AContext->programs[p];
-    line(Format("Program %d %s", program->id, ProgramTitle(program).c_str()));
+    line(FormatText("Program %d %s", program->id, ProgramTitle(program).c_str()));
     text += MetadataBlock(program->metadata, "  ");
     for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
       unsigned index = program->stream_index[k];

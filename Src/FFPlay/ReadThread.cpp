@@ -27,12 +27,6 @@ int DecodeInterruptCallback(void* AOpaque) {
   return is != nullptr && is->abort_request == 1 ? 1 : 0;
 }
 
-std::string Printf(const char* AFormat, const std::string& AName) {
-  char buffer[2048];
-  std::snprintf(buffer, sizeof buffer, AFormat, AName.c_str());
-  return buffer;
-}
-
 bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   AVFormatContext* ic = ff::avformat_alloc_context();
   if (ic == nullptr) {
@@ -62,7 +56,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
     ret = ff::avformat_find_stream_info(ic, nullptr);
   }
   if (ret < 0) {
-    player->SetLastErrMsg(Printf("%s: could not find codec parameters", is->filename));
+    player->SetLastErrMsg(FormatText("%s: could not find codec parameters", is->filename.c_str()));
     return false;
   }
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
@@ -113,7 +107,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   if (r < 0 && !player->DisableDisplay) is->show_audio = 2;
   if (chosen[AVMEDIA_TYPE_SUBTITLE + 1] >= 0) StreamComponentOpen(is, chosen[AVMEDIA_TYPE_SUBTITLE + 1]);
   if (is->video_stream < 0 && is->audio_stream < 0) {
-    player->SetLastErrMsg(Printf("%s: could not open codecs, no stream to play.", is->filename));
+    player->SetLastErrMsg(FormatText("%s: could not open codecs, no stream to play.", is->filename.c_str()));
     return false;
   }
   return true;
@@ -128,7 +122,7 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   if (ret < 0) ret = ff::av_seek_frame(ic, -1, target, is->seek_flags);
   if (ret < 0) ret = ff::av_seek_frame(ic, -1, target, is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
   if (ret < 0) {
-    player->LogError(Printf("%s: error while seeking", is->filename), false);
+    player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
   } else {
     if (is->audio_stream >= 0) {

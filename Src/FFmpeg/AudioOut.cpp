@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Src/MyUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
@@ -18,16 +19,6 @@ namespace {
 
 // Most samples of silence converted at once when a gap is filled.
 constexpr int kSilenceChunk = 16384;
-
-std::string Printf(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* AFormat, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, AFormat);
-  std::vsnprintf(text, sizeof text, AFormat, args);
-  va_end(args);
-  return text;
-}
 
 // The layout to convert from or to: ALayout itself when its channels are named, else the usual layout
 // of its channel count (a resampler cannot remix channels it does not know).
@@ -106,10 +97,10 @@ void TCustomFFmpeg::PrepareAudioConverter(TAVOutputStream* ost, const AVFrame* A
   if (ret < 0) {
     ff::swr_free(&swr);
     if (ost->audio_resample != 0)
-      throw FFmpegException(Printf("Can not resample %d channels @ %d Hz to %d channels @ %d Hz", inChannels, inRate,
-                                   encChannels, enc->sample_rate));
-    throw FFmpegException(Printf("Cannot convert %s sample format to %s sample format", SampleFormatName(inFormat),
-                                 SampleFormatName(enc->sample_fmt)));
+      throw FFmpegException(FormatText("Can not resample %d channels @ %d Hz to %d channels @ %d Hz", inChannels, inRate,
+                                       encChannels, enc->sample_rate));
+    throw FFmpegException(FormatText("Cannot convert %s sample format to %s sample format", SampleFormatName(inFormat),
+                                     SampleFormatName(enc->sample_fmt)));
   }
   ost->swr.reset(swr);
   ost->swr_in_format = inFormat;

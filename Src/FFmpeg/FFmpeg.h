@@ -563,6 +563,9 @@ protected:
   TRGBConvertContext FHookContext;               // pictures to bitmaps for OnCustomHook
   TPostHookContext FPostContext;                 // guarded by PostHookLock() while converting
   TPostHooks FPostHooks;                         // guarded by PostHookLock()
+  // FPostHooks is not empty; written with it under PostHookLock(), read without the lock by the
+  // conversion thread, which skips the post-hook step (and the lock) while it is false.
+  std::atomic<bool> FHasPostHooks{false};
 
   // ---- run control ---------------------------------------------------------------------------------
   std::atomic<bool> FJoinMode{false};            // set by the output opener
@@ -634,6 +637,12 @@ protected:
   void FreeTranscodeTables(TTranscodeState& S) noexcept;
 
   // ---- set-up: codecs, metadata, headers; closing (TranscodeCodecs.cpp) ------------------------------
+  // Opens the decoder of one input stream under AVCodecLock (nothing when it is open already).
+  void OpenDecoder(TTranscodeState& S, TAVInputStream* ist);
+  // The decoders of the input streams that feed an encoded subtitle stream (run before OpenEncoders:
+  // a text subtitle encoder takes the decoder's style header).
+  void OpenSubtitleHeaderDecoders(TTranscodeState& S);
+  // Every decoder still needed, in table order (after OpenEncoders).
   void OpenDecoders(TTranscodeState& S);
   void OpenEncoders(TTranscodeState& S);
   void InitInputTimestamps(TTranscodeState& S);
@@ -642,8 +651,19 @@ protected:
   // The chapters of input AInput into output AOutput, their times moved by AShift microseconds (the
   // time at which that input starts in the output: 0, except for later inputs of join mode).
   void CopyChaptersOf(int AInput, int AOutput, std::int64_t AShift);
-  // The bitstream filter chain of every output stream (after its parameters are final).
+  // The bitstream filter chain of every output stream (after its parameters are final): the header
+  // filters of a copied picture stream (CopiedHeaderFilters), then the filters the options named.
   void InitBitstreamFilters(TTranscodeState& S);
+  // One filter of a chain, with at most one option of its own ("" for none).
+  struct TBitstreamFilterUse {
+    std::string Name;
+    std::string Option;
+    std::string Value;
+  };
+  // For a copied video stream with stream headers: "remove_extra" (headers out of every packet) when
+  // the output wants global or local headers, then "dump_extra" (headers before each key packet) for
+  // local headers; the parser change of the copy path in the earlier library. Empty otherwise.
+  static std::vector<TBitstreamFilterUse> CopiedHeaderFilters(const TAVOutputStream* ost);
   void WriteHeaders(TTranscodeState& S);
   void DumpStreamMapping(TTranscodeState& S);
   void CloseOutputEncoders(TTranscodeState& S);
@@ -772,8 +792,9 @@ protected:
   // stops the custom hook and the frame hooks for the rest of the run.
   void RunCustomHook(AVFrame* APicture, std::int64_t APts);
   // The post hooks (preview) for a picture that was just encoded by enc (picture->pts in enc's time
-  // base). Holds PostHookLock throughout, also while the preview window paints on the main thread; an
-  // exception of OnPreviewBitmap leaves the step (the lock is released) and ends the run.
+  // base). Does nothing, without taking the lock, when the post-hook set is empty. Otherwise holds
+  // PostHookLock throughout, also while the preview window paints on the main thread; an exception of
+  // OnPreviewBitmap leaves the step (the lock is released) and ends the run.
   void RunPostHooks(AVCodecContext* enc, const AVFrame* picture);
   // The wall clock of the preview interval, microseconds. Loop thread. Tests replace it.
   virtual std::int64_t PostHookClock() const;

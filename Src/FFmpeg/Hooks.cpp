@@ -169,7 +169,7 @@ void TCustomFFmpeg::RunCustomHook(AVFrame* APicture, std::int64_t APts) {
 std::int64_t TCustomFFmpeg::PostHookClock() const { return ff::av_gettime(); }
 
 void TCustomFFmpeg::RunPostHooks(AVCodecContext* enc, const AVFrame* picture) {
-  if (enc == nullptr || picture == nullptr) return;
+  if (enc == nullptr || picture == nullptr || !FHasPostHooks.load()) return;
   TPostHookLockGuard lock;
   // 1.
   TPostHooks hooks = FPostHooks;

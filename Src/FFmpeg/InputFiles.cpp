@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/EncoderAliases.h"
 #include "Src/FFmpeg/FFmpeg.h"
@@ -12,15 +13,6 @@
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
 
 namespace {
-
-std::string Fmt(const char* AFormat, ...) {
-  va_list args;
-  va_start(args, AFormat);
-  char buffer[1024];
-  std::vsnprintf(buffer, sizeof buffer, AFormat, args);
-  va_end(args);
-  return buffer;
-}
 
 // The demuxer options that the older tool handed over as format parameters (they matter to raw and
 // capture inputs only; other demuxers leave them unused), then the generic format options with the
@@ -33,8 +25,8 @@ AVDictionary* InputOptions(const TFFOptions& AOptions, AVRational AFrameRate, in
   auto set = [&dict](const char* AKey, const std::string& AValue) {
     if (ff::av_dict_get(dict, AKey, nullptr, AV_DICT_MATCH_CASE) == nullptr) ff::av_dict_set(&dict, AKey, AValue.c_str(), 0);
   };
-  if (AFrameRate.num > 0 && AFrameRate.den > 0) set("framerate", Fmt("%d/%d", AFrameRate.num, AFrameRate.den));
-  if (AWidth > 0 && AHeight > 0) set("video_size", Fmt("%dx%d", AWidth, AHeight));
+  if (AFrameRate.num > 0 && AFrameRate.den > 0) set("framerate", FormatText("%d/%d", AFrameRate.num, AFrameRate.den));
+  if (AWidth > 0 && AHeight > 0) set("video_size", FormatText("%dx%d", AWidth, AHeight));
   if (APixFmt != AV_PIX_FMT_NONE) {
     const char* name = ff::av_get_pix_fmt_name(APixFmt);
     if (name != nullptr) set("pixel_format", name);
@@ -63,19 +55,19 @@ bool TCustomFFmpeg::FindCodec(const char* AName, AVMediaType AType, AVCodecID& A
   const char* kind = AEncoder ? "encoder" : "decoder";
   const AVCodec* codec = AEncoder ? FindEncoderByNameOrAlias(AName) : ff::avcodec_find_decoder_by_name(AName);
   if (codec == nullptr) {
-    FLastErrMsg = Fmt("Unknown %s '%s'", kind, AName);
+    FLastErrMsg = FormatText("Unknown %s '%s'", kind, AName);
     return false;
   }
   if (codec->type != AType) {
-    FLastErrMsg = Fmt("Invalid %s type '%s'", kind, AName);
+    FLastErrMsg = FormatText("Invalid %s type '%s'", kind, AName);
     return false;
   }
   if ((codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0 && AStrict > FF_COMPLIANCE_EXPERIMENTAL) {
-    FLastErrMsg = Fmt("%s '%s' is experimental and might produce bad results.", kind, codec->name) +
+    FLastErrMsg = FormatText("%s '%s' is experimental and might produce bad results.", kind, codec->name) +
                   "\r\nAdd '-strict experimental' if you want to use it.";
     const AVCodec* other = AEncoder ? ff::avcodec_find_encoder(codec->id) : ff::avcodec_find_decoder(codec->id);
     if (other != nullptr && (other->capabilities & AV_CODEC_CAP_EXPERIMENTAL) == 0)
-      FLastErrMsg += Fmt("\r\nOr use the non experimental %s '%s'.", kind, other->name);
+      FLastErrMsg += FormatText("\r\nOr use the non experimental %s '%s'.", kind, other->name);
     return false;
   }
   ACodecID = codec->id;
@@ -98,7 +90,7 @@ int TCustomFFmpeg::DefaultStrictness(AVMediaType AType) const {
 
 bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   if (Fnb_input_files >= FMaxFiles) {
-    FLastErrMsg = Fmt("max input files %d reached", FMaxFiles);
+    FLastErrMsg = FormatText("max input files %d reached", FMaxFiles);
     return false;
   }
 
@@ -106,7 +98,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   const AVInputFormat* forced = nullptr;
   if (!Flast_asked_format.empty()) {
     forced = ff::av_find_input_format(Flast_asked_format.c_str());
-    if (forced == nullptr) throw FFmpegException(Fmt("Unknown input format: \"%s\"", Flast_asked_format.c_str()));
+    if (forced == nullptr) throw FFmpegException(FormatText("Unknown input format: \"%s\"", Flast_asked_format.c_str()));
     Flast_asked_format.clear();
   }
 
@@ -198,7 +190,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     ret = ff::avformat_find_stream_info(ic, nullptr);
   }
   if (ret < 0 && Fverbose >= 0) {
-    std::string message = Fmt("%s: could not find codec parameters", AFileName.c_str());
+    std::string message = FormatText("%s: could not find codec parameters", AFileName.c_str());
     DefaultLogger()->Log(this, llVerbose, message);
     return fail(message);
   }

@@ -445,6 +445,7 @@ void TCustomFFmpeg::UpdatePostHooks(TPostHooks AValue) {
   if (AValue == FPostHooks) return;
   if (FPostHooks.Contains(phPreview) && !AValue.Contains(phPreview)) FPostContext.Previewer.reset();
   FPostHooks = AValue;
+  FHasPostHooks = !AValue.Empty();
 }
 
 TPostHooks TCustomFFmpeg::PostHooks() const {

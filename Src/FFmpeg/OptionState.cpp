@@ -131,6 +131,7 @@ void TCustomFFmpeg::InitDefaults() {
   {
     TPostHookLockGuard lock;
     FPostHooks = TPostHooks();
+    FHasPostHooks = false;
   }
   FFatalException = false;
 }

@@ -17,15 +17,6 @@
 
 namespace {
 
-std::string Fmt(const char* AFormat, ...) {
-  va_list args;
-  va_start(args, AFormat);
-  char buffer[1024];
-  std::vsnprintf(buffer, sizeof buffer, AFormat, args);
-  va_end(args);
-  return buffer;
-}
-
 // "2010-05-01T12:00:00.000000Z" for seconds since 1970 (the form muxers read as creation time).
 std::string CreationTimeText(std::int64_t ASeconds) {
   std::time_t t = static_cast<std::time_t>(ASeconds);
@@ -86,7 +77,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
   }
   const bool joining = AJoinMode && Fnb_input_files > 1;
   if (Fnb_output_files >= FMaxFiles || (joining && Fnb_output_files + Fnb_input_files > FMaxFiles)) {
-    FLastErrMsg = Fmt("max output files %d reached", FMaxFiles);
+    FLastErrMsg = FormatText("max output files %d reached", FMaxFiles);
     return -1;
   }
   // 2.
@@ -98,14 +89,14 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
   if (!Flast_asked_format.empty()) {
     format = ff::av_guess_format(Flast_asked_format.c_str(), nullptr, nullptr);
     if (format == nullptr) {
-      FLastErrMsg = Fmt("Requested output format '%s' is not a suitable output format", Flast_asked_format.c_str());
+      FLastErrMsg = FormatText("Requested output format '%s' is not a suitable output format", Flast_asked_format.c_str());
       return -1;
     }
     Flast_asked_format.clear();
   } else {
     format = ff::av_guess_format(nullptr, url.c_str(), nullptr);
     if (format == nullptr) {
-      FLastErrMsg = Fmt("Unable to find a suitable output format for '%s'", AFileName.c_str());
+      FLastErrMsg = FormatText("Unable to find a suitable output format for '%s'", AFileName.c_str());
       return -1;
     }
   }
@@ -152,7 +143,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
     try {
       check_audio_video_sub_inputs(hasVideo, hasAudio, AJoinMode, hasSubtitle);
     } catch (const Exception& e) {
-      return fail(Fmt("check_audio_video_sub_inputs fail: %s", e.Message().c_str()));
+      return fail(FormatText("check_audio_video_sub_inputs fail: %s", e.Message().c_str()));
     }
     useVideo = useVideo && hasVideo;
     useAudio = useAudio && hasAudio;
@@ -175,7 +166,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
     try {
       (this->*kind.Create)(oc);
     } catch (const Exception& e) {
-      return fail(Fmt("%s fail: %s", kind.Name, e.Message().c_str()));
+      return fail(FormatText("%s fail: %s", kind.Name, e.Message().c_str()));
     } catch (...) {
       fail(kind.Name);
       throw;

@@ -124,8 +124,10 @@ struct TAVInputStream {
 // rather than to the input that feeds it. In join mode one FFmpeg output stream and its encoder are fed
 // by one record per input (one block of records per input file); at each input boundary the loop MOVES
 // this state from the finished block's record to the next block's record, so that the counters, the
-// samples waiting in the FIFO, the bitstream filters and the two-pass log carry on. What depends on the
-// input (scaler, resampler, filter graph, crop and resample geometry) stays with each block's record.
+// samples waiting in the FIFO, the bitstream filters and the two-pass log carry on; the finished record
+// is left with a fresh state. What depends on the input (scaler, resampler, filter graph, crop and
+// resample geometry) stays with each block's record; the samples its resampler still holds are put into
+// the FIFO before the move.
 struct TOutputStreamState {
   TOutputStreamState() = default;
   TOutputStreamState(TOutputStreamState&&) = default;

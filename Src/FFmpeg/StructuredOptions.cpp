@@ -24,26 +24,12 @@ std::string Trimmed(const std::string& AText) {
   return AText.substr(first, AText.find_last_not_of(blanks) - first + 1);
 }
 
-std::string Format(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* AFormat, ...) {
-  va_list args;
-  va_start(args, AFormat);
-  va_list copy;
-  va_copy(copy, args);
-  int size = std::vsnprintf(nullptr, 0, AFormat, copy);
-  va_end(copy);
-  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0u, '\0');
-  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, AFormat, args);
-  va_end(args);
-  return text;
-}
-
 // The matrix of an intra_matrix or inter_matrix option; the target keeps its value when refused.
 void ReadMatrix(const std::string& AValue, std::vector<std::uint16_t>& AMatrix) {
   std::array<std::uint16_t, 64> coefficients{};
   int failedAt = 0;
   if (!ParseMatrixText(AValue, coefficients, failedAt))
-    throw FFmpegException(Format("Syntax error in matrix \"%s\" at coeff %d", AValue.c_str(), failedAt));
+    throw FFmpegException(FormatText("Syntax error in matrix \"%s\" at coeff %d", AValue.c_str(), failedAt));
   AMatrix.assign(coefficients.begin(), coefficients.end());
 }
 
@@ -61,7 +47,7 @@ void TCustomFFmpeg::OptVideoHook(const std::string& AValue) {
 
 void TCustomFFmpeg::OptMap(const std::string& AValue) {
   if (Fnb_stream_maps >= static_cast<int>(Fstream_maps.size()))
-    throw FFmpegException(Format("Too many stream maps: at most %d", static_cast<int>(Fstream_maps.size())));
+    throw FFmpegException(FormatText("Too many stream maps: at most %d", static_cast<int>(Fstream_maps.size())));
   TStreamMapText text = ParseStreamMapText(AValue);
   TAVStreamMap& map = Fstream_maps[Fnb_stream_maps];
   map.file_index = text.FileIndex;
@@ -74,7 +60,7 @@ void TCustomFFmpeg::OptMap(const std::string& AValue) {
 void TCustomFFmpeg::OptMapMetaData(const std::string& AValue) {
   if (Fnb_meta_data_maps >= static_cast<int>(Fmeta_data_maps.size()))
     throw FFmpegException(
-        Format("Too many metadata maps: at most %d", static_cast<int>(Fmeta_data_maps.size())));
+        FormatText("Too many metadata maps: at most %d", static_cast<int>(Fmeta_data_maps.size())));
   TMetaDataMapText text = ParseMetaDataMapText(AValue);
   TAVMetaDataMap& map = Fmeta_data_maps[Fnb_meta_data_maps];
   map.out_file = text.OutFile;
@@ -89,8 +75,8 @@ std::int64_t TCustomFFmpeg::ParseTime(const std::string& AContext, const std::st
   std::int64_t microseconds = AV_NOPTS_VALUE;
   if (ff::av_parse_time(&microseconds, ATimeText.c_str(), AIsDuration ? 1 : 0) < 0 ||
       microseconds == AV_NOPTS_VALUE)
-    throw FFmpegException(Format("Invalid %s specification for %s: %s", AIsDuration ? "duration" : "date",
-                                 AContext.c_str(), ATimeText.c_str()));
+    throw FFmpegException(FormatText("Invalid %s specification for %s: %s", AIsDuration ? "duration" : "date",
+                                     AContext.c_str(), ATimeText.c_str()));
   return microseconds;
 }
 
@@ -121,9 +107,9 @@ void TCustomFFmpeg::SetRecordingTime(std::int64_t AValue) {
 void TCustomFFmpeg::OptInputTsScale(const std::string& AValue) {
   TTsScaleText scale = ParseTsScaleText(AValue);
   if (scale.StreamIndex >= static_cast<std::uint32_t>(kMaxStreams))
-    throw FFmpegException(Format("stream index over MAX_STREAMS(%d)", kMaxStreams));
+    throw FFmpegException(FormatText("stream index over MAX_STREAMS(%d)", kMaxStreams));
   // The row of the next input file: refused when every input slot is taken.
-  if (Fnb_input_files >= FMaxFiles) throw FFmpegException(Format("max input files %d reached", FMaxFiles));
+  if (Fnb_input_files >= FMaxFiles) throw FFmpegException(FormatText("max input files %d reached", FMaxFiles));
   Finput_files_ts_scale[Fnb_input_files][scale.StreamIndex] = scale.Scale;
 }
 
@@ -143,15 +129,15 @@ void TCustomFFmpeg::OptStreamId(const std::string& AName, const std::string& AVa
   if (AName.empty() || AValue.empty()) return;
   std::string indexText, idText;
   if (!SplitStreamIdText(AValue, indexText, idText))
-    throw FFmpegException(Format("Invalid value \"%s\" for option \"%s\", required syntax is \"index:value\"",
-                                 AValue.c_str(), AName.c_str()));
+    throw FFmpegException(FormatText("Invalid value \"%s\" for option \"%s\", required syntax is \"index:value\"",
+                                     AValue.c_str(), AName.c_str()));
   int index = 0, id = 0;
   if (!StrictTextToInt(indexText, index))
     throw EConvertError("'" + indexText + "' is not a valid integer value");
   if (!StrictTextToInt(idText, id)) throw EConvertError("'" + idText + "' is not a valid integer value");
   if (index < 0 || index >= kMaxStreams)
-    throw FFmpegException(Format("Invalid value \"%s\" for option \"%s\", the stream index must be 0 to %d",
-                                 AValue.c_str(), AName.c_str(), kMaxStreams - 1));
+    throw FFmpegException(FormatText("Invalid value \"%s\" for option \"%s\", the stream index must be 0 to %d",
+                                     AValue.c_str(), AName.c_str(), kMaxStreams - 1));
   Fstreamid_map[static_cast<std::size_t>(index)] = id;
 }
 

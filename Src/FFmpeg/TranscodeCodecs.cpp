@@ -7,13 +7,13 @@
 #include <climits>
 #include <cstring>
 
+#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
-using transcode::Fmt;
 
 namespace {
 
@@ -40,35 +40,47 @@ std::int64_t transcode::RoundHalfEven(double AValue) {
 
 // ---- codecs ----------------------------------------------------------------------------------------
 
+void TCustomFFmpeg::OpenDecoder(TTranscodeState& S, TAVInputStream* ist) {
+  if (IsListed(FDecoderList, ist)) return;  // opened already (the source of a text subtitle)
+  const AVCodecParameters* par = ist->st->codecpar;
+  const AVCodec* decoder = ist->decoder != nullptr ? ist->decoder : ff::avcodec_find_decoder(par->codec_id);
+  if (decoder == nullptr || ist->dec_ctx == nullptr) {
+    DumpStreamMapping(S);
+    std::string message = FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)", par->codec_id,
+                                     ist->file_index, ist->index, CodecTypeName(par->codec_type).c_str());
+    DefaultLogger()->Log(this, llError, message);
+    throw FFmpegException(message);
+  }
+  ist->dec_ctx->pkt_timebase = ist->st->time_base;
+  int ret = 0;
+  {
+    platform::CriticalSectionGuard lock(AVCodecLock());
+    ret = ff::avcodec_open2(ist->dec_ctx, decoder, nullptr);
+    if (ret >= 0) AddCodecItem(FDecoderList, ist);
+  }
+  if (ret < 0) {
+    DumpStreamMapping(S);
+    std::string message = FormatText("Error while opening decoder for input stream #%d.%d (%s)", ist->file_index,
+                                     ist->index, CodecTypeName(par->codec_type).c_str());
+    DefaultLogger()->Log(this, llError, FormatAVError(message, ret));
+    throw FFmpegException(message);
+  }
+  ist->decoded_frame.reset(ff::av_frame_alloc());
+  if (!ist->decoded_frame) throw FFmpegException("av_frame_alloc fail");
+}
+
 void TCustomFFmpeg::OpenDecoders(TTranscodeState& S) {
-  for (int i = 0; i < S.nb_istreams(); ++i) {
-    TAVInputStream* ist = S.ist_table[i];
-    if (ist->decoding_needed == 0) continue;
-    const AVCodecParameters* par = ist->st->codecpar;
-    const AVCodec* decoder = ist->decoder != nullptr ? ist->decoder : ff::avcodec_find_decoder(par->codec_id);
-    if (decoder == nullptr || ist->dec_ctx == nullptr) {
-      DumpStreamMapping(S);
-      std::string message = Fmt("Decoder (codec id %d) not found for input stream #%d.%d (%s)", par->codec_id,
-                                ist->file_index, ist->index, CodecTypeName(par->codec_type).c_str());
-      DefaultLogger()->Log(this, llError, message);
-      throw FFmpegException(message);
-    }
-    ist->dec_ctx->pkt_timebase = ist->st->time_base;
-    int ret = 0;
-    {
-      platform::CriticalSectionGuard lock(AVCodecLock());
-      ret = ff::avcodec_open2(ist->dec_ctx, decoder, nullptr);
-      if (ret >= 0) AddCodecItem(FDecoderList, ist);
-    }
-    if (ret < 0) {
-      DumpStreamMapping(S);
-      std::string message = Fmt("Error while opening decoder for input stream #%d.%d (%s)", ist->file_index,
-                                ist->index, CodecTypeName(par->codec_type).c_str());
-      DefaultLogger()->Log(this, llError, FormatAVError(message, ret));
-      throw FFmpegException(message);
-    }
-    ist->decoded_frame.reset(ff::av_frame_alloc());
-    if (!ist->decoded_frame) throw FFmpegException("av_frame_alloc fail");
+  for (TAVInputStream* ist : S.ist_table)
+    if (ist->decoding_needed != 0) OpenDecoder(S, ist);
+}
+
+void TCustomFFmpeg::OpenSubtitleHeaderDecoders(TTranscodeState& S) {
+  const int count = EncoderRecords(S, FJoinMode);
+  for (int i = 0; i < count; ++i) {
+    const TAVOutputStream* ost = S.ost_table[i];
+    if (ost->encoding_needed == 0 || TypeOf(ost) != AVMEDIA_TYPE_SUBTITLE) continue;
+    TAVInputStream* ist = S.ist_table[ost->source_index];
+    if (ist->decoding_needed != 0) OpenDecoder(S, ist);
   }
 }
 
@@ -83,8 +95,8 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     const AVCodec* encoder = ost->encoder != nullptr ? ost->encoder : ff::avcodec_find_encoder(enc->codec_id);
     if (encoder == nullptr) {
       DumpStreamMapping(S);
-      std::string message = Fmt("Encoder (codec id %d) not found for output stream #%d.%d (%s)", enc->codec_id,
-                                ost->file_index, ost->index, CodecTypeName(type).c_str());
+      std::string message = FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)", enc->codec_id,
+                                       ost->file_index, ost->index, CodecTypeName(type).c_str());
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
     }
@@ -110,7 +122,7 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     }
     if (ret < 0) {
       DumpStreamMapping(S);
-      std::string message = Fmt(
+      std::string message = FormatText(
           "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters such as "
           "bit_rate, rate, width or height. Please check error log message to find out more detail information.",
           ost->file_index, ost->index, CodecTypeName(type).c_str());
@@ -170,9 +182,9 @@ void TCustomFFmpeg::CopyFileMetadata(TTranscodeState& S) {
     const TAVMetaDataMap& map = Fmeta_data_maps[i];
     std::string message;
     if (map.out_file < 0 || map.out_file >= Fnb_output_files)
-      message = Fmt("Invalid output file index %d map_meta_data(%d,%d)", map.out_file, map.out_file, map.in_file);
+      message = FormatText("Invalid output file index %d map_meta_data(%d,%d)", map.out_file, map.out_file, map.in_file);
     else if (map.in_file < 0 || map.in_file >= Fnb_input_files)
-      message = Fmt("Invalid input file index %d map_meta_data(%d,%d)", map.in_file, map.out_file, map.in_file);
+      message = FormatText("Invalid input file index %d map_meta_data(%d,%d)", map.in_file, map.out_file, map.in_file);
     if (!message.empty()) {
       DumpStreamMapping(S);
       DefaultLogger()->Log(this, llError, message);
@@ -245,23 +257,25 @@ void TCustomFFmpeg::InitBitstreamFilters(TTranscodeState& S) {
   for (int i = 0; i < count; ++i) {
     TAVOutputStream* ost = S.ost_table[i];
     const POutputFileSetup& setup = Foutput_setups[ost->file_index];
-    if (!setup || static_cast<std::size_t>(ost->index) >= setup->streams.size()) continue;
-    const std::vector<std::string>& names = setup->streams[ost->index].bitstream_filters;
+    std::vector<TBitstreamFilterUse> chain = CopiedHeaderFilters(ost);
+    if (setup && static_cast<std::size_t>(ost->index) < setup->streams.size())
+      for (const std::string& name : setup->streams[ost->index].bitstream_filters) chain.push_back({name, "", ""});
     const AVCodecParameters* par = ost->st->codecpar;
     AVRational tb = ost->mux_timebase;
-    for (const std::string& name : names) {
-      const AVBitStreamFilter* filter = ff::av_bsf_get_by_name(name.c_str());
-      if (filter == nullptr) throw FFmpegException("Unknown bitstream filter " + name);
+    for (const TBitstreamFilterUse& use : chain) {
+      const AVBitStreamFilter* filter = ff::av_bsf_get_by_name(use.Name.c_str());
+      if (filter == nullptr) throw FFmpegException("Unknown bitstream filter " + use.Name);
       AVBSFContext* ctx = nullptr;
       int ret = ff::av_bsf_alloc(filter, &ctx);
-      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + name, ret));
+      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + use.Name, ret));
       ost->bsfs.emplace_back(ctx);
       ret = ff::avcodec_parameters_copy(ctx->par_in, par);
+      if (ret >= 0 && !use.Option.empty()) ret = ff::av_opt_set(ctx->priv_data, use.Option.c_str(), use.Value.c_str(), 0);
       if (ret >= 0) {
         ctx->time_base_in = tb;
         ret = ff::av_bsf_init(ctx);
       }
-      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + name, ret));
+      if (ret < 0) throw FFmpegException(FormatAVError("Error initializing bitstream filter: " + use.Name, ret));
       par = ctx->par_out;
       tb = ctx->time_base_out;
     }
@@ -271,6 +285,25 @@ void TCustomFFmpeg::InitBitstreamFilters(TTranscodeState& S) {
       if (ret < 0) throw FFmpegException(FormatAVError("avcodec_parameters_copy", ret));
     }
   }
+}
+
+std::vector<TCustomFFmpeg::TBitstreamFilterUse> TCustomFFmpeg::CopiedHeaderFilters(const TAVOutputStream* ost) {
+  // The headers of a copied picture stream follow the output's wish, as for an encoded one: out of the
+  // pictures when the stream keeps them globally (or locally, to be put back just below); in front of
+  // every key picture with local headers. H.264 and MPEG-1/2 pictures are copied as they are, and
+  // nothing is taken out of a stream whose headers exist nowhere else.
+  std::vector<TBitstreamFilterUse> result;
+  const AVCodecParameters* par = ost->st->codecpar;
+  const AVCodecContext* wish = ost->enc_ctx;
+  if (!ost->stream_copy || wish == nullptr || par->codec_type != AVMEDIA_TYPE_VIDEO || par->extradata_size <= 0)
+    return result;
+  if (par->codec_id == AV_CODEC_ID_H264 || par->codec_id == AV_CODEC_ID_MPEG1VIDEO ||
+      par->codec_id == AV_CODEC_ID_MPEG2VIDEO)
+    return result;
+  const bool local = (wish->flags2 & AV_CODEC_FLAG2_LOCAL_HEADER) != 0;
+  if (local || (wish->flags & AV_CODEC_FLAG_GLOBAL_HEADER) != 0) result.push_back({"remove_extra", "freq", "all"});
+  if (local) result.push_back({"dump_extra", "freq", "keyframe"});
+  return result;
 }
 
 void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
@@ -284,7 +317,7 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
     ff::av_dict_free(&options);
     if (ret < 0) {
       DumpStreamMapping(S);
-      std::string message = Fmt("Could not write header for output file #%d (incorrect codec parameters ?)", i);
+      std::string message = FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i);
       DefaultLogger()->Log(this, llError, FormatAVError(os->url != nullptr ? os->url : "", ret));
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);

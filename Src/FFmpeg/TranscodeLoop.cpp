@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
-using transcode::Fmt;
 
 namespace {
 
@@ -32,9 +32,11 @@ void TCustomFFmpeg::Transcode() {
   try {
     InitInputTables(S);
     InitOutputTable(S);
-    // The decoders open before the encoders: a text subtitle encoder takes its decoder's header.
-    OpenDecoders(S);
+    // The encoders open before the decoders, except the decoder of a subtitle that is encoded: a text
+    // subtitle encoder takes its decoder's style header, which the decoder makes when it opens.
+    OpenSubtitleHeaderDecoders(S);
     OpenEncoders(S);
+    OpenDecoders(S);
     InitInputTimestamps(S);
     CopyFileMetadata(S);
     CopyChapters(S);
@@ -124,7 +126,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
     if (ret < 0) {
       if (ret != AVERROR_EOF) {
         // Not the end of the input: what was read is still finished properly, but the run has failed.
-        std::string message = FormatAVError(Fmt("Error while reading input file #%d", file_index), ret);
+        std::string message = FormatAVError(FormatText("Error while reading input file #%d", file_index), ret);
         DefaultLogger()->Log(this, llError, message);
         if (!S.read_failed) {
           S.read_failed = true;
@@ -197,8 +199,8 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
 
     // 10.
     if (use && OutputPacket(S, ist, ist_index, pkt) < 0) {
-      std::string message = Fmt("Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
-                                CodecTypeName(ist->st->codecpar->codec_type).c_str());
+      std::string message = FormatText("Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
+                                       CodecTypeName(ist->st->codecpar->codec_type).c_str());
       if (Fexit_on_error) throw FFmpegException(message);
       if (Fverbose >= 0) DefaultLogger()->Log(this, llVerbose, message);
       continue;
@@ -240,9 +242,19 @@ bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
     ost->show_fps = 0;
   }
   for (int j = first; j < first + S.block_size && j + S.block_size < S.nb_ostreams(); ++j) {
-    TOutputStreamState& from = *S.ost_table[j];
+    TAVOutputStream* ost = S.ost_table[j];
+    // The samples this input's resampler still holds belong before the next input's: into the FIFO,
+    // which moves on with the running state.
+    if (ost->encoding_needed != 0 && ost->swr && TypeOf(ost) == AVMEDIA_TYPE_AUDIO) {
+      ConvertAudioIntoFifo(ost, nullptr, 0);
+      ost->swr.reset();
+    }
+    TOutputStreamState& from = *ost;
     TOutputStreamState& to = *S.ost_table[j + S.block_size];
     to = std::move(from);
+    // The finished record keeps nothing of the stream's running state (the report and the loop read
+    // the time of every record).
+    from = TOutputStreamState{};
   }
   // 7.
   Finput_files_ts_offset[k + 1] += transcode::RoundHalfEven(dur * 1000000.0);
@@ -283,7 +295,7 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
   for (int i = 0; i < count; ++i) {
     int ret = ff::av_write_trailer(Foutput_files[i]);
     if (ret < 0 && trailerError.empty()) {
-      trailerError = FormatAVError(Fmt("Could not write trailer for output file #%d", i), ret);
+      trailerError = FormatAVError(FormatText("Could not write trailer for output file #%d", i), ret);
       DefaultLogger()->Log(this, llError, trailerError);
     }
   }

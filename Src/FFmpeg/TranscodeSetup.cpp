@@ -5,12 +5,12 @@
 #include <climits>
 #include <cmath>
 
+#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
-using transcode::Fmt;
 
 namespace {
 
@@ -83,7 +83,7 @@ void TCustomFFmpeg::InitOutputTable(TTranscodeState& S) {
     AVFormatContext* os = Foutput_files[i];
     if (os->nb_streams == 0) {
       ff::av_dump_format(os, i, os->url, 1);
-      throw FFmpegException(Fmt("Output file #%d does not contain any stream", i));
+      throw FFmpegException(FormatText("Output file #%d does not contain any stream", i));
     }
     nb_ostreams += static_cast<int>(os->nb_streams);
   }
@@ -98,9 +98,9 @@ void TCustomFFmpeg::InitOutputTable(TTranscodeState& S) {
   for (int i = 0; i < Fnb_stream_maps; ++i) {
     const TAVStreamMap& map = Fstream_maps[i];
     if (!exists(map.file_index, map.stream_index))
-      throw FFmpegException(Fmt("Could not find input stream #%d.%d", map.file_index, map.stream_index));
+      throw FFmpegException(FormatText("Could not find input stream #%d.%d", map.file_index, map.stream_index));
     if (!exists(map.sync_file_index, map.sync_stream_index))
-      throw FFmpegException(Fmt("Could not find sync stream #%d.%d", map.sync_file_index, map.sync_stream_index));
+      throw FFmpegException(FormatText("Could not find sync stream #%d.%d", map.sync_file_index, map.sync_stream_index));
   }
 
   // 4. - 5.
@@ -161,9 +161,9 @@ void TCustomFFmpeg::MapByStreamMap(TTranscodeState& S, TAVOutputStream* ost, int
   if (inType != outType) {
     AVFormatContext* os = Foutput_files[ost->file_index];
     ff::av_dump_format(os, ost->file_index, os->url, 1);
-    throw FFmpegException(Fmt("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.file_index,
-                              map.stream_index, CodecTypeName(inType).c_str(), ost->file_index, ost->index,
-                              CodecTypeName(outType).c_str()));
+    throw FFmpegException(FormatText("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.file_index,
+                                     map.stream_index, CodecTypeName(inType).c_str(), ost->file_index, ost->index,
+                                     CodecTypeName(outType).c_str()));
   }
 }
 
@@ -194,8 +194,8 @@ void TCustomFFmpeg::FindSourceStream(TTranscodeState& S, TAVOutputStream* ost, i
   if (found < 0) {
     AVFormatContext* os = Foutput_files[ost->file_index];
     ff::av_dump_format(os, ost->file_index, os->url, 1);
-    throw FFmpegException(Fmt("Could not find input stream matching output stream #%d.%d (%s)", ost->file_index,
-                              ost->index, CodecTypeName(type).c_str()));
+    throw FFmpegException(FormatText("Could not find input stream matching output stream #%d.%d (%s)", ost->file_index,
+                                     ost->index, CodecTypeName(type).c_str()));
   }
   ost->source_index = found;
 }
@@ -399,28 +399,29 @@ void TCustomFFmpeg::OpenPassLogFile(TAVOutputStream* ost, int i) {
                      "-" + std::to_string(i) + ".log";
   if (name.size() > 1023) name.resize(1023);
 
-  // The x264 library keeps its statistics itself, in the file its "stats" option names.
+  // The x264 library keeps its statistics itself, in the file its "stats" option names. The file is
+  // still made (pass 1) or read (pass 2) here first, so that every encoder fails the same way.
   const AVCodec* encoder = ost->encoder;
-  if (encoder != nullptr && std::string(encoder->name) == "libx264") {
-    if (codec->priv_data != nullptr) ff::av_opt_set(codec->priv_data, "stats", name.c_str(), 0);
-    return;
-  }
+  const bool ownStatistics = encoder != nullptr && std::string(encoder->name) == "libx264";
+  if (ownStatistics && codec->priv_data != nullptr) ff::av_opt_set(codec->priv_data, "stats", name.c_str(), 0);
 
   if ((codec->flags & AV_CODEC_FLAG_PASS1) != 0) {
     std::FILE* file = crt::fopen(name.c_str(), "wb");
-    if (file == nullptr) throw FFmpegException(Fmt("Cannot write log file %s for pass-1 encoding", name.c_str()));
+    if (file == nullptr) throw FFmpegException(FormatText("Cannot write log file %s for pass-1 encoding", name.c_str()));
     ost->logfile.reset(file);
+    // The library writes the file itself (it renames its own work file into place at the end).
+    if (ownStatistics) ost->logfile.reset();
     return;
   }
   std::string contents;
   int ret = ReadFileToBuffer(name, contents);
   if (ret == AVERROR(ENOMEM))
-    throw FFmpegException(Fmt("Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
-  if (ret != 0) throw FFmpegException(Fmt("Cannot read file: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
+    throw FFmpegException(FormatText("Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
+  if (ret != 0) throw FFmpegException(FormatText("Cannot read file: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
   ff::av_freep(&codec->stats_in);
   codec->stats_in = ff::av_strdup(contents.c_str());
   if (codec->stats_in == nullptr)
-    throw FFmpegException(Fmt("Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
+    throw FFmpegException(FormatText("Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
 }
 
 // ---- working state ---------------------------------------------------------------------------------

@@ -9,21 +9,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
 namespace {
-
-std::string Printf(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* AFormat, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, AFormat);
-  std::vsnprintf(text, sizeof text, AFormat, args);
-  va_end(args);
-  return text;
-}
 
 const char* PixelFormatName(int AFormat) {
   const char* name = ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(AFormat));
@@ -67,8 +58,8 @@ int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int A
   AVFilterContext* src = nullptr;
   int ret = ff::avfilter_graph_create_filter(
       &src, ff::avfilter_get_by_name("buffer"), "src",
-      Printf("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", AWidth, AHeight, AFormat, AV_TIME_BASE,
-             sar.num, sar.den).c_str(),
+      FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", AWidth, AHeight, AFormat, AV_TIME_BASE,
+                 sar.num, sar.den).c_str(),
       nullptr, graph);
   if (ret < 0) return fail(ret);
   AVFilterContext* sink = nullptr;
@@ -86,15 +77,15 @@ int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int A
   const int cropHeight = AHeight - (ost->topBand + ost->bottomBand);
   if (ost->video_crop != 0) {
     ret = AppendFilter(graph, "crop",
-                       Printf("w=%d:h=%d:x=%d:y=%d", cropWidth, cropHeight, ost->leftBand, ost->topBand), last);
+                       FormatText("w=%d:h=%d:x=%d:y=%d", cropWidth, cropHeight, ost->leftBand, ost->topBand), last);
     if (ret < 0) return fail(ret);
   }
   if (cropWidth != enc->width || cropHeight != enc->height) {
-    ret = AppendFilter(graph, "scale", Printf("w=%d:h=%d:flags=0x%X", enc->width, enc->height, swsFlags), last);
+    ret = AppendFilter(graph, "scale", FormatText("w=%d:h=%d:flags=0x%X", enc->width, enc->height, swsFlags), last);
     if (ret < 0) return fail(ret);
   }
   // Scalers the graph inserts itself (format conversion) use the same flags.
-  graph->scale_sws_opts = ff::av_strdup(Printf("flags=0x%X", swsFlags).c_str());
+  graph->scale_sws_opts = ff::av_strdup(FormatText("flags=0x%X", swsFlags).c_str());
 
   ret = LinkThroughFilters(graph, last, sink, Fvfilters);
   if (ret < 0) return fail(ret);
@@ -129,8 +120,8 @@ void TCustomFFmpeg::FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost
                                        AVFrame* APicture, int& frame_size) {
   if (APicture->width != ost->filter_in_width || APicture->height != ost->filter_in_height ||
       APicture->format != ost->filter_in_pix_fmt) {
-    const std::string text = Printf("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
-                                    ist->index, APicture->width, APicture->height, PixelFormatName(APicture->format));
+    const std::string text = FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
+                                        ist->index, APicture->width, APicture->height, PixelFormatName(APicture->format));
     DefaultLogger()->Log(this, llQuiet, text);
     // What the old graph still holds goes out first; then a graph for the new pictures, which must give
     // the size the encoder was opened with.
@@ -143,8 +134,8 @@ void TCustomFFmpeg::FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost
     const int width = ff::av_buffersink_get_w(ost->buffersink_ctx);
     const int height = ff::av_buffersink_get_h(ost->buffersink_ctx);
     if (width != ost->enc_ctx->width || height != ost->enc_ctx->height)
-      throw FFmpegException(Printf("%s, and the filters now give %dx%d instead of %dx%d", text.c_str(), width, height,
-                                   ost->enc_ctx->width, ost->enc_ctx->height));
+      throw FFmpegException(FormatText("%s, and the filters now give %dx%d instead of %dx%d", text.c_str(), width, height,
+                                       ost->enc_ctx->width, ost->enc_ctx->height));
   }
   // The source runs in microseconds: the picture goes in with the stream's time.
   const std::int64_t saved = APicture->pts;

@@ -10,20 +10,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Src/MyUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
 namespace {
-
-std::string Printf(const char* AFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* AFormat, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, AFormat);
-  std::vsnprintf(text, sizeof text, AFormat, args);
-  va_end(args);
-  return text;
-}
 
 const char* PixelFormatName(int AFormat) {
   const char* name = ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(AFormat));
@@ -130,8 +121,8 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
     const int format = APicture->format;
     if (ost->resample_height != height - (ost->topBand + ost->bottomBand) ||
         ost->resample_width != width - (ost->leftBand + ost->rightBand) || ost->resample_pix_fmt != format) {
-      const std::string text = Printf("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
-                                      ist->index, width, height, PixelFormatName(format));
+      const std::string text = FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
+                                          ist->index, width, height, PixelFormatName(format));
       DefaultLogger()->Log(this, llQuiet, text);
       if (ost->video_resample == 0) throw FFmpegException(text + ", and the output stream has no scaler");
       // The bands keep their share of the picture.

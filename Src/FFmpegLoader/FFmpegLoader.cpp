@@ -22,6 +22,9 @@ const TLibraryItem LibraryItems[kLibraryCount] = {
 
 namespace {
 
+// The message of a call given an empty library set (a broken precondition).
+constexpr const char* kEmptySetAssertion = "Assertion failure";
+
 // Major version of the bound library as it reports itself at run time, or -1 when it has none to check.
 int RuntimeMajor(TLibrary ALibrary) {
   switch (ALibrary) {
@@ -119,7 +122,7 @@ bool TFFmpegLoader::LoadLocked(TLibrary ALibrary) {
 }
 
 bool TFFmpegLoader::Load(TLibraries ALibraries) {
-  if (ALibraries.Empty()) throw Exception("Assertion failure: empty library set");
+  if (ALibraries.Empty()) throw Exception(kEmptySetAssertion);
   platform::CriticalSectionGuard guard(FLock);
   std::uint16_t loadedBits = 0;
   for (int i = 0; i < kLibraryCount; ++i) {
@@ -143,7 +146,7 @@ bool TFFmpegLoader::Loaded(TLibrary ALibrary) const {
 }
 
 bool TFFmpegLoader::Loaded(TLibraries ALibraries) const {
-  if (ALibraries.Empty()) throw Exception("Assertion failure: empty library set");
+  if (ALibraries.Empty()) throw Exception(kEmptySetAssertion);
   for (int i = 0; i < kLibraryCount; ++i)
     if (ALibraries.Contains(static_cast<TLibrary>(i)) && !Loaded(static_cast<TLibrary>(i))) return false;
   return true;
@@ -167,7 +170,7 @@ void TFFmpegLoader::UnloadLocked(TLibrary ALibrary) {
 }
 
 void TFFmpegLoader::Unload(TLibraries ALibraries) {
-  if (ALibraries.Empty()) throw Exception("Assertion failure: empty library set");
+  if (ALibraries.Empty()) throw Exception(kEmptySetAssertion);
   platform::CriticalSectionGuard guard(FLock);
   for (int i = 0; i < kLibraryCount; ++i)
     if (ALibraries.Contains(static_cast<TLibrary>(i))) UnloadLocked(static_cast<TLibrary>(i));

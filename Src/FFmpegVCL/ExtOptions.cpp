@@ -1,7 +1,7 @@
 #include "Src/FFmpegVCL/ExtOptions.h"
 
-#include <cctype>
-#include <charconv>
+#include "Src/FFmpeg/FFmpegException.h"
+#include "Src/FFmpeg/OptionValues.h"
 
 namespace {
 
@@ -70,14 +70,12 @@ bool SameOptionName(const std::string& AName, const std::string& AOther) {
 }
 
 std::int64_t ExtOptionToInt64(const std::string& AText, std::int64_t AFallback) {
-  const char* first = AText.data();
-  const char* last = first + AText.size();
-  if (first != last && *first == '+') {
-    ++first;
-    if (first != last && *first == '-') return AFallback;
+  // Read like every other integer option value; blanks after the number are allowed as well.
+  std::size_t last = AText.size();
+  while (last > 0 && (AText[last - 1] == ' ' || AText[last - 1] == '\t')) --last;
+  try {
+    return option_values::ReadInt64(AText.substr(0, last));
+  } catch (const EConvertError&) {
+    return AFallback;
   }
-  std::int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last || first == last) return AFallback;
-  return value;
 }

@@ -23,5 +23,6 @@ TExtOptionList ParseExtOptions(const std::string& AText, bool ALowerCaseNames);
 // True when AName equals AOther in any case (ASCII letters).
 bool SameOptionName(const std::string& AName, const std::string& AOther);
 
-// AText read as a whole decimal 64-bit integer (optional sign, no blanks); AFallback when it is not one.
+// AText read as a 64-bit integer the way the option values are (option_values::ReadInt64), with blanks
+// allowed before and after the number; AFallback when it is not one.
 std::int64_t ExtOptionToInt64(const std::string& AText, std::int64_t AFallback);

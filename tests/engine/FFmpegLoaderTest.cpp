@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -66,9 +67,18 @@ TEST(FFmpegLoader, SetsAreWhatTheComponentsNeed) {
     EXPECT_EQ(c.Set.Bits(), bits) << c.Name;
     EXPECT_FALSE(c.Set.Contains(avDevice)) << c.Name;  // never loaded: it pulls in SDL 2
   }
-  EXPECT_THROW(LibraryLoader().Load(TLibraries{}), Exception);
-  EXPECT_THROW(LibraryLoader().Loaded(TLibraries{}), Exception);
-  EXPECT_THROW(LibraryLoader().Unload(TLibraries{}), Exception);
+  // An empty set is a broken precondition, with exactly the assertion text.
+  const std::function<void()> emptySetCalls[] = {[] { LibraryLoader().Load(TLibraries{}); },
+                                                 [] { (void)LibraryLoader().Loaded(TLibraries{}); },
+                                                 [] { LibraryLoader().Unload(TLibraries{}); }};
+  for (const auto& call : emptySetCalls) {
+    try {
+      call();
+      ADD_FAILURE() << "no exception for an empty set";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "Assertion failure");
+    }
+  }
 }
 
 // The converter's set binds every listed function; the probe's set then finds everything bound, loads

@@ -164,6 +164,34 @@ TEST_F(OpenerFailures, EachIsRefusedWithItsMessage) {
   EXPECT_EQ(left, (std::set<std::string>{"in.avi", "in.wav", "cut.mp4", "notes.txt", "empty.avi", "folder.avi"}));
 }
 
+// A file name longer than any fixed text buffer (six folders of 200 characters) stays whole in the
+// messages about it.
+TEST_F(OpenerFailures, MessagesCarryTheWholeLongFileName) {
+  std::filesystem::path folder = Dir.Path();
+  for (char c = 'a'; c < 'g'; ++c) folder /= std::string(200, c);
+  std::filesystem::create_directories(folder);
+  const std::string missing = (folder / "missing.avi").string();
+  const std::string unknownKind = (folder / "out.xyz").string();
+  const std::string picture = (folder / "picture.png").string();
+  ASSERT_GT(missing.size(), 1200u);
+  struct TCase {
+    const char* Title;
+    std::function<std::string(TOpenerFFmpeg&)> Act;
+    std::string Expected;
+  } cases[] = {
+      {"missing input", [&](TOpenerFFmpeg& f) { return InputFails(f, missing); }, missing + ": No such file or directory"},
+      {"output of an unknown kind", [&](TOpenerFFmpeg& f) { return OutputFails(f, unknownKind); },
+       "Unable to find a suitable output format for '" + unknownKind + "'"},
+      {"picture sequence without a number", [&](TOpenerFFmpeg& f) { return OutputFails(f, picture); },
+       picture + ": Number syntax expected in filename"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TOpenerFFmpeg ffmpeg(2);
+    EXPECT_EQ(c.Act(ffmpeg), c.Expected);
+  }
+}
+
 // A copy asks for its kind even where the format has no codec of that kind by default; the copy
 // options that cannot work (a volume change or frame hooks on copied streams) are refused by the loop
 // when it sets the streams up, not here.

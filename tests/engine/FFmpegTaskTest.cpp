@@ -1,6 +1,8 @@
 // Conversion tasks and the task list: extra options texts, stored option records, probes, list order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Src/FFmpegVCL/ExtOptions.h"
 #include "Src/FFmpegVCL/FFmpegTask.h"
 #include "tests/engine/ConverterTestSupport.h"
@@ -43,7 +45,9 @@ TEST(ExtOptions, NumbersAndNames) {
   EXPECT_EQ(ExtOptionToInt64("1500000", 7), 1500000);
   EXPECT_EQ(ExtOptionToInt64("-3", 7), -3);
   EXPECT_EQ(ExtOptionToInt64("+3", 7), 3);
-  for (const char* bad : {"", "1.5", "12a", " 3", "+-3", "99999999999999999999"}) EXPECT_EQ(ExtOptionToInt64(bad, 7), 7) << bad;
+  // blanks around the number are not part of it
+  for (const char* padded : {" 5", "5 ", " \t5  ", " -5"}) EXPECT_EQ(std::llabs(ExtOptionToInt64(padded, 7)), 5) << padded;
+  for (const char* bad : {"", " ", "1.5", "12a", "1 2", "+-3", "99999999999999999999"}) EXPECT_EQ(ExtOptionToInt64(bad, 7), 7) << bad;
   EXPECT_TRUE(SameOptionName("TimeStart", "timestart"));
   EXPECT_FALSE(SameOptionName("TimeStart", "TimeStar"));
 }

@@ -98,7 +98,7 @@ TEST(MyUtils, LoadLibraryFromFolderWithoutTheFileUsesTheSystemSearch) {
 // The zone's standard offset in days, daylight saving never applied, on both hemispheres.
 TEST(MyUtils, LocalTimeZoneOffsetIsTheStandardOffset) {
   struct Case {
-    const char* Zone;  // POSIX TZ strings: no time zone database needed
+    const char* Zone;  // a POSIX TZ string or a zone name of /usr/share/zoneinfo
     double Hours;
   } cases[] = {
       {"UTC0", 0},
@@ -107,6 +107,12 @@ TEST(MyUtils, LocalTimeZoneOffsetIsTheStandardOffset) {
       {"AEST-10AEDT,M10.1.0,M4.1.0/3", 10},
       {"IST-5:30", 5.5},
       {"NST3:30NDT,M3.2.0,M11.1.0", -3.5},
+      // Zones of the time zone database: a winter time flagged as daylight saving (Dublin) and a
+      // daylight saving of half an hour (Lord Howe Island, summer in December).
+      {"Europe/Dublin", 0},
+      {"Australia/Lord_Howe", 10.5},
+      {"America/St_Johns", -3.5},
+      {"Asia/Kolkata", 5.5},
   };
   const char* saved = std::getenv("TZ");
   std::string savedZone = saved != nullptr ? saved : "";

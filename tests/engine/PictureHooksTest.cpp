@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -439,6 +441,43 @@ TEST_F(PostHooks, ConversionThreadPaintsThePreviewOnTheMainThread) {
   EXPECT_EQ(Windows.Paints, 1);
   EXPECT_EQ(Windows.Shown, (std::vector<std::pair<int, int>>{{160, 120}}));
   EXPECT_EQ(Windows.Freed, 1);
+}
+
+// The post-hook step is skipped when a task has no post hooks: such a task converts to its end while
+// another task holds the post-hook lock (for instance while its preview waits for the main thread).
+TEST_F(PostHooks, TaskWithoutPostHooksConvertsWhileTheLockIsHeld) {
+  const std::string input = Clip("numbers.mkv", testing_support::FrameNumberClip());
+  THookFFmpeg ffmpeg;
+  ASSERT_TRUE(ffmpeg.PostHooks().Empty());
+  std::atomic<int> lastFrame{-1};
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int AFrame, int, float, float, std::int64_t, std::int64_t,
+                           std::int64_t) {
+    if (AFileIndex < 0) lastFrame = AFrame;
+  });
+  ASSERT_TRUE(Prepare(ffmpeg, TConversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}}, Dir.File("out.mkv")}));
+  std::mutex gate;
+  gate.lock();
+  std::atomic<bool> holding{false};
+  std::thread holder([&] {
+    TPostHookLockGuard lock;
+    holding = true;
+    std::lock_guard<std::mutex> wait(gate);
+  });
+  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  TConvertThread* thread = ffmpeg.StartConvert(true);
+  bool converted = false;
+  if (thread != nullptr) {
+    thread->Start();
+    // the last report comes after every picture was encoded and written
+    converted = testing_support::ServeMainThreadUntil([&] { return lastFrame >= 0; }, 30000);
+  }
+  gate.unlock();  // the clean-up at the end of the run takes the lock; let it go on either way
+  holder.join();
+  ASSERT_NE(thread, nullptr);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return ffmpeg.Terminated(); }, 60000));
+  EXPECT_TRUE(converted) << "the conversion waited for the post-hook lock";
+  EXPECT_EQ(lastFrame, 40);
+  EXPECT_TRUE(ffmpeg.Finished());
 }
 
 }  // namespace

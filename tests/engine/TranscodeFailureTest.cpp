@@ -93,6 +93,62 @@ TEST_F(TranscodeFailure, SetUpRefusalsEndTheRunWithTheirMessage) {
 }
 
 // Refusals that need more than one input or an output without streams.
+// avcodec_open2 that records every open ("enc:" or "dec:" and the codec's name) and, while Fail is set,
+// refuses it.
+class TRecordedOpens {
+public:
+  TRecordedOpens() {
+    FOriginal = ff::avcodec_open2;
+    FOpens.clear();
+    ff::avcodec_open2 = &Open;
+  }
+  ~TRecordedOpens() { ff::avcodec_open2 = FOriginal; }
+  static inline bool Fail = false;
+  const std::vector<std::string>& Opens() const { return FOpens; }
+
+private:
+  static int Open(AVCodecContext* AContext, const AVCodec* ACodec, AVDictionary** AOptions) {
+    FOpens.push_back(std::string(ff::av_codec_is_encoder(ACodec) ? "enc:" : "dec:") + ACodec->name);
+    if (Fail) return AVERROR(EINVAL);
+    return FOriginal(AContext, ACodec, AOptions);
+  }
+  static inline decltype(ff::avcodec_open2) FOriginal = nullptr;
+  static inline std::vector<std::string> FOpens;
+};
+
+// The encoders open before the decoders; only the decoder of a text subtitle that is encoded opens
+// first (its encoder takes the decoder's style header). When both kinds would fail, the encoder's
+// failure is the one reported.
+TEST_F(TranscodeFailure, EncodersOpenBeforeDecoders) {
+  std::string input = Clip("in.mkv", testing_support::SubtitleClip());
+  const OptionList options = {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}, {"scodec", "ass"}};
+  {
+    TRecordedOpens opens;
+    TRecordedOpens::Fail = false;
+    TTranscodeFFmpeg ffmpeg;
+    ASSERT_TRUE(Convert(ffmpeg, TConversion{{input}, {}, options, Dir.File("out.mkv")}));
+    EXPECT_EQ(opens.Opens(), (std::vector<std::string>{"dec:srt", "enc:mpeg4", "enc:libmp3lame", "enc:ass",
+                                                       "dec:mpeg4", "dec:aac"}));
+    ProbeResult out = testing_support::ProbeFile(Dir.File("out.mkv"));
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ASSERT_NE(out.First(AVMEDIA_TYPE_SUBTITLE), nullptr) << out.Describe();
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_SUBTITLE)->SubtitleTexts.size(), 3u) << out.Describe();
+  }
+  {
+    TRecordedOpens opens;
+    TRecordedOpens::Fail = true;
+    TTranscodeFFmpeg ffmpeg;
+    ASSERT_TRUE(Prepare(ffmpeg, TConversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"sn", ""}}, Dir.File("both.mkv")}));
+    TFailedRun run = Run(ffmpeg);
+    TRecordedOpens::Fail = false;
+    EXPECT_FALSE(run.Finished);
+    EXPECT_EQ(run.Message,
+              "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as bit_rate, "
+              "rate, width or height. Please check error log message to find out more detail information.");
+    EXPECT_EQ(opens.Opens(), std::vector<std::string>{"enc:mpeg4"});
+  }
+}
+
 TEST_F(TranscodeFailure, OutputsWithoutAFittingInputStreamAreRefused) {
   std::string clip = Clip("in.mkv", testing_support::MkvClip());
   ClipSpec silentSpec = testing_support::MkvClip();

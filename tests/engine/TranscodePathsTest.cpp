@@ -286,6 +286,92 @@ TEST_F(TranscodePaths, JoinedInputsOfOtherSizesAndRatesAreConverted) {
   EXPECT_LT(s->LargestGap(), 0.03);
 }
 
+// ---- stream copy and the headers of the copied pictures -------------------------------------------------
+
+// The video packets of a file as read: key flag and whether the packet holds the stream's header (an
+// MPEG-4 part 2 video object layer start code, 00 00 01 2x) before its picture.
+struct TCopiedPacket {
+  bool Key = false;
+  bool HasHeader = false;
+};
+
+std::vector<TCopiedPacket> VideoPackets(const std::string& AFile, int& AExtradataSize) {
+  std::vector<TCopiedPacket> result;
+  AExtradataSize = -1;
+  AVFormatContext* ic = nullptr;
+  if (ff::avformat_open_input(&ic, AFile.c_str(), nullptr, nullptr) < 0) return result;
+  const int video = ff::av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (video >= 0) AExtradataSize = ic->streams[video]->codecpar->extradata_size;
+  AVPacket* pkt = ff::av_packet_alloc();
+  while (video >= 0 && ff::av_read_frame(ic, pkt) >= 0) {
+    if (pkt->stream_index == video) {
+      TCopiedPacket packet;
+      packet.Key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+      for (int i = 0; i + 3 < pkt->size; ++i) {
+        if (pkt->data[i] == 0 && pkt->data[i + 1] == 0 && pkt->data[i + 2] == 1) {
+          if (pkt->data[i + 3] == 0xB6) break;  // the picture itself
+          if ((pkt->data[i + 3] & 0xF0) == 0x20) packet.HasHeader = true;
+        }
+      }
+      result.push_back(packet);
+    }
+    ff::av_packet_unref(pkt);
+  }
+  ff::av_packet_free(&pkt);
+  ff::avformat_close_input(&ic);
+  return result;
+}
+
+// A copied stream gets the headers where the output wants them: out of the pictures for a format that
+// keeps them globally, in front of every key picture with "vglobal" 2 (and then only there).
+TEST_F(TranscodePaths, CopiedPicturesCarryTheirHeadersWhereTheOutputWantsThem) {
+  testing_support::ClipSpec inBand = testing_support::AviClip();  // mpeg4: headers in the key pictures
+  testing_support::ClipSpec global = testing_support::MkvClip();  // mpeg4: headers in the stream's extradata
+  global.Video.Codec = "mpeg4";
+  const std::string inBandFile = Clip("inband.avi", inBand);
+  const std::string globalFile = Clip("global.mkv", global);
+  int extradata = 0;
+  {
+    // the inputs are as they should be for the cases below
+    std::vector<TCopiedPacket> packets = VideoPackets(inBandFile, extradata);
+    ASSERT_EQ(packets.size(), 25u);
+    EXPECT_TRUE(packets[0].HasHeader && packets[12].HasHeader);
+    packets = VideoPackets(globalFile, extradata);
+    ASSERT_EQ(packets.size(), 25u);
+    EXPECT_GT(extradata, 0);
+    EXPECT_FALSE(packets[0].HasHeader);
+  }
+  struct TCase {
+    const char* Name;
+    std::string Input;
+    const char* Output;
+    const char* VGlobal;  // nullptr: not given
+    bool HeadersInKeyPictures;
+  } cases[] = {
+      {"in-band headers into a global-header format", inBandFile, "a.mkv", nullptr, false},
+      {"in-band headers into a format without global headers", inBandFile, "b.avi", nullptr, true},
+      {"global headers with vglobal 2", globalFile, "c.mkv", "2", true},
+      {"global headers into a format without global headers", globalFile, "d.avi", nullptr, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTranscodeFFmpeg ffmpeg;
+    OptionList options = {{"vcodec", "copy"}, {"an", ""}};
+    if (c.VGlobal != nullptr) options.emplace_back("vglobal", c.VGlobal);
+    TConversion conversion{{c.Input}, {}, options, Dir.File(c.Output)};
+    ASSERT_TRUE(Convert(ffmpeg, conversion));
+    std::vector<TCopiedPacket> packets = VideoPackets(conversion.Output, extradata);
+    ASSERT_EQ(packets.size(), 25u);
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      EXPECT_EQ(packets[i].HasHeader, packets[i].Key && c.HeadersInKeyPictures) << "packet " << i;
+    }
+    ProbeResult out = testing_support::ProbeFile(conversion.Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
+    EXPECT_EQ(out.DecodeErrors, 0);
+  }
+}
+
 // ---- refusals -----------------------------------------------------------------------------------------
 
 TEST_F(TranscodePaths, FrameSizeTheEncoderRefusesEndsTheTask) {

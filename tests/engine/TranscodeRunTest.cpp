@@ -97,6 +97,54 @@ TEST_F(TranscodeRun, JoinCopiesEachInputsChaptersOnceAtItsPlace) {
   }
 }
 
+// The reports of a join follow the output as it grows through the second input; the last one gives
+// the whole joined length.
+TEST_F(TranscodeRun, JoinReportsFollowTheOutputThroughTheSecondInput) {
+  std::string first = Clip("a.mkv", NumberedClip());
+  std::string second = Clip("b.mkv", NumberedClip());
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
+  struct TEvent {
+    int FileIndex;
+    float BitRate;
+    std::int64_t Size, Duration;
+  };
+  std::vector<TEvent> events;
+  ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int, int, float, float ABitRate, std::int64_t ASize,
+                           std::int64_t ADuration, std::int64_t) {
+    events.push_back({AFileIndex, ABitRate, ASize, ADuration});
+  });
+  TConversion conversion{{first, second}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4"), true};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ASSERT_FALSE(events.empty());
+  std::int64_t latestOfSecond = 0;
+  for (const TEvent& e : events)
+    if (e.FileIndex == 1) latestOfSecond = std::max(latestOfSecond, e.Duration);
+  EXPECT_GT(latestOfSecond, 1500000) << "the time stood still during the second input";
+  const TEvent& last = events.back();
+  EXPECT_EQ(last.FileIndex, -1);
+  EXPECT_NEAR(static_cast<double>(last.Duration), 2000000.0, 100000.0);
+  EXPECT_NEAR(last.BitRate, last.Size * 8.0 / (last.Duration / 1e6) / 1000.0, 0.5);
+}
+
+// Resampled sound of two joined inputs: what the first input's resampler still holds at the seam goes
+// into the output, so no sample is lost.
+TEST_F(TranscodeRun, JoinKeepsEveryResampledSampleAtTheSeam) {
+  ClipSpec spec = testing_support::WavClip();
+  std::string first = Clip("a.wav", spec);
+  std::string second = Clip("b.wav", spec);
+  TTranscodeFFmpeg ffmpeg;
+  TConversion conversion{{first, second}, {}, {{"acodec", "pcm_s16le"}, {"ar", "48000"}}, Dir.File("out.wav"), true};
+  ASSERT_TRUE(Convert(ffmpeg, conversion));
+  ProbeResult out = testing_support::ProbeFile(conversion.Output);
+  ASSERT_TRUE(out.Ok) << out.Error;
+  const ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->SampleRate, 48000);
+  // 44100 samples of each input become 48000
+  EXPECT_NEAR(static_cast<double>(audio->Samples), 96000.0, 2.0) << out.Describe();
+}
+
 // ---- several inputs and outputs ----------------------------------------------------------------------
 
 // Pictures of a 1 s clip and the sound of a 2 s recording into one file, the clip's own sound into a
@@ -531,37 +579,70 @@ TEST_F(TranscodeRun, TimestampJumpOfATransportStreamIsTakenOut) {
 
 // ---- two-pass ------------------------------------------------------------------------------------------
 
+// The log file is the transcoder's for every encoder, also for one that keeps its statistics itself
+// (libx264 writes and reads the file its "stats" option names): the same files and the same failures.
 TEST_F(TranscodeRun, TwoPassWritesAndReadsItsLogFile) {
   std::string input = Clip("in.mkv", NumberedClip());
-  const std::string prefix = Dir.File("stats");
-  {
-    TTranscodeFFmpeg ffmpeg;
-    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"pass", "1"}, {"passlogfile", prefix}},
-                           Dir.File("pass1.avi")};
-    ASSERT_TRUE(Convert(ffmpeg, conversion));
+  for (const std::string encoder : {"mpeg4", "libx264"}) {
+    SCOPED_TRACE(encoder);
+    const std::string prefix = Dir.File("stats-" + encoder);
+    {
+      TTranscodeFFmpeg ffmpeg;
+      TConversion conversion{{input}, {}, {{"vcodec", encoder}, {"an", ""}, {"pass", "1"}, {"passlogfile", prefix}},
+                             Dir.File("pass1-" + encoder + ".mkv")};
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+    }
+    ASSERT_TRUE(std::filesystem::exists(prefix + "-0.log"));
+    EXPECT_GT(std::filesystem::file_size(prefix + "-0.log"), 100u);
+    {
+      TTranscodeFFmpeg ffmpeg;
+      TConversion conversion{{input}, {}, {{"vcodec", encoder}, {"an", ""}, {"pass", "2"}, {"passlogfile", prefix}, {"b", "200k"}},
+                             Dir.File("pass2-" + encoder + ".mkv")};
+      ASSERT_TRUE(Convert(ffmpeg, conversion));
+      ProbeResult out = testing_support::ProbeFile(conversion.Output);
+      ASSERT_TRUE(out.Ok) << out.Error;
+      EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
+    }
+    struct TFailure {
+      std::string Pass, Prefix, Message;
+    } failures[] = {
+        // a second pass without its log fails with the log's name
+        {"2", Dir.File("none"), "Cannot read file: Error reading log file \"" + Dir.File("none") + "-0.log\" for pass-2 encoding"},
+        // a first pass whose log cannot be made
+        {"1", "/nonexistent-folder/log", "Cannot write log file /nonexistent-folder/log-0.log for pass-1 encoding"},
+    };
+    for (const TFailure& f : failures) {
+      TTranscodeFFmpeg ffmpeg;
+      TConversion conversion{{input}, {}, {{"vcodec", encoder}, {"an", ""}, {"pass", f.Pass}, {"passlogfile", f.Prefix}},
+                             Dir.File("failed-" + encoder + ".mkv")};
+      ASSERT_TRUE(Prepare(ffmpeg, conversion));
+      ffmpeg.StartConvert(false);
+      EXPECT_TRUE(ffmpeg.FatalException());
+      EXPECT_EQ(ffmpeg.FatalMessage(), f.Message);
+      EXPECT_FALSE(std::filesystem::exists(conversion.Output));
+    }
   }
-  ASSERT_TRUE(std::filesystem::exists(prefix + "-0.log"));
-  EXPECT_GT(std::filesystem::file_size(prefix + "-0.log"), 100u);
-  {
+}
+
+// The log's name, however long, stays whole in the message about it.
+TEST_F(TranscodeRun, TwoPassLogMessageCarriesTheWholeLongName) {
+  std::string input = Clip("in.mkv", NumberedClip());
+  const std::string prefix = Dir.File(std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') +
+                                      "/" + std::string(200, 'd') + "/" + std::string(150, 'e'));
+  const std::string name = prefix + "-0.log";
+  ASSERT_GT(name.size(), 960u);
+  ASSERT_LT(name.size(), 1023u);
+  for (const char* pass : {"1", "2"}) {
+    SCOPED_TRACE(pass);
     TTranscodeFFmpeg ffmpeg;
-    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"pass", "2"}, {"passlogfile", prefix}, {"b", "200k"}},
-                           Dir.File("pass2.avi")};
-    ASSERT_TRUE(Convert(ffmpeg, conversion));
-    ProbeResult out = testing_support::ProbeFile(conversion.Output);
-    ASSERT_TRUE(out.Ok) << out.Error;
-    EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25);
-  }
-  {
-    // a second pass without its log fails with the log's name
-    TTranscodeFFmpeg ffmpeg;
-    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"pass", "2"}, {"passlogfile", Dir.File("none")}},
-                           Dir.File("pass2b.avi")};
+    TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"an", ""}, {"pass", pass}, {"passlogfile", prefix}},
+                           Dir.File("out.mkv")};
     ASSERT_TRUE(Prepare(ffmpeg, conversion));
     ffmpeg.StartConvert(false);
     EXPECT_TRUE(ffmpeg.FatalException());
-    EXPECT_EQ(ffmpeg.FatalMessage(),
-              "Cannot read file: Error reading log file \"" + Dir.File("none") + "-0.log\" for pass-2 encoding");
-    EXPECT_FALSE(std::filesystem::exists(conversion.Output));
+    EXPECT_EQ(ffmpeg.FatalMessage(), std::string(pass) == "1"
+                                         ? "Cannot write log file " + name + " for pass-1 encoding"
+                                         : "Cannot read file: Error reading log file \"" + name + "\" for pass-2 encoding");
   }
 }
 
