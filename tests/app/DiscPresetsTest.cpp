@@ -172,7 +172,7 @@ TEST_F(DiscPresetsTest, EachDiscPresetMakesItsTargetUnlessTheUserPicksAnItem) {
   const std::string clip = DiscSource();
   ASSERT_FALSE(clip.empty());
   Start();
-  Windows->Form5->bsSkinComboBox2.SetItemIndex(3);
+  Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
   ASSERT_EQ(Main().StartThreadCount(), 4);
 
   // Two rows per preset: the combos left alone, then one combo picked before the add.
