@@ -4,8 +4,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace testing_support {
+
+void UseHeadlessDefaults() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
 
 bool LoadLibrariesForTest(TLibraries ALibraries) {
   if (LibraryLoader().Loaded(ALibraries)) return true;

@@ -8,6 +8,10 @@
 
 namespace testing_support {
 
+// Chooses the headless platforms (Qt offscreen, SDL's dummy video and audio drivers) for whatever the
+// environment leaves unset; a variable the caller set keeps its value. Every test program calls it first.
+void UseHeadlessDefaults();
+
 // Loads ALibraries through the process's loader from the system search; fails the test when that
 // does not work (returns false then).
 bool LoadLibrariesForTest(TLibraries ALibraries);

@@ -13,6 +13,7 @@
 
 #include "gui/qt/QtDialogService.h"
 #include "tests/app/qt/MainWindowFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(MainWindowLookTest, OpenFiltersMatchWhateverTheLetterCase) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing_support::UseHeadlessDefaults();
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
