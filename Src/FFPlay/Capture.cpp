@@ -25,6 +25,21 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
   }
   bitmap->SetSize(is->video_ctx->width, is->video_ctx->height);
   bitmap->Fill(ColorRGB(0, 0, 0));
+  {
+    // The picture on screen, once one was shown: its queue slot may already hold the next one.
+    std::lock_guard<std::mutex> shownGuard(is->shown.Lock);
+    if (is->shown.Width > 0) {
+      APTS = RoundEven(is->shown.PTS * 1000000.0) - is->StartTime;
+      const std::uint8_t* data[4];
+      int linesize[4];
+      is->shown.Planes(data, linesize);
+      bool ok = PictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, is->shown.Width, is->shown.Height);
+      bitmap = FRGBContext->Bitmap.get();
+      if (!ok) bitmap->SetSize(0, 0);
+      return bitmap;
+    }
+  }
+  // Nothing shown yet: the picture at the head of the queue, black while it has no overlay.
   // The slot is read under pictq_mutex: the play thread may replace its overlay, and a slot the video
   // thread is filling is left alone (the capture then stays black).
   sdl::SDL_mutexP(is->pictq_mutex);

@@ -24,6 +24,16 @@ void RgbaToYuv(std::uint32_t ARgba, int& AY, int& AU, int& AV, int& AA) {
   AA = a;
 }
 
+}  // namespace
+
+void TShownPicture::Planes(const std::uint8_t* AData[4], int ALinesize[4]) const {
+  std::uint8_t* data[4];
+  ff::av_image_fill_arrays(data, ALinesize, const_cast<std::uint8_t*>(Pixels.data()), AV_PIX_FMT_YUV420P, Width, Height, 1);
+  for (int i = 0; i < 4; ++i) AData[i] = data[i];
+}
+
+namespace {
+
 // Blends a palettised subtitle rectangle into a YUV420P picture. A rectangle reaching beyond the
 // picture is moved inside; one larger than the picture is cut to it.
 void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], const AVSubtitleRect* ARect,
@@ -48,6 +58,27 @@ void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], con
       }
     }
   }
+}
+
+// Copies the slot's overlay (subtitles blended in) into the state's shown picture.
+void KeepShownPicture(TVideoState* is, TQueuedPicture& vp) {
+  TShownPicture& shown = is->shown;
+  std::lock_guard<std::mutex> guard(shown.Lock);
+  const int w = vp.Width, h = vp.Height;
+  const int size = ff::av_image_get_buffer_size(AV_PIX_FMT_YUV420P, w, h, 1);
+  if (size <= 0) return;
+  shown.Pixels.resize(static_cast<std::size_t>(size));
+  shown.Width = w;
+  shown.Height = h;
+  shown.PTS = vp.PTS;
+  std::uint8_t* dst[4];
+  int dstLinesize[4];
+  ff::av_image_fill_arrays(dst, dstLinesize, shown.Pixels.data(), AV_PIX_FMT_YUV420P, w, h, 1);
+  sdl::SDL_LockYUVOverlay(vp.Overlay);
+  const std::uint8_t* src[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
+  const int srcLinesize[4] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1], 0};
+  ff::av_image_copy(dst, dstLinesize, src, srcLinesize, AV_PIX_FMT_YUV420P, w, h);
+  sdl::SDL_UnlockYUVOverlay(vp.Overlay);
 }
 
 void DisplayPicture(TVideoState* is) {
@@ -80,6 +111,7 @@ void DisplayPicture(TVideoState* is) {
     }
     sdl::SDL_mutexV(is->subpq_mutex);
   }
+  KeepShownPicture(is, vp);
   int h = is->height;
   int w = static_cast<int>(RoundEven(h * aspect)) & ~1;
   if (w > is->width) {

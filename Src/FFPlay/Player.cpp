@@ -413,7 +413,8 @@ void TCustomPlayer::UpdatePosition() {
   } else {
     return;
   }
-  FCurrentPTS = pts;
+  // The clock runs on with the wall clock after the last picture: the position stops at the end.
+  FCurrentPTS = is->Duration > 0 && pts > is->Duration ? is->Duration : pts;
   if (is->Duration > 0 && pts >= is->Duration) {
     pts = is->Duration;
     if (FLastPTS != is->Duration) FLastPTS = 0;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <complex>
+#include <mutex>
 #include <vector>
 #include <cstdint>
 
@@ -60,6 +61,18 @@ struct TQueuedPicture {
   std::atomic<int> Allocated{0};
   std::atomic<double> TargetTime{0};  // wall clock, seconds
   int Writing = 0;              // under pictq_mutex: the video thread is filling the overlay
+};
+
+// A copy of the picture last handed to the screen (YUV420P, planes packed one after another), so that
+// the capture returns what is on screen even after its queue slot has been released and refilled.
+// Written by the play thread (DisplayPicture), read by the capture; all fields under Lock.
+struct TShownPicture {
+  std::mutex Lock;
+  std::vector<std::uint8_t> Pixels;
+  int Width = 0, Height = 0;    // 0 x 0 until a picture was shown
+  double PTS = 0;               // seconds
+  // Plane pointers and line sizes over Pixels (valid while Width > 0).
+  void Planes(const std::uint8_t* AData[4], int ALinesize[4]) const;
 };
 
 struct TSubPicture {
@@ -139,6 +152,7 @@ struct TVideoState {
   std::atomic<double> video_current_pts_drift{0};
   std::atomic<std::int64_t> video_current_pos{-1};
   TQueuedPicture pictq[VIDEO_PICTURE_QUEUE_SIZE];
+  TShownPicture shown;                 // the picture on screen (see TShownPicture)
   int pictq_size = 0, pictq_rindex = 0, pictq_windex = 0;  // under pictq_mutex
   SDL_mutex* pictq_mutex = nullptr;
   SDL_cond* pictq_cond = nullptr;

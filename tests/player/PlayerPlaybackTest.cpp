@@ -294,4 +294,59 @@ TEST_F(PlayerPlaybackTest, HookSeesEveryShownPictureAndItsDrawingIsShown) {
   EXPECT_EQ(numbers.front(), 0);
 }
 
+// The panel's handling of the end: the position stops at the duration, a step still pauses, and a
+// rewind to the start shows picture 0 at position 0 (a picture stamped 0 is a picture at 0).
+TEST_F(PlayerPlaybackTest, AfterTheEndThePositionHoldsAndARewindShowsTheStart) {
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
+  const std::int64_t duration = events.Duration;
+  Serve(800ms);
+  EXPECT_LE(player.CurrentPTS(), duration);
+  EXPECT_GE(player.CurrentPTS(), duration - 3 * kFrameUs);
+
+  player.StepToNextFrame();
+  EXPECT_TRUE(WaitUntil([&] { return player.Paused(); }, 10000ms)) << "a step at the end never pauses";
+
+  player.Seek(std::int64_t(0), TSeekFlags{}, true);
+  player.Pause();
+  ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
+  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0; }, 5000ms)) << player.CurrentPTS();
+  Serve(200ms);
+  EXPECT_EQ(player.CurrentPTS(), 0);
+  std::int64_t pts = -1;
+  TBitmap* shown = player.CurrentFrame(pts);
+  EXPECT_EQ(pts, 0);
+  EXPECT_EQ(testing_support::ReadFrameNumber(*shown), 0);
+  player.Stop(true);
+}
+
+// A seek while paused shows the picture at the new position; the capture returns that picture, for a
+// seek forward and one back to the start alike.
+TEST_F(PlayerPlaybackTest, CaptureAfterAPausedSeekIsThePictureOnScreen) {
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
+  struct Case {
+    std::int64_t Target;
+    int Frame;  // key frames every 10 pictures
+  };
+  for (const Case& c : {Case{1000000, 20}, Case{0, 0}, Case{1250000, 30}}) {
+    player.Seek(c.Target, TSeekFlags{}, true);
+    ASSERT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() == c.Frame * kFrameUs; }, 10000ms))
+        << c.Target << ": " << player.CurrentPTS();
+    Serve(200ms);
+    EXPECT_TRUE(player.Paused());
+    std::int64_t pts = -1;
+    TBitmap* shown = player.CurrentFrame(pts);
+    EXPECT_EQ(pts, c.Frame * kFrameUs) << c.Target;
+    EXPECT_EQ(testing_support::ReadFrameNumber(*shown), c.Frame) << c.Target;
+  }
+  player.Stop(true);
+}
+
 }  // namespace
