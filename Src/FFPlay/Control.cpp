@@ -28,6 +28,10 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
     if (is->video_stream >= 0) {
       if (!FPictEvent.WaitFor(std::chrono::milliseconds(250))) FPictEvent.Set();
       if (FVideoState != is) return;
+      // A seek whose first picture is not queued yet (a slow decoder) still brings that picture.
+      sdl::SDL_mutexP(is->pictq_mutex);
+      if (is->seek_req || is->seek_done) is->seek_paused = 1;
+      sdl::SDL_mutexV(is->pictq_mutex);
     }
     is->paused = 1;
   }

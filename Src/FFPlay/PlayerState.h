@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <complex>
+#include <limits>
 #include <mutex>
 #include <vector>
 #include <cstdint>
@@ -107,6 +108,12 @@ struct TVideoState {
   double external_clock = 0;
   std::int64_t external_clock_time = 0;
   std::atomic<double> audio_clock{0};  // audio callback
+  bool audio_clock_known = false;      // audio callback: audio_clock came from a packet's time since the last flush
+  // After a seek the sound that lies before the new position is not played (the demuxer lands on sound
+  // that starts before the pictures, which would hold the pictures back until it has played): seconds on
+  // the input's time line, NaN none. Set by the read thread with each time seek, raised by the video
+  // thread to the first picture after it, read by the audio callback.
+  std::atomic<double> audio_skip_until{std::numeric_limits<double>::quiet_NaN()};
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;

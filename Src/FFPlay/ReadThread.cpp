@@ -131,6 +131,8 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
     player->LogError(Printf("%s: error while seeking", is->filename), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
   } else {
+    is->audio_skip_until = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0 ? std::numeric_limits<double>::quiet_NaN()
+                                                                   : static_cast<double>(target) / 1000000.0;
     if (is->audio_stream >= 0) {
       PacketQueueFlush(is->audioq);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);

@@ -190,12 +190,20 @@ int VideoThread(void* AArg) {
     }
     bool stop = false;
     while (ff::av_buffersink_get_frame(is->out_video_filter, filtered) >= 0) {
-      if (is->seek_done && is->seek_flushed) {
+      AVRational tb = is->video_st.load()->time_base;
+      double pts = filtered->pts == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(filtered->pts) * av_q2d(tb);
+      sdl::SDL_mutexP(is->pictq_mutex);  // against a pause that keeps the seek going (StreamTogglePause)
+      const bool seekShown = is->seek_done && is->seek_flushed;
+      if (seekShown) {
         is->seek_done = 0;
         is->seek_paused = 0;
       }
-      AVRational tb = is->video_st.load()->time_base;
-      double pts = filtered->pts == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(filtered->pts) * av_q2d(tb);
+      sdl::SDL_mutexV(is->pictq_mutex);
+      if (seekShown) {
+        // The sound starts with the first picture after the seek, when that lies beyond the target.
+        double skip = is->audio_skip_until;
+        if (!std::isnan(pts) && !std::isnan(skip) && pts > skip) is->audio_skip_until = pts;
+      }
       int ret = OutputVideoFrame(is, filtered, pts, pos);
       ff::av_frame_unref(filtered);
       if (ret < 0) {
