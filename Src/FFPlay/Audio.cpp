@@ -11,6 +11,7 @@ namespace {
 
 // Copies the newest samples into the ring the audio display draws from.
 void UpdateSampleArray(TVideoState* is, const std::int16_t* ASamples, int ASize) {
+  std::lock_guard<std::mutex> guard(is->sample_lock);
   int count = ASize / 2;
   int index = is->sample_array_index;
   while (count > 0) {

@@ -186,6 +186,7 @@ void DisplayAudio(TVideoState* is) {
   int bits = 1;
   while ((1 << bits) < 2 * is->height) ++bits;
   const int bins = 1 << (bits - 1);
+  std::lock_guard<std::mutex> samples(is->sample_lock);  // the audio callback writes them
   int start;
   if (!is->paused) {
     int span = is->show_audio == 1 ? is->width : 2 * bins;

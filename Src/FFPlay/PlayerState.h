@@ -132,8 +132,11 @@ struct TVideoState {
   SwrContext* swr_ctx = nullptr;
   int swr_src_fmt = -1, swr_src_rate = 0, swr_src_channels = 0;
   std::atomic<int> show_audio{0};
+  // The newest decoded sound for the audio display: written by the audio callback, read by the play
+  // thread's display; both under sample_lock.
+  std::mutex sample_lock;
   std::int16_t sample_array[SAMPLE_ARRAY_SIZE]{};
-  std::atomic<int> sample_array_index{0};
+  int sample_array_index = 0;
   int last_i_start = 0;
   int rdft_bits = 0;                   // play thread: transform size of the spectrum display
   std::vector<std::complex<double>> rdft_data;  // play thread: 2 blocks of 2^rdft_bits

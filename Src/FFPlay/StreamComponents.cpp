@@ -66,7 +66,8 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     SDL_AudioSpec wanted{}, spec{};
     wanted.freq = ctx->sample_rate;
     wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(channels == 1 || channels == 2 ? channels : 2);
+    // SDL 1.2 plays 1, 2, 4 or 6 channels; any other count is mixed down to stereo.
+    wanted.channels = static_cast<Uint8>(channels == 1 || channels == 2 || channels == 4 || channels == 6 ? channels : 2);
     wanted.silence = 0;
     wanted.samples = kAudioBufferSamples;
     wanted.callback = SDLAudioCallback;
