@@ -1,4 +1,5 @@
 // Current frame capture (host thread) and the frame hook (video thread).
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include "Src/FFPlay/PlayerState.h"
@@ -91,10 +92,22 @@ bool TCustomPlayer::DoHook(const AVFrame* /*AFrame*/, std::uint8_t* const AData[
     std::memcpy(ctx.Bitmap->ScanLine(r), ctx.RGBData[0] + static_cast<std::ptrdiff_t>(r) * ctx.RGBLinesize[0], rowBytes);
   TVideoState* is = FVideoState;
   std::int64_t pts = RoundEven(APTS * 1000000.0) - (is != nullptr ? is->StartTime : 0);
+  // Whatever the handler does, nothing may escape into the video thread: a handler that fails or leaves
+  // the bitmap at another size leaves the picture as decoded.
   try {
     OnHook(this, ctx.Bitmap.get(), pts);
   } catch (const std::exception& e) {
     DefaultLogger()->Log(this, llError, std::string("Error occurs OnHook: ") + e.what());
+    return false;
+  } catch (...) {
+    DefaultLogger()->Log(this, llError, "Error occurs OnHook: unknown exception");
+    return false;
+  }
+  if (ctx.Bitmap->Width() != AWidth || ctx.Bitmap->Height() != AHeight) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Error occurs OnHook: the bitmap was resized from %dx%d to %dx%d", AWidth,
+                  AHeight, ctx.Bitmap->Width(), ctx.Bitmap->Height());
+    DefaultLogger()->Log(this, llError, text);
     return false;
   }
   for (int r = 0; r < AHeight; ++r)

@@ -1,4 +1,5 @@
 // Playback of generated clips: open, position, end, pause, seek, step, capture and stop.
+#include <atomic>
 #include <cmath>
 
 #include "Src/AVProbe/AVProbe.h"
@@ -347,6 +348,54 @@ TEST_F(PlayerPlaybackTest, CaptureAfterAPausedSeekIsThePictureOnScreen) {
     EXPECT_EQ(testing_support::ReadFrameNumber(*shown), c.Frame) << c.Target;
   }
   player.Stop(true);
+}
+
+// A hook handler that resizes the bitmap, empties it or throws anything leaves the picture as decoded;
+// the error is logged and the playback goes on.
+TEST_F(PlayerPlaybackTest, MisbehavingHookLeavesThePictureAndKeepsPlaying) {
+  struct Case {
+    const char* Name;
+    std::function<void(TBitmap*)> Handler;
+  };
+  const Case cases[] = {
+      {"taller", [](TBitmap* ABitmap) { ABitmap->SetSize(ABitmap->Width(), ABitmap->Height() + 16); }},
+      {"narrower", [](TBitmap* ABitmap) { ABitmap->SetSize(ABitmap->Width() / 2, ABitmap->Height()); }},
+      {"emptied", [](TBitmap* ABitmap) { ABitmap->SetSize(0, 0); }},
+      {"throws an int", [](TBitmap*) { throw 42; }},
+      {"throws Exception", [](TBitmap*) { throw Exception("hook failed"); }},
+  };
+  std::mutex lock;
+  std::vector<std::string> errors;
+  DefaultLogger()->SetOnLog([&](const void*, std::uint32_t, TLogLevel ALevel, const std::string& AText) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (ALevel == llError && AText.find("OnHook") != std::string::npos) errors.push_back(AText);
+  });
+  for (const Case& c : cases) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      errors.clear();
+    }
+    TFFPlayer player;
+    std::atomic<int> calls{0};
+    player.Hook = true;
+    player.OnHook = [&](TCustomPlayer*, TBitmap* ABitmap, std::int64_t) {
+      ++calls;
+      ABitmap->Fill(ColorRGB(255, 255, 255));  // would show if the bitmap were copied back
+      c.Handler(ABitmap);
+    };
+    ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 10 * kFrameUs; }, 10000ms)) << c.Name;
+    player.Pause();
+    Serve(100ms);
+    EXPECT_GE(calls, 5) << c.Name;
+    ExpectCaptureMatchesTime(player);
+    EXPECT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::mutex> guard(lock);
+      return !errors.empty();
+    }, 5000ms)) << c.Name;
+    player.Stop(true);
+  }
+  DefaultLogger()->SetOnLog(nullptr);
 }
 
 }  // namespace
