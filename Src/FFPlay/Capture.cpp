@@ -29,12 +29,13 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
   {
     // The picture on screen, once one was shown: its queue slot may already hold the next one.
     std::lock_guard<std::mutex> shownGuard(is->shown.Lock);
-    if (is->shown.Width > 0) {
+    if (SDL_Overlay* overlay = is->shown.Overlay) {
       APTS = RoundEven(is->shown.PTS * 1000000.0) - is->StartTime;
-      const std::uint8_t* data[4];
-      int linesize[4];
-      is->shown.Planes(data, linesize);
+      sdl::SDL_LockYUVOverlay(overlay);
+      const std::uint8_t* data[4] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1], nullptr};
+      int linesize[4] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1], 0};
       bool ok = PictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, is->shown.Width, is->shown.Height);
+      sdl::SDL_UnlockYUVOverlay(overlay);
       bitmap = FRGBContext->Bitmap.get();
       if (!ok) bitmap->SetSize(0, 0);
       return bitmap;

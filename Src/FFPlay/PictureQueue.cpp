@@ -190,6 +190,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       }
       sdl::SDL_mutexV(is->subpq_mutex);
     }
+    ShowQueuedPicture(is);
     DisplayVideo(is);
     if (AAdvance) ReleaseHead(is);
     break;

@@ -380,6 +380,7 @@ static void ReleasePlayerState(TVideoState* is) {
     if (vp.Overlay != nullptr) sdl::SDL_FreeYUVOverlay(vp.Overlay);
     vp.Overlay = nullptr;
   }
+  FreeShownPicture(is);
   ClearSubtitleQueue(is);
   sdl::SDL_DestroyMutex(is->pictq_mutex);
   sdl::SDL_DestroyCond(is->pictq_cond);

@@ -64,16 +64,16 @@ struct TQueuedPicture {
   int Writing = 0;              // under pictq_mutex: the video thread is filling the overlay
 };
 
-// A copy of the picture last handed to the screen (YUV420P, planes packed one after another), so that
-// the capture returns what is on screen even after its queue slot has been released and refilled.
-// Written by the play thread (DisplayPicture), read by the capture; all fields under Lock.
+// The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
+// overlay, due subtitles are blended into it, and redraws and the capture use it, so that both show
+// what is on screen even after the slot has been released and refilled. The play thread creates,
+// fills and frees the overlay; the capture reads it. All fields under Lock.
 struct TShownPicture {
   std::mutex Lock;
-  std::vector<std::uint8_t> Pixels;
-  int Width = 0, Height = 0;    // 0 x 0 until a picture was shown
-  double PTS = 0;               // seconds
-  // Plane pointers and line sizes over Pixels (valid while Width > 0).
-  void Planes(const std::uint8_t* AData[4], int ALinesize[4]) const;
+  SDL_Overlay* Overlay = nullptr;  // YV12; nil until a picture was shown
+  int Width = 0, Height = 0;
+  double PTS = 0;                  // seconds
+  AVRational SampleAspect{0, 1};
 };
 
 struct TSubPicture {
@@ -232,13 +232,26 @@ void RefreshVideo(TVideoState* is, bool AAdvance);
 
 // Display (Display.cpp), play thread.
 int OpenVideoSurface(TVideoState* is, bool AForce);
+// Draws the picture on screen (with the due subtitle) or the audio display.
 void DisplayVideo(TVideoState* is);
+// The head of the picture queue becomes the picture on screen (copied into the shown overlay).
+void ShowQueuedPicture(TVideoState* is);
+// Frees the shown overlay (the close, before SDL goes down).
+void FreeShownPicture(TVideoState* is);
+// Blends a bitmap subtitle rectangle whose palette holds YUVA entries (alpha in bits 24-31, Y, U, V
+// below) into a YUV420P picture (planes Y, U, V) of the given size. A rectangle reaching beyond the
+// picture is moved inside; one larger than the picture is cut to it. Any thread.
+void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], const AVSubtitleRect* ARect,
+                       int AImageWidth, int AImageHeight);
 
 // Audio (Audio.cpp).
 void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen);
 
 // Subtitles (Subtitles.cpp).
 int SubtitleThread(void* AArg);
+// Converts every palette entry of the subtitle's bitmap rectangles from ARGB to AYUV (studio-range
+// BT.601 in 10-bit fixed point), in place.
+void ConvertSubtitlePalette(AVSubtitle& ASub);
 void FreeSubtitleEntry(TSubPicture& ASub);
 void ClearSubtitleQueue(TVideoState* is);
 
