@@ -67,8 +67,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   }
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
   if (player->seek_by_bytes < 0) player->seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
-  std::string formatName = ic->iformat->name != nullptr ? ic->iformat->name : "";
-  is->IsImage2 = formatName == "image2";
+  is->IsImage2 = IsPictureInputFormat(ic->iformat);
   is->IsDevice = 0;
   if (ic->start_time != AV_NOPTS_VALUE) is->StartTime = ic->start_time;
   is->Duration = ic->duration != AV_NOPTS_VALUE ? ic->duration : -1;

@@ -71,4 +71,28 @@ TEST_F(PlayerStreamTest, DisabledVideoPlaysTheSoundOnly) {
   player.Stop(true);
 }
 
+// A picture file is shown as a still picture: duration 0, no positions and no end, whichever demuxer
+// (image2 or the content-probing png_pipe/jpeg_pipe) opens it.
+TEST_F(PlayerStreamTest, PictureFilesAreStillPictures) {
+  struct Case {
+    const char* Name;
+    testing_support::ClipSpec Spec;
+  };
+  for (const Case& c : {Case{"still.png", testing_support::PngImage()}, Case{"still.jpg", testing_support::JpegImage()}}) {
+    std::string file = testing_support::MakeClipOrFail(FDir, c.Name, c.Spec);
+    ASSERT_FALSE(file.empty());
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    EXPECT_EQ(events.Duration, 0) << c.Name;
+    EXPECT_EQ(events.FrameWidth, 160) << c.Name;
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentFrame()->Width() == 160; }, 10000ms)) << c.Name;
+    Serve(500ms);
+    EXPECT_EQ(events.PositionCount(), 0u) << c.Name;
+    EXPECT_FALSE(events.HasState(psEnd)) << c.Name;
+    player.Stop(true);
+  }
+}
+
 }  // namespace
