@@ -100,6 +100,7 @@ struct TVideoState {
   std::atomic<int> seek_req{0};
   int seek_flags = 0;
   std::int64_t seek_pos = 0;
+  bool seek_from_read_pos = false;     // seek_pos is a byte distance from the read position
   std::int64_t seek_rel = 0;
   std::atomic<int> read_pause_return{0};
   AVFormatContext* ic = nullptr;       // read thread

@@ -121,6 +121,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
 void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   AVFormatContext* ic = is->ic;
   std::int64_t target = is->seek_pos;
+  if (is->seek_from_read_pos && ic->pb != nullptr) target += ff::avio_seek(ic->pb, 0, SEEK_CUR);  // the logical position
   std::int64_t min = is->seek_rel > 0 ? target - is->seek_rel + 2 : INT64_MIN;
   std::int64_t max = is->seek_rel < 0 ? target - is->seek_rel - 2 : INT64_MAX;
   int ret = ff::avformat_seek_file(ic, -1, min, target, max, is->seek_flags);
@@ -272,14 +273,23 @@ int DecodeThread(void* AArg) {
   if (is->subtitle_stream >= 0) StreamComponentClose(is, is->subtitle_stream);
   if (opened) player->AVProbe()->SetFileHandle(nullptr);
   if (is->ic != nullptr) CloseInput(&is->ic);
+  if (!opened) {
+    // As for every end of a playback; Open shuts SDL down with the event still queued.
+    SDL_Event event{};
+    event.type = FF_QUIT_EVENT;
+    event.user.data1 = is;
+    sdl::SDL_PushEvent(&event);
+  }
   if (is->Opened == -1) is->Opened = -2;
   return 0;
 }
 
-bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags) {
+bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags,
+                               bool AFromReadPos) {
   if (is->seek_req) return false;
   FSeeking = true;
   is->seek_paused = is->paused.load();
+  is->seek_from_read_pos = AFromReadPos;
   is->seek_pos = APos;
   is->seek_rel = ARel;
   is->seek_flags = SeekFlagsToInt(AFlags);

@@ -1,6 +1,7 @@
 // Playback of generated clips: open, position, end, pause, seek, step, capture and stop.
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
@@ -396,6 +397,35 @@ TEST_F(PlayerPlaybackTest, MisbehavingHookLeavesThePictureAndKeepsPlaying) {
     player.Stop(true);
   }
   DefaultLogger()->SetOnLog(nullptr);
+}
+
+// An aspect ratio SDL cannot show and a seek distance that is no number are refused; the playback
+// goes on and valid values still work.
+TEST_F(PlayerPlaybackTest, InvalidAspectRatioAndSeekDistanceAreRefused) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
+  for (float ratio : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e-30f}) {
+    player.SetAspectRatio(ratio);
+    EXPECT_EQ(player.AspectRatio(), 0.0f) << ratio;
+  }
+  player.SetAspectRatio(2.0f);
+  EXPECT_EQ(player.AspectRatio(), 2.0f);
+  player.SetAspectRatio(-1.0f);  // fill the surface
+  EXPECT_EQ(player.AspectRatio(), -1.0f);
+  for (double delta : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+    player.Seek(delta, TSeekFlags{}, false);
+    EXPECT_FALSE(player.Seeking()) << delta;
+    player.Seek(delta, TSeekFlags{sfByte}, false);
+    EXPECT_FALSE(player.Seeking()) << delta;
+  }
+  player.Seek(0.8, TSeekFlags{}, true);
+  EXPECT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() >= 10 * kFrameUs; }, 10000ms))
+      << player.CurrentPTS();
+  ExpectCaptureMatchesTime(player);
+  player.Stop(true);
 }
 
 }  // namespace

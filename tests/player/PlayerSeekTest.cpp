@@ -104,4 +104,29 @@ TEST_F(PlayerSeekTest, SoundAndPicturesAgreeRightAfterASeek) {
   }
 }
 
+// A relative byte seek counts from the position the demuxer has read to, not from the end of the
+// input's read-ahead buffer: with a few packets read, a distance of 0 stays near the start.
+TEST_F(PlayerSeekTest, RelativeByteSeekStartsAtTheReadPosition) {
+  testing_support::ClipSpec spec;
+  spec.Format = "mpegts";
+  spec.FrameCount = 75;
+  spec.Video.Codec = "mpeg2video";
+  spec.Video.GopSize = 10;
+  spec.Video.BitRate = 200000;
+  spec.Video.FrameNumberPattern = true;
+  std::string file = testing_support::MakeClipOrFail(FDir, "video.ts", spec);
+  ASSERT_FALSE(file.empty());
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(file, 0, true)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
+  Serve(300ms);  // the read thread has filled the video queue (a few packets) and waits
+  player.Seek(0.0, TSeekFlags{sfByte}, true);
+  ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
+  Serve(200ms);
+  EXPECT_LT(player.CurrentPTS(), 1000000);
+  player.Stop(true);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // Stream choice at open and stream switching while playing.
+#include "Src/FFPlay/PlayerState.h"
 #include "tests/player/PlayerTestSupport.h"
 
 using namespace player_test;
@@ -91,6 +92,25 @@ TEST_F(PlayerStreamTest, PictureFilesAreStillPictures) {
     Serve(500ms);
     EXPECT_EQ(events.PositionCount(), 0u) << c.Name;
     EXPECT_FALSE(events.HasState(psEnd)) << c.Name;
+    player.Stop(true);
+  }
+}
+
+// The component's error recognition level reaches the decoders as their error-detection flags.
+TEST_F(PlayerStreamTest, DecodersGetTheErrorRecognitionLevel) {
+  std::string file = testing_support::MakeClipOrFail(FDir, "clip.mkv", testing_support::FrameNumberClip());
+  ASSERT_FALSE(file.empty());
+  struct Case {
+    int Level;
+    int Flags;
+  };
+  const int all = AV_EF_CAREFUL | AV_EF_COMPLIANT | AV_EF_AGGRESSIVE;
+  for (const Case& c : {Case{0, 0}, Case{1, AV_EF_CAREFUL}, Case{2, AV_EF_CAREFUL | AV_EF_COMPLIANT}, Case{3, all}}) {
+    TFFPlayer player;
+    player.error_recognition = c.Level;
+    ASSERT_TRUE(player.Open(file, 0, true)) << player.LastErrMsg();
+    ASSERT_NE(player.VideoState(), nullptr);
+    EXPECT_EQ(player.VideoState()->video_ctx->err_recognition & all, c.Flags) << c.Level;
     player.Stop(true);
   }
 }
