@@ -256,5 +256,9 @@ void ConvertSubtitlePalette(AVSubtitle& ASub);
 void FreeSubtitleEntry(TSubPicture& ASub);
 void ClearSubtitleQueue(TVideoState* is);
 
+// The client size of the host window (an X11 window id) from the X server of $DISPLAY; false when it
+// cannot be had. Any thread (HostWindow.cpp).
+bool HostWindowClientSize(std::uintptr_t AWindow, int& AWidth, int& AHeight);
+
 // Rounds to the nearest integer, halves to the even neighbour.
 std::int64_t RoundEven(double AValue);

@@ -14,28 +14,6 @@ using testing_support::TempDir;
 
 namespace {
 
-// Sets an environment variable for the test's length.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* AName, const std::string& AValue) : FName(AName) {
-    const char* old = std::getenv(AName);
-    FHad = old != nullptr;
-    if (FHad) FOld = old;
-    ::setenv(AName, AValue.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (FHad)
-      ::setenv(FName, FOld.c_str(), 1);
-    else
-      ::unsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  bool FHad = false;
-  std::string FOld;
-};
-
 // Root mean square of the signed 16-bit samples in the file, and their count.
 double RmsOf(const std::string& APath, std::size_t& ACount) {
   std::ifstream in(APath, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <functional>
 #include <mutex>
@@ -56,6 +57,28 @@ inline int BaselineThreadCount() {
   std::thread([] {}).join();
   return ThreadCount();
 }
+
+// Sets an environment variable for the test's length.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* AName, const std::string& AValue) : FName(AName) {
+    const char* old = std::getenv(AName);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    ::setenv(AName, AValue.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (FHad)
+      ::setenv(FName, FOld.c_str(), 1);
+    else
+      ::unsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  bool FHad = false;
+  std::string FOld;
+};
 
 // Records the player's events (any thread).
 struct EventRecorder {
