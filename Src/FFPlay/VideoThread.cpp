@@ -63,6 +63,7 @@ void HandleFlush(TVideoState* is) {
   for (TQueuedPicture& vp : is->pictq) vp.TargetTime = 0;
   while (is->pictq_size != 0 && !is->videoq.Aborted()) sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
   is->video_current_pos = -1;
+  is->seek_flushed = 1;  // every picture queued from now on is one of the new position
   sdl::SDL_mutexV(is->pictq_mutex);
   is->last_dts_for_fault_detection = AV_NOPTS_VALUE;
   is->last_pts_for_fault_detection = AV_NOPTS_VALUE;
@@ -71,7 +72,6 @@ void HandleFlush(TVideoState* is) {
   is->frame_timer = WallClock();
   is->skip_frames = 1.0;
   is->skip_frames_index = 0;
-  is->seek_flushed = 1;
 }
 
 // 1 a picture to show is in AFrame (APts in stream time base units), 0 none yet, -1 aborted.
