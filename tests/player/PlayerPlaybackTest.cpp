@@ -331,8 +331,7 @@ TEST_F(PlayerPlaybackTest, CaptureAfterAPausedSeekIsThePictureOnScreen) {
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
+  ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
   struct Case {
     std::int64_t Target;
     int Frame;  // key frames every 10 pictures
@@ -405,8 +404,7 @@ TEST_F(PlayerPlaybackTest, InvalidAspectRatioAndSeekDistanceAreRefused) {
   TFFPlayer player;
   EventRecorder events;
   events.Attach(player);
-  ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
+  ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
   for (float ratio : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e-30f}) {
     player.SetAspectRatio(ratio);
     EXPECT_EQ(player.AspectRatio(), 0.0f) << ratio;

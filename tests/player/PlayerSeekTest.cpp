@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::int64_t kFrameUs = 40000;  // 25 fps
 
-// 3 s of numbered pictures (a key frame every 10) with a tone.
+// 3 s of numbered pictures (a key frame every 10) with a tone (none when AAudio is empty).
 testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio,
                                        int ASampleRate) {
   testing_support::ClipSpec spec;
@@ -21,10 +21,12 @@ testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::st
   spec.Video.Codec = AVideo;
   spec.Video.GopSize = 10;
   spec.Video.FrameNumberPattern = true;
-  testing_support::AudioTrackSpec audio;
-  audio.Codec = AAudio;
-  audio.SampleRate = ASampleRate;
-  spec.Audio.push_back(audio);
+  if (!AAudio.empty()) {
+    testing_support::AudioTrackSpec audio;
+    audio.Codec = AAudio;
+    audio.SampleRate = ASampleRate;
+    spec.Audio.push_back(audio);
+  }
   return spec;
 }
 
@@ -107,20 +109,14 @@ TEST_F(PlayerSeekTest, SoundAndPicturesAgreeRightAfterASeek) {
 // A relative byte seek counts from the position the demuxer has read to, not from the end of the
 // input's read-ahead buffer: with a few packets read, a distance of 0 stays near the start.
 TEST_F(PlayerSeekTest, RelativeByteSeekStartsAtTheReadPosition) {
-  testing_support::ClipSpec spec;
-  spec.Format = "mpegts";
-  spec.FrameCount = 75;
-  spec.Video.Codec = "mpeg2video";
-  spec.Video.GopSize = 10;
+  testing_support::ClipSpec spec = NumberedClip("mpegts", "mpeg2video", "", 0);
   spec.Video.BitRate = 200000;
-  spec.Video.FrameNumberPattern = true;
   std::string file = testing_support::MakeClipOrFail(FDir, "video.ts", spec);
   ASSERT_FALSE(file.empty());
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  ASSERT_TRUE(player.Open(file, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
+  ASSERT_TRUE(OpenPausedAndWait(player, events, file));
   Serve(300ms);  // the read thread has filled the video queue (a few packets) and waits
   player.Seek(0.0, TSeekFlags{sfByte}, true);
   ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));

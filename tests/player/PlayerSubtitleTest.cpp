@@ -57,8 +57,7 @@ TEST_F(PlayerSubtitleTest, BitmapSubtitleOfAPausedSeekIsBlendedWithExactValues) 
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  ASSERT_TRUE(player.Open(file, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
+  ASSERT_TRUE(OpenPausedAndWait(player, events, file));
   TVideoState* is = player.VideoState();
   ASSERT_NE(is, nullptr);
   ASSERT_GE(player.SubtitleStreamIndex(), 0);
