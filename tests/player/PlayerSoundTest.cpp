@@ -115,7 +115,9 @@ TEST(PlayerAudioDisplayTest, SixChannelsShowSixWaveBands) {
   ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
   ASSERT_NE(player.VideoState(), nullptr);
   EXPECT_EQ(player.VideoState()->audio_channels, 6);
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 300000; }, 10000ms));
+  // Past 0.5 s the sound kept for the display (2^17 samples, 6 channels) wraps around: the callback then
+  // overwrites what the display has read.
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 1200000; }, 10000ms));
   const std::vector<int> expected{80, 160, 240, 320, 400};
   EXPECT_TRUE(WaitUntil([&] { return WhiteRows(player) == expected; }, 5000ms)) << [&] {
     std::string text;
