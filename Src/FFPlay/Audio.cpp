@@ -76,8 +76,10 @@ int DecodeAudioFrame(TVideoState* is) {
       if (samples == 0) continue;
       int dataSize = samples * 2 * is->audio_channels;
       is->audio_clock = is->audio_clock + static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq.load());
-      // Sound that ends before the position of the last seek is left out (NaN compares false).
-      if (is->audio_clock_known && is->audio_clock <= is->audio_skip_until) continue;
+      // Sound that ends before the position of the last seek is left out (NaN compares false); a gap of
+      // 10 s or more is no seek's doing but time stamps that do not match, which the sync ignores too.
+      const double skip = is->audio_skip_until;
+      if (is->audio_clock_known && is->audio_clock <= skip && skip - is->audio_clock < 10.0) continue;
       is->audio_buf = is->audio_buf2;
       return dataSize;
     }
