@@ -101,14 +101,16 @@ bool TAVProbe::CheckOwnHandle() {
   throw Exception(kReadOnlyHandle);
 }
 
-bool TAVProbe::IsPictureInput() const {
-  // A picture file: "image2", or one of the single-codec picture demuxers ("png_pipe", "jpeg_pipe"...)
-  // that recognise picture files by their content.
-  AVFormatContext* input = FileHandle();
-  if (input == nullptr || input->iformat == nullptr || input->iformat->name == nullptr) return false;
-  std::string name = input->iformat->name;
+bool IsPictureInputFormat(const AVInputFormat* AFormat) {
+  if (AFormat == nullptr || AFormat->name == nullptr) return false;
+  std::string name = AFormat->name;
   if (strcasecmp(name.c_str(), "image2") == 0) return true;
   return name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0;
+}
+
+bool TAVProbe::IsPictureInput() const {
+  AVFormatContext* input = FileHandle();
+  return input != nullptr && IsPictureInputFormat(input->iformat);
 }
 
 bool TAVProbe::CanSeek() {

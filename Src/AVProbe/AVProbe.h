@@ -54,6 +54,10 @@ struct TSubtitleStreamInfo {
   std::string Language, CodecName;
 };
 
+// True for the input formats that read picture files: "image2" and the single-codec picture demuxers
+// that recognise a file by its content ("png_pipe", "jpeg_pipe"...). Any thread.
+bool IsPictureInputFormat(const AVInputFormat* AFormat);
+
 class TCustomAVProbe : public TFFBaseComponent {
 public:
   TCustomAVProbe();

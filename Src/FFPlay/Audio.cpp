@@ -11,6 +11,7 @@ namespace {
 
 // Copies the newest samples into the ring the audio display draws from.
 void UpdateSampleArray(TVideoState* is, const std::int16_t* ASamples, int ASize) {
+  std::lock_guard<std::mutex> guard(is->sample_lock);
   int count = ASize / 2;
   int index = is->sample_array_index;
   while (count > 0) {
@@ -73,9 +74,13 @@ int DecodeAudioFrame(TVideoState* is) {
         continue;
       }
       if (samples == 0) continue;
-      is->audio_buf = is->audio_buf2;
       int dataSize = samples * 2 * is->audio_channels;
       is->audio_clock = is->audio_clock + static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq.load());
+      // Sound that ends before the position of the last seek is left out (NaN compares false); a gap of
+      // 10 s or more is no seek's doing but time stamps that do not match, which the sync ignores too.
+      const double skip = is->audio_skip_until;
+      if (is->audio_clock_known && is->audio_clock <= skip && skip - is->audio_clock < 10.0) continue;
+      is->audio_buf = is->audio_buf2;
       return dataSize;
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
@@ -87,10 +92,13 @@ int DecodeAudioFrame(TVideoState* is) {
       *is->audio_pkt = AVPacket{};  // the flush packet owns nothing
       is->audio_pkt->pts = is->audio_pkt->dts = AV_NOPTS_VALUE;
       ff::avcodec_flush_buffers(ctx);
+      is->audio_clock_known = false;
       continue;
     }
-    if (is->audio_pkt->pts != AV_NOPTS_VALUE)
+    if (is->audio_pkt->pts != AV_NOPTS_VALUE) {
       is->audio_clock = static_cast<double>(is->audio_pkt->pts) * av_q2d(is->audio_st.load()->time_base);
+      is->audio_clock_known = true;
+    }
     int sent = ff::avcodec_send_packet(ctx, is->audio_pkt);
     if (sent < 0 && sent != AVERROR(EAGAIN)) DefaultLogger()->Log(player, llInfo, "avcodec_decode_audio2() failed");
   }

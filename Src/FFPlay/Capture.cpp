@@ -1,4 +1,5 @@
 // Current frame capture (host thread) and the frame hook (video thread).
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include "Src/FFPlay/PlayerState.h"
@@ -25,6 +26,22 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
   }
   bitmap->SetSize(is->video_ctx->width, is->video_ctx->height);
   bitmap->Fill(ColorRGB(0, 0, 0));
+  {
+    // The picture on screen, once one was shown: its queue slot may already hold the next one.
+    std::lock_guard<std::mutex> shownGuard(is->shown.Lock);
+    if (SDL_Overlay* overlay = is->shown.Overlay) {
+      APTS = RoundEven(is->shown.PTS * 1000000.0) - is->StartTime;
+      sdl::SDL_LockYUVOverlay(overlay);
+      const std::uint8_t* data[4] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1], nullptr};
+      int linesize[4] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1], 0};
+      bool ok = PictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, is->shown.Width, is->shown.Height);
+      sdl::SDL_UnlockYUVOverlay(overlay);
+      bitmap = FRGBContext->Bitmap.get();
+      if (!ok) bitmap->SetSize(0, 0);
+      return bitmap;
+    }
+  }
+  // Nothing shown yet: the picture at the head of the queue, black while it has no overlay.
   // The slot is read under pictq_mutex: the play thread may replace its overlay, and a slot the video
   // thread is filling is left alone (the capture then stays black).
   sdl::SDL_mutexP(is->pictq_mutex);
@@ -76,10 +93,22 @@ bool TCustomPlayer::DoHook(const AVFrame* /*AFrame*/, std::uint8_t* const AData[
     std::memcpy(ctx.Bitmap->ScanLine(r), ctx.RGBData[0] + static_cast<std::ptrdiff_t>(r) * ctx.RGBLinesize[0], rowBytes);
   TVideoState* is = FVideoState;
   std::int64_t pts = RoundEven(APTS * 1000000.0) - (is != nullptr ? is->StartTime : 0);
+  // Whatever the handler does, nothing may escape into the video thread: a handler that fails or leaves
+  // the bitmap at another size leaves the picture as decoded.
   try {
     OnHook(this, ctx.Bitmap.get(), pts);
   } catch (const std::exception& e) {
     DefaultLogger()->Log(this, llError, std::string("Error occurs OnHook: ") + e.what());
+    return false;
+  } catch (...) {
+    DefaultLogger()->Log(this, llError, "Error occurs OnHook: unknown exception");
+    return false;
+  }
+  if (ctx.Bitmap->Width() != AWidth || ctx.Bitmap->Height() != AHeight) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Error occurs OnHook: the bitmap was resized from %dx%d to %dx%d", AWidth,
+                  AHeight, ctx.Bitmap->Width(), ctx.Bitmap->Height());
+    DefaultLogger()->Log(this, llError, text);
     return false;
   }
   for (int r = 0; r < AHeight; ++r)

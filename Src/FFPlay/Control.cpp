@@ -12,6 +12,8 @@
 
 namespace {
 constexpr int kENOSYS = 40;
+// Seconds: keeps every target of a relative seek within 64-bit microseconds and bytes.
+constexpr double kLargestSeekDelta = 1e9;
 }
 
 void TCustomPlayer::StreamTogglePause(TVideoState* is) {
@@ -28,6 +30,10 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
     if (is->video_stream >= 0) {
       if (!FPictEvent.WaitFor(std::chrono::milliseconds(250))) FPictEvent.Set();
       if (FVideoState != is) return;
+      // A seek whose first picture is not queued yet (a slow decoder) still brings that picture.
+      sdl::SDL_mutexP(is->pictq_mutex);
+      if (is->seek_req || is->seek_done) is->seek_paused = 1;
+      sdl::SDL_mutexV(is->pictq_mutex);
     }
     is->paused = 1;
   }
@@ -104,10 +110,14 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
     std::lock_guard<std::recursive_mutex> guard(FStateLock);
     is = FVideoState;
     if (is == nullptr) return;
+    if (!std::isfinite(ADelta) || std::fabs(ADelta) > kLargestSeekDelta) {
+      LogError("invalid seek delta.", false);
+      return;
+    }
     if (ASeekFlags.Contains(sfByte)) {
       double bytes = is->ic->bit_rate != 0 ? ADelta * static_cast<double>(is->ic->bit_rate) / 8.0 : ADelta * 180000.0;
-      std::int64_t position = is->ic->pb != nullptr ? is->ic->pb->pos : 0;
-      accepted = StreamSeek(is, RoundEven(static_cast<double>(position) + bytes), RoundEven(bytes), ASeekFlags);
+      // From the read position, which only the read thread can take: it adds it when it seeks.
+      accepted = StreamSeek(is, RoundEven(bytes), RoundEven(bytes), ASeekFlags, true);
     } else {
       double target = (GetMasterClock(is) + ADelta) * 1000000.0;
       accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags);
@@ -170,6 +180,12 @@ void TCustomPlayer::SetSubtitleStreamIndex(int AValue) { SetStreamIndex(AVMEDIA_
 void TCustomPlayer::SetAudioVolume(TAudioVolume AValue) { FAudioVolume = std::clamp(AValue, 0, SDL_MIX_MAXVOLUME); }
 
 void TCustomPlayer::SetAspectRatio(float AValue) {
+  // A ratio that SDL's 16-bit rectangles cannot show (or no number at all) is refused.
+  constexpr float kLargest = 65535.0f;
+  if (!std::isfinite(AValue) || std::fabs(AValue) > kLargest || (AValue != 0 && std::fabs(AValue) < 1 / kLargest)) {
+    LogError("invalid aspect ratio.", false);
+    return;
+  }
   float old = FAspectRatio;
   if (!(AValue < old || AValue > old)) return;  // equal, or unordered
   FAspectRatio = AValue;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -16,80 +17,116 @@ void FillRect(SDL_Surface* AScreen, int AX, int AY, int AW, int AH, Uint32 AColo
   sdl::SDL_FillRect(AScreen, &rect, AColor);
 }
 
-void RgbaToYuv(std::uint32_t ARgba, int& AY, int& AU, int& AV, int& AA) {
-  int a = (ARgba >> 24) & 0xff, r = (ARgba >> 16) & 0xff, g = (ARgba >> 8) & 0xff, b = ARgba & 0xff;
-  AY = std::clamp((66 * r + 129 * g + 25 * b + 128) / 256 + 16, 0, 255);
-  AU = std::clamp((-38 * r - 74 * g + 112 * b + 128) / 256 + 128, 0, 255);
-  AV = std::clamp((112 * r - 94 * g - 18 * b + 128) / 256 + 128, 0, 255);
-  AA = a;
-}
+}  // namespace
 
-// Blends a palettised subtitle rectangle into a YUV420P picture. A rectangle reaching beyond the
-// picture is moved inside; one larger than the picture is cut to it.
 void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], const AVSubtitleRect* ARect,
                        int AImageWidth, int AImageHeight) {
   if (ARect->type != SUBTITLE_BITMAP || ARect->data[0] == nullptr || ARect->data[1] == nullptr) return;
-  int fitW = std::clamp(ARect->w, 0, AImageWidth), fitH = std::clamp(ARect->h, 0, AImageHeight);
-  int fitX = std::clamp(ARect->x, 0, AImageWidth - fitW), fitY = std::clamp(ARect->y, 0, AImageHeight - fitH);
+  const int fitW = std::clamp(ARect->w, 0, AImageWidth), fitH = std::clamp(ARect->h, 0, AImageHeight);
+  const int fitX = std::clamp(ARect->x, 0, AImageWidth - fitW), fitY = std::clamp(ARect->y, 0, AImageHeight - fitH);
   const auto* palette = reinterpret_cast<const std::uint32_t*>(ARect->data[1]);
+  const int colours = std::max(ARect->nb_colors, 0);
+  auto entry = [&](int AX, int AY) -> std::uint32_t {  // AX, AY inside the rectangle
+    const int index = ARect->data[0][AY * ARect->linesize[0] + AX];
+    return index < colours ? palette[index] : 0;  // an index past the palette is transparent
+  };
+  // Luma, pixel by pixel.
   for (int y = 0; y < fitH; ++y) {
+    std::uint8_t* row = AData[0] + static_cast<std::ptrdiff_t>(fitY + y) * ALinesize[0] + fitX;
     for (int x = 0; x < fitW; ++x) {
-      int Y, U, V, A;
-      RgbaToYuv(palette[ARect->data[0][y * ARect->linesize[0] + x]], Y, U, V, A);
-      std::uint8_t& luma = AData[0][(fitY + y) * ALinesize[0] + fitX + x];
-      luma = static_cast<std::uint8_t>((luma * (255 - A) + Y * A) / 255);
-      // Each chroma sample is blended once, by the top-left covered pixel of its 2 x 2 block.
-      int px = fitX + x, py = fitY + y;
-      if ((px % 2 == 0 || x == 0) && (py % 2 == 0 || y == 0)) {
-        std::uint8_t& cb = AData[1][(py / 2) * ALinesize[1] + px / 2];
-        std::uint8_t& cr = AData[2][(py / 2) * ALinesize[2] + px / 2];
-        cb = static_cast<std::uint8_t>((cb * (255 - A) + U * A) / 255);
-        cr = static_cast<std::uint8_t>((cr * (255 - A) + V * A) / 255);
-      }
+      const std::uint32_t yuva = entry(x, y);
+      const int a = static_cast<int>(yuva >> 24), luma = static_cast<int>((yuva >> 16) & 0xff);
+      row[x] = static_cast<std::uint8_t>((row[x] * (255 - a) + luma * a) / 255);
+    }
+  }
+  // Chroma, once per 2 x 2 block with the n covered pixels of the block: alpha sum / 4, so that one
+  // opaque pixel moves the sample a quarter of the way and four take their average colour.
+  if (fitW == 0 || fitH == 0) return;
+  for (int cy = fitY / 2; cy <= (fitY + fitH - 1) / 2; ++cy) {
+    const int y0 = std::max(2 * cy, fitY), y1 = std::min(2 * cy + 2, fitY + fitH);
+    for (int cx = fitX / 2; cx <= (fitX + fitW - 1) / 2; ++cx) {
+      const int x0 = std::max(2 * cx, fitX), x1 = std::min(2 * cx + 2, fitX + fitW);
+      int n = 0, alphas = 0, sumU = 0, sumV = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const std::uint32_t yuva = entry(x - fitX, y - fitY);
+          ++n;
+          alphas += static_cast<int>(yuva >> 24);
+          sumU += static_cast<int>((yuva >> 8) & 0xff);
+          sumV += static_cast<int>(yuva & 0xff);
+        }
+      const int a = alphas >> 2;
+      std::uint8_t& u = AData[1][static_cast<std::ptrdiff_t>(cy) * ALinesize[1] + cx];
+      std::uint8_t& v = AData[2][static_cast<std::ptrdiff_t>(cy) * ALinesize[2] + cx];
+      u = static_cast<std::uint8_t>((n * u * (255 - a) + a * sumU) / (255 * n));
+      v = static_cast<std::uint8_t>((n * v * (255 - a) + a * sumV) / (255 * n));
     }
   }
 }
 
-void DisplayPicture(TVideoState* is) {
-  TCustomPlayer* player = is->Owner;
-  TQueuedPicture& vp = is->pictq[is->pictq_rindex];
-  if (vp.Overlay == nullptr) return;
-  float aspect;
-  float wanted = player->AspectRatio();
-  if (wanted < 0 && is->width != 0 && is->height != 0) {
-    aspect = static_cast<float>(is->width) / static_cast<float>(is->height);
-  } else if (wanted > 0) {
-    aspect = wanted;
-  } else {
-    float sar = vp.SampleAspect.num != 0 && vp.SampleAspect.den != 0 ? static_cast<float>(av_q2d(vp.SampleAspect)) : 1;
-    if (sar <= 0) sar = 1;
-    aspect = vp.Height > 0 ? sar * vp.Width / vp.Height : 1;
-  }
-  if (is->subtitle_st != nullptr) {
-    sdl::SDL_mutexP(is->subpq_mutex);
-    if (is->subpq_size > 0) {
-      TSubPicture& sp = is->subpq[is->subpq_rindex];
-      if (vp.PTS >= sp.pts + sp.sub.start_display_time / 1000.0) {
-        sdl::SDL_LockYUVOverlay(vp.Overlay);
-        std::uint8_t* data[3] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1]};
-        int linesize[3] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1]};
-        for (unsigned i = 0; i < sp.sub.num_rects; ++i)
-          BlendSubtitleRect(data, linesize, sp.sub.rects[i], vp.Overlay->w, vp.Overlay->h);
-        sdl::SDL_UnlockYUVOverlay(vp.Overlay);
-      }
+namespace {
+
+// Blends the due subtitle (the head of the subtitle queue) into the overlay of a picture at APTS.
+void BlendDueSubtitle(TVideoState* is, SDL_Overlay* AOverlay, double APTS) {
+  if (is->subtitle_st == nullptr) return;
+  sdl::SDL_mutexP(is->subpq_mutex);
+  if (is->subpq_size > 0) {
+    TSubPicture& sp = is->subpq[is->subpq_rindex];
+    if (APTS >= sp.pts + sp.sub.start_display_time / 1000.0) {
+      sdl::SDL_LockYUVOverlay(AOverlay);
+      std::uint8_t* data[3] = {AOverlay->pixels[0], AOverlay->pixels[2], AOverlay->pixels[1]};
+      int linesize[3] = {AOverlay->pitches[0], AOverlay->pitches[2], AOverlay->pitches[1]};
+      for (unsigned i = 0; i < sp.sub.num_rects; ++i)
+        BlendSubtitleRect(data, linesize, sp.sub.rects[i], AOverlay->w, AOverlay->h);
+      sdl::SDL_UnlockYUVOverlay(AOverlay);
     }
-    sdl::SDL_mutexV(is->subpq_mutex);
   }
+  sdl::SDL_mutexV(is->subpq_mutex);
+}
+
+// Display aspect ratio of a picture: the surface's own (AspectRatio < 0), AspectRatio (> 0), or the
+// picture's shape with its sample aspect ratio.
+double DisplayAspect(TVideoState* is, int AWidth, int AHeight, AVRational ASampleAspect) {
+  const float wanted = is->Owner->AspectRatio();
+  if (wanted < 0 && is->width != 0 && is->height != 0) return static_cast<double>(is->width) / is->height;
+  if (wanted > 0) return wanted;
+  double sar = ASampleAspect.num != 0 && ASampleAspect.den != 0 ? av_q2d(ASampleAspect) : 1;
+  if (!(sar > 0) || !std::isfinite(sar)) sar = 1;
+  return AHeight > 0 ? sar * AWidth / AHeight : 1;
+}
+
+// Shows the picture on screen (or, before the first one, the head slot), fitted by the display aspect.
+void DisplayPicture(TVideoState* is) {
+  TShownPicture& shown = is->shown;
+  std::lock_guard<std::mutex> guard(shown.Lock);
+  SDL_Overlay* overlay = shown.Overlay;
+  int width = shown.Width, height = shown.Height;
+  double pts = shown.PTS;
+  AVRational sar = shown.SampleAspect;
+  if (overlay == nullptr) {
+    TQueuedPicture& vp = is->pictq[is->pictq_rindex];
+    overlay = vp.Overlay;
+    width = vp.Width, height = vp.Height, pts = vp.PTS, sar = vp.SampleAspect;
+  }
+  if (overlay == nullptr) return;
+  BlendDueSubtitle(is, overlay, pts);
+  const double aspect = DisplayAspect(is, width, height, sar);
+  // In double, limited to the surface before any conversion to int: any aspect gives a valid rectangle.
   int h = is->height;
-  int w = static_cast<int>(RoundEven(h * aspect)) & ~1;
-  if (w > is->width) {
-    w = is->width;
-    h = static_cast<int>(RoundEven(w / aspect)) & ~1;
+  int w = is->width;
+  if (aspect > 0 && std::isfinite(aspect)) {
+    double fitted = h * aspect;
+    if (fitted <= is->width) {
+      w = static_cast<int>(RoundEven(fitted)) & ~1;
+    } else {
+      w = is->width;
+      h = static_cast<int>(RoundEven(std::min<double>(w / aspect, is->height))) & ~1;
+    }
   }
   int x = (is->width - w) / 2, y = (is->height - h) / 2;
   SDL_Rect rect{static_cast<Sint16>(is->xleft + x), static_cast<Sint16>(is->ytop + y), static_cast<Uint16>(std::max(w, 0)),
                 static_cast<Uint16>(std::max(h, 0))};
-  sdl::SDL_DisplayYUVOverlay(vp.Overlay, &rect);
+  sdl::SDL_DisplayYUVOverlay(overlay, &rect);
 }
 
 // In-place radix-2 transform of a block whose size is a power of two (no scaling).
@@ -154,6 +191,7 @@ void DisplayAudio(TVideoState* is) {
   int bits = 1;
   while ((1 << bits) < 2 * is->height) ++bits;
   const int bins = 1 << (bits - 1);
+  std::lock_guard<std::mutex> samples(is->sample_lock);  // the audio callback writes them
   int start;
   if (!is->paused) {
     int span = is->show_audio == 1 ? is->width : 2 * bins;
@@ -214,6 +252,46 @@ void DisplayAudio(TVideoState* is) {
 }
 
 }  // namespace
+
+void ShowQueuedPicture(TVideoState* is) {
+  TCustomPlayer* player = is->Owner;
+  TQueuedPicture& vp = is->pictq[is->pictq_rindex];
+  TShownPicture& shown = is->shown;
+  if (vp.Overlay == nullptr || player->Fscreen == nullptr) return;
+  std::lock_guard<std::mutex> guard(shown.Lock);
+  if (shown.Overlay != nullptr && (shown.Width != vp.Width || shown.Height != vp.Height)) {
+    sdl::SDL_FreeYUVOverlay(shown.Overlay);
+    shown.Overlay = nullptr;
+  }
+  if (shown.Overlay == nullptr)
+    shown.Overlay = sdl::SDL_CreateYUVOverlay(vp.Width, vp.Height, SDL_YV12_OVERLAY, player->Fscreen);
+  if (shown.Overlay == nullptr) {
+    shown.Width = shown.Height = 0;
+    return;
+  }
+  shown.Width = vp.Width;
+  shown.Height = vp.Height;
+  shown.PTS = vp.PTS;
+  shown.SampleAspect = vp.SampleAspect;
+  sdl::SDL_LockYUVOverlay(vp.Overlay);
+  sdl::SDL_LockYUVOverlay(shown.Overlay);
+  for (int plane = 0; plane < 3; ++plane) {
+    const int rows = plane == 0 ? vp.Height : vp.Height / 2;
+    const int bytes = std::min<int>(vp.Overlay->pitches[plane], shown.Overlay->pitches[plane]);
+    for (int r = 0; r < rows; ++r)
+      std::memcpy(shown.Overlay->pixels[plane] + static_cast<std::ptrdiff_t>(r) * shown.Overlay->pitches[plane],
+                  vp.Overlay->pixels[plane] + static_cast<std::ptrdiff_t>(r) * vp.Overlay->pitches[plane], bytes);
+  }
+  sdl::SDL_UnlockYUVOverlay(shown.Overlay);
+  sdl::SDL_UnlockYUVOverlay(vp.Overlay);
+}
+
+void FreeShownPicture(TVideoState* is) {
+  std::lock_guard<std::mutex> guard(is->shown.Lock);
+  if (is->shown.Overlay != nullptr) sdl::SDL_FreeYUVOverlay(is->shown.Overlay);
+  is->shown.Overlay = nullptr;
+  is->shown.Width = is->shown.Height = 0;
+}
 
 int OpenVideoSurface(TVideoState* is, bool AForce) {
   TCustomPlayer* player = is->Owner;

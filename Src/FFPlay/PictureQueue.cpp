@@ -129,12 +129,13 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     }
     return;
   }
-  bool dropForSeek = false;
   bool dropped = false;
   for (;;) {
-    if (!dropForSeek && is->seek_done) dropForSeek = true;
+    // Pictures from before a seek are dropped, and only those: the video thread sets seek_flushed (under
+    // pictq_mutex) once it has flushed and the queue ran empty, so a picture queued while it is 0 is old.
     sdl::SDL_mutexP(is->pictq_mutex);
     int size = is->pictq_size;
+    const bool dropForSeek = is->seek_done && !is->seek_flushed;
     sdl::SDL_mutexV(is->pictq_mutex);
     if (size == 0) {
       if (!AAdvance) DisplayVideo(is);
@@ -190,6 +191,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       }
       sdl::SDL_mutexV(is->subpq_mutex);
     }
+    ShowQueuedPicture(is);
     DisplayVideo(is);
     if (AAdvance) ReleaseHead(is);
     break;

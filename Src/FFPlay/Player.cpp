@@ -216,12 +216,22 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
 }
 
 bool TCustomPlayer::InitSDLForWindow(HWND AScreenHandle) {
+  const Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE;
   if (AScreenHandle != 0)
     ::setenv("SDL_WINDOWID", std::to_string(AScreenHandle).c_str(), 1);
   else
     ::unsetenv("SDL_WINDOWID");
-  bool ok = sdl::SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE) == 0;
+  bool ok = sdl::SDL_Init(flags) == 0;
   if (AScreenHandle == 0) return ok;
+  // Two more tries with the window named again (the unsigned and the signed spelling of the handle).
+  if (!ok) {
+    ::setenv("SDL_WINDOWID", std::to_string(static_cast<unsigned long>(AScreenHandle)).c_str(), 1);
+    ok = sdl::SDL_Init(flags) == 0;
+  }
+  if (!ok) {
+    ::setenv("SDL_WINDOWID", std::to_string(static_cast<long>(AScreenHandle)).c_str(), 1);
+    ok = sdl::SDL_Init(flags) == 0;
+  }
   char name[257];
   if (sdl::SDL_AudioDriverName(name, sizeof name - 1) != nullptr)
     ff::av_log(nullptr, AV_LOG_DEBUG, "using audio driver: %s\n", name);
@@ -295,6 +305,13 @@ void TCustomPlayer::TriggerFileOpen() {
     OnFileOpen(this, duration, w, h, sw, sh);
     ScreenWidth = sw;
     ScreenHeight = sh;
+  }
+  // A size the handler left open is the host window's.
+  int width = 0, height = 0;
+  if (is != nullptr && FScreenHandle != 0 && (ScreenWidth == 0 || ScreenHeight == 0) &&
+      HostWindowClientSize(FScreenHandle, width, height)) {
+    ScreenWidth = width;
+    ScreenHeight = height;
   }
 }
 
@@ -380,6 +397,7 @@ static void ReleasePlayerState(TVideoState* is) {
     if (vp.Overlay != nullptr) sdl::SDL_FreeYUVOverlay(vp.Overlay);
     vp.Overlay = nullptr;
   }
+  FreeShownPicture(is);
   ClearSubtitleQueue(is);
   sdl::SDL_DestroyMutex(is->pictq_mutex);
   sdl::SDL_DestroyCond(is->pictq_cond);
@@ -413,7 +431,8 @@ void TCustomPlayer::UpdatePosition() {
   } else {
     return;
   }
-  FCurrentPTS = pts;
+  // The clock runs on with the wall clock after the last picture: the position stops at the end.
+  FCurrentPTS = is->Duration > 0 && pts > is->Duration ? is->Duration : pts;
   if (is->Duration > 0 && pts >= is->Duration) {
     pts = is->Duration;
     if (FLastPTS != is->Duration) FLastPTS = 0;

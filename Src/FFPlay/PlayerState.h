@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <complex>
+#include <limits>
+#include <mutex>
 #include <vector>
 #include <cstdint>
 
@@ -62,6 +64,18 @@ struct TQueuedPicture {
   int Writing = 0;              // under pictq_mutex: the video thread is filling the overlay
 };
 
+// The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
+// overlay, due subtitles are blended into it, and redraws and the capture use it, so that both show
+// what is on screen even after the slot has been released and refilled. The play thread creates,
+// fills and frees the overlay; the capture reads it. All fields under Lock.
+struct TShownPicture {
+  std::mutex Lock;
+  SDL_Overlay* Overlay = nullptr;  // YV12; nil until a picture was shown
+  int Width = 0, Height = 0;
+  double PTS = 0;                  // seconds
+  AVRational SampleAspect{0, 1};
+};
+
 struct TSubPicture {
   double pts = 0;
   AVSubtitle sub{};
@@ -86,6 +100,7 @@ struct TVideoState {
   std::atomic<int> seek_req{0};
   int seek_flags = 0;
   std::int64_t seek_pos = 0;
+  bool seek_from_read_pos = false;     // seek_pos is a byte distance from the read position
   std::int64_t seek_rel = 0;
   std::atomic<int> read_pause_return{0};
   AVFormatContext* ic = nullptr;       // read thread
@@ -94,6 +109,12 @@ struct TVideoState {
   double external_clock = 0;
   std::int64_t external_clock_time = 0;
   std::atomic<double> audio_clock{0};  // audio callback
+  bool audio_clock_known = false;      // audio callback: audio_clock came from a packet's time since the last flush
+  // After a seek the sound that lies before the new position is not played (the demuxer lands on sound
+  // that starts before the pictures, which would hold the pictures back until it has played): seconds on
+  // the input's time line, NaN none. Set by the read thread with each time seek, raised by the video
+  // thread to the first picture after it, read by the audio callback.
+  std::atomic<double> audio_skip_until{std::numeric_limits<double>::quiet_NaN()};
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
@@ -112,8 +133,11 @@ struct TVideoState {
   SwrContext* swr_ctx = nullptr;
   int swr_src_fmt = -1, swr_src_rate = 0, swr_src_channels = 0;
   std::atomic<int> show_audio{0};
+  // The newest decoded sound for the audio display: written by the audio callback, read by the play
+  // thread's display; both under sample_lock.
+  std::mutex sample_lock;
   std::int16_t sample_array[SAMPLE_ARRAY_SIZE]{};
-  std::atomic<int> sample_array_index{0};
+  int sample_array_index = 0;
   int last_i_start = 0;
   int rdft_bits = 0;                   // play thread: transform size of the spectrum display
   std::vector<std::complex<double>> rdft_data;  // play thread: 2 blocks of 2^rdft_bits
@@ -139,6 +163,7 @@ struct TVideoState {
   std::atomic<double> video_current_pts_drift{0};
   std::atomic<std::int64_t> video_current_pos{-1};
   TQueuedPicture pictq[VIDEO_PICTURE_QUEUE_SIZE];
+  TShownPicture shown;                 // the picture on screen (see TShownPicture)
   int pictq_size = 0, pictq_rindex = 0, pictq_windex = 0;  // under pictq_mutex
   SDL_mutex* pictq_mutex = nullptr;
   SDL_cond* pictq_cond = nullptr;
@@ -208,15 +233,32 @@ void RefreshVideo(TVideoState* is, bool AAdvance);
 
 // Display (Display.cpp), play thread.
 int OpenVideoSurface(TVideoState* is, bool AForce);
+// Draws the picture on screen (with the due subtitle) or the audio display.
 void DisplayVideo(TVideoState* is);
+// The head of the picture queue becomes the picture on screen (copied into the shown overlay).
+void ShowQueuedPicture(TVideoState* is);
+// Frees the shown overlay (the close, before SDL goes down).
+void FreeShownPicture(TVideoState* is);
+// Blends a bitmap subtitle rectangle whose palette holds YUVA entries (alpha in bits 24-31, Y, U, V
+// below) into a YUV420P picture (planes Y, U, V) of the given size. A rectangle reaching beyond the
+// picture is moved inside; one larger than the picture is cut to it. Any thread.
+void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], const AVSubtitleRect* ARect,
+                       int AImageWidth, int AImageHeight);
 
 // Audio (Audio.cpp).
 void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen);
 
 // Subtitles (Subtitles.cpp).
 int SubtitleThread(void* AArg);
+// Converts every palette entry of the subtitle's bitmap rectangles from ARGB to AYUV (studio-range
+// BT.601 in 10-bit fixed point), in place.
+void ConvertSubtitlePalette(AVSubtitle& ASub);
 void FreeSubtitleEntry(TSubPicture& ASub);
 void ClearSubtitleQueue(TVideoState* is);
+
+// The client size of the host window (an X11 window id) from the X server of $DISPLAY; false when it
+// cannot be had. Any thread (HostWindow.cpp).
+bool HostWindowClientSize(std::uintptr_t AWindow, int& AWidth, int& AHeight);
 
 // Rounds to the nearest integer, halves to the even neighbour.
 std::int64_t RoundEven(double AValue);

@@ -61,8 +61,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   }
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
   if (player->seek_by_bytes < 0) player->seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
-  std::string formatName = ic->iformat->name != nullptr ? ic->iformat->name : "";
-  is->IsImage2 = formatName == "image2";
+  is->IsImage2 = IsPictureInputFormat(ic->iformat);
   is->IsDevice = 0;
   if (ic->start_time != AV_NOPTS_VALUE) is->StartTime = ic->start_time;
   is->Duration = ic->duration != AV_NOPTS_VALUE ? ic->duration : -1;
@@ -116,6 +115,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
 void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   AVFormatContext* ic = is->ic;
   std::int64_t target = is->seek_pos;
+  if (is->seek_from_read_pos && ic->pb != nullptr) target += ff::avio_seek(ic->pb, 0, SEEK_CUR);  // the logical position
   std::int64_t min = is->seek_rel > 0 ? target - is->seek_rel + 2 : INT64_MIN;
   std::int64_t max = is->seek_rel < 0 ? target - is->seek_rel - 2 : INT64_MAX;
   int ret = ff::avformat_seek_file(ic, -1, min, target, max, is->seek_flags);
@@ -125,6 +125,8 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
   } else {
+    is->audio_skip_until = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0 ? std::numeric_limits<double>::quiet_NaN()
+                                                                   : static_cast<double>(target) / 1000000.0;
     if (is->audio_stream >= 0) {
       PacketQueueFlush(is->audioq);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
@@ -265,14 +267,23 @@ int DecodeThread(void* AArg) {
   if (is->subtitle_stream >= 0) StreamComponentClose(is, is->subtitle_stream);
   if (opened) player->AVProbe()->SetFileHandle(nullptr);
   if (is->ic != nullptr) CloseInput(&is->ic);
+  if (!opened) {
+    // As for every end of a playback; Open shuts SDL down with the event still queued.
+    SDL_Event event{};
+    event.type = FF_QUIT_EVENT;
+    event.user.data1 = is;
+    sdl::SDL_PushEvent(&event);
+  }
   if (is->Opened == -1) is->Opened = -2;
   return 0;
 }
 
-bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags) {
+bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags,
+                               bool AFromReadPos) {
   if (is->seek_req) return false;
   FSeeking = true;
   is->seek_paused = is->paused.load();
+  is->seek_from_read_pos = AFromReadPos;
   is->seek_pos = APos;
   is->seek_rel = ARel;
   is->seek_flags = SeekFlagsToInt(AFlags);

@@ -10,6 +10,16 @@ namespace {
 
 constexpr int kAudioBufferSamples = 1024;
 
+// The error recognition levels of the component (0 none, 1 careful, 2 compliant, 3 and up aggressive)
+// as decoder error-detection flags, added to the decoder's own.
+int ErrorRecognitionFlags(int ALevel) {
+  int flags = 0;
+  if (ALevel >= 1) flags |= AV_EF_CAREFUL;
+  if (ALevel >= 2) flags |= AV_EF_COMPLIANT;
+  if (ALevel >= 3) flags |= AV_EF_AGGRESSIVE;
+  return flags;
+}
+
 AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st) {
   TCustomPlayer* player = is->Owner;
   const AVCodec* codec = ff::avcodec_find_decoder(st->codecpar->codec_id);
@@ -29,6 +39,7 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st) {
   ctx->skip_frame = static_cast<AVDiscard>(player->Fskip_frame);
   ctx->skip_idct = static_cast<AVDiscard>(player->Fskip_idct);
   ctx->skip_loop_filter = static_cast<AVDiscard>(player->Fskip_loop_filter);
+  ctx->err_recognition |= ErrorRecognitionFlags(player->error_recognition);
   ctx->error_concealment = player->error_concealment;
   ctx->thread_count = 1;
   int ret = -1;
@@ -66,7 +77,8 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     SDL_AudioSpec wanted{}, spec{};
     wanted.freq = ctx->sample_rate;
     wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(channels == 1 || channels == 2 ? channels : 2);
+    // SDL 1.2 plays 1, 2, 4 or 6 channels; any other count is mixed down to stereo.
+    wanted.channels = static_cast<Uint8>(channels == 1 || channels == 2 || channels == 4 || channels == 6 ? channels : 2);
     wanted.silence = 0;
     wanted.samples = kAudioBufferSamples;
     wanted.callback = SDLAudioCallback;

@@ -2,6 +2,7 @@
 // filter graph (buffer source -> the user's VideoFilters -> buffersink giving YUV420P) and hands them
 // to the picture queue.
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "Src/FFPlay/PlayerState.h"
@@ -62,6 +63,7 @@ void HandleFlush(TVideoState* is) {
   for (TQueuedPicture& vp : is->pictq) vp.TargetTime = 0;
   while (is->pictq_size != 0 && !is->videoq.Aborted()) sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
   is->video_current_pos = -1;
+  is->seek_flushed = 1;  // every picture queued from now on is one of the new position
   sdl::SDL_mutexV(is->pictq_mutex);
   is->last_dts_for_fault_detection = AV_NOPTS_VALUE;
   is->last_pts_for_fault_detection = AV_NOPTS_VALUE;
@@ -70,7 +72,6 @@ void HandleFlush(TVideoState* is) {
   is->frame_timer = WallClock();
   is->skip_frames = 1.0;
   is->skip_frames_index = 0;
-  is->seek_flushed = 1;
 }
 
 // 1 a picture to show is in AFrame (APts in stream time base units), 0 none yet, -1 aborted.
@@ -96,7 +97,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       else if (dts != AV_NOPTS_VALUE)
         APts = dts;
       else
-        APts = 0;
+        APts = AV_NOPTS_VALUE;
       is->skip_frames_index += 1;
       if (is->skip_frames_index >= is->skip_frames) {
         is->skip_frames_index -= std::max(is->skip_frames.load(), 1.0);
@@ -118,11 +119,14 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
     }
     if (APkt->data == nullptr && APkt->size == 0) {
       // End of input: drain the decoder once, and report the position so the end can be seen.
+      const bool drained = ADraining;  // the decoder gave its last picture before this packet
       if (!ADraining) {
         ff::avcodec_send_packet(is->video_ctx, nullptr);
         ADraining = true;
       }
       if (is->EventEOF == 0) player->UpdatePosition();
+      // No picture is left to step to: a step at the end pauses again at once.
+      if (drained && player->Fstep && !is->paused && player->VideoState() != nullptr) player->StreamTogglePause(is);
       continue;
     }
     if (ADraining) {
@@ -134,8 +138,10 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
   }
 }
 
+// APts: the picture's time in seconds, NaN when it has none (the predicted video clock is used then;
+// a picture stamped 0 is a picture at 0).
 int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t APos) {
-  if (APts != 0)
+  if (!std::isnan(APts))
     is->video_clock = APts;
   else
     APts = is->video_clock;
@@ -163,7 +169,7 @@ int VideoThread(void* AArg) {
   while (!failed) {
     while (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::int64_t ptsInt = 0;
+    std::int64_t ptsInt = AV_NOPTS_VALUE;
     int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining);
     if (r < 0) break;
     if (r == 0) continue;
@@ -184,12 +190,20 @@ int VideoThread(void* AArg) {
     }
     bool stop = false;
     while (ff::av_buffersink_get_frame(is->out_video_filter, filtered) >= 0) {
-      if (is->seek_done && is->seek_flushed) {
+      AVRational tb = is->video_st.load()->time_base;
+      double pts = filtered->pts == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(filtered->pts) * av_q2d(tb);
+      sdl::SDL_mutexP(is->pictq_mutex);  // against a pause that keeps the seek going (StreamTogglePause)
+      const bool seekShown = is->seek_done && is->seek_flushed;
+      if (seekShown) {
         is->seek_done = 0;
         is->seek_paused = 0;
       }
-      AVRational tb = is->video_st.load()->time_base;
-      double pts = filtered->pts == AV_NOPTS_VALUE ? 0 : static_cast<double>(filtered->pts) * av_q2d(tb);
+      sdl::SDL_mutexV(is->pictq_mutex);
+      if (seekShown) {
+        // The sound starts with the first picture after the seek, when that lies beyond the target.
+        double skip = is->audio_skip_until;
+        if (!std::isnan(pts) && !std::isnan(skip) && pts > skip) is->audio_skip_until = pts;
+      }
       int ret = OutputVideoFrame(is, filtered, pts, pos);
       ff::av_frame_unref(filtered);
       if (ret < 0) {

@@ -1,5 +1,7 @@
 // Playback of generated clips: open, position, end, pause, seek, step, capture and stop.
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
@@ -292,6 +294,136 @@ TEST_F(PlayerPlaybackTest, HookSeesEveryShownPictureAndItsDrawingIsShown) {
   EXPECT_GT(colour.B, 230);
   player.Stop(true);
   EXPECT_EQ(numbers.front(), 0);
+}
+
+// The panel's handling of the end: the position stops at the duration, a step still pauses, and a
+// rewind to the start shows picture 0 at position 0 (a picture stamped 0 is a picture at 0).
+TEST_F(PlayerPlaybackTest, AfterTheEndThePositionHoldsAndARewindShowsTheStart) {
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
+  const std::int64_t duration = events.Duration;
+  Serve(800ms);
+  EXPECT_LE(player.CurrentPTS(), duration);
+  EXPECT_GE(player.CurrentPTS(), duration - 3 * kFrameUs);
+
+  player.StepToNextFrame();
+  EXPECT_TRUE(WaitUntil([&] { return player.Paused(); }, 10000ms)) << "a step at the end never pauses";
+
+  player.Seek(std::int64_t(0), TSeekFlags{}, true);
+  player.Pause();
+  ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
+  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0; }, 5000ms)) << player.CurrentPTS();
+  Serve(200ms);
+  EXPECT_EQ(player.CurrentPTS(), 0);
+  std::int64_t pts = -1;
+  TBitmap* shown = player.CurrentFrame(pts);
+  EXPECT_EQ(pts, 0);
+  EXPECT_EQ(testing_support::ReadFrameNumber(*shown), 0);
+  player.Stop(true);
+}
+
+// A seek while paused shows the picture at the new position; the capture returns that picture, for a
+// seek forward and one back to the start alike.
+TEST_F(PlayerPlaybackTest, CaptureAfterAPausedSeekIsThePictureOnScreen) {
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
+  struct Case {
+    std::int64_t Target;
+    int Frame;  // key frames every 10 pictures
+  };
+  for (const Case& c : {Case{1000000, 20}, Case{0, 0}, Case{1250000, 30}}) {
+    player.Seek(c.Target, TSeekFlags{}, true);
+    ASSERT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() == c.Frame * kFrameUs; }, 10000ms))
+        << c.Target << ": " << player.CurrentPTS();
+    Serve(200ms);
+    EXPECT_TRUE(player.Paused());
+    std::int64_t pts = -1;
+    TBitmap* shown = player.CurrentFrame(pts);
+    EXPECT_EQ(pts, c.Frame * kFrameUs) << c.Target;
+    EXPECT_EQ(testing_support::ReadFrameNumber(*shown), c.Frame) << c.Target;
+  }
+  player.Stop(true);
+}
+
+// A hook handler that resizes the bitmap, empties it or throws anything leaves the picture as decoded;
+// the error is logged and the playback goes on.
+TEST_F(PlayerPlaybackTest, MisbehavingHookLeavesThePictureAndKeepsPlaying) {
+  struct Case {
+    const char* Name;
+    std::function<void(TBitmap*)> Handler;
+  };
+  const Case cases[] = {
+      {"taller", [](TBitmap* ABitmap) { ABitmap->SetSize(ABitmap->Width(), ABitmap->Height() + 16); }},
+      {"narrower", [](TBitmap* ABitmap) { ABitmap->SetSize(ABitmap->Width() / 2, ABitmap->Height()); }},
+      {"emptied", [](TBitmap* ABitmap) { ABitmap->SetSize(0, 0); }},
+      {"throws an int", [](TBitmap*) { throw 42; }},
+      {"throws Exception", [](TBitmap*) { throw Exception("hook failed"); }},
+  };
+  std::mutex lock;
+  std::vector<std::string> errors;
+  DefaultLogger()->SetOnLog([&](const void*, std::uint32_t, TLogLevel ALevel, const std::string& AText) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (ALevel == llError && AText.find("OnHook") != std::string::npos) errors.push_back(AText);
+  });
+  for (const Case& c : cases) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      errors.clear();
+    }
+    TFFPlayer player;
+    std::atomic<int> calls{0};
+    player.Hook = true;
+    player.OnHook = [&](TCustomPlayer*, TBitmap* ABitmap, std::int64_t) {
+      ++calls;
+      ABitmap->Fill(ColorRGB(255, 255, 255));  // would show if the bitmap were copied back
+      c.Handler(ABitmap);
+    };
+    ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 10 * kFrameUs; }, 10000ms)) << c.Name;
+    player.Pause();
+    Serve(100ms);
+    EXPECT_GE(calls, 5) << c.Name;
+    ExpectCaptureMatchesTime(player);
+    EXPECT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::mutex> guard(lock);
+      return !errors.empty();
+    }, 5000ms)) << c.Name;
+    player.Stop(true);
+  }
+  DefaultLogger()->SetOnLog(nullptr);
+}
+
+// An aspect ratio SDL cannot show and a seek distance that is no number are refused; the playback
+// goes on and valid values still work.
+TEST_F(PlayerPlaybackTest, InvalidAspectRatioAndSeekDistanceAreRefused) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
+  for (float ratio : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e-30f}) {
+    player.SetAspectRatio(ratio);
+    EXPECT_EQ(player.AspectRatio(), 0.0f) << ratio;
+  }
+  player.SetAspectRatio(2.0f);
+  EXPECT_EQ(player.AspectRatio(), 2.0f);
+  player.SetAspectRatio(-1.0f);  // fill the surface
+  EXPECT_EQ(player.AspectRatio(), -1.0f);
+  for (double delta : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+    player.Seek(delta, TSeekFlags{}, false);
+    EXPECT_FALSE(player.Seeking()) << delta;
+    player.Seek(delta, TSeekFlags{sfByte}, false);
+    EXPECT_FALSE(player.Seeking()) << delta;
+  }
+  player.Seek(0.8, TSeekFlags{}, true);
+  EXPECT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() >= 10 * kFrameUs; }, 10000ms))
+      << player.CurrentPTS();
+  ExpectCaptureMatchesTime(player);
+  player.Stop(true);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Stream choice at open and stream switching while playing.
+#include "Src/FFPlay/PlayerState.h"
 #include "tests/player/PlayerTestSupport.h"
 
 using namespace player_test;
@@ -69,6 +70,49 @@ TEST_F(PlayerStreamTest, DisabledVideoPlaysTheSoundOnly) {
   EXPECT_EQ(player.AudioStreamIndex(), 1);
   EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 10000ms));
   player.Stop(true);
+}
+
+// A picture file is shown as a still picture: duration 0, no positions and no end, whichever demuxer
+// (image2 or the content-probing png_pipe/jpeg_pipe) opens it.
+TEST_F(PlayerStreamTest, PictureFilesAreStillPictures) {
+  struct Case {
+    const char* Name;
+    testing_support::ClipSpec Spec;
+  };
+  for (const Case& c : {Case{"still.png", testing_support::PngImage()}, Case{"still.jpg", testing_support::JpegImage()}}) {
+    std::string file = testing_support::MakeClipOrFail(FDir, c.Name, c.Spec);
+    ASSERT_FALSE(file.empty());
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    EXPECT_EQ(events.Duration, 0) << c.Name;
+    EXPECT_EQ(events.FrameWidth, 160) << c.Name;
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentFrame()->Width() == 160; }, 10000ms)) << c.Name;
+    Serve(500ms);
+    EXPECT_EQ(events.PositionCount(), 0u) << c.Name;
+    EXPECT_FALSE(events.HasState(psEnd)) << c.Name;
+    player.Stop(true);
+  }
+}
+
+// The component's error recognition level reaches the decoders as their error-detection flags.
+TEST_F(PlayerStreamTest, DecodersGetTheErrorRecognitionLevel) {
+  std::string file = testing_support::MakeClipOrFail(FDir, "clip.mkv", testing_support::FrameNumberClip());
+  ASSERT_FALSE(file.empty());
+  struct Case {
+    int Level;
+    int Flags;
+  };
+  const int all = AV_EF_CAREFUL | AV_EF_COMPLIANT | AV_EF_AGGRESSIVE;
+  for (const Case& c : {Case{0, 0}, Case{1, AV_EF_CAREFUL}, Case{2, AV_EF_CAREFUL | AV_EF_COMPLIANT}, Case{3, all}}) {
+    TFFPlayer player;
+    player.error_recognition = c.Level;
+    ASSERT_TRUE(player.Open(file, 0, true)) << player.LastErrMsg();
+    ASSERT_NE(player.VideoState(), nullptr);
+    EXPECT_EQ(player.VideoState()->video_ctx->err_recognition & all, c.Flags) << c.Level;
+    player.Stop(true);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <functional>
 #include <mutex>
@@ -57,6 +58,28 @@ inline int BaselineThreadCount() {
   return ThreadCount();
 }
 
+// Sets an environment variable for the test's length.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* AName, const std::string& AValue) : FName(AName) {
+    const char* old = std::getenv(AName);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    ::setenv(AName, AValue.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (FHad)
+      ::setenv(FName, FOld.c_str(), 1);
+    else
+      ::unsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  bool FHad = false;
+  std::string FOld;
+};
+
 // Records the player's events (any thread).
 struct EventRecorder {
   std::mutex Lock;
@@ -101,5 +124,13 @@ struct EventRecorder {
     return Positions.size();
   }
 };
+
+// Opens AFile paused and waits until the player reports the pause (its first pictures are queued).
+inline ::testing::AssertionResult OpenPausedAndWait(TCustomPlayer& APlayer, EventRecorder& AEvents, const std::string& AFile) {
+  if (!APlayer.Open(AFile, 0, true)) return ::testing::AssertionFailure() << "open failed: " << APlayer.LastErrMsg();
+  if (!WaitUntil([&] { return AEvents.HasState(psPause); }, std::chrono::milliseconds(10000)))
+    return ::testing::AssertionFailure() << "no psPause";
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace player_test

@@ -406,15 +406,34 @@ void ClipWriter::WriteSubtitles() {
   if (FSubtitle == nullptr) return;
   std::vector<std::uint8_t> buffer(64 * 1024);
   int order = 0;
+  const bool bitmap = FSubtitle->Enc->codec_descriptor != nullptr &&
+                      (FSubtitle->Enc->codec_descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0;
   for (const SubtitleCue& cue : FSpec.Subtitle.Cues) {
     std::string dialogue = std::to_string(order++) + ",0,Default,,0,0,0,," + cue.Text;
     AVSubtitleRect rect{};
-    rect.type = SUBTITLE_ASS;
-    rect.ass = dialogue.data();
+    std::vector<std::uint8_t> indexes;
+    std::uint32_t palette[4] = {0x00000000u, cue.Colour, 0xff000000u, 0xffffffffu};
+    if (bitmap) {
+      indexes.assign(static_cast<std::size_t>(cue.Width) * cue.Height, 1);
+      rect.type = SUBTITLE_BITMAP;
+      rect.x = cue.X;
+      rect.y = cue.Y;
+      rect.w = cue.Width;
+      rect.h = cue.Height;
+      rect.nb_colors = 4;
+      rect.data[0] = indexes.data();
+      rect.linesize[0] = cue.Width;
+      rect.data[1] = reinterpret_cast<std::uint8_t*>(palette);
+      rect.linesize[1] = 4 * 4;
+    } else {
+      rect.type = SUBTITLE_ASS;
+      rect.ass = dialogue.data();
+    }
     AVSubtitleRect* rects[1] = {&rect};
     AVSubtitle subtitle{};
     subtitle.num_rects = 1;
     subtitle.rects = rects;
+    subtitle.format = bitmap ? 0 : 1;
     subtitle.pts = Round((cue.Start + FSpec.StartOffset) * AV_TIME_BASE);
     subtitle.start_display_time = 0;
     subtitle.end_display_time = static_cast<std::uint32_t>(std::max<std::int64_t>(0, Round((cue.End - cue.Start) * 1000)));

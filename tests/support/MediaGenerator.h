@@ -76,9 +76,14 @@ struct SubtitleCue {
   double Start = 0;                      // seconds
   double End = 0;                        // seconds
   std::string Text;                      // plain UTF-8 text
+  // Bitmap subtitle codecs ("dvdsub") draw a filled rectangle instead of the text: picture pixels,
+  // palette index 1 of a four-colour palette {transparent, Colour, opaque black, opaque white}.
+  int X = 0, Y = 0, Width = 8, Height = 8;
+  std::uint32_t Colour = 0xffff0000;     // ARGB
 };
 
-// A text subtitle stream ("subrip"/"srt", "ass"/"ssa" or "mov_text").
+// A text subtitle stream ("subrip"/"srt", "ass"/"ssa" or "mov_text"), or a DVD-style bitmap one
+// ("dvdsub", needs a video stream for its size).
 struct SubtitleTrackSpec {
   std::string Codec = "subrip";
   std::vector<SubtitleCue> Cues;         // in time order

@@ -1,0 +1,30 @@
+// A private X server (Xvfb) for the tests that need real X windows, and windows on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace player_test {
+
+class TestXServer {
+public:
+  TestXServer() = default;
+  TestXServer(const TestXServer&) = delete;
+  TestXServer& operator=(const TestXServer&) = delete;
+  // Stops the server (by its process id) and closes the connection.
+  ~TestXServer();
+
+  // Starts Xvfb on a free display and connects to it; false with Error set when that fails.
+  bool Start();
+  std::string DisplayName() const { return FDisplayName; }
+  // A mapped top-level window of that size; 0 on failure.
+  std::uintptr_t CreateWindow(int AWidth, int AHeight);
+  std::string Error;
+
+private:
+  int FPid = -1;
+  std::string FDisplayName;
+  void* FDisplay = nullptr;  // Xlib's Display of our connection
+};
+
+}  // namespace player_test
