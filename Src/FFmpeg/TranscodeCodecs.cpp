@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Src/FFUtils.h"
+#include "Src/FFmpeg/EncoderGlobals.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
@@ -105,6 +106,7 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     {
       platform::CriticalSectionGuard lock(AVCodecLock());
       ost->codec_id = enc->codec_id != AV_CODEC_ID_NONE ? enc->codec_id : encoder->id;
+      encoder_globals::TOpenGuard tables(encoder);
       ret = ff::avcodec_open2(enc, encoder, nullptr);
       if (ret >= 0) AddCodecItem(FEncoderList, ost);
     }
