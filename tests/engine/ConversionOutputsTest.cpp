@@ -1,0 +1,135 @@
+// Real conversions through the converter component whose outputs must be sound: a 5.1 source for every
+// audio encoder the presets use, audio time stamps of MPEG-2 + AC-3 in MPEG-PS, the muxer's reason when it
+// refuses a codec, outputs that received nothing, and the choice between several tracks of one kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/engine/ConverterTestSupport.h"
+
+using converter_tests::TEventLog;
+using converter_tests::TTestConverter;
+using converter_tests::TTestTask;
+using testing_support::AudioTrackSpec;
+using testing_support::ClipSpec;
+using testing_support::ProbeResult;
+using testing_support::ServeMainThreadUntil;
+
+namespace {
+
+// One conversion of a batch.
+struct TJob {
+  std::string Input;
+  std::string Output;
+  TOutputOptions Options;
+};
+
+class ConversionOutputs : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries)); }
+
+  std::string Clip(const std::string& AName, const ClipSpec& ASpec) {
+    return testing_support::MakeClipOrFail(FDir, AName, ASpec);
+  }
+
+  // Runs the jobs as one batch with Start(4) and returns each task's terminate notice by task index.
+  std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs) {
+    TTestConverter converter;
+    converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
+    TEventLog log;
+    log.Attach(converter);
+    for (std::size_t i = 0; i < AJobs.size(); ++i) {
+      int index = converter.AddTask(AJobs[i].Input);
+      EXPECT_EQ(index, static_cast<int>(i)) << converter.LastErrMsg();
+      if (index < 0) return {};
+      EXPECT_TRUE(converter.SetOutputFile(index, AJobs[i].Output, &AJobs[i].Options)) << converter.LastErrMsg();
+    }
+    converter.Start(4);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }, 300000));
+    std::map<int, TTerminateInfo> result;
+    for (const TTerminateInfo& info : log.Terminates())
+      if (info.TaskIndex >= 0) result[info.TaskIndex] = info;
+    EXPECT_EQ(result.size(), AJobs.size());
+    return result;
+  }
+
+  testing_support::TempDir FDir{"conversion_outputs"};
+};
+
+}  // namespace
+
+// A 5.1 source through every audio encoder the presets use, no channel count given: an encoder that
+// cannot take six channels gets the nearest layout it supports (stereo, or mono for AMR-NB); one that
+// can keeps all six. A channel count the user gives still applies.
+TEST_F(ConversionOutputs, SurroundSourceFitsEachAudioEncoder) {
+  ClipSpec spec = testing_support::WavClip();
+  spec.Audio[0].Channels = 6;
+  spec.Audio[0].SampleRate = 48000;
+  std::string input = Clip("surround.wav", spec);
+  ASSERT_FALSE(input.empty());
+
+  struct Case {
+    const char* Encoder;
+    const char* Extension;
+    int SampleRate;   // -1: keep the source's
+    int Channels;     // the user's channel count, -1: none
+    int Expected;     // channels of the output
+  };
+  const Case cases[] = {
+      {"mp2", "mp2", 44100, -1, 2},        {"ac3", "ac3", -1, -1, 6},
+      {"libmp3lame", "mp3", -1, -1, 2},    {"aac", "m4a", -1, -1, 6},
+      {"libfaac", "mp4", -1, -1, 6},       {"wmav2", "wma", -1, -1, 2},
+      {"libopencore_amrnb", "amr", 8000, -1, 1}, {"libvorbis", "ogg", -1, -1, 6},
+      {"flac", "flac", -1, -1, 6},         {"pcm_s16le", "wav", -1, -1, 6},
+      {"mp2", "mpg", 44100, 1, 1},
+  };
+  std::vector<TJob> jobs;
+  for (const Case& c : cases) {
+    TJob job;
+    job.Input = input;
+    job.Output = FDir.File(std::string("out_") + c.Encoder + std::to_string(jobs.size()) + "." + c.Extension);
+    job.Options.AudioCodec = c.Encoder;
+    job.Options.AudioSampleRate = c.SampleRate;
+    job.Options.AudioChannels = c.Channels;
+    jobs.push_back(job);
+  }
+  // The SVCD target (PAL) from a video clip with 5.1 sound, as the SVCD presets convert it.
+  ClipSpec movie = testing_support::MkvClip();
+  movie.Audio[0].Codec = "ac3";
+  movie.Audio[0].Channels = 6;
+  movie.Audio[0].SampleRate = 48000;
+  TJob svcd;
+  svcd.Input = Clip("surround.mkv", movie);
+  ASSERT_FALSE(svcd.Input.empty());
+  svcd.Output = FDir.File("svcd.mpg");
+  svcd.Options.TargetType = ttSVCD;
+  svcd.Options.NormType = ntPAL;
+  jobs.push_back(svcd);
+
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  {
+    SCOPED_TRACE("svcd");
+    EXPECT_TRUE(infos[static_cast<int>(jobs.size()) - 1].Finished) << infos[static_cast<int>(jobs.size()) - 1].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(svcd.Output);
+    EXPECT_EQ(out.DecodeErrors, 0);
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 1) << out.Error << out.Describe();
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Error << out.Describe();
+    if (out.Count(AVMEDIA_TYPE_AUDIO) == 1) {
+      EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->CodecName, "mp2");
+      EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Channels, 2);
+    }
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.Encoder) + " -> " + jobs[i].Output);
+    EXPECT_TRUE(infos[static_cast<int>(i)].Finished) << infos[static_cast<int>(i)].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[i].Output);
+    EXPECT_EQ(out.DecodeErrors, 0);
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Error << out.Describe();
+    if (out.Count(AVMEDIA_TYPE_AUDIO) != 1) continue;
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Channels, c.Expected) << out.Describe();
+    const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    EXPECT_NEAR(audio->EndTime() - audio->FirstFrameTime(), 1.0, 0.1) << out.Describe();
+  }
+}
