@@ -123,6 +123,15 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     // The stream takes the opened encoder's parameters (extradata, frame size, delay...).
     ret = ff::avcodec_parameters_from_context(ost->st->codecpar, enc);
     if (ret < 0) throw FFmpegException(FormatAVError("avcodec_parameters_from_context", ret));
+    // The encoder's stream-wide side data (its buffer and rate figures) goes to the stream: the MPEG-PS
+    // muxer sizes its buffers and its mux rate from it, and from the nominal bit rate without it, which
+    // leaves too little room and stamps audio packs with the time of a later frame.
+    for (int k = 0; k < enc->nb_coded_side_data; ++k) {
+      const AVPacketSideData& sd = enc->coded_side_data[k];
+      std::uint8_t* data = ff::av_stream_new_side_data(ost->st, sd.type, sd.size);
+      if (data == nullptr) throw FFmpegException("av_stream_new_side_data fail");
+      std::memcpy(data, sd.data, sd.size);
+    }
     ost->st->time_base = enc->time_base;
     ost->mux_timebase = enc->time_base;
     if (type == AVMEDIA_TYPE_VIDEO && enc->framerate.num > 0 && enc->framerate.den > 0)

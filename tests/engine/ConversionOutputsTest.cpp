@@ -25,6 +25,24 @@ struct TJob {
   TOutputOptions Options;
 };
 
+// The dts of every packet of the first stream of AKind in APath, in file order (read without decoding).
+std::vector<std::int64_t> PacketDts(const std::string& APath, AVMediaType AKind) {
+  std::vector<std::int64_t> result;
+  AVFormatContext* ic = nullptr;
+  if (ff::avformat_open_input(&ic, APath.c_str(), nullptr, nullptr) < 0) return result;
+  if (ff::avformat_find_stream_info(ic, nullptr) >= 0) {
+    const int stream = ff::av_find_best_stream(ic, AKind, -1, -1, nullptr, 0);
+    AVPacket* pkt = ff::av_packet_alloc();
+    while (stream >= 0 && pkt != nullptr && ff::av_read_frame(ic, pkt) >= 0) {
+      if (pkt->stream_index == stream) result.push_back(pkt->dts);
+      ff::av_packet_unref(pkt);
+    }
+    ff::av_packet_free(&pkt);
+  }
+  ff::avformat_close_input(&ic);
+  return result;
+}
+
 class ConversionOutputs : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries)); }
@@ -132,4 +150,36 @@ TEST_F(ConversionOutputs, SurroundSourceFitsEachAudioEncoder) {
     const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
     EXPECT_NEAR(audio->EndTime() - audio->FirstFrameTime(), 1.0, 0.1) << out.Describe();
   }
+}
+
+// MPEG-2 video with AC-3 sound in MPEG-PS (the settings of presets 2001 and 2002): the audio packets of
+// the output have strictly increasing time stamps.
+TEST_F(ConversionOutputs, Mpeg2Ac3ProgramStreamHasIncreasingAudioTimestamps) {
+  ClipSpec spec = testing_support::Mp4Clip();
+  spec.Duration = 2.0;
+  std::string input = Clip("in.mp4", spec);
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs(1);
+  jobs[0].Input = input;
+  jobs[0].Output = FDir.File("out.mpeg");
+  TOutputOptions& o = jobs[0].Options;
+  o.VideoCodec = "mpeg2video";
+  o.FrameSize = "1280x720";
+  o.FrameRate = "25";
+  o.VideoBitrate = 1200000;
+  o.AudioCodec = "ac3";
+  o.AudioChannels = 2;
+  o.AudioSampleRate = 48000;
+  o.AudioBitrate = 192000;
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  EXPECT_TRUE(infos[0].Finished) << infos[0].ExceptionMsg;
+
+  std::vector<std::int64_t> dts = PacketDts(jobs[0].Output, AVMEDIA_TYPE_AUDIO);
+  ASSERT_GT(dts.size(), 50u);
+  for (std::size_t i = 1; i < dts.size(); ++i) {
+    ASSERT_NE(dts[i], AV_NOPTS_VALUE) << "packet " << i;
+    EXPECT_GT(dts[i], dts[i - 1]) << "audio packet " << i << " of " << dts.size();
+  }
+  ProbeResult out = testing_support::ProbeFile(jobs[0].Output);
+  EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
 }
