@@ -291,11 +291,14 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
     AVFormatContext* os = Foutput_files[i];
     AVDictionary* options = FFOptionsToDict(FOptions, FOptions.avformat_opts, ff::avformat_get_class(),
                                             AV_OPT_FLAG_ENCODING_PARAM);
+    TAVLogCapture reason;  // what the muxer says when it refuses
     int ret = ff::avformat_write_header(os, &options);
     ff::av_dict_free(&options);
     if (ret < 0) {
+      const std::string why = reason.Text();
       DumpStreamMapping(S);
       std::string message = Fmt("Could not write header for output file #%d (incorrect codec parameters ?)", i);
+      if (!why.empty()) message += ": " + why;
       DefaultLogger()->Log(this, llError, FormatAVError(os->url != nullptr ? os->url : "", ret));
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);

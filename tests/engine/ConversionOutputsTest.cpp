@@ -183,3 +183,23 @@ TEST_F(ConversionOutputs, Mpeg2Ac3ProgramStreamHasIncreasingAudioTimestamps) {
   ProbeResult out = testing_support::ProbeFile(jobs[0].Output);
   EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
 }
+
+// AAC into MPEG-PS (the settings of presets 1607 and 1608): the muxer refuses, and the task's message
+// carries the muxer's reason after the usual text.
+TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
+  std::string input = Clip("in.mp4", testing_support::Mp4Clip());
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs(1);
+  jobs[0].Input = input;
+  jobs[0].Output = FDir.File("out.vob");
+  jobs[0].Options.VideoCodec = "mpeg2video";
+  jobs[0].Options.AudioCodec = "libfaac";
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_TRUE(infos[0].Exception);
+  const std::string prefix = "Could not write header for output file #0 (incorrect codec parameters ?): ";
+  EXPECT_EQ(infos[0].ExceptionMsg.rfind(prefix, 0), 0u) << infos[0].ExceptionMsg;
+  EXPECT_NE(infos[0].ExceptionMsg.find("Unsupported audio codec. Must be one of"), std::string::npos)
+      << infos[0].ExceptionMsg;
+  EXPECT_EQ(infos[0].ExceptionMsg.find("@ 0x"), std::string::npos) << infos[0].ExceptionMsg;
+}
