@@ -35,6 +35,20 @@ bool ProgramHasStream(const AVFormatContext* AInput, int AId, int AIndex) {
   return false;
 }
 
+// False when the stream's parameters lack what its decoding and conversion are set up from: a video
+// stream without pixel format or size, an audio stream without sample rate or channels. (The sample
+// format of audio is taken from the decoded frames.)
+bool HasDecodableParameters(const AVCodecParameters* APar) {
+  switch (APar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+      return APar->format != AV_PIX_FMT_NONE && APar->width > 0 && APar->height > 0;
+    case AVMEDIA_TYPE_AUDIO:
+      return APar->sample_rate > 0 && APar->ch_layout.nb_channels > 0;
+    default:
+      return true;
+  }
+}
+
 // How much the probing saw of a stream, to prefer the main stream among several candidates. The
 // library no longer tells how many frames it looked at; the frame count the container declares stands
 // in for it (0 when unknown, so that the earlier stream wins).
@@ -315,6 +329,10 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
   const AVCodecParameters* ipar = ist->st->codecpar;
   const AVMediaType type = OutputType(ost);
   if (codec == nullptr) throw FFmpegException("invalid codec_type of output stream");
+  // A damaged header can leave the source without a format, size, rate or channel count; libswscale and
+  // libswresample end the process on such values instead of refusing them.
+  if (!HasDecodableParameters(ipar))
+    throw FFmpegException(Fmt("Cannot determine format of input stream %d:%d", ist->file_index, ist->index));
 
   switch (type) {
     case AVMEDIA_TYPE_AUDIO:
@@ -338,6 +356,9 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
       const int srcWidth = ipar->width - left - right;
       const int srcHeight = ipar->height - top - bottom;
       const AVPixelFormat srcFormat = static_cast<AVPixelFormat>(ipar->format);
+      if (srcWidth <= 0 || srcHeight <= 0 || codec->width <= 0 || codec->height <= 0)
+        throw FFmpegException(Fmt("Invalid picture size %dx%d -> %dx%d for input stream %d:%d", srcWidth, srcHeight,
+                                  codec->width, codec->height, ist->file_index, ist->index));
       // 2., 3.
       ost->video_crop = (top + bottom + left + right) != 0 ? 1 : 0;
       ost->video_resample =
