@@ -3,7 +3,11 @@
 // refuses a codec, outputs that received nothing, and the choice between several tracks of one kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "tests/engine/ConverterTestSupport.h"
@@ -41,6 +45,43 @@ std::vector<std::int64_t> PacketDts(const std::string& APath, AVMediaType AKind)
   }
   ff::avformat_close_input(&ic);
   return result;
+}
+
+// Reads an EBML variable-length number at AAt (AKeepMarker: an element id, which keeps its length
+// marker); advances AAt. -1 when the data ends or the number is malformed.
+std::int64_t ReadVint(const std::string& AData, std::size_t& AAt, bool AKeepMarker) {
+  if (AAt >= AData.size()) return -1;
+  const auto first = static_cast<unsigned char>(AData[AAt]);
+  int length = 1;
+  while (length <= 8 && (first & (0x80 >> (length - 1))) == 0) ++length;
+  if (length > 8 || AAt + length > AData.size()) return -1;
+  std::int64_t value = AKeepMarker ? first : first & (0xFF >> length);
+  for (int i = 1; i < length; ++i) value = (value << 8) | static_cast<unsigned char>(AData[AAt + i]);
+  AAt += length;
+  return value;
+}
+
+// Zeroes the frame data of every block of track ATrack in a Matroska file (the block headers stay).
+void ZeroMatroskaTrackFrames(std::string& AData, int ATrack) {
+  std::function<void(std::size_t, std::size_t)> walk = [&](std::size_t AFrom, std::size_t ATo) {
+    std::size_t at = AFrom;
+    while (at < ATo) {
+      const std::int64_t id = ReadVint(AData, at, true);
+      const std::int64_t size = ReadVint(AData, at, false);
+      if (id < 0 || size < 0) return;
+      const std::size_t end = std::min(ATo, at + static_cast<std::size_t>(size));
+      if (id == 0x18538067 || id == 0x1F43B675 || id == 0xA0) {  // Segment, Cluster, BlockGroup
+        walk(at, end);
+      } else if (id == 0xA3 || id == 0xA1) {  // SimpleBlock, Block
+        std::size_t payload = at;
+        if (ReadVint(AData, payload, false) == ATrack)
+          std::fill(AData.begin() + static_cast<std::ptrdiff_t>(std::min(end, payload + 3)),
+                    AData.begin() + static_cast<std::ptrdiff_t>(end), 0);
+      }
+      at = end;
+    }
+  };
+  walk(0, AData.size());
 }
 
 class ConversionOutputs : public ::testing::Test {
@@ -202,4 +243,85 @@ TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
   EXPECT_NE(infos[0].ExceptionMsg.find("Unsupported audio codec. Must be one of"), std::string::npos)
       << infos[0].ExceptionMsg;
   EXPECT_EQ(infos[0].ExceptionMsg.find("@ 0x"), std::string::npos) << infos[0].ExceptionMsg;
+}
+
+// A conversion whose output receives no packet at all (the start lies past the input's end) fails with a
+// message, and its output, which would hold only the container's header, is removed.
+TEST_F(ConversionOutputs, OutputWithoutPacketsFailsAndIsRemoved) {
+  std::string input = Clip("in.mp4", testing_support::Mp4Clip());
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs(1);
+  jobs[0].Input = input;
+  jobs[0].Output = FDir.File("out.mp4");
+  jobs[0].Options.VideoCodec = "mpeg4";
+  jobs[0].Options.AudioCodec = "aac";
+  jobs[0].Options.TimeStart = 5 * 1000000LL;
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_TRUE(infos[0].Exception);
+  EXPECT_EQ(infos[0].ExceptionMsg, "Output file #0 is empty, nothing was encoded");
+  EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
+}
+
+// With several audio tracks the source is the first track, whatever the container says about how many
+// frames each holds (the later 48 kHz track has more); a track whose parameters cannot be decoded (an
+// MP3 track without channels) is never taken over a sound one.
+TEST_F(ConversionOutputs, SourceTrackIsTheFirstSoundTrackOfItsKind) {
+  auto twoTracks = [](const std::string& AFormat, const std::string& AFirstCodec, int AFirstRate) {
+    ClipSpec spec = testing_support::Mp4Mpeg4Clip();
+    spec.Format = AFormat;
+    spec.Audio.clear();
+    AudioTrackSpec english;
+    english.Codec = AFirstCodec;
+    english.SampleRate = AFirstRate;
+    english.Channels = 1;
+    english.Language = "eng";
+    AudioTrackSpec french;
+    french.Codec = "aac";
+    french.SampleRate = 48000;
+    french.Language = "fre";
+    french.ToneHz = 660;
+    spec.Audio = {english, french};
+    return spec;
+  };
+  struct Case {
+    const char* Name;
+    std::string Input;
+    const char* Expected;  // language of the output's audio
+  };
+  std::vector<Case> cases = {{"mp4", Clip("two.mp4", twoTracks("mp4", "aac", 44100)), "eng"},
+                             {"mkv", Clip("two.mkv", twoTracks("matroska", "aac", 44100)), "eng"}};
+  // The MKV variant whose first track is MP3 that declares no channels and has no frame a decoder finds.
+  {
+    std::string path = Clip("mp3first.mkv", twoTracks("matroska", "libmp3lame", 44100));
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t channels = data.find(std::string("\x9F\x81\x01", 3));  // Matroska Channels = 1
+    ASSERT_NE(channels, std::string::npos);
+    data[channels + 2] = 0;
+    ZeroMatroskaTrackFrames(data, 2);  // the MP3 track: video is track 1
+    std::string broken = FDir.File("broken.mkv");
+    std::ofstream(broken, std::ios::binary) << data;
+    cases.push_back({"mkv, first track broken", broken, "fre"});
+  }
+  std::vector<TJob> jobs;
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.Input.empty());
+    TJob job;
+    job.Input = c.Input;
+    job.Output = FDir.File("out" + std::to_string(jobs.size()) + ".mkv");
+    job.Options.VideoCodec = "mpeg4";
+    job.Options.AudioCodec = "libvorbis";
+    jobs.push_back(job);
+  }
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_TRUE(infos[static_cast<int>(i)].Finished) << infos[static_cast<int>(i)].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[i].Output, false);
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Error << out.Describe();
+    if (out.Count(AVMEDIA_TYPE_AUDIO) == 1) EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Language, cases[i].Expected);
+  }
 }
