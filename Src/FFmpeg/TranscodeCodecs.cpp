@@ -303,6 +303,7 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
     }
+    if (const POutputFileSetup& setup = Foutput_setups[i]) setup->HeaderWritten = true;
     if (os->oformat->name == nullptr || std::strcmp(os->oformat->name, "rtp") != 0) want_sdp = false;
   }
   S.headers_written = true;
