@@ -92,6 +92,16 @@ protected:
     return testing_support::MakeClipOrFail(FDir, AName, ASpec);
   }
 
+  // A job converting AInput to AOutputName in the test folder with the two encoders.
+  TJob Job(const std::string& AInput, const std::string& AOutputName, const char* AVideoCodec, const char* AAudioCodec) {
+    TJob job;
+    job.Input = AInput;
+    job.Output = FDir.File(AOutputName);
+    job.Options.VideoCodec = AVideoCodec;
+    job.Options.AudioCodec = AAudioCodec;
+    return job;
+  }
+
   // Runs the jobs as one batch with Start(4) and returns each task's terminate notice by task index.
   std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs) {
     TTestConverter converter;
@@ -202,15 +212,11 @@ TEST_F(ConversionOutputs, Mpeg2Ac3ProgramStreamHasIncreasingAudioTimestamps) {
   spec.Duration = 2.0;
   std::string input = Clip("in.mp4", spec);
   ASSERT_FALSE(input.empty());
-  std::vector<TJob> jobs(1);
-  jobs[0].Input = input;
-  jobs[0].Output = FDir.File("out.mpeg");
+  std::vector<TJob> jobs{Job(input, "out.mpeg", "mpeg2video", "ac3")};
   TOutputOptions& o = jobs[0].Options;
-  o.VideoCodec = "mpeg2video";
   o.FrameSize = "1280x720";
   o.FrameRate = "25";
   o.VideoBitrate = 1200000;
-  o.AudioCodec = "ac3";
   o.AudioChannels = 2;
   o.AudioSampleRate = 48000;
   o.AudioBitrate = 192000;
@@ -232,11 +238,7 @@ TEST_F(ConversionOutputs, Mpeg2Ac3ProgramStreamHasIncreasingAudioTimestamps) {
 TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
   std::string input = Clip("in.mp4", testing_support::Mp4Clip());
   ASSERT_FALSE(input.empty());
-  std::vector<TJob> jobs(1);
-  jobs[0].Input = input;
-  jobs[0].Output = FDir.File("out.vob");
-  jobs[0].Options.VideoCodec = "mpeg2video";
-  jobs[0].Options.AudioCodec = "libfaac";
+  std::vector<TJob> jobs{Job(input, "out.vob", "mpeg2video", "libfaac")};
   std::map<int, TTerminateInfo> infos = RunBatch(jobs);
   EXPECT_FALSE(infos[0].Finished);
   EXPECT_TRUE(infos[0].Exception);
@@ -252,11 +254,7 @@ TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
 TEST_F(ConversionOutputs, OutputWithoutPacketsFailsAndIsRemoved) {
   std::string input = Clip("in.mp4", testing_support::Mp4Clip());
   ASSERT_FALSE(input.empty());
-  std::vector<TJob> jobs(1);
-  jobs[0].Input = input;
-  jobs[0].Output = FDir.File("out.mp4");
-  jobs[0].Options.VideoCodec = "mpeg4";
-  jobs[0].Options.AudioCodec = "aac";
+  std::vector<TJob> jobs{Job(input, "out.mp4", "mpeg4", "aac")};
   jobs[0].Options.TimeStart = 5 * 1000000LL;
   std::map<int, TTerminateInfo> infos = RunBatch(jobs);
   EXPECT_FALSE(infos[0].Finished);
@@ -311,12 +309,7 @@ TEST_F(ConversionOutputs, SourceTrackIsTheFirstSoundTrackOfItsKind) {
   std::vector<TJob> jobs;
   for (const Case& c : cases) {
     ASSERT_FALSE(c.Input.empty());
-    TJob job;
-    job.Input = c.Input;
-    job.Output = FDir.File("out" + std::to_string(jobs.size()) + ".mkv");
-    job.Options.VideoCodec = "mpeg4";
-    job.Options.AudioCodec = "libvorbis";
-    jobs.push_back(job);
+    jobs.push_back(Job(c.Input, "out" + std::to_string(jobs.size()) + ".mkv", "mpeg4", "libvorbis"));
   }
   std::map<int, TTerminateInfo> infos = RunBatch(jobs);
   for (std::size_t i = 0; i < cases.size(); ++i) {
