@@ -103,9 +103,13 @@ protected:
   }
 
   // Runs the jobs as one batch with Start(4) and returns each task's terminate notice by task index.
-  std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs) {
+  // AConfigure, when given, runs on every task as it is made.
+  std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs, std::function<void(TTestTask&)> AConfigure = {}) {
     TTestConverter converter;
-    converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
+    converter.ConfigureTask = [&AConfigure](TTestTask& ATask) {
+      ATask.Polling = false;
+      if (AConfigure) AConfigure(ATask);
+    };
     TEventLog log;
     log.Attach(converter);
     for (std::size_t i = 0; i < AJobs.size(); ++i) {
@@ -260,6 +264,19 @@ TEST_F(ConversionOutputs, OutputWithoutPacketsFailsAndIsRemoved) {
   EXPECT_FALSE(infos[0].Finished);
   EXPECT_TRUE(infos[0].Exception);
   EXPECT_EQ(infos[0].ExceptionMsg, "Output file #0 is empty, nothing was encoded");
+  EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
+}
+
+// A task stopped before its first packet (the stop comes while it sets up; the header is written, then
+// the loop sees the stop): not finished, no failure, and its header-only output is removed.
+TEST_F(ConversionOutputs, TaskStoppedBeforeItsFirstPacketLeavesNoOutput) {
+  std::string input = Clip("in.mp4", testing_support::Mp4Clip());
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs{Job(input, "out.mp4", "mpeg4", "aac")};
+  std::map<int, TTerminateInfo> infos =
+      RunBatch(jobs, [](TTestTask& ATask) { ATask.OnLoopStart = [&ATask] { ATask.Stop(false); }; });
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_FALSE(infos[0].Exception) << infos[0].ExceptionMsg;
   EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
 }
 
