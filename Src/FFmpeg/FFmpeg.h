@@ -479,6 +479,10 @@ protected:
   float Faudio_qscale = -99999.0f;               // "aq"; -99999 = not set
   bool Faudio_disable = false;                   // "an"
   int Faudio_channels = 2;                       // "ac"
+  // True when Faudio_channels was asked for ("ac", a target's fixed count); false when it is the
+  // default or was taken from an input: an encoder that cannot take that count then gets the nearest
+  // layout it supports.
+  bool Faudio_channels_given = false;
   std::string Faudio_codec_name;                 // "acodec"; empty = none
   std::uint32_t Faudio_codec_tag = 0;            // "atag"
   std::string Faudio_language;                   // "alang"

@@ -71,6 +71,9 @@ struct TOutputFileSetup {
   std::string Url;                    // the name handed to FFmpeg (ctx->url), see FFmpegFileName
   bool NeedsFile = false;             // the muxer writes through ctx->pb (no AVFMT_NOFILE)
   bool IOOpened = false;              // OpenOutputIO created the file; Cleanup deletes it when empty
+  bool HeaderWritten = false;         // the run wrote the container's header (conversion thread)
+  std::int64_t PacketsWritten = 0;    // packets the muxer took in this run (conversion thread); a created
+                                      // file that holds a header and no packet is deleted like an empty one
   std::vector<TOutputStreamSetup> streams;  // by stream index
 };
 

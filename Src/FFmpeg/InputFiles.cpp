@@ -284,6 +284,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
                      AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
       Fchannel_layout = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<std::int64_t>(par->ch_layout.u.mask) : 0;
       Faudio_channels = par->ch_layout.nb_channels;
+      Faudio_channels_given = false;
       Faudio_sample_rate = par->sample_rate;
       Faudio_sample_fmt = static_cast<AVSampleFormat>(par->format);
       if (Faudio_disable) st->discard = AVDISCARD_ALL;

@@ -405,7 +405,9 @@ void TCustomFFmpeg::OptAudioRate(int AValue) {
   if (AValue > 0) Faudio_sample_rate = AValue;
 }
 void TCustomFFmpeg::OptAudioChannels(int AValue) {
-  if (AValue > 0) Faudio_channels = AValue;
+  if (AValue <= 0) return;
+  Faudio_channels = AValue;
+  Faudio_channels_given = true;
 }
 void TCustomFFmpeg::OptVerbose(int AValue) { Fverbose = AValue; }
 void TCustomFFmpeg::OptMeThreshold(int AValue) { Fme_threshold = AValue; }

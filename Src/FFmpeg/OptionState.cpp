@@ -63,6 +63,7 @@ void TCustomFFmpeg::InitDefaults() {
   Faudio_qscale = -99999.0f;
   Faudio_disable = false;
   Faudio_channels = 2;
+  Faudio_channels_given = false;
   Faudio_codec_name.clear();
   Faudio_codec_tag = 0;
   Faudio_language.clear();

@@ -238,6 +238,8 @@ void TCustomFFmpeg::OpenOutputIO() {
       throw FFmpegException(FLastErrMsg);
     }
     setup->IOOpened = true;
+    setup->HeaderWritten = false;
+    setup->PacketsWritten = 0;
   }
 }
 
@@ -264,9 +266,9 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
     if (oc->pb != nullptr) CloseOutputIO(oc);
     if (setup) ReleaseOutputSetup(*setup);
     ff::avformat_free_context(oc);
-    // A file the run created but wrote nothing into is removed; a file the run never opened is not
-    // touched, whatever its size.
-    if (created && FileSizeOf(setup->FileName) == 0) {
+    // A file the run created but wrote nothing into, or no packet (only the container's header), is
+    // removed; a file the run never opened is not touched, whatever its size.
+    if (created && (FileSizeOf(setup->FileName) == 0 || (setup->HeaderWritten && setup->PacketsWritten == 0))) {
       std::error_code ignored;
       std::filesystem::remove(std::filesystem::u8path(setup->FileName), ignored);
     }

@@ -78,6 +78,48 @@ std::uint16_t* MatrixCopy(const std::vector<std::uint16_t>& AMatrix) {
   return copy;
 }
 
+// Encoders that refuse more channels than a limit without listing the layouts they take.
+int UnlistedChannelLimit(const AVCodec* AEncoder) {
+  static const struct {
+    const char* Name;
+    int Limit;
+  } kLimits[] = {{"wmav1", 2}, {"wmav2", 2}, {"libopencore_amrnb", 1}};
+  for (const auto& entry : kLimits)
+    if (std::strcmp(AEncoder->name, entry.Name) == 0) return entry.Limit;
+  return 0;
+}
+
+// Gives ACtx the layout nearest to its own that AEncoder takes: the listed layout with the most channels
+// not above the context's count, else the one with the fewest above it. A layout the encoder takes, an
+// encoder without a list or limit, and an empty layout stay as they are.
+void FitChannelLayout(AVCodecContext* ACtx, const AVCodec* AEncoder) {
+  const int channels = ACtx->ch_layout.nb_channels;
+  if (AEncoder == nullptr || channels <= 0) return;
+  if (AEncoder->ch_layouts == nullptr) {
+    const int limit = UnlistedChannelLimit(AEncoder);
+    if (limit > 0 && channels > limit) {
+      ff::av_channel_layout_uninit(&ACtx->ch_layout);
+      ff::av_channel_layout_default(&ACtx->ch_layout, limit);
+    }
+    return;
+  }
+  const AVChannelLayout* best = nullptr;
+  for (const AVChannelLayout* p = AEncoder->ch_layouts; p->nb_channels != 0; ++p) {
+    if (ff::av_channel_layout_compare(p, &ACtx->ch_layout) == 0) return;
+    if (best == nullptr) {
+      best = p;
+      continue;
+    }
+    const int n = p->nb_channels, b = best->nb_channels;
+    const bool better = n <= channels ? (b > channels || n > b) : (b > channels && n < b);
+    if (better) best = p;
+  }
+  AVChannelLayout chosen{};
+  if (ff::av_channel_layout_copy(&chosen, best) < 0) return;
+  ff::av_channel_layout_uninit(&ACtx->ch_layout);
+  ACtx->ch_layout = chosen;
+}
+
 }  // namespace
 
 TOutputFileSetup& TCustomFFmpeg::OutputSetupOf(AVFormatContext* AContext) {
@@ -256,6 +298,7 @@ void TCustomFFmpeg::NewAudioStream(AVFormatContext* AContext) {
       c->global_quality = static_cast<int>(out->quality);
     }
     SetChannelLayout(c, Fchannel_layout, Faudio_channels);
+    if (!Faudio_channels_given) FitChannelLayout(c, encoder);
     c->sample_fmt = Faudio_sample_fmt;
     c->sample_rate = Faudio_sample_rate;
     ChooseSampleFormat(c, encoder);

@@ -131,6 +131,7 @@ void TCustomFFmpeg::SetTarget(const std::string& ATarget, const std::string& ANo
     OptDefault("ab", "224000");
     Faudio_sample_rate = 44100;
     Faudio_channels = 2;
+    Faudio_channels_given = true;
     OptDefault("packetsize", "2324");
     OptDefault("muxrate", "1411200");
     Fmux_preload = 0.44f;
@@ -176,6 +177,7 @@ void TCustomFFmpeg::SetTarget(const std::string& ATarget, const std::string& ANo
     OptFrameRate(frameRate);
     Faudio_sample_rate = 48000;
     Faudio_channels = 2;
+    Faudio_channels_given = true;
   } else {
     throw FFmpegException("Unknown target type");
   }

@@ -9,6 +9,7 @@
 
 #include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
+#include "Src/FFmpeg/EncoderGlobals.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
@@ -117,6 +118,7 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     {
       platform::CriticalSectionGuard lock(AVCodecLock());
       ost->codec_id = enc->codec_id != AV_CODEC_ID_NONE ? enc->codec_id : encoder->id;
+      encoder_globals::TOpenGuard tables(encoder);
       ret = ff::avcodec_open2(enc, encoder, nullptr);
       if (ret >= 0) AddCodecItem(FEncoderList, ost);
     }
@@ -133,6 +135,15 @@ void TCustomFFmpeg::OpenEncoders(TTranscodeState& S) {
     // The stream takes the opened encoder's parameters (extradata, frame size, delay...).
     ret = ff::avcodec_parameters_from_context(ost->st->codecpar, enc);
     if (ret < 0) throw FFmpegException(FormatAVError("avcodec_parameters_from_context", ret));
+    // The encoder's stream-wide side data (its buffer and rate figures) goes to the stream: the MPEG-PS
+    // muxer sizes its buffers and its mux rate from it, and from the nominal bit rate without it, which
+    // leaves too little room and stamps audio packs with the time of a later frame.
+    for (int k = 0; k < enc->nb_coded_side_data; ++k) {
+      const AVPacketSideData& sd = enc->coded_side_data[k];
+      std::uint8_t* data = ff::av_stream_new_side_data(ost->st, sd.type, sd.size);
+      if (data == nullptr) throw FFmpegException("av_stream_new_side_data fail");
+      std::memcpy(data, sd.data, sd.size);
+    }
     ost->st->time_base = enc->time_base;
     ost->mux_timebase = enc->time_base;
     if (type == AVMEDIA_TYPE_VIDEO && enc->framerate.num > 0 && enc->framerate.den > 0)
@@ -313,15 +324,19 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
     AVFormatContext* os = Foutput_files[i];
     AVDictionary* options = FFOptionsToDict(FOptions, FOptions.avformat_opts, ff::avformat_get_class(),
                                             AV_OPT_FLAG_ENCODING_PARAM);
+    TAVLogCapture reason;  // what the muxer says when it refuses
     int ret = ff::avformat_write_header(os, &options);
     ff::av_dict_free(&options);
     if (ret < 0) {
+      const std::string why = reason.Text();
       DumpStreamMapping(S);
       std::string message = FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i);
+      if (!why.empty()) message += ": " + why;
       DefaultLogger()->Log(this, llError, FormatAVError(os->url != nullptr ? os->url : "", ret));
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
     }
+    if (const POutputFileSetup& setup = Foutput_setups[i]) setup->HeaderWritten = true;
     if (os->oformat->name == nullptr || std::strcmp(os->oformat->name, "rtp") != 0) want_sdp = false;
   }
   S.headers_written = true;

@@ -304,8 +304,17 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
   PrintReport(Foutput_files.data(), S.ost_table.data(), S.nb_ostreams(), -1, true);
   CloseOutputEncoders(S);
   CloseInputDecoders(S);
-  FFinished = !FBroken && !S.read_failed && trailerError.empty();
-  const std::string failure = S.read_failed ? S.read_error : trailerError;
+  // An output that received no packet holds nothing the user asked for: a failure, not a result.
+  std::string emptyOutput;
+  for (int i = 0; i < count && !FBroken && emptyOutput.empty(); ++i) {
+    const POutputFileSetup& setup = Foutput_setups[i];
+    if (setup && setup->PacketsWritten == 0) {
+      emptyOutput = FormatText("Output file #%d is empty, nothing was encoded", i);
+      DefaultLogger()->Log(this, llError, emptyOutput);
+    }
+  }
+  FFinished = !FBroken && !S.read_failed && trailerError.empty() && emptyOutput.empty();
+  const std::string failure = S.read_failed ? S.read_error : !trailerError.empty() ? trailerError : emptyOutput;
   FreeTranscodeTables(S);
   // An input that broke off or an output that could not be finished fails the run, after everything
   // that was read has been written out.

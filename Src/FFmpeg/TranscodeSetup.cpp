@@ -35,10 +35,32 @@ bool ProgramHasStream(const AVFormatContext* AInput, int AId, int AIndex) {
   return false;
 }
 
-// How much the probing saw of a stream, to prefer the main stream among several candidates. The
-// library no longer tells how many frames it looked at; the frame count the container declares stands
-// in for it (0 when unknown, so that the earlier stream wins).
-std::int64_t ProbeWeight(const AVStream* AStream) { return AStream->nb_frames > 0 ? AStream->nb_frames : 0; }
+// False when the stream's parameters lack what its decoding and conversion are set up from: a video
+// stream without pixel format or size, an audio stream without sample rate or channels. (The sample
+// format of audio is taken from the decoded frames.)
+bool HasDecodableParameters(const AVCodecParameters* APar) {
+  switch (APar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+      return APar->format != AV_PIX_FMT_NONE && APar->width > 0 && APar->height > 0;
+    case AVMEDIA_TYPE_AUDIO:
+      return APar->sample_rate > 0 && APar->ch_layout.nb_channels > 0;
+    default:
+      return true;
+  }
+}
+
+// The rank of a candidate source stream among those of its kind; higher wins, ties go to the earlier
+// stream. First come streams whose parameters can be decoded; then the stream FFmpeg itself names the
+// best of its kind in its file. The library no longer tells how many frames the probing read of each
+// stream; av_find_best_stream still weighs that count (with the default disposition and the bit rate),
+// so its answer stands in for it. Where it gives none, the first stream of the kind wins. The frame
+// count the container declares is not used: a later track with more, shorter frames would win by it.
+int SourceRank(AVFormatContext* AInput, const AVStream* AStream) {
+  const AVMediaType type = AStream->codecpar->codec_type;
+  int rank = HasDecodableParameters(AStream->codecpar) ? 2 : 0;
+  if (ff::av_find_best_stream(AInput, type, -1, -1, nullptr, 0) == AStream->index) rank += 1;
+  return rank;
+}
 
 }  // namespace
 
@@ -170,24 +192,28 @@ void TCustomFFmpeg::MapByStreamMap(TTranscodeState& S, TAVOutputStream* ost, int
 void TCustomFFmpeg::FindSourceStream(TTranscodeState& S, TAVOutputStream* ost, int k) {
   const AVMediaType type = OutputType(ost);
   int found = -1;
-  std::int64_t best = -1;
-  // 1. the untaken stream of that type that the probing saw most of
+  int best = -1;
+  // 1. the best ranked untaken stream of that type
   for (int j = 0; j < S.nb_istreams(); ++j) {
     TAVInputStream* ist = S.ist_table[j];
     if (Fopt_programid != 0 && !ProgramHasStream(Finput_files[ist->file_index], Fopt_programid, ist->index)) continue;
     if (ist->discard == 0 || ist->st->discard == AVDISCARD_ALL || StreamType(ist->st) != type) continue;
     if (FJoinMode && ist->file_index != k) continue;
-    const std::int64_t weight = ProbeWeight(ist->st);
-    if (weight > best) {
-      best = weight;
+    const int rank = SourceRank(Finput_files[ist->file_index], ist->st);
+    if (rank > best) {
+      best = rank;
       found = j;
     }
   }
-  // 2. any stream of that type, taken or not: the last one
+  // 2. any stream of that type, taken or not: the last one, a decodable one before any other
   if (found < 0 && Fopt_programid == 0 && !FJoinMode) {
+    bool decodable = false;
     for (int j = 0; j < S.nb_istreams(); ++j) {
       TAVInputStream* ist = S.ist_table[j];
-      if (ist->st->discard != AVDISCARD_ALL && StreamType(ist->st) == type) found = j;
+      if (ist->st->discard == AVDISCARD_ALL || StreamType(ist->st) != type) continue;
+      const bool sound = HasDecodableParameters(ist->st->codecpar);
+      if (sound || !decodable) found = j;
+      decodable = decodable || sound;
     }
   }
   // 3.
@@ -315,6 +341,10 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
   const AVCodecParameters* ipar = ist->st->codecpar;
   const AVMediaType type = OutputType(ost);
   if (codec == nullptr) throw FFmpegException("invalid codec_type of output stream");
+  // A damaged header can leave the source without a format, size, rate or channel count; libswscale and
+  // libswresample end the process on such values instead of refusing them.
+  if (!HasDecodableParameters(ipar))
+    throw FFmpegException(FormatText("Cannot determine format of input stream %d:%d", ist->file_index, ist->index));
 
   switch (type) {
     case AVMEDIA_TYPE_AUDIO:
@@ -338,6 +368,9 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
       const int srcWidth = ipar->width - left - right;
       const int srcHeight = ipar->height - top - bottom;
       const AVPixelFormat srcFormat = static_cast<AVPixelFormat>(ipar->format);
+      if (srcWidth <= 0 || srcHeight <= 0 || codec->width <= 0 || codec->height <= 0)
+        throw FFmpegException(FormatText("Invalid picture size %dx%d -> %dx%d for input stream %d:%d", srcWidth, srcHeight,
+                                  codec->width, codec->height, ist->file_index, ist->index));
       // 2., 3.
       ost->video_crop = (top + bottom + left + right) != 0 ? 1 : 0;
       ost->video_resample =

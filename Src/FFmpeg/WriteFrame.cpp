@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Src/FFmpeg/EncoderGlobals.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 
@@ -114,7 +115,11 @@ void TCustomFFmpeg::WriteFrame(AVFormatContext* os, AVPacket* pkt, TAVOutputStre
 int TCustomFFmpeg::EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, const AVFrame* AFrame) {
   AVCodecContext* enc = ost->enc_ctx;
   const AVMediaType type = enc->codec_type;
-  int ret = ff::avcodec_send_frame(enc, AFrame);
+  int ret = 0;
+  {
+    encoder_globals::TEncodeGuard guard(enc->codec);
+    ret = ff::avcodec_send_frame(enc, AFrame);
+  }
   if (ret == AVERROR_EOF && AFrame == nullptr) return 0;  // drained before
   if (ret < 0) {
     DefaultLogger()->Log(this, llError, FormatAVError("avcodec_send_frame()", ret));
@@ -131,7 +136,10 @@ int TCustomFFmpeg::EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, con
   bool hooked = false;
   for (;;) {
     if (AFrame == nullptr) PausePoint();  // draining: every packet the encoder held back
-    ret = ff::avcodec_receive_packet(enc, pkt);
+    {
+      encoder_globals::TEncodeGuard guard(enc->codec);
+      ret = ff::avcodec_receive_packet(enc, pkt);
+    }
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) break;
     if (ret < 0) {
       DefaultLogger()->Log(this, llError, FormatAVError("avcodec_receive_packet()", ret));

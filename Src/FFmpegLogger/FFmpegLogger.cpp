@@ -27,6 +27,8 @@ std::unique_ptr<TFFLogger> gOwnDefault;  // the logger DefaultLogger made, when 
 thread_local std::string tPendingLine;
 // Depth of the TAVLogMute objects alive on this thread.
 thread_local int tMuteDepth = 0;
+// The innermost TAVLogCapture alive on this thread, or nullptr.
+thread_local TAVLogCapture* tCapture = nullptr;
 
 }  // namespace
 
@@ -47,6 +49,37 @@ int AVLogCallbackLevel() { return gCallbackLevel; }
 
 TAVLogMute::TAVLogMute() { ++tMuteDepth; }
 TAVLogMute::~TAVLogMute() { --tMuteDepth; }
+
+TAVLogCapture::TAVLogCapture() : FOuter(tCapture) { tCapture = this; }
+TAVLogCapture::~TAVLogCapture() { tCapture = FOuter; }
+
+std::string TAVLogCapture::Text() const {
+  std::string text;
+  for (const std::string& line : FLines) {
+    if (!text.empty()) text += "; ";
+    text += line;
+  }
+  return text;
+}
+
+// The line without FFmpeg's "[name @ 0x...]" context prefix and without surrounding blanks.
+static std::string WithoutContextPrefix(const std::string& ALine) {
+  std::size_t start = 0;
+  if (!ALine.empty() && ALine[0] == '[') {
+    const std::size_t close = ALine.find(']');
+    if (close != std::string::npos && ALine.find(" @ ") < close) start = close + 1;
+  }
+  std::size_t end = ALine.size();
+  while (end > start && static_cast<unsigned char>(ALine[end - 1]) <= ' ') --end;
+  while (start < end && static_cast<unsigned char>(ALine[start]) <= ' ') ++start;
+  return ALine.substr(start, end - start);
+}
+
+void TAVLogCapture::Offer(int AAVLevel, const std::string& ALine) {
+  if (tCapture == nullptr || AAVLevel > AV_LOG_ERROR) return;
+  std::string text = WithoutContextPrefix(ALine);
+  if (!text.empty()) tCapture->FLines.push_back(std::move(text));
+}
 
 TFFLogger::TFFLogger() : FShared(std::make_shared<Shared>()) {
   std::lock_guard<std::mutex> lock(gRegistrationMutex);
@@ -281,6 +314,7 @@ extern "C" void AVLogCallback(void* AContext, int ALevel, const char* AFormat, v
   while ((lineFeed = tPendingLine.find('\n')) != std::string::npos) {
     std::string line = tPendingLine.substr(0, lineFeed);
     tPendingLine.erase(0, lineFeed + 1);
+    TAVLogCapture::Offer(ALevel, line);
     DefaultLogger()->LogLine(threadId, ALevel, line);
   }
 }

@@ -1,0 +1,339 @@
+// Real conversions through the converter component whose outputs must be sound: a 5.1 source for every
+// audio encoder the presets use, audio time stamps of MPEG-2 + AC-3 in MPEG-PS, the muxer's reason when it
+// refuses a codec, outputs that received nothing, and the choice between several tracks of one kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "tests/engine/ConverterTestSupport.h"
+
+using converter_tests::TEventLog;
+using converter_tests::TTestConverter;
+using converter_tests::TTestTask;
+using testing_support::AudioTrackSpec;
+using testing_support::ClipSpec;
+using testing_support::ProbeResult;
+using testing_support::ServeMainThreadUntil;
+
+namespace {
+
+// One conversion of a batch.
+struct TJob {
+  std::string Input;
+  std::string Output;
+  TOutputOptions Options;
+};
+
+// The dts of every packet of the first stream of AKind in APath, in file order (read without decoding).
+std::vector<std::int64_t> PacketDts(const std::string& APath, AVMediaType AKind) {
+  std::vector<std::int64_t> result;
+  AVFormatContext* ic = nullptr;
+  if (ff::avformat_open_input(&ic, APath.c_str(), nullptr, nullptr) < 0) return result;
+  if (ff::avformat_find_stream_info(ic, nullptr) >= 0) {
+    const int stream = ff::av_find_best_stream(ic, AKind, -1, -1, nullptr, 0);
+    AVPacket* pkt = ff::av_packet_alloc();
+    while (stream >= 0 && pkt != nullptr && ff::av_read_frame(ic, pkt) >= 0) {
+      if (pkt->stream_index == stream) result.push_back(pkt->dts);
+      ff::av_packet_unref(pkt);
+    }
+    ff::av_packet_free(&pkt);
+  }
+  ff::avformat_close_input(&ic);
+  return result;
+}
+
+// Reads an EBML variable-length number at AAt (AKeepMarker: an element id, which keeps its length
+// marker); advances AAt. -1 when the data ends or the number is malformed.
+std::int64_t ReadVint(const std::string& AData, std::size_t& AAt, bool AKeepMarker) {
+  if (AAt >= AData.size()) return -1;
+  const auto first = static_cast<unsigned char>(AData[AAt]);
+  int length = 1;
+  while (length <= 8 && (first & (0x80 >> (length - 1))) == 0) ++length;
+  if (length > 8 || AAt + length > AData.size()) return -1;
+  std::int64_t value = AKeepMarker ? first : first & (0xFF >> length);
+  for (int i = 1; i < length; ++i) value = (value << 8) | static_cast<unsigned char>(AData[AAt + i]);
+  AAt += length;
+  return value;
+}
+
+// Zeroes the frame data of every block of track ATrack in a Matroska file (the block headers stay).
+void ZeroMatroskaTrackFrames(std::string& AData, int ATrack) {
+  std::function<void(std::size_t, std::size_t)> walk = [&](std::size_t AFrom, std::size_t ATo) {
+    std::size_t at = AFrom;
+    while (at < ATo) {
+      const std::int64_t id = ReadVint(AData, at, true);
+      const std::int64_t size = ReadVint(AData, at, false);
+      if (id < 0 || size < 0) return;
+      const std::size_t end = std::min(ATo, at + static_cast<std::size_t>(size));
+      if (id == 0x18538067 || id == 0x1F43B675 || id == 0xA0) {  // Segment, Cluster, BlockGroup
+        walk(at, end);
+      } else if (id == 0xA3 || id == 0xA1) {  // SimpleBlock, Block
+        std::size_t payload = at;
+        if (ReadVint(AData, payload, false) == ATrack)
+          std::fill(AData.begin() + static_cast<std::ptrdiff_t>(std::min(end, payload + 3)),
+                    AData.begin() + static_cast<std::ptrdiff_t>(end), 0);
+      }
+      at = end;
+    }
+  };
+  walk(0, AData.size());
+}
+
+class ConversionOutputs : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries)); }
+
+  std::string Clip(const std::string& AName, const ClipSpec& ASpec) {
+    return testing_support::MakeClipOrFail(FDir, AName, ASpec);
+  }
+
+  // A job converting AInput to AOutputName in the test folder with the two encoders.
+  TJob Job(const std::string& AInput, const std::string& AOutputName, const char* AVideoCodec, const char* AAudioCodec) {
+    TJob job;
+    job.Input = AInput;
+    job.Output = FDir.File(AOutputName);
+    job.Options.VideoCodec = AVideoCodec;
+    job.Options.AudioCodec = AAudioCodec;
+    return job;
+  }
+
+  // Runs the jobs as one batch with Start(4) and returns each task's terminate notice by task index.
+  // AConfigure, when given, runs on every task as it is made.
+  std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs, std::function<void(TTestTask&)> AConfigure = {}) {
+    TTestConverter converter;
+    converter.ConfigureTask = [&AConfigure](TTestTask& ATask) {
+      ATask.Polling = false;
+      if (AConfigure) AConfigure(ATask);
+    };
+    TEventLog log;
+    log.Attach(converter);
+    for (std::size_t i = 0; i < AJobs.size(); ++i) {
+      int index = converter.AddTask(AJobs[i].Input);
+      EXPECT_EQ(index, static_cast<int>(i)) << converter.LastErrMsg();
+      if (index < 0) return {};
+      EXPECT_TRUE(converter.SetOutputFile(index, AJobs[i].Output, &AJobs[i].Options)) << converter.LastErrMsg();
+    }
+    converter.Start(4);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }, 300000));
+    std::map<int, TTerminateInfo> result;
+    for (const TTerminateInfo& info : log.Terminates())
+      if (info.TaskIndex >= 0) result[info.TaskIndex] = info;
+    EXPECT_EQ(result.size(), AJobs.size());
+    return result;
+  }
+
+  testing_support::TempDir FDir{"conversion_outputs"};
+};
+
+}  // namespace
+
+// A 5.1 source through every audio encoder the presets use, no channel count given: an encoder that
+// cannot take six channels gets the nearest layout it supports (stereo, or mono for AMR-NB); one that
+// can keeps all six. A channel count the user gives still applies. (libvorbis, which takes six channels,
+// is left out: its set-up of a six-channel encoder leaks inside the library, which AddressSanitizer
+// runs would report.)
+TEST_F(ConversionOutputs, SurroundSourceFitsEachAudioEncoder) {
+  ClipSpec spec = testing_support::WavClip();
+  spec.Audio[0].Channels = 6;
+  spec.Audio[0].SampleRate = 48000;
+  std::string input = Clip("surround.wav", spec);
+  ASSERT_FALSE(input.empty());
+
+  struct Case {
+    const char* Encoder;
+    const char* Extension;
+    int SampleRate;   // -1: keep the source's
+    int Channels;     // the user's channel count, -1: none
+    int Expected;     // channels of the output
+  };
+  const Case cases[] = {
+      {"mp2", "mp2", 44100, -1, 2},        {"ac3", "ac3", -1, -1, 6},
+      {"libmp3lame", "mp3", -1, -1, 2},    {"aac", "m4a", -1, -1, 6},
+      {"libfaac", "mp4", -1, -1, 6},       {"wmav2", "wma", -1, -1, 2},
+      {"libopencore_amrnb", "amr", 8000, -1, 1},
+      {"flac", "flac", -1, -1, 6},         {"pcm_s16le", "wav", -1, -1, 6},
+      {"mp2", "mpg", 44100, 1, 1},
+  };
+  std::vector<TJob> jobs;
+  for (const Case& c : cases) {
+    TJob job;
+    job.Input = input;
+    job.Output = FDir.File(std::string("out_") + c.Encoder + std::to_string(jobs.size()) + "." + c.Extension);
+    job.Options.AudioCodec = c.Encoder;
+    job.Options.AudioSampleRate = c.SampleRate;
+    job.Options.AudioChannels = c.Channels;
+    jobs.push_back(job);
+  }
+  // The SVCD target (PAL) from a video clip with 5.1 sound, as the SVCD presets convert it.
+  ClipSpec movie = testing_support::MkvClip();
+  movie.Audio[0].Codec = "ac3";
+  movie.Audio[0].Channels = 6;
+  movie.Audio[0].SampleRate = 48000;
+  TJob svcd;
+  svcd.Input = Clip("surround.mkv", movie);
+  ASSERT_FALSE(svcd.Input.empty());
+  svcd.Output = FDir.File("svcd.mpg");
+  svcd.Options.TargetType = ttSVCD;
+  svcd.Options.NormType = ntPAL;
+  jobs.push_back(svcd);
+
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  {
+    SCOPED_TRACE("svcd");
+    EXPECT_TRUE(infos[static_cast<int>(jobs.size()) - 1].Finished) << infos[static_cast<int>(jobs.size()) - 1].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(svcd.Output);
+    EXPECT_EQ(out.DecodeErrors, 0);
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 1) << out.Error << out.Describe();
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Error << out.Describe();
+    if (out.Count(AVMEDIA_TYPE_AUDIO) == 1) {
+      EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->CodecName, "mp2");
+      EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Channels, 2);
+    }
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.Encoder) + " -> " + jobs[i].Output);
+    EXPECT_TRUE(infos[static_cast<int>(i)].Finished) << infos[static_cast<int>(i)].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[i].Output);
+    EXPECT_EQ(out.DecodeErrors, 0);
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Error << out.Describe();
+    if (out.Count(AVMEDIA_TYPE_AUDIO) != 1) continue;
+    EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Channels, c.Expected) << out.Describe();
+    const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    EXPECT_NEAR(audio->EndTime() - audio->FirstFrameTime(), 1.0, 0.1) << out.Describe();
+  }
+}
+
+// MPEG-2 video with AC-3 sound in MPEG-PS (the settings of presets 2001 and 2002): the audio packets of
+// the output have strictly increasing time stamps.
+TEST_F(ConversionOutputs, Mpeg2Ac3ProgramStreamHasIncreasingAudioTimestamps) {
+  ClipSpec spec = testing_support::Mp4Clip();
+  spec.Duration = 2.0;
+  std::string input = Clip("in.mp4", spec);
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs{Job(input, "out.mpeg", "mpeg2video", "ac3")};
+  TOutputOptions& o = jobs[0].Options;
+  o.FrameSize = "1280x720";
+  o.FrameRate = "25";
+  o.VideoBitrate = 1200000;
+  o.AudioChannels = 2;
+  o.AudioSampleRate = 48000;
+  o.AudioBitrate = 192000;
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  EXPECT_TRUE(infos[0].Finished) << infos[0].ExceptionMsg;
+
+  std::vector<std::int64_t> dts = PacketDts(jobs[0].Output, AVMEDIA_TYPE_AUDIO);
+  ASSERT_GT(dts.size(), 50u);
+  for (std::size_t i = 1; i < dts.size(); ++i) {
+    ASSERT_NE(dts[i], AV_NOPTS_VALUE) << "packet " << i;
+    EXPECT_GT(dts[i], dts[i - 1]) << "audio packet " << i << " of " << dts.size();
+  }
+  ProbeResult out = testing_support::ProbeFile(jobs[0].Output);
+  EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
+}
+
+// AAC into MPEG-PS (the settings of presets 1607 and 1608): the muxer refuses, and the task's message
+// carries the muxer's reason after the usual text.
+TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
+  std::string input = Clip("in.mp4", testing_support::Mp4Clip());
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs{Job(input, "out.vob", "mpeg2video", "libfaac")};
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_TRUE(infos[0].Exception);
+  const std::string prefix = "Could not write header for output file #0 (incorrect codec parameters ?): ";
+  EXPECT_EQ(infos[0].ExceptionMsg.rfind(prefix, 0), 0u) << infos[0].ExceptionMsg;
+  EXPECT_NE(infos[0].ExceptionMsg.find("Unsupported audio codec. Must be one of"), std::string::npos)
+      << infos[0].ExceptionMsg;
+  EXPECT_EQ(infos[0].ExceptionMsg.find("@ 0x"), std::string::npos) << infos[0].ExceptionMsg;
+}
+
+// A conversion whose output receives no packet at all (the start lies past the input's end) fails with a
+// message, and its output, which would hold only the container's header, is removed.
+TEST_F(ConversionOutputs, OutputWithoutPacketsFailsAndIsRemoved) {
+  std::string input = Clip("in.mp4", testing_support::Mp4Clip());
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs{Job(input, "out.mp4", "mpeg4", "aac")};
+  jobs[0].Options.TimeStart = 5 * 1000000LL;
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_TRUE(infos[0].Exception);
+  EXPECT_EQ(infos[0].ExceptionMsg, "Output file #0 is empty, nothing was encoded");
+  EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
+}
+
+// A task stopped before its first packet (the stop comes while it sets up; the header is written, then
+// the loop sees the stop): not finished, no failure, and its header-only output is removed.
+TEST_F(ConversionOutputs, TaskStoppedBeforeItsFirstPacketLeavesNoOutput) {
+  std::string input = Clip("in.mp4", testing_support::Mp4Clip());
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs{Job(input, "out.mp4", "mpeg4", "aac")};
+  std::map<int, TTerminateInfo> infos =
+      RunBatch(jobs, [](TTestTask& ATask) { ATask.OnLoopStart = [&ATask] { ATask.Stop(false); }; });
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_FALSE(infos[0].Exception) << infos[0].ExceptionMsg;
+  EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
+}
+
+// With several audio tracks the source is the first track, whatever the container says about how many
+// frames each holds (the later 48 kHz track has more); a track whose parameters cannot be decoded (an
+// MP3 track without channels) is never taken over a sound one.
+TEST_F(ConversionOutputs, SourceTrackIsTheFirstSoundTrackOfItsKind) {
+  auto twoTracks = [](const std::string& AFormat, const std::string& AFirstCodec, int AFirstRate) {
+    ClipSpec spec = testing_support::Mp4Mpeg4Clip();
+    spec.Format = AFormat;
+    spec.Audio.clear();
+    AudioTrackSpec english;
+    english.Codec = AFirstCodec;
+    english.SampleRate = AFirstRate;
+    english.Channels = 1;
+    english.Language = "eng";
+    AudioTrackSpec french;
+    french.Codec = "aac";
+    french.SampleRate = 48000;
+    french.Language = "fre";
+    french.ToneHz = 660;
+    spec.Audio = {english, french};
+    return spec;
+  };
+  struct Case {
+    const char* Name;
+    std::string Input;
+    const char* Expected;  // language of the output's audio
+  };
+  std::vector<Case> cases = {{"mp4", Clip("two.mp4", twoTracks("mp4", "aac", 44100)), "eng"},
+                             {"mkv", Clip("two.mkv", twoTracks("matroska", "aac", 44100)), "eng"}};
+  // The MKV variant whose first track is MP3 that declares no channels and has no frame a decoder finds.
+  {
+    std::string path = Clip("mp3first.mkv", twoTracks("matroska", "libmp3lame", 44100));
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t channels = data.find(std::string("\x9F\x81\x01", 3));  // Matroska Channels = 1
+    ASSERT_NE(channels, std::string::npos);
+    data[channels + 2] = 0;
+    ZeroMatroskaTrackFrames(data, 2);  // the MP3 track: video is track 1
+    std::string broken = FDir.File("broken.mkv");
+    std::ofstream(broken, std::ios::binary) << data;
+    cases.push_back({"mkv, first track broken", broken, "fre"});
+  }
+  std::vector<TJob> jobs;
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.Input.empty());
+    jobs.push_back(Job(c.Input, "out" + std::to_string(jobs.size()) + ".mkv", "mpeg4", "libvorbis"));
+  }
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_TRUE(infos[static_cast<int>(i)].Finished) << infos[static_cast<int>(i)].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[i].Output, false);
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Error << out.Describe();
+    if (out.Count(AVMEDIA_TYPE_AUDIO) == 1) EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Language, cases[i].Expected);
+  }
+}
