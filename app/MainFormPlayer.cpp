@@ -8,16 +8,6 @@
 
 using namespace gui;
 
-namespace {
-
-std::string FormatFloat(double AValue) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", AValue);
-  return text;
-}
-
-}  // namespace
-
 void TForm1::WirePlayerEvents() {
   auto clickOf = [this](void (TForm1::*AHandler)(TObject*)) {
     return [this, AHandler](TObject* ASender) { (this->*AHandler)(ASender); };
