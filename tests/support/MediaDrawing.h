@@ -1,6 +1,7 @@
 // Drawing of the generated pictures; shared by the clip writer and the readers of MediaGenerator.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,11 @@ inline int StripTop(int AHeight) { return AHeight * 3 / 8; }
 inline int StripBottom(int AHeight) { return AHeight * 5 / 8; }
 inline int CellLeft(int ACell, int AWidth) { return ACell * AWidth / kStripCells; }
 
-// Draws picture AIndex of the track into ARgb as packed RGB24 rows of 3 * Width bytes.
+// Bytes past the picture that DrawPicture leaves zeroed for readers that fetch whole blocks (the scaler).
+constexpr std::size_t kRgbReadTail = 64;
+
+// Draws picture AIndex of the track into ARgb as packed RGB24 rows of 3 * Width bytes, followed by
+// kRgbReadTail zero bytes.
 void DrawPicture(const VideoTrackSpec& ATrack, std::int64_t AIndex, std::vector<std::uint8_t>& ARgb);
 
 }  // namespace testing_support::detail

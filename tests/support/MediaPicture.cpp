@@ -56,7 +56,8 @@ namespace detail {
 
 void DrawPicture(const VideoTrackSpec& ATrack, std::int64_t AIndex, std::vector<std::uint8_t>& ARgb) {
   const int w = ATrack.Width, h = ATrack.Height;
-  ARgb.assign(static_cast<std::size_t>(w) * h * 3, 0);
+  // The scaler reads packed rows in blocks and may read a little past the last pixel: keep a tail.
+  ARgb.assign(static_cast<std::size_t>(w) * h * 3 + kRgbReadTail, 0);
   auto put = [&](int x, int y, const Rgb& c) {
     std::uint8_t* p = &ARgb[(static_cast<std::size_t>(y) * w + x) * 3];
     p[0] = static_cast<std::uint8_t>(c.R), p[1] = static_cast<std::uint8_t>(c.G), p[2] = static_cast<std::uint8_t>(c.B);
