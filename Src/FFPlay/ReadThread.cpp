@@ -197,21 +197,23 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
   constexpr int kMaxSteps = 13;  // back to more than two hours before the target
   AVFormatContext* ic = is->ic;
   const std::int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
-  std::int64_t from = ATarget, back = AV_TIME_BASE;
+  std::int64_t back = AV_TIME_BASE;
+  bool fromTheStart = false;
   for (int step = 0; step <= kMaxSteps; ++step) {
     const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept);
     if (scan == TKeyScan::Found) return true;
-    if (scan == TKeyScan::Failed || from <= start) break;
-    from = std::max(ATarget - back, start);
-    back *= 2;
+    if (scan == TKeyScan::Failed || fromTheStart) break;
     // The search lands by decoding time, which lies before the start time for the first pictures of
     // a stream with B-frames: the start itself is byte 0.
-    const int r = from > start ? ff::avformat_seek_file(ic, -1, INT64_MIN, from, from, 0)
-                               : ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE);
+    const std::int64_t from = ATarget - back;
+    back *= 2;
+    fromTheStart = from <= start;
+    const int r = fromTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE)
+                               : ff::avformat_seek_file(ic, -1, INT64_MIN, from, from, 0);
     if (r < 0) break;
   }
   AKept.Clear();
-  ASeekAgain();
+  if (is->abort_request == 0) ASeekAgain();
   return false;
 }
 

@@ -79,7 +79,7 @@ TEST_F(PlayerSeekTest, H264InMpegTsPlaysOnAfterASeek) {
 // A transport stream as broadcast and recorders write it: H.264 with B-frames, a key frame only every
 // 2 s (the last one 1 s before the end), a start time of 1.4 s. Its seeks land on any picture, and the
 // decoder shows nothing before the next key frame. A seek lands on the key frame at or before the
-// target: pictures come for every target, also one past the last key frame.
+// target: pictures come for every target, also one past the last key frame and the rewind to 0.
 TEST_F(PlayerSeekTest, H264InMpegTsWithLongKeyFrameDistanceLandsOnTheKeyFrameBeforeTheTarget) {
   auto spec = NumberedClip("mpegts", "libx264", "mp2", 48000);
   spec.Video.GopSize = 50;
@@ -107,7 +107,7 @@ TEST_F(PlayerSeekTest, H264InMpegTsWithLongKeyFrameDistanceLandsOnTheKeyFrameBef
     std::int64_t Target;
     int KeyFrame;
   };
-  for (const Case& c : {Case{1200000, 0}, Case{2400000, 50}, Case{600000, 0}, Case{2000000, 50}}) {
+  for (const Case& c : {Case{1200000, 0}, Case{2400000, 50}, Case{0, 0}, Case{2000000, 50}, Case{600000, 0}}) {
     player.Seek(c.Target, TSeekFlags{}, true);
     ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms)) << "no picture after a seek to " << c.Target;
     Serve(200ms);
@@ -118,7 +118,7 @@ TEST_F(PlayerSeekTest, H264InMpegTsWithLongKeyFrameDistanceLandsOnTheKeyFrameBef
   }
   // And playing on from there, a step pauses again on the next picture.
   player.StepToNextFrame();
-  EXPECT_TRUE(WaitUntil([&] { return player.Paused() && ShownFrameNumber(player, pts) == 51; }, 10000ms))
+  EXPECT_TRUE(WaitUntil([&] { return player.Paused() && ShownFrameNumber(player, pts) == 1; }, 10000ms))
       << ShownFrameNumber(player, pts);
   player.Stop(true);
 }
