@@ -161,10 +161,13 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
   bool found = false;
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
-    if (ff::av_read_frame(ic, pkt) < 0) break;  // the end: what was found stands
+    is->Reading = 1;
+    const int ret = ff::av_read_frame(ic, pkt);
+    is->Reading = 0;
+    if (ret < 0) break;  // the end: what was found stands
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
-        if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
+      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
         AKept.Clear();  // a later key frame nearer the target
         found = true;
       } else {
@@ -217,15 +220,15 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
   return false;
 }
 
-void QueueReadAhead(TVideoState* is, TCustomPlayer* player, const TReadAhead& APackets) {
-  for (AVPacket* p : APackets.Packets()) {
-    if (p->stream_index == is->audio_stream)
-      PacketQueuePut(is->audioq, p, &player->Fflush_pkt);
-    else if (p->stream_index == is->video_stream)
-      PacketQueuePut(is->videoq, p, &player->Fflush_pkt);
-    else if (p->stream_index == is->subtitle_stream)
-      PacketQueuePut(is->subtitleq, p, &player->Fflush_pkt);
-  }
+// Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets
+// are left to the caller.
+void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
+  if (APkt->stream_index == is->audio_stream)
+    PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
+  else if (APkt->stream_index == is->video_stream)
+    PacketQueuePut(is->videoq, APkt, &player->Fflush_pkt);
+  else if (APkt->stream_index == is->subtitle_stream)
+    PacketQueuePut(is->subtitleq, APkt, &player->Fflush_pkt);
 }
 
 void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
@@ -266,7 +269,7 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
       PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
       player->FPictEvent.Reset();
     }
-    QueueReadAhead(is, player, readAhead);
+    for (AVPacket* p : readAhead.Packets()) QueuePacket(is, player, p);
   }
   is->ErrorEOF = 0;
   is->ReachEOF = 0;
@@ -357,12 +360,7 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       SleepMs(100);
       continue;
     }
-    if (pkt->stream_index == is->audio_stream)
-      PacketQueuePut(is->audioq, pkt, &player->Fflush_pkt);
-    else if (pkt->stream_index == is->video_stream)
-      PacketQueuePut(is->videoq, pkt, &player->Fflush_pkt);
-    else if (pkt->stream_index == is->subtitle_stream)
-      PacketQueuePut(is->subtitleq, pkt, &player->Fflush_pkt);
+    QueuePacket(is, player, pkt);
     ff::av_packet_unref(pkt);
   }
   ff::av_packet_free(&pkt);
