@@ -38,6 +38,15 @@ void FillAround(SDL_Surface* AScreen, const SDL_Rect& APicture, Uint32 AColor) {
   if (n > 0) sdl::SDL_UpdateRects(AScreen, n, filled);
 }
 
+// Black on the surface around AKept (an empty rectangle: the whole surface), which becomes the place of
+// the last picture; the whole redraw is done.
+void BlackenAround(TVideoState* is, const SDL_Rect& AKept) {
+  SDL_Surface* screen = is->Owner->Fscreen;
+  FillAround(screen, AKept, sdl::SDL_MapRGB(screen->format, 0, 0, 0));
+  is->picture_rect = AKept;
+  is->redraw_whole = false;
+}
+
 }  // namespace
 
 void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], const AVSubtitleRect* ARect,
@@ -129,7 +138,10 @@ void DisplayPicture(TVideoState* is) {
     overlay = vp.Overlay;
     width = vp.Width, height = vp.Height, pts = vp.PTS, sar = vp.SampleAspect;
   }
-  if (overlay == nullptr) return;
+  if (overlay == nullptr) {
+    if (is->redraw_whole) BlackenAround(is, SDL_Rect{0, 0, 0, 0});  // no picture yet: all black
+    return;
+  }
   BlendDueSubtitle(is, overlay, pts);
   const double aspect = DisplayAspect(is, width, height, sar);
   // In double, limited to the surface before any conversion to int: any aspect gives a valid rectangle.
@@ -150,13 +162,9 @@ void DisplayPicture(TVideoState* is) {
   sdl::SDL_DisplayYUVOverlay(overlay, &rect);
   // Black around the picture: on a whole redraw (the window may hold anything there) and when the
   // picture moved or changed its shape (the old one's edges would stay).
-  SDL_Surface* screen = is->Owner->Fscreen;
   const SDL_Rect& last = is->picture_rect;
-  if (is->redraw_whole || rect.x != last.x || rect.y != last.y || rect.w != last.w || rect.h != last.h) {
-    FillAround(screen, rect, sdl::SDL_MapRGB(screen->format, 0, 0, 0));
-    is->picture_rect = rect;
-    is->redraw_whole = false;
-  }
+  if (is->redraw_whole || rect.x != last.x || rect.y != last.y || rect.w != last.w || rect.h != last.h)
+    BlackenAround(is, rect);
 }
 
 // In-place radix-2 transform of a block whose size is a power of two (no scaling).
@@ -362,12 +370,8 @@ void DisplayVideo(TVideoState* is) {
   if (player->Fscreen == nullptr) OpenVideoSurface(is, false);
   if (player->Fscreen == nullptr) return;
   if (is->audio_st != nullptr && is->show_audio != 0) {
-    if (is->redraw_whole) {
-      // The audio display draws its own area only (the spectrum a column at a time).
-      SDL_Surface* screen = player->Fscreen;
-      FillAround(screen, SDL_Rect{0, 0, 0, 0}, sdl::SDL_MapRGB(screen->format, 0, 0, 0));
-      is->redraw_whole = false;
-    }
+    // The audio display draws its own area only (the spectrum a column at a time).
+    if (is->redraw_whole) BlackenAround(is, SDL_Rect{0, 0, 0, 0});
     DisplayAudio(is);
   } else if (is->video_st != nullptr) {
     DisplayPicture(is);
