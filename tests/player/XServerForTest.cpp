@@ -11,6 +11,11 @@
 #include <chrono>
 #include <thread>
 
+// SDL 1.2's X11 driver makes a graphics context at each video mode in a foreign window and never frees
+// it: not ours to mend, and it would fail every leak check of the tests that draw into a real window.
+// The fast unwinder stops inside libX11, hence the function's name (our own code frees its contexts).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL-1.2.so\nleak:XCreateGC\n"; }
+
 namespace player_test {
 
 namespace {
