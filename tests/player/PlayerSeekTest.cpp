@@ -37,6 +37,13 @@ int ShownFrameNumber(TCustomPlayer& APlayer, std::int64_t& APTS) {
 class PlayerSeekTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(LoadPlayerLibraries()); }
+  // Opens AFile playing and waits until 0.3 s have played.
+  static ::testing::AssertionResult OpenPlaying(TCustomPlayer& APlayer, const std::string& AFile) {
+    if (!APlayer.Open(AFile, 0, false)) return ::testing::AssertionFailure() << "open failed: " << APlayer.LastErrMsg();
+    if (!WaitUntil([&] { return APlayer.CurrentPTS() > 300000; }, 10000ms))
+      return ::testing::AssertionFailure() << "does not play";
+    return ::testing::AssertionSuccess();
+  }
   TempDir FDir;
 };
 
@@ -51,8 +58,7 @@ TEST_F(PlayerSeekTest, H264InMpegTsPlaysOnAfterASeek) {
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 300000; }, 10000ms));
+  ASSERT_TRUE(OpenPlaying(player, file));
   player.Seek(std::int64_t(1200000), TSeekFlags{}, true);
   ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
   // Pictures of the new position come and move on.
@@ -90,8 +96,7 @@ TEST_F(PlayerSeekTest, H264InMpegTsWithLongKeyFrameDistanceLandsOnTheKeyFrameBef
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 300000; }, 10000ms));
+  ASSERT_TRUE(OpenPlaying(player, file));
   // While playing, past the last key frame: the pictures go on to the end.
   player.Seek(std::int64_t(2400000), TSeekFlags{}, true);
   ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
@@ -135,8 +140,7 @@ TEST_F(PlayerSeekTest, SoundAndPicturesAgreeRightAfterASeek) {
     std::string file = testing_support::MakeClipOrFail(FDir, c.Name, c.Spec);
     ASSERT_FALSE(file.empty());
     TFFPlayer player;
-    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 300000; }, 10000ms)) << c.Name;
+    ASSERT_TRUE(OpenPlaying(player, file)) << c.Name;
     player.Seek(std::int64_t(1800000), TSeekFlags{}, true);
     TVideoState* is = player.VideoState();
     ASSERT_NE(is, nullptr);
