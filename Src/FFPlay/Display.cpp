@@ -17,6 +17,36 @@ void FillRect(SDL_Surface* AScreen, int AX, int AY, int AW, int AH, Uint32 AColo
   sdl::SDL_FillRect(AScreen, &rect, AColor);
 }
 
+// Fills the surface outside APicture with AColor and brings those strips to the screen.
+void FillAround(SDL_Surface* AScreen, const SDL_Rect& APicture, Uint32 AColor) {
+  const int sw = AScreen->w, sh = AScreen->h;
+  const int x0 = std::clamp<int>(APicture.x, 0, sw), y0 = std::clamp<int>(APicture.y, 0, sh);
+  const int x1 = std::clamp<int>(APicture.x + APicture.w, x0, sw), y1 = std::clamp<int>(APicture.y + APicture.h, y0, sh);
+  const SDL_Rect strips[4] = {
+      {0, 0, static_cast<Uint16>(sw), static_cast<Uint16>(y0)},                                      // above
+      {0, static_cast<Sint16>(y1), static_cast<Uint16>(sw), static_cast<Uint16>(sh - y1)},           // below
+      {0, static_cast<Sint16>(y0), static_cast<Uint16>(x0), static_cast<Uint16>(y1 - y0)},           // left
+      {static_cast<Sint16>(x1), static_cast<Sint16>(y0), static_cast<Uint16>(sw - x1), static_cast<Uint16>(y1 - y0)}};
+  SDL_Rect filled[4];
+  int n = 0;
+  for (const SDL_Rect& strip : strips) {
+    if (strip.w == 0 || strip.h == 0) continue;
+    filled[n] = strip;
+    sdl::SDL_FillRect(AScreen, &filled[n], AColor);
+    ++n;
+  }
+  if (n > 0) sdl::SDL_UpdateRects(AScreen, n, filled);
+}
+
+// Black on the surface around AKept (an empty rectangle: the whole surface), which becomes the place of
+// the last picture; the whole redraw is done.
+void BlackenAround(TVideoState* is, const SDL_Rect& AKept) {
+  SDL_Surface* screen = is->Owner->Fscreen;
+  FillAround(screen, AKept, sdl::SDL_MapRGB(screen->format, 0, 0, 0));
+  is->picture_rect = AKept;
+  is->redraw_whole = false;
+}
+
 }  // namespace
 
 void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], const AVSubtitleRect* ARect,
@@ -108,7 +138,10 @@ void DisplayPicture(TVideoState* is) {
     overlay = vp.Overlay;
     width = vp.Width, height = vp.Height, pts = vp.PTS, sar = vp.SampleAspect;
   }
-  if (overlay == nullptr) return;
+  if (overlay == nullptr) {
+    if (is->redraw_whole) BlackenAround(is, SDL_Rect{0, 0, 0, 0});  // no picture yet: all black
+    return;
+  }
   BlendDueSubtitle(is, overlay, pts);
   const double aspect = DisplayAspect(is, width, height, sar);
   // In double, limited to the surface before any conversion to int: any aspect gives a valid rectangle.
@@ -127,6 +160,11 @@ void DisplayPicture(TVideoState* is) {
   SDL_Rect rect{static_cast<Sint16>(is->xleft + x), static_cast<Sint16>(is->ytop + y), static_cast<Uint16>(std::max(w, 0)),
                 static_cast<Uint16>(std::max(h, 0))};
   sdl::SDL_DisplayYUVOverlay(overlay, &rect);
+  // Black around the picture: on a whole redraw (the window may hold anything there) and when the
+  // picture moved or changed its shape (the old one's edges would stay).
+  const SDL_Rect& last = is->picture_rect;
+  if (is->redraw_whole || rect.x != last.x || rect.y != last.y || rect.w != last.w || rect.h != last.h)
+    BlackenAround(is, rect);
 }
 
 // In-place radix-2 transform of a block whose size is a power of two (no scaling).
@@ -323,6 +361,7 @@ int OpenVideoSurface(TVideoState* is, bool AForce) {
   if (player->ScreenHandle() == 0) sdl::SDL_WM_SetCaption("FFPlayer", "FFPlayer");
   is->width = player->Fscreen->w;
   is->height = player->Fscreen->h;
+  is->redraw_whole = true;  // a new surface
   return 0;
 }
 
@@ -330,8 +369,18 @@ void DisplayVideo(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   if (player->Fscreen == nullptr) OpenVideoSurface(is, false);
   if (player->Fscreen == nullptr) return;
-  if (is->audio_st != nullptr && is->show_audio != 0)
+  if (is->audio_st != nullptr && is->show_audio != 0) {
+    // The audio display draws its own area only (the spectrum a column at a time).
+    if (is->redraw_whole) BlackenAround(is, SDL_Rect{0, 0, 0, 0});
     DisplayAudio(is);
-  else if (is->video_st != nullptr)
+  } else if (is->video_st != nullptr) {
     DisplayPicture(is);
+  }
+}
+
+void RedrawWholeSurface(TVideoState* is) {
+  is->redraw_whole = true;
+  if (is->paused == 1) RefreshVideo(is, false);  // a picture queued meanwhile (a paused seek) is shown
+  // Nothing drawn yet (the paused refresh waits for a picture's time): the picture on screen again.
+  if (is->redraw_whole) DisplayVideo(is);
 }

@@ -169,6 +169,10 @@ struct TVideoState {
   SDL_cond* pictq_cond = nullptr;
   std::string filename;
   int width = 0, height = 0, xleft = 0, ytop = 0;  // play thread
+  // Play thread: the surface's whole area is to be drawn at the next display (an expose or resize:
+  // the window may hold anyone's pixels), and where the last picture went.
+  bool redraw_whole = true;
+  SDL_Rect picture_rect{0, 0, 0, 0};
   std::int64_t faulty_pts = 0, faulty_dts = 0;
   std::int64_t last_dts_for_fault_detection = 0, last_pts_for_fault_detection = 0;
   // Video filter graph (video thread); the output size is copied for the play thread.
@@ -233,8 +237,11 @@ void RefreshVideo(TVideoState* is, bool AAdvance);
 
 // Display (Display.cpp), play thread.
 int OpenVideoSurface(TVideoState* is, bool AForce);
-// Draws the picture on screen (with the due subtitle) or the audio display.
+// Draws the picture on screen (with the due subtitle) or the audio display. Around the picture the
+// surface is black: it is cleared there when the picture's place changes or redraw_whole is set.
 void DisplayVideo(TVideoState* is);
+// Draws the whole surface again (the expose and resize events): black around the current content.
+void RedrawWholeSurface(TVideoState* is);
 // The head of the picture queue becomes the picture on screen (copied into the shown overlay).
 void ShowQueuedPicture(TVideoState* is);
 // Frees the shown overlay (the close, before SDL goes down).

@@ -118,13 +118,10 @@ void TCustomPlayer::EventLoop() {
         ScreenHeight = event.resize.h;
         is->width = event.resize.w;
         is->height = event.resize.h;
-        if (is->paused == 1) RefreshVideo(is, false);
+        RedrawWholeSurface(is);
         break;
       case SDL_VIDEOEXPOSE:
-        if (is->paused == 1)
-          RefreshVideo(is, false);
-        else
-          DisplayVideo(is);
+        RedrawWholeSurface(is);
         break;
       case FF_ALLOC_EVENT:
         OpenVideoSurface(is, false);

@@ -2,8 +2,11 @@
 // carries out pause changes and seek requests, and detects the end of the input.
 #include <chrono>
 #include <cinttypes>
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
@@ -112,19 +115,144 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   return true;
 }
 
+// Packets read ahead by a seek, owned here until they are queued.
+class TReadAhead {
+public:
+  TReadAhead() = default;
+  TReadAhead(const TReadAhead&) = delete;
+  TReadAhead& operator=(const TReadAhead&) = delete;
+  ~TReadAhead() { Clear(); }
+  void Clear() {
+    for (AVPacket*& p : FPackets) ff::av_packet_free(&p);
+    FPackets.clear();
+  }
+  // Takes over the data of APkt (left blank); false when out of memory.
+  bool Take(AVPacket* APkt) {
+    AVPacket* p = ff::av_packet_alloc();
+    if (p == nullptr) return false;
+    ff::av_packet_move_ref(p, APkt);
+    FPackets.push_back(p);
+    return true;
+  }
+  const std::vector<AVPacket*>& Packets() const { return FPackets; }
+
+private:
+  std::vector<AVPacket*> FPackets;
+};
+
+// Time of a packet's time stamp (pts, else dts) in AV_TIME_BASE units; AV_NOPTS_VALUE when it has none.
+std::int64_t PacketTime(const AVStream* AStream, const AVPacket* APkt, bool APreferPts) {
+  std::int64_t ts = APreferPts && APkt->pts != AV_NOPTS_VALUE ? APkt->pts : APkt->dts;
+  if (ts == AV_NOPTS_VALUE) ts = APkt->pts;
+  return ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ff::av_rescale_q(ts, AStream->time_base, AV_TIME_BASE_Q);
+}
+
+enum class TKeyScan { Found, NotFound, Failed };
+
+// Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
+// video key frame at or before ATarget on (earlier packets are dropped).
+TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
+  constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
+  AVFormatContext* ic = is->ic;
+  const AVStream* video = ic->streams[is->video_stream];
+  AVPacket* pkt = ff::av_packet_alloc();
+  if (pkt == nullptr) return TKeyScan::Failed;
+  AKept.Clear();
+  bool found = false;
+  TKeyScan result = TKeyScan::NotFound;
+  for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
+    is->Reading = 1;
+    const int ret = ff::av_read_frame(ic, pkt);
+    is->Reading = 0;
+    if (ret < 0) break;  // the end: what was found stands
+    if (pkt->stream_index == is->video_stream) {
+      const std::int64_t time = PacketTime(video, pkt, true);
+      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
+        AKept.Clear();  // a later key frame nearer the target
+        found = true;
+      } else {
+        const std::int64_t decoded = PacketTime(video, pkt, false);
+        if (decoded != AV_NOPTS_VALUE && decoded > ATarget) {
+          if (found && !AKept.Take(pkt)) result = TKeyScan::Failed;
+          ff::av_packet_unref(pkt);
+          break;
+        }
+      }
+    }
+    if (found && !AKept.Take(pkt)) {
+      result = TKeyScan::Failed;
+      break;
+    }
+    ff::av_packet_unref(pkt);
+  }
+  ff::av_packet_free(&pkt);
+  if (result == TKeyScan::Failed || is->abort_request != 0) return TKeyScan::Failed;
+  return found ? TKeyScan::Found : TKeyScan::NotFound;
+}
+
+// Inputs without an index of key frames (transport and program streams: the demuxer searches their
+// time stamps) land a seek on any picture, and decoders such as H.264 show nothing before the next
+// key frame, which may come only after the end of the file. From where the seek landed, this steps
+// back (1, 2, 4... s before ATarget, at most to the start) until the video's key frame at or before
+// the target is found, and keeps the packets from it on in AKept. False when none was found: ASeekAgain
+// (the caller's own seek) puts the input back where it landed first, AKept is empty.
+bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain) {
+  constexpr int kMaxSteps = 13;  // back to more than two hours before the target
+  AVFormatContext* ic = is->ic;
+  const std::int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
+  std::int64_t back = AV_TIME_BASE;
+  bool fromTheStart = false;
+  for (int step = 0; step <= kMaxSteps; ++step) {
+    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept);
+    if (scan == TKeyScan::Found) return true;
+    if (scan == TKeyScan::Failed || fromTheStart) break;
+    // The search lands by decoding time, which lies before the start time for the first pictures of
+    // a stream with B-frames: the start itself is byte 0.
+    const std::int64_t from = ATarget - back;
+    back *= 2;
+    fromTheStart = from <= start;
+    const int r = fromTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE)
+                               : ff::avformat_seek_file(ic, -1, INT64_MIN, from, from, 0);
+    if (r < 0) break;
+  }
+  AKept.Clear();
+  if (is->abort_request == 0) ASeekAgain();
+  return false;
+}
+
+// Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets
+// are left to the caller.
+void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
+  if (APkt->stream_index == is->audio_stream)
+    PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
+  else if (APkt->stream_index == is->video_stream)
+    PacketQueuePut(is->videoq, APkt, &player->Fflush_pkt);
+  else if (APkt->stream_index == is->subtitle_stream)
+    PacketQueuePut(is->subtitleq, APkt, &player->Fflush_pkt);
+}
+
 void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   AVFormatContext* ic = is->ic;
   std::int64_t target = is->seek_pos;
   if (is->seek_from_read_pos && ic->pb != nullptr) target += ff::avio_seek(ic->pb, 0, SEEK_CUR);  // the logical position
   std::int64_t min = is->seek_rel > 0 ? target - is->seek_rel + 2 : INT64_MIN;
   std::int64_t max = is->seek_rel < 0 ? target - is->seek_rel - 2 : INT64_MAX;
-  int ret = ff::avformat_seek_file(ic, -1, min, target, max, is->seek_flags);
-  if (ret < 0) ret = ff::av_seek_frame(ic, -1, target, is->seek_flags);
-  if (ret < 0) ret = ff::av_seek_frame(ic, -1, target, is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
+  auto seek = [&] {
+    int r = ff::avformat_seek_file(ic, -1, min, target, max, is->seek_flags);
+    if (r < 0) r = ff::av_seek_frame(ic, -1, target, is->seek_flags);
+    if (r < 0) r = ff::av_seek_frame(ic, -1, target, is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
+    return r;
+  };
+  int ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
-  } else {
+  }
+  TReadAhead readAhead;
+  if (ret >= 0 && is->video_stream >= 0 && (ic->iformat->flags & AVFMT_TS_DISCONT) != 0 &&
+      (is->seek_flags & (AVSEEK_FLAG_BYTE | AVSEEK_FLAG_ANY)) == 0)
+    LandOnKeyFrame(is, target, readAhead, seek);
+  if (ret >= 0) {
     is->audio_skip_until = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0 ? std::numeric_limits<double>::quiet_NaN()
                                                                    : static_cast<double>(target) / 1000000.0;
     if (is->audio_stream >= 0) {
@@ -141,6 +269,7 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
       PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
       player->FPictEvent.Reset();
     }
+    for (AVPacket* p : readAhead.Packets()) QueuePacket(is, player, p);
   }
   is->ErrorEOF = 0;
   is->ReachEOF = 0;
@@ -231,12 +360,7 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       SleepMs(100);
       continue;
     }
-    if (pkt->stream_index == is->audio_stream)
-      PacketQueuePut(is->audioq, pkt, &player->Fflush_pkt);
-    else if (pkt->stream_index == is->video_stream)
-      PacketQueuePut(is->videoq, pkt, &player->Fflush_pkt);
-    else if (pkt->stream_index == is->subtitle_stream)
-      PacketQueuePut(is->subtitleq, pkt, &player->Fflush_pkt);
+    QueuePacket(is, player, pkt);
     ff::av_packet_unref(pkt);
   }
   ff::av_packet_free(&pkt);

@@ -37,6 +37,13 @@ int ShownFrameNumber(TCustomPlayer& APlayer, std::int64_t& APTS) {
 class PlayerSeekTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(LoadPlayerLibraries()); }
+  // Opens AFile playing and waits until 0.3 s have played.
+  static ::testing::AssertionResult OpenPlaying(TCustomPlayer& APlayer, const std::string& AFile) {
+    if (!APlayer.Open(AFile, 0, false)) return ::testing::AssertionFailure() << "open failed: " << APlayer.LastErrMsg();
+    if (!WaitUntil([&] { return APlayer.CurrentPTS() > 300000; }, 10000ms))
+      return ::testing::AssertionFailure() << "does not play";
+    return ::testing::AssertionSuccess();
+  }
   TempDir FDir;
 };
 
@@ -51,8 +58,7 @@ TEST_F(PlayerSeekTest, H264InMpegTsPlaysOnAfterASeek) {
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 300000; }, 10000ms));
+  ASSERT_TRUE(OpenPlaying(player, file));
   player.Seek(std::int64_t(1200000), TSeekFlags{}, true);
   ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
   // Pictures of the new position come and move on.
@@ -76,6 +82,52 @@ TEST_F(PlayerSeekTest, H264InMpegTsPlaysOnAfterASeek) {
   player.Stop(true);
 }
 
+// A transport stream as broadcast and recorders write it: H.264 with B-frames, a key frame only every
+// 2 s (the last one 1 s before the end), a start time of 1.4 s. Its seeks land on any picture, and the
+// decoder shows nothing before the next key frame. A seek lands on the key frame at or before the
+// target: pictures come for every target, also one past the last key frame and the rewind to 0.
+TEST_F(PlayerSeekTest, H264InMpegTsWithLongKeyFrameDistanceLandsOnTheKeyFrameBeforeTheTarget) {
+  auto spec = NumberedClip("mpegts", "libx264", "mp2", 48000);
+  spec.Video.GopSize = 50;
+  spec.Video.MaxBFrames = 2;
+  spec.StartOffset = 1.4;
+  std::string file = testing_support::MakeClipOrFail(FDir, "broadcast.ts", spec);
+  ASSERT_FALSE(file.empty());
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(OpenPlaying(player, file));
+  // While playing, past the last key frame: the pictures go on to the end.
+  player.Seek(std::int64_t(2400000), TSeekFlags{}, true);
+  ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
+  Serve(300ms);
+  std::int64_t pts = -1;
+  int number = ShownFrameNumber(player, pts);
+  EXPECT_GE(number, 72) << "the picture froze; pts " << pts;
+  EXPECT_LE(player.CurrentPTS(), events.Duration);
+
+  // While paused: the picture shown is the key frame at or before the target, and the position is its time.
+  player.Pause();
+  struct Case {
+    std::int64_t Target;
+    int KeyFrame;
+  };
+  for (const Case& c : {Case{1200000, 0}, Case{2400000, 50}, Case{0, 0}, Case{2000000, 50}, Case{600000, 0}}) {
+    player.Seek(c.Target, TSeekFlags{}, true);
+    ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms)) << "no picture after a seek to " << c.Target;
+    Serve(200ms);
+    number = ShownFrameNumber(player, pts);
+    EXPECT_EQ(number, c.KeyFrame) << "target " << c.Target << ", pts " << pts;
+    EXPECT_NEAR(static_cast<double>(pts), c.KeyFrame * kFrameUs, 1000.0) << c.Target;
+    EXPECT_NEAR(static_cast<double>(player.CurrentPTS()), c.KeyFrame * kFrameUs, 1000.0) << c.Target;
+  }
+  // And playing on from there, a step pauses again on the next picture.
+  player.StepToNextFrame();
+  EXPECT_TRUE(WaitUntil([&] { return player.Paused() && ShownFrameNumber(player, pts) == 1; }, 10000ms))
+      << ShownFrameNumber(player, pts);
+  player.Stop(true);
+}
+
 // The demuxers of these containers land on sound that starts well before the pictures of the new
 // position; the pictures must not wait for that sound (they ran at half speed until it had played).
 TEST_F(PlayerSeekTest, SoundAndPicturesAgreeRightAfterASeek) {
@@ -88,8 +140,7 @@ TEST_F(PlayerSeekTest, SoundAndPicturesAgreeRightAfterASeek) {
     std::string file = testing_support::MakeClipOrFail(FDir, c.Name, c.Spec);
     ASSERT_FALSE(file.empty());
     TFFPlayer player;
-    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 300000; }, 10000ms)) << c.Name;
+    ASSERT_TRUE(OpenPlaying(player, file)) << c.Name;
     player.Seek(std::int64_t(1800000), TSeekFlags{}, true);
     TVideoState* is = player.VideoState();
     ASSERT_NE(is, nullptr);

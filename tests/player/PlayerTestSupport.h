@@ -125,9 +125,11 @@ struct EventRecorder {
   }
 };
 
-// Opens AFile paused and waits until the player reports the pause (its first pictures are queued).
-inline ::testing::AssertionResult OpenPausedAndWait(TCustomPlayer& APlayer, EventRecorder& AEvents, const std::string& AFile) {
-  if (!APlayer.Open(AFile, 0, true)) return ::testing::AssertionFailure() << "open failed: " << APlayer.LastErrMsg();
+// Opens AFile paused (in AWindow, 0: SDL's own) and waits until the player reports the pause (its first
+// pictures are queued).
+inline ::testing::AssertionResult OpenPausedAndWait(TCustomPlayer& APlayer, EventRecorder& AEvents, const std::string& AFile,
+                                                    std::uintptr_t AWindow = 0) {
+  if (!APlayer.Open(AFile, AWindow, true)) return ::testing::AssertionFailure() << "open failed: " << APlayer.LastErrMsg();
   if (!WaitUntil([&] { return AEvents.HasState(psPause); }, std::chrono::milliseconds(10000)))
     return ::testing::AssertionFailure() << "no psPause";
   return ::testing::AssertionSuccess();

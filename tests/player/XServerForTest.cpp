@@ -2,6 +2,7 @@
 #include "tests/player/XServerForTest.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,11 @@
 
 #include <chrono>
 #include <thread>
+
+// SDL 1.2's X11 driver makes a graphics context at each video mode in a foreign window and never frees
+// it: not ours to mend, and it would fail every leak check of the tests that draw into a real window.
+// The fast unwinder stops inside libX11, hence the function's name (our own code frees its contexts).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL-1.2.so\nleak:XCreateGC\n"; }
 
 namespace player_test {
 
@@ -67,6 +73,36 @@ std::uintptr_t TestXServer::CreateWindow(int AWidth, int AHeight) {
   XMapWindow(display, window);
   XSync(display, False);
   return static_cast<std::uintptr_t>(window);
+}
+
+void TestXServer::FillWindow(std::uintptr_t AWindow, unsigned long APixel) {
+  auto* display = static_cast<Display*>(FDisplay);
+  if (display == nullptr) return;
+  GC gc = XCreateGC(display, static_cast<Window>(AWindow), 0, nullptr);
+  XSetForeground(display, gc, APixel);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, static_cast<Window>(AWindow), &attributes);
+  XFillRectangle(display, static_cast<Window>(AWindow), gc, 0, 0, static_cast<unsigned>(attributes.width),
+                 static_cast<unsigned>(attributes.height));
+  XFreeGC(display, gc);
+  XSync(display, False);
+}
+
+void TestXServer::ResizeWindow(std::uintptr_t AWindow, int AWidth, int AHeight) {
+  auto* display = static_cast<Display*>(FDisplay);
+  if (display == nullptr) return;
+  XResizeWindow(display, static_cast<Window>(AWindow), static_cast<unsigned>(AWidth), static_cast<unsigned>(AHeight));
+  XSync(display, False);
+}
+
+unsigned long TestXServer::Pixel(std::uintptr_t AWindow, int AX, int AY) {
+  auto* display = static_cast<Display*>(FDisplay);
+  if (display == nullptr) return 0;
+  XImage* image = XGetImage(display, static_cast<Window>(AWindow), AX, AY, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel & 0xffffff;
 }
 
 TestXServer::~TestXServer() {

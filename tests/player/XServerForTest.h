@@ -19,6 +19,11 @@ public:
   std::string DisplayName() const { return FDisplayName; }
   // A mapped top-level window of that size; 0 on failure.
   std::uintptr_t CreateWindow(int AWidth, int AHeight);
+  // Paints the whole window with a pixel value (0xRRGGBB on the 24-bit screen), as a foreign drawing would.
+  void FillWindow(std::uintptr_t AWindow, unsigned long APixel);
+  void ResizeWindow(std::uintptr_t AWindow, int AWidth, int AHeight);
+  // The pixel value at AX, AY of the window as the server holds it.
+  unsigned long Pixel(std::uintptr_t AWindow, int AX, int AY);
   std::string Error;
 
 private:
