@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,32 @@ QString Q(const std::string& AText) { return QString::fromStdString(AText); }
 std::string S(const QString& AText) { return AText.toStdString(); }
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// A dialog on the heap, parented to the active window. That window may be destroyed while the dialog
+// runs (a live preview window freed when its conversion ends), and takes the dialog with it: the holder
+// then neither reads nor deletes it again. Main thread only.
+template <typename TDialog>
+class TModalDialog {
+public:
+  template <typename... TArgs>
+  explicit TModalDialog(TArgs&&... AArgs) : FDialog(new TDialog(DialogParent(), std::forward<TArgs>(AArgs)...)) {}
+  ~TModalDialog() { delete FDialog.data(); }
+  TModalDialog(const TModalDialog&) = delete;
+  TModalDialog& operator=(const TModalDialog&) = delete;
+
+  TDialog* operator->() const { return FDialog.data(); }
+  TDialog& operator*() const { return *FDialog; }
+  // Runs the dialog; AResult is its result, or QDialog::Rejected when it went with its parent. True
+  // when the dialog still exists afterwards (only then may its contents be read).
+  bool Exec(int& AResult) {
+    AResult = FDialog->exec();
+    if (FDialog.isNull()) AResult = QDialog::Rejected;
+    return !FDialog.isNull();
+  }
+
+private:
+  QPointer<TDialog> FDialog;
+};
 
 // The folder a file dialog opens in: the given one when it exists, else the home folder.
 QString StartFolder(const std::string& AFolder, const std::string& AFileName) {
@@ -89,85 +116,90 @@ QStringList QtNameFilters(const std::vector<TFileFilter>& AFilters) {
 }
 
 std::optional<TOpenFilesAnswer> TQtDialogService::OpenFiles(const TOpenFilesRequest& ARequest) {
-  TFileDialog dialog(DialogParent(), Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(ARequest.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  TModalDialog<TFileDialog> dialog(Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(ARequest.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   QStringList filters = QtNameFilters(ARequest.Filters);
   if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
+    dialog->setNameFilters(filters);
     int index = ARequest.FilterIndex >= 1 && ARequest.FilterIndex <= filters.size() ? ARequest.FilterIndex : 1;
-    dialog.selectNameFilter(filters[index - 1]);
+    dialog->selectNameFilter(filters[index - 1]);
   }
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  int result = QDialog::Rejected;
+  if (!dialog.Exec(result) || result != QDialog::Accepted) return std::nullopt;
   TOpenFilesAnswer answer;
-  for (const QString& file : dialog.selectedFiles()) answer.Files.push_back(S(file));
+  for (const QString& file : dialog->selectedFiles()) answer.Files.push_back(S(file));
   if (answer.Files.empty()) return std::nullopt;
-  answer.FilterIndex = FilterIndexOf(filters, dialog.selectedNameFilter());
+  answer.FilterIndex = FilterIndexOf(filters, dialog->selectedNameFilter());
   return answer;
 }
 
 std::optional<std::string> TQtDialogService::SelectFolder(const TSelectFolderRequest& ARequest) {
-  QFileDialog dialog(DialogParent(), Q(ARequest.Title), StartFolder(ARequest.Folder, {}));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return S(QDir::cleanPath(dialog.selectedFiles().first()));
+  TModalDialog<QFileDialog> dialog(Q(ARequest.Title), StartFolder(ARequest.Folder, {}));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  int result = QDialog::Rejected;
+  if (!dialog.Exec(result) || result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return S(QDir::cleanPath(dialog->selectedFiles().first()));
 }
 
 std::optional<TSavePictureAnswer> TQtDialogService::SavePicture(const TSavePictureRequest& ARequest) {
-  TFileDialog dialog(DialogParent(), Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.PathMustExist = ARequest.PathMustExist;
-  dialog.setSizeGripEnabled(ARequest.Resizable);
-  if (!ARequest.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!ARequest.DefaultExt.empty()) dialog.setDefaultSuffix(Q(ARequest.DefaultExt));
+  TModalDialog<TFileDialog> dialog(Q(ARequest.Title), StartFolder(ARequest.InitialDir, ARequest.FileName));
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->PathMustExist = ARequest.PathMustExist;
+  dialog->setSizeGripEnabled(ARequest.Resizable);
+  if (!ARequest.OverwritePrompt) dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  if (!ARequest.DefaultExt.empty()) dialog->setDefaultSuffix(Q(ARequest.DefaultExt));
   QStringList filters = QtNameFilters(ARequest.Filters);
   if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
+    dialog->setNameFilters(filters);
     int index = ARequest.FilterIndex >= 1 && ARequest.FilterIndex <= filters.size() ? ARequest.FilterIndex : 1;
-    dialog.selectNameFilter(filters[index - 1]);
+    dialog->selectNameFilter(filters[index - 1]);
   }
-  if (!ARequest.FileName.empty()) dialog.selectFile(QFileInfo(Q(ARequest.FileName)).fileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return TSavePictureAnswer{S(dialog.selectedFiles().first()), FilterIndexOf(filters, dialog.selectedNameFilter())};
+  if (!ARequest.FileName.empty()) dialog->selectFile(QFileInfo(Q(ARequest.FileName)).fileName());
+  int result = QDialog::Rejected;
+  if (!dialog.Exec(result) || result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return TSavePictureAnswer{S(dialog->selectedFiles().first()), FilterIndexOf(filters, dialog->selectedNameFilter())};
 }
 
 std::optional<int> TQtDialogService::ChooseSkin(const TChooseSkinRequest& ARequest) {
   int before = FHost.CurrentSkin();
-  QDialog dialog(DialogParent());
-  dialog.setWindowTitle(Q(ARequest.Title));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* list = new QListWidget(&dialog);
+  TModalDialog<QDialog> dialog;
+  dialog->setWindowTitle(Q(ARequest.Title));
+  auto* layout = new QVBoxLayout(&*dialog);
+  auto* list = new QListWidget(&*dialog);
   for (const std::string& name : ARequest.SkinNames) list->addItem(Q(name));
   list->setCurrentRow(ARequest.Current);
   layout->addWidget(list);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &*dialog);
   Localise(buttons);
   layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, [this](int ARow) { FHost.ApplySkin(ARow); });
-  dialog.resize(280, 320);
-  bool accepted = dialog.exec() == QDialog::Accepted && list->currentRow() >= 0;
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &*dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &*dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &*dialog, &QDialog::accept);
+  QObject::connect(list, &QListWidget::currentRowChanged, &*dialog, [this](int ARow) { FHost.ApplySkin(ARow); });
+  dialog->resize(280, 320);
+  int result = QDialog::Rejected;
+  const bool alive = dialog.Exec(result);
+  const int chosen = alive ? list->currentRow() : -1;
   // The chosen skin takes effect through the skin data; until then the skin before stays.
   FHost.ApplySkin(before);
-  if (!accepted) return std::nullopt;
-  return list->currentRow();
+  if (result != QDialog::Accepted || chosen < 0) return std::nullopt;
+  return chosen;
 }
 
 TModalResult TQtDialogService::MessageBox(const TMessageRequest& ARequest) {
-  QMessageBox box(DialogParent());
-  box.setWindowTitle(Q(ARequest.Caption));
-  box.setText(Q(ARequest.Text));
+  TModalDialog<QMessageBox> box;
+  box->setWindowTitle(Q(ARequest.Caption));
+  box->setText(Q(ARequest.Text));
   switch (ARequest.Icon) {
-    case TMsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case TMsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case TMsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case TMsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case TMsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case TMsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case TMsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case TMsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case TMsgIcon::Question: box->setIcon(QMessageBox::Question); break;
   }
   struct TButton {
     QMessageBox::StandardButton Button;
@@ -185,10 +217,11 @@ TModalResult TQtDialogService::MessageBox(const TMessageRequest& ARequest) {
   }
   QMessageBox::StandardButtons set;
   for (const TButton& button : buttons) set |= button.Button;
-  box.setStandardButtons(set);
-  for (const TButton& button : buttons) box.button(button.Button)->setText(button.Text);
-  box.setDefaultButton(buttons.front().Button);
-  int pressed = box.exec();
+  box->setStandardButtons(set);
+  for (const TButton& button : buttons) box->button(button.Button)->setText(button.Text);
+  box->setDefaultButton(buttons.front().Button);
+  int pressed = QDialog::Rejected;
+  if (!box.Exec(pressed)) return DefaultMessageResult(ARequest.Buttons);  // went with its window
   for (const TButton& button : buttons)
     if (pressed == button.Button) return button.Result;
   return DefaultMessageResult(ARequest.Buttons);

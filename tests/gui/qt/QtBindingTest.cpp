@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -701,6 +702,47 @@ TEST_F(QtBindingTest, PictureSaveDialogKeepsItsOptions) {
   EXPECT_TRUE(confirms);
   EXPECT_TRUE(warned);
   EXPECT_TRUE(stayed);
+}
+
+// A dialog is parented to the active window; when that window is destroyed while the dialog runs (a
+// live preview window freed as its conversion ends), the dialog goes with it and the service answers as
+// if it had been closed, without touching it again.
+TEST_F(QtBindingTest, DialogsWhoseWindowIsDestroyedWhileTheyRunAnswerClosed) {
+  for (const char* kind : {"QMessageBox", "QFileDialog"}) {
+    QPointer<QWidget> window(new QWidget);
+    window->setWindowTitle("preview");
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_EQ(QApplication::activeWindow(), window.data());
+    // Deletes the window once a dialog of its own is on screen; closes a dialog left after 10 s.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (window && top->inherits(kind) && top->isVisible() && top->parentWidget() == window) {
+          poll.stop();
+          delete window.data();
+          return;
+        }
+    });
+    poll.start();
+    QTimer::singleShot(10000, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    if (std::string(kind) == "QMessageBox") {
+      TMessageRequest request;
+      request.Caption = "提示";
+      request.Text = "转换失败";
+      request.Buttons = TMsgButtons::OkCancel;
+      EXPECT_EQ(FHost->Dialogs().MessageBox(request), DefaultMessageResult(TMsgButtons::OkCancel));
+    } else {
+      TOpenFilesRequest request;
+      request.Title = "打开文件";
+      EXPECT_FALSE(FHost->Dialogs().OpenFiles(request).has_value());
+    }
+    EXPECT_TRUE(window.isNull()) << kind;
+    delete window.data();
+  }
 }
 
 }  // namespace
