@@ -35,15 +35,7 @@ protected:
   }
   // The category whose first format is preset 100 (AVI: mpeg4 tagged XVID at 816000 bit/s, mp3), chosen
   // as the category menu does it.
-  void ChooseAviPreset() {
-    for (int m = 0; m < Main().bsSkinImagesMenu1.Count(); ++m)
-      if (catalogue::PresetCodeOfMenu(m, 0) == 100) {
-        Main().bsSkinImagesMenu1.SetItemIndex(m);
-        Main().Button30.Click();
-        break;
-      }
-    ASSERT_EQ(Main().ChosenPresetCode(), 100);
-  }
+  void ChooseAviPreset() { ChooseFirstFormatPreset(Main(), 100); }
   std::string Junk(const std::string& AName) {
     std::ofstream(Media.File(AName)) << "this is no media file";
     return Media.File(AName);

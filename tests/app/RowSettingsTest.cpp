@@ -3,8 +3,6 @@
 // whose combo the user changed keeps its own value through later adds and selections; a format chosen
 // anew for a selected row converts with the combos' items of that format. Read from the slot records
 // that Start builds the tasks from (the records the converter's tasks are given).
-#include <algorithm>
-
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
 #include "catalogue/FormatCatalogue.h"
@@ -71,14 +69,6 @@ protected:
     fields.Aspect = catalogue::AspectOfText(text(TParamCombo::Aspect)).value_or("?");
     return fields;
   }
-  void Pick(TParamCombo ACombo, const std::string& AText) {
-    TComboBox& combo = Main().ParamCombo(ACombo);
-    const std::vector<std::string>& items = combo.Items();
-    const auto item = std::find(items.begin(), items.end(), AText);
-    ASSERT_NE(item, items.end()) << AText;
-    ASSERT_NE(item - items.begin(), combo.ItemIndex()) << AText << " is shown already";
-    combo.UserSelect(static_cast<int>(item - items.begin()));
-  }
 
   testing_support::TempDir Media{"tarsimo-rows"};
   std::string Clip;
@@ -123,7 +113,7 @@ TEST_F(RowSettingsTest, ARowWhoseComboWasChangedKeepsItsOwnValue) {
   const std::vector<std::string>& items = bitrate.Items();
   ASSERT_GT(items.size(), 1u);
   const std::string picked = items[bitrate.ItemIndex() == 0 ? 1 : 0];
-  ASSERT_NO_FATAL_FAILURE(Pick(TParamCombo::VideoBitrate, picked));
+  ASSERT_NO_FATAL_FAILURE(PickParamItem(Main(), TParamCombo::VideoBitrate, picked));
   TComboFields changed = shown;
   changed.VideoBitrate = catalogue::VideoBitrateOfText(picked);
 
@@ -151,13 +141,7 @@ TEST_F(RowSettingsTest, AFormatChosenForTheSelectedRowConvertsAsItsCombosShow) {
   Dialogs.AnswerOpenFiles({Clip});
   Main().btnAdd.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
-  for (int m = 0; m < Main().bsSkinImagesMenu1.Count(); ++m)
-    if (catalogue::PresetCodeOfMenu(m, 0) == 100) {
-      Main().bsSkinImagesMenu1.SetItemIndex(m);
-      Main().Button30.Click();
-      break;
-    }
-  ASSERT_EQ(Main().ChosenPresetCode(), 100);
+  ASSERT_NO_FATAL_FAILURE(ChooseFirstFormatPreset(Main(), 100));
   const TComboFields shown = ShownFields();
   ASSERT_NO_FATAL_FAILURE(BuildTasks());
   EXPECT_EQ(TaskFields(0), shown);
