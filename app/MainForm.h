@@ -397,8 +397,11 @@ public:
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
-  // Reads one parameter combo into the current output settings; returns the value's row text.
+  // Reads one parameter combo into ASettings (the current output settings unless given); returns the
+  // value's row text.
   std::string ApplyParamCombo(catalogue::TParamCombo ACombo, catalogue::TAutoSampleRate AAuto);
+  std::string ApplyParamCombo(catalogue::TParamCombo ACombo, catalogue::TAutoSampleRate AAuto,
+                              TCurrentOutputSettings& ASettings);
 
 public:
   // ---- earlier catalogue: the dormant 17-category catalogue --------------------------------------------

@@ -7,7 +7,7 @@
 //             handler, which with a row selected writes the combo's position and value into the row;
 //   then, with a row selected only:
 //   Button32  writes the preset's defaults into the current output settings and the row's sub-items
-//             10 to 23;
+//             10 to 23, the row's sub-items 15 to 20 with the values the six combos show;
 //   Button13  reads the six combos into the current output settings;
 //   the row's output name takes the format's extension (under the collision rule) and its selection
 //   code is rewritten.
@@ -123,7 +123,19 @@ void TForm1::Button32Click(TObject*) {
     VideoSettings.Video_OutPutFileName = catalogue::JoinOutputPath(folder, "");
 
   if (TListItem* row = lvFiles.Selected()) {
-    const std::array<std::string, 14> texts = catalogue::RowSettingsTexts(VideoSettings);
+    std::array<std::string, 14> texts = catalogue::RowSettingsTexts(VideoSettings);
+    // The six combos show the row's choices (in a format change the new preset's default items), and
+    // the row converts with what they show, whichever row is selected: a default item's value can differ
+    // from the preset's own value of the field (preset 100 keeps 816000 bit/s while its video bitrate
+    // combo shows "900 kbps"). A disc preset's default item still stands for the target. Read on a copy:
+    // the current output settings take the combos in Button13.
+    if (catalogue::FindPresetChoices(code)) {
+      TCurrentOutputSettings shown = VideoSettings;
+      for (TParamCombo combo : catalogue::ReadOrder)
+        if (ParamCombo(combo).ItemIndex() >= 0)
+          texts[static_cast<std::size_t>(catalogue::RowSubItemOf(combo) - catalogue::FirstSettingsSubItem)] =
+              ApplyParamCombo(combo, catalogue::TAutoSampleRate::Empty, shown);
+    }
     for (std::size_t i = 0; i < texts.size(); ++i)
       row->SetSubItem(catalogue::FirstSettingsSubItem + static_cast<int>(i), texts[i]);
   }
@@ -159,9 +171,14 @@ void TForm1::Button33Click(TObject*) {
 
 // A disc preset's combo left on its default item keeps the target's value (see ApplyPresetParam).
 std::string TForm1::ApplyParamCombo(TParamCombo ACombo, catalogue::TAutoSampleRate AAuto) {
+  return ApplyParamCombo(ACombo, AAuto, VideoSettings);
+}
+
+std::string TForm1::ApplyParamCombo(TParamCombo ACombo, catalogue::TAutoSampleRate AAuto,
+                                    TCurrentOutputSettings& ASettings) {
   const TComboBox& combo = ParamCombo(ACombo);
   return catalogue::ApplyPresetParam(ChosenPresetCode(), ACombo, combo.ItemIndex(), combo.Text(), AAuto,
-                                     VideoSettings);
+                                     ASettings);
 }
 
 void TForm1::Button13Click(TObject*) {

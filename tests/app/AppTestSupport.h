@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,8 @@
 
 #include "app/ProgramContext.h"
 #include "app/ProgramStart.h"
+#include "catalogue/FormatCatalogue.h"
+#include "catalogue/ParameterChoices.h"
 #include "gui/IniFile.h"
 #include "gui/model/ScriptedDialogService.h"
 #include "tests/support/TestSupport.h"
@@ -55,6 +58,28 @@ public:
   }
   std::vector<std::string> Log;
 };
+
+// Chooses in the category menu the category whose first format is preset ACode, as the menu does it
+// (Button30 fills the format combo and selects format 0).
+inline void ChooseFirstFormatPreset(TForm1& AForm, int ACode) {
+  for (int m = 0; m < AForm.bsSkinImagesMenu1.Count(); ++m)
+    if (catalogue::PresetCodeOfMenu(m, 0) == ACode) {
+      AForm.bsSkinImagesMenu1.SetItemIndex(m);
+      AForm.Button30.Click();
+      break;
+    }
+  ASSERT_EQ(AForm.ChosenPresetCode(), ACode);
+}
+
+// Picks the item AText of a parameter combo as the user does; the combo must not show it already.
+inline void PickParamItem(TForm1& AForm, catalogue::TParamCombo ACombo, const std::string& AText) {
+  gui::TComboBox& combo = AForm.ParamCombo(ACombo);
+  const std::vector<std::string>& items = combo.Items();
+  const auto item = std::find(items.begin(), items.end(), AText);
+  ASSERT_NE(item, items.end()) << AText;
+  ASSERT_NE(item - items.begin(), combo.ItemIndex()) << AText << " is shown already";
+  combo.UserSelect(static_cast<int>(item - items.begin()));
+}
 
 class TAppTest : public ::testing::Test {
 protected:

@@ -170,8 +170,9 @@ TEST_F(CatalogueWindowTest, FormatChangeWithoutASelectedRowTouchesNoRow) {
 }
 
 // With a selected row: the combos whose shown text changes write their positions and values, then the
-// preset's defaults replace sub-items 10 to 23, the combos are read into the current output settings,
-// and the row's output name and selection code follow the format.
+// preset's defaults replace sub-items 10 to 23 with the values the combos show in 15 to 20, the combos
+// are read into the current output settings, and the row's output name and selection code follow the
+// format.
 TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
   TForm1& f = Main();
   Choose(kMenuAvi, 0);  // preset 100
@@ -185,10 +186,11 @@ TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
   EXPECT_EQ(Events, (std::vector<std::string>{"Button33", "size", "videoBitrate", "frameRate", "audioBitrate",
                                               "Button32", "Button13"}));
   EXPECT_EQ(row.SubItem(siParameterIndex), "190613991099");
-  // The preset's defaults, which differ from the combos' default items in places (frame rate 25 and
-  // sample rate 48000 here, while the combos show "29.97" and "44100").
+  // The preset's defaults, but where the combos' default items read otherwise (the preset's own frame
+  // rate 25, 1600 and 256 kbit/s and sample rate 48000) the row takes what the combos show: the row
+  // converts with the shown values, as the rows added with these combos do.
   EXPECT_EQ(RowSettings(row), (std::vector<std::string>{"libx264", "libmp3lame", "2", "", ".avi", "1280*720",
-                                                        "1600000", "25", "256000", "48000", "", "False", "", ""}));
+                                                        "1200000", "29.97", "192000", "44100", "", "False", "", ""}));
   EXPECT_EQ(f.VideoSettings.Video_FrameSize, "1280*720");
   EXPECT_EQ(f.VideoSettings.Video_FrameRate, "29.97");
   EXPECT_EQ(f.VideoSettings.Video_VideoBitrate, 1200000);
@@ -201,7 +203,7 @@ TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
   EXPECT_TRUE(f.lvFiles.Focused());
 
   // A choice of the user, then the same format picked again: the combo returns to its default item
-  // (its handler runs) and the row to the preset's defaults.
+  // (its handler runs) and the row to that item's value.
   f.bsSkinComboBox2.UserSelect(12);
   EXPECT_EQ(row.SubItem(siParameterIndex), "191213991099");
   EXPECT_EQ(row.SubItem(siVideoBitrate), "3500000");
@@ -209,11 +211,11 @@ TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
   f.bsSkinOfficeComboBox1.UserSelect(1);
   EXPECT_EQ(Events, (std::vector<std::string>{"Button33", "videoBitrate", "Button32", "Button13"}));
   EXPECT_EQ(row.SubItem(siParameterIndex), "190613991099");
-  EXPECT_EQ(row.SubItem(siVideoBitrate), "1600000");
+  EXPECT_EQ(row.SubItem(siVideoBitrate), "1200000");
 
-  // Back to preset 100: 816000 in the row while the combo shows "900 kbps".
+  // Back to preset 100: the combo shows "900 kbps" and the row holds it, not the preset's own 816000.
   f.bsSkinOfficeComboBox1.UserSelect(0);
-  EXPECT_EQ(row.SubItem(siVideoBitrate), "816000");
+  EXPECT_EQ(row.SubItem(siVideoBitrate), "900000");
   EXPECT_EQ(f.bsSkinComboBox2.Text(), "900 kbps");
   EXPECT_EQ(f.VideoSettings.Video_VideoBitrate, 900000);
   EXPECT_EQ(row.SubItem(siParameterIndex), "000610990999");
@@ -274,7 +276,9 @@ TEST_F(CatalogueWindowTest, ParameterComboWritesItsPairAndValueIntoTheRow) {
   EXPECT_EQ(f.VideoSettings.Video_FrameSize, "");
 }
 
-// Presets whose defaults carry sentinels or an extension of their own, applied to a selected row.
+// Presets whose defaults carry sentinels or an extension of their own, applied to a selected row. The
+// bitrates are those the combos show: "无视频" (-1000) on the audio presets, whose own video bitrate is
+// unset (-1); the disc preset's default items stand for its target (-1000).
 TEST_F(CatalogueWindowTest, PresetDefaultsInTheSelectedRow) {
   struct Case {
     int Menu, Format;
@@ -283,11 +287,11 @@ TEST_F(CatalogueWindowTest, PresetDefaultsInTheSelectedRow) {
     const char* VideoBitrate, *AudioBitrate, *DisableVideo, *Target, *Norm;
   } cases[] = {
       {kMenuMpeg, 8, "clip.mpg", "", "-1000", "-1000", "False", "dvd", "PAL"},      // 408
-      {kMenuMp3, 0, "clip.mp3", ".mp3", "-1", "128000", "True", "", ""},              // 2600
-      {kMenuHd, 2, "clip.avi", ".mp4", "1600000", "256000", "False", "", ""},         // 1602
+      {kMenuMp3, 0, "clip.mp3", ".mp3", "-1000", "192000", "True", "", ""},          // 2600
+      {kMenuHd, 2, "clip.avi", ".mp4", "1200000", "192000", "False", "", ""},         // 1602
       {kMenuHd, 6, "clip.wmv", ".asf", "1600000", "128000", "False", "", ""},         // 1606
-      {kMenuAudio, 6, "clip.ra", ".rm", "-1", "128000", "True", "", ""},              // 3006
-      {kMenuAudio, 10, "clip.flac", ".flac", "-1", "128000", "True", "", ""},         // 3010
+      {kMenuAudio, 6, "clip.ra", ".rm", "-1000", "112000", "True", "", ""},           // 3006
+      {kMenuAudio, 10, "clip.flac", ".flac", "-1000", "192000", "True", "", ""},      // 3010
       {kMenuMov, 1, "clip.mov", ".mov", "1600000", "128000", "False", "", ""},        // 1101
   };
   TListItem& row = AddRow("/in/clip.mkv", "clip.mkv", true);

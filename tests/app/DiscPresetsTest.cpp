@@ -104,14 +104,7 @@ protected:
     Main().bsSkinOfficeComboBox1.UserSelect(ACode % 100);
     ASSERT_EQ(Main().ChosenPresetCode(), ACode);
   }
-  void Pick(TParamCombo ACombo, const std::string& AText) {
-    TComboBox& combo = Main().ParamCombo(ACombo);
-    const std::vector<std::string>& items = combo.Items();
-    const auto item = std::find(items.begin(), items.end(), AText);
-    ASSERT_NE(item, items.end()) << AText;
-    ASSERT_NE(item - items.begin(), combo.ItemIndex()) << AText << " is the preset's default item";
-    combo.UserSelect(static_cast<int>(item - items.begin()));
-  }
+  void Pick(TParamCombo ACombo, const std::string& AText) { PickParamItem(Main(), ACombo, AText); }
   // The output holds a stream of ATarget's codecs with AWant's properties.
   static void ExpectDiscStream(const std::string& APath, const std::string& ATarget, const TDiscStream& AWant) {
     const testing_support::ProbeResult out = testing_support::ProbeFile(APath);

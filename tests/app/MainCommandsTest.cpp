@@ -35,15 +35,7 @@ protected:
   }
   // The category whose first format is preset 100 (AVI: mpeg4 tagged XVID at 816000 bit/s, mp3), chosen
   // as the category menu does it.
-  void ChooseAviPreset() {
-    for (int m = 0; m < Main().bsSkinImagesMenu1.Count(); ++m)
-      if (catalogue::PresetCodeOfMenu(m, 0) == 100) {
-        Main().bsSkinImagesMenu1.SetItemIndex(m);
-        Main().Button30.Click();
-        break;
-      }
-    ASSERT_EQ(Main().ChosenPresetCode(), 100);
-  }
+  void ChooseAviPreset() { ChooseFirstFormatPreset(Main(), 100); }
   std::string Junk(const std::string& AName) {
     std::ofstream(Media.File(AName)) << "this is no media file";
     return Media.File(AName);
@@ -94,12 +86,12 @@ TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
   EXPECT_EQ(row.SubItem(siTaskNumber), "1");
   EXPECT_EQ(row.SubItem(siSelectionCode), selectionCode);
   EXPECT_EQ(row.SubItem(siParameterIndex).size(), 12u);
-  // The row selection put the preset's defaults into the hidden columns (preset 100: 816000 although
-  // the video bitrate combo shows its default item).
+  // The row selection put the preset's defaults into the hidden columns, with the values the combos
+  // show (preset 100: the video bitrate combo's "900 kbps", not the preset's own 816000).
   EXPECT_EQ(row.SubItem(siVideoCodec), "mpeg4");
   EXPECT_EQ(row.SubItem(siAudioCodec), "libmp3lame");
   EXPECT_EQ(row.SubItem(siVideoTag), "XVID");
-  EXPECT_EQ(row.SubItem(siVideoBitrate), "816000");
+  EXPECT_EQ(row.SubItem(siVideoBitrate), "900000");
   EXPECT_EQ(row.SubItem(siDisableVideo), "False");
 
   EXPECT_EQ(form.lvFiles.ItemIndex(), 0);
@@ -109,7 +101,7 @@ TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
   EXPECT_EQ(form.Slots().State(1), "kong");
   EXPECT_EQ(form.IO1[0].FileName, clip);
   EXPECT_EQ(form.OO1[0].VideoCodec, "mpeg4");
-  EXPECT_EQ(form.OO1[0].VideoBitrate, 900000);  // the add took the combo's item, the row the preset's value
+  EXPECT_EQ(form.OO1[0].VideoBitrate, 900000);  // the add took the combo's item, as the row does
   EXPECT_TRUE(LogHas("***Can do convert."));
   EXPECT_EQ(Groups(), "11111000");
   EXPECT_TRUE(Dialogs.Messages().empty());
