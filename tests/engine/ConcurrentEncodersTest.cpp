@@ -25,8 +25,11 @@ struct EncoderCase {
   const char* Extension;
   const char* FrameSize;  // "" keeps the source's
   // Largest mean absolute luma difference allowed between two outputs. 0 for encoders that give the
-  // same pictures from the same input; libx264 does not repeat itself exactly within one process even
-  // one job after another, so its outputs need only be as close as two sound encodings of one input.
+  // same pictures from the same input. libx264 does not repeat itself exactly within one process even
+  // one job after another: on processors where it takes its AVX-512 routines, its macroblock-tree rate
+  // control reads an entry of a per-frame cost table it has not written, so its output follows whatever
+  // an earlier conversion left in that heap memory (the pictures, options and timestamps it gets are
+  // identical). Its outputs need only be as close as two sound encodings of one input.
   double Tolerance = 0;
 };
 
