@@ -39,6 +39,7 @@
 #include "Src/FFmpeg/StreamRecords.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
 #include "Src/FrameHook/FrameHook.h"
+#include "platform/MainThread.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 
@@ -138,12 +139,9 @@ platform::CriticalSection& PostHookLock();
 // guard never blocks on the lock: until the lock is free it serves the main-thread call queue, which
 // lets the waiting conversion thread finish its step. On other threads it simply locks. Re-entrant,
 // like the lock. Any thread.
-class TPostHookLockGuard {
+class TPostHookLockGuard : public platform::ServingLockGuard {
 public:
-  TPostHookLockGuard();
-  ~TPostHookLockGuard();
-  TPostHookLockGuard(const TPostHookLockGuard&) = delete;
-  TPostHookLockGuard& operator=(const TPostHookLockGuard&) = delete;
+  TPostHookLockGuard() : ServingLockGuard(PostHookLock()) {}
 };
 
 class TCustomFFmpeg {

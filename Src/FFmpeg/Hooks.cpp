@@ -12,14 +12,6 @@
 #include "platform/Exception.h"
 #include "platform/MainThread.h"
 
-// ---- the post-hook lock -----------------------------------------------------------------------------
-
-// The holder may be a conversion thread waiting for the main thread to paint its preview: the main
-// thread serves it while it waits.
-TPostHookLockGuard::TPostHookLockGuard() { platform::LockServingMainThread(PostHookLock()); }
-
-TPostHookLockGuard::~TPostHookLockGuard() { PostHookLock().unlock(); }
-
 // ---- pre-processing -----------------------------------------------------------------------------------
 
 namespace {

@@ -114,6 +114,7 @@ void FitChannelLayout(AVCodecContext* ACtx, const AVCodec* AEncoder) {
     const bool better = n <= channels ? (b > channels || n > b) : (b > channels && n < b);
     if (better) best = p;
   }
+  if (best == nullptr) return;  // an empty list
   AVChannelLayout chosen{};
   if (ff::av_channel_layout_copy(&chosen, best) < 0) return;
   ff::av_channel_layout_uninit(&ACtx->ch_layout);

@@ -7,14 +7,13 @@
 #include <climits>
 #include <cstring>
 
-#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/EncoderGlobals.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
-
+#include "Src/MyUtils.h"
 
 namespace {
 

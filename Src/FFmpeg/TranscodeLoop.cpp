@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
-
+#include "Src/MyUtils.h"
 
 namespace {
 

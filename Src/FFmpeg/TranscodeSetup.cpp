@@ -5,12 +5,11 @@
 #include <climits>
 #include <cmath>
 
-#include "Src/MyUtils.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
-
+#include "Src/MyUtils.h"
 
 namespace {
 
@@ -369,8 +368,8 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
       const int srcHeight = ipar->height - top - bottom;
       const AVPixelFormat srcFormat = static_cast<AVPixelFormat>(ipar->format);
       if (srcWidth <= 0 || srcHeight <= 0 || codec->width <= 0 || codec->height <= 0)
-        throw FFmpegException(FormatText("Invalid picture size %dx%d -> %dx%d for input stream %d:%d", srcWidth, srcHeight,
-                                  codec->width, codec->height, ist->file_index, ist->index));
+        throw FFmpegException(FormatText("Invalid picture size %dx%d -> %dx%d for input stream %d:%d", srcWidth,
+                                         srcHeight, codec->width, codec->height, ist->file_index, ist->index));
       // 2., 3.
       ost->video_crop = (top + bottom + left + right) != 0 ? 1 : 0;
       ost->video_resample =

@@ -35,8 +35,8 @@
 //    may be set and cleared on the main thread at any time: each is replaced under the lock that the
 //    conversion threads hold while they read and call it.
 //  - FTerminateLock guards the run bookkeeping (FPendingTasks, FCurrentTask, FCompleteTasks,
-//    FStartsInFlight, FDeferredStarts, the paused state) and the order in which terminate notifications are posted; it is held only for
-//    bookkeeping, never while a task starts, runs or a handler runs.
+//    FStartsInFlight, FDeferredStarts, the paused state) and the order in which terminate notifications
+//    are posted; it is held only for bookkeeping, never while a task starts, runs or a handler runs.
 //  - FProgressLock, FPreviewLock, FHookLock guard FProgressInfo, FPreviewInfo, FHookInfo while an event
 //    is raised in a conversion thread; FPreviewLock also guards FWaitingPreviews.
 //  - The properties read by conversion threads are std::atomic.
