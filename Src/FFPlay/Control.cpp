@@ -18,6 +18,23 @@ constexpr double kLargestSeekDelta = 1e9;
 
 void TCustomPlayer::StreamTogglePause(TVideoState* is) {
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  if (!is->paused && is->video_stream >= 0) {
+    // A pause that comes while a seek has not shown its first picture (the panel pauses right after
+    // its rewind) lands on that picture and no later one: the video thread lets the seek's first
+    // picture through and then finds the pause. Decided under pictq_mutex, where the video thread
+    // takes a picture as the seek's first, before the pictures after it can come.
+    sdl::SDL_mutexP(is->pictq_mutex);
+    const bool seekPending = is->seek_req || is->seek_done;
+    if (seekPending) {
+      is->seek_paused = 1;
+      is->paused = 1;
+    }
+    sdl::SDL_mutexV(is->pictq_mutex);
+    if (seekPending) {
+      if (!FSeekEvent.WaitFor(std::chrono::milliseconds(250))) FSeekEvent.Set();
+      return;
+    }
+  }
   if (!FSeekEvent.WaitFor(std::chrono::milliseconds(250))) FSeekEvent.Set();
   if (FVideoState != is) return;
   if (is->paused) {
@@ -30,7 +47,7 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
     if (is->video_stream >= 0) {
       if (!FPictEvent.WaitFor(std::chrono::milliseconds(250))) FPictEvent.Set();
       if (FVideoState != is) return;
-      // A seek whose first picture is not queued yet (a slow decoder) still brings that picture.
+      // A seek asked for meanwhile still brings its first picture.
       sdl::SDL_mutexP(is->pictq_mutex);
       if (is->seek_req || is->seek_done) is->seek_paused = 1;
       sdl::SDL_mutexV(is->pictq_mutex);

@@ -243,14 +243,21 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
     if (r < 0) r = ff::av_seek_frame(ic, -1, target, is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
     return r;
   };
-  int ret = seek();
+  // Inputs without an index of key frames (transport and program streams) are searched by time stamp,
+  // which cannot land before the first packets of every stream: their start is byte 0.
+  const bool timeSeek = (is->seek_flags & AVSEEK_FLAG_BYTE) == 0;
+  const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
+  const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
+  int ret = toTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE) : -1;
+  if (ret < 0) ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
   }
+  // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
+  // nothing before the next key frame, so the key frame at or before the target is looked for.
   TReadAhead readAhead;
-  if (ret >= 0 && is->video_stream >= 0 && (ic->iformat->flags & AVFMT_TS_DISCONT) != 0 &&
-      (is->seek_flags & (AVSEEK_FLAG_BYTE | AVSEEK_FLAG_ANY)) == 0)
+  if (ret >= 0 && is->video_stream >= 0 && timeSeek && searchedInput && !toTheStart)
     LandOnKeyFrame(is, target, readAhead, seek);
   if (ret >= 0) {
     is->audio_skip_until = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0 ? std::numeric_limits<double>::quiet_NaN()
@@ -273,8 +280,8 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   }
   is->ErrorEOF = 0;
   is->ReachEOF = 0;
+  is->seek_done = 1;  // before the request ends: a pause always sees one of the two (StreamTogglePause)
   is->seek_req = 0;
-  is->seek_done = 1;
   player->FSeekEvent.Set();
   if (is->video_stream < 0) player->FSeeking = false;
 }

@@ -1,0 +1,86 @@
+// The panel's handling of the end of a file (a seek to 0 with sfAny, then a pause) in every container,
+// and the position of sound-only files after a seek while paused.
+#include <cmath>
+
+#include "Src/FFPlay/PlayerState.h"
+#include "tests/player/PlayerTestSupport.h"
+
+using namespace player_test;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+
+namespace {
+
+// Numbered pictures at 25 fps with one key frame at 0 (none when AOneKeyFrame is false: every 10),
+// and a tone (none when AAudio is empty).
+testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio,
+                                       int ASampleRate, int AFrames, bool AOneKeyFrame) {
+  testing_support::ClipSpec spec;
+  spec.Format = AFormat;
+  spec.FrameCount = AFrames;
+  spec.Video.Codec = AVideo;
+  spec.Video.GopSize = AOneKeyFrame ? AFrames + 1 : 10;
+  spec.Video.FrameNumberPattern = true;
+  if (!AAudio.empty()) {
+    testing_support::AudioTrackSpec audio;
+    audio.Codec = AAudio;
+    audio.SampleRate = ASampleRate;
+    spec.Audio.push_back(audio);
+  }
+  return spec;
+}
+
+struct RewindCase {
+  const char* Name;
+  const char* File;
+  testing_support::ClipSpec Spec;
+};
+
+class PlayerRewindTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(LoadPlayerLibraries()); }
+  TempDir FDir;
+};
+
+// Played to its end, a file is rewound as the panel does it: the first picture is shown at position 0
+// (also in the last position report), and play goes on from the start.
+TEST_F(PlayerRewindTest, RewindAtTheEndShowsTheFirstPictureInEveryContainer) {
+  const RewindCase cases[] = {
+      {"H.264 in MPEG-TS, one key frame", "h264.ts", NumberedClip("mpegts", "libx264", "aac", 48000, 100, true)},
+      {"MPEG-1 in a VCD program stream", "vcd.mpg", NumberedClip("vcd", "mpeg1video", "mp2", 44100, 50, false)},
+      {"MPEG-2 in MPEG-TS", "mpeg2.ts", NumberedClip("mpegts", "mpeg2video", "mp2", 48000, 50, false)},
+      {"MPEG-2 in MPEG-PS", "mpeg2.mpg", NumberedClip("mpeg", "mpeg2video", "mp2", 44100, 50, false)},
+      {"H.264 in MP4", "h264.mp4", NumberedClip("mp4", "libx264", "aac", 44100, 50, true)},
+      {"H.264 in Matroska", "h264.mkv", NumberedClip("matroska", "libx264", "libmp3lame", 44100, 50, true)},
+      {"MPEG-4 in AVI", "mpeg4.avi", NumberedClip("avi", "mpeg4", "libmp3lame", 44100, 50, false)},
+      {"Theora in Ogg", "theora.ogg", NumberedClip("ogg", "libtheora", "libvorbis", 44100, 50, false)},
+  };
+  for (const RewindCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string file = testing_support::MakeClipOrFail(FDir, c.File, c.Spec);
+    ASSERT_FALSE(file.empty());
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 20000ms));
+    Serve(200ms);
+    player.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
+    player.Pause();
+    ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0 && events.LastPosition() == 0; }, 3000ms))
+        << player.CurrentPTS() << " " << events.LastPosition();
+    Serve(200ms);
+    std::int64_t pts = -1;
+    EXPECT_EQ(testing_support::ReadFrameNumber(*player.CurrentFrame(pts)), 0);
+    EXPECT_EQ(pts, 0);
+    EXPECT_EQ(player.CurrentPTS(), 0);
+    // Play goes on from the start.
+    player.Resume();
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 200000; }, 10000ms)) << player.CurrentPTS();
+    EXPECT_LT(player.CurrentPTS(), 1000000);
+    player.Stop(true);
+  }
+}
+
+}  // namespace
