@@ -263,6 +263,16 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
     is->audio_skip_until = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0 ? std::numeric_limits<double>::quiet_NaN()
                                                                    : static_cast<double>(target) / 1000000.0;
     if (is->audio_stream >= 0) {
+      if (timeSeek) {
+        // Nothing is decoded while paused, so the audio clock (a sound-only file's position) would keep
+        // the old place until play goes on: it says the new place from now on, and the sound of the old
+        // place still waiting for the device is dropped. Under the audio lock, which the callback holds.
+        sdl::SDL_LockAudio();
+        is->audio_clock = static_cast<double>(target) / 1000000.0;
+        is->audio_buf_size = 0;
+        is->audio_buf_index = 0;
+        sdl::SDL_UnlockAudio();
+      }
       PacketQueueFlush(is->audioq);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
     }

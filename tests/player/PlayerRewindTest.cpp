@@ -83,4 +83,53 @@ TEST_F(PlayerRewindTest, RewindAtTheEndShowsTheFirstPictureInEveryContainer) {
   }
 }
 
+// Sound-only files have no picture to give the position: after a seek while paused the position is
+// the seek's place at once (nothing is decoded before play goes on), both after the panel's rewind at
+// the end and after a seek to the middle; play then goes on from there.
+TEST_F(PlayerRewindTest, SoundOnlyPositionIsTheSeeksPlaceWhilePaused) {
+  struct Case {
+    const char* File;
+    const char* Format;
+    const char* Codec;
+  };
+  for (const Case& c : {Case{"tone.mp3", "mp3", "libmp3lame"}, Case{"tone.flac", "flac", "flac"},
+                        Case{"tone.ac3", "ac3", "ac3"}}) {
+    SCOPED_TRACE(c.File);
+    testing_support::ClipSpec spec;
+    spec.Format = c.Format;
+    spec.HasVideo = false;
+    spec.Duration = 1.5;
+    testing_support::AudioTrackSpec audio;
+    audio.Codec = c.Codec;
+    audio.SampleRate = 44100;
+    spec.Audio.push_back(audio);
+    std::string file = testing_support::MakeClipOrFail(FDir, c.File, spec);
+    ASSERT_FALSE(file.empty());
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
+    Serve(100ms);
+    ASSERT_GT(player.CurrentPTS(), 1000000);
+    player.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
+    player.Pause();
+    ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0 && events.LastPosition() == 0; }, 3000ms))
+        << player.CurrentPTS() << " " << events.LastPosition();
+
+    player.Seek(std::int64_t(750000), TSeekFlags{}, true);
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 750000 && events.LastPosition() == 750000; }, 3000ms))
+        << player.CurrentPTS() << " " << events.LastPosition();
+    Serve(200ms);
+    EXPECT_TRUE(player.Paused());
+    EXPECT_EQ(player.CurrentPTS(), 750000);
+
+    player.Resume();
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 900000; }, 10000ms)) << player.CurrentPTS();
+    EXPECT_LT(player.CurrentPTS(), 1500000);
+    player.Stop(true);
+  }
+}
+
 }  // namespace
