@@ -18,6 +18,15 @@ void ReleaseHead(TVideoState* is) {
   sdl::SDL_mutexV(is->pictq_mutex);
 }
 
+// Whether the slot's overlay can take a w x h picture of AFrame (YUV 4:2:0).
+bool OverlayHolds(const TQueuedPicture& AVp, const AVFrame* AFrame, int AWidth, int AHeight) {
+  const SDL_Overlay* overlay = AVp.Overlay;
+  return overlay != nullptr && AWidth > 0 && AHeight > 0 && AFrame->format == AV_PIX_FMT_YUV420P &&
+         AVp.Width == AWidth && AVp.Height == AHeight && overlay->w >= AWidth && overlay->h >= AHeight &&
+         overlay->planes >= 3 && overlay->pitches[0] >= AWidth && overlay->pitches[1] >= AWidth / 2 &&
+         overlay->pitches[2] >= AWidth / 2;
+}
+
 }  // namespace
 
 double ComputeTargetTime(TVideoState* is, double APTS) {
@@ -56,7 +65,11 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
 
   int w = AFrame->width & ~1, h = AFrame->height & ~1;
   if (vp.Overlay == nullptr || vp.Width != w || vp.Height != h) {
+    sdl::SDL_mutexP(is->pictq_mutex);
     vp.Allocated = 0;
+    vp.WantedWidth = w;
+    vp.WantedHeight = h;
+    sdl::SDL_mutexV(is->pictq_mutex);
     SDL_Event event{};
     event.type = FF_ALLOC_EVENT;
     event.user.data1 = is;
@@ -67,7 +80,8 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
     sdl::SDL_mutexV(is->pictq_mutex);
     if (aborted) return -1;
   }
-  if (vp.Overlay == nullptr || w <= 0 || h <= 0) return 0;
+  // A picture the overlay cannot hold (none was made, or not of its size) is dropped, never copied.
+  if (!OverlayHolds(vp, AFrame, w, h)) return 0;
   vp.SampleAspect = AFrame->sample_aspect_ratio;
 
   sdl::SDL_mutexP(is->pictq_mutex);
@@ -110,8 +124,9 @@ void AllocPicture(TVideoState* is) {
   TQueuedPicture& vp = is->pictq[is->pictq_windex];
   if (vp.Overlay != nullptr) sdl::SDL_FreeYUVOverlay(vp.Overlay);
   vp.Overlay = nullptr;
-  vp.Width = is->out_width & ~1;
-  vp.Height = is->out_height & ~1;
+  // Sized for the picture that waits for it: the filters' output of that very picture.
+  vp.Width = vp.WantedWidth;
+  vp.Height = vp.WantedHeight;
   vp.PixFmt = is->out_format;
   if (player->Fscreen != nullptr && vp.Width > 0 && vp.Height > 0)
     vp.Overlay = sdl::SDL_CreateYUVOverlay(vp.Width, vp.Height, SDL_YV12_OVERLAY, player->Fscreen);

@@ -57,6 +57,10 @@ struct TQueuedPicture {
   std::int64_t BytePos = -1;
   SDL_Overlay* Overlay = nullptr;  // YV12, created and freed on the play thread
   int Width = 0, Height = 0;    // even
+  // The size of the picture waiting for a new overlay (the filters' output may change from one picture
+  // to the next): set by the video thread before it asks for the overlay, read by AllocPicture; both
+  // under pictq_mutex.
+  int WantedWidth = 0, WantedHeight = 0;
   int PixFmt = AV_PIX_FMT_YUV420P;
   AVRational SampleAspect{0, 1};
   std::atomic<int> Allocated{0};

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
@@ -396,6 +397,31 @@ TEST_F(PlayerPlaybackTest, MisbehavingHookLeavesThePictureAndKeepsPlaying) {
     player.Stop(true);
   }
   DefaultLogger()->SetOnLog(nullptr);
+}
+
+// Video filters whose output size changes from one picture to the next (scale with per-picture
+// expressions): every picture is shown at its own size, the capture agrees with it, and the file plays
+// to its end.
+TEST_F(PlayerPlaybackTest, PicturesChangingSizeInTheFiltersAreShownAtTheirSize) {
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  player.VideoFilters = "scale=w='160+32*mod(n,2)':h='120+24*mod(n,2)':eval=frame";
+  ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));  // a picture is on screen from here on
+  player.Resume();
+  std::set<int> widths;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::int64_t pts = -1;
+    TBitmap* shown = player.CurrentFrame(pts);
+    if (shown->Width() > 0) {
+      widths.insert(shown->Width());
+      EXPECT_EQ(shown->Height() * 4, shown->Width() * 3);
+      EXPECT_EQ(testing_support::ReadFrameNumber(*shown), static_cast<int>(std::llround(static_cast<double>(pts) / kFrameUs)));
+    }
+    return events.HasState(psEnd);
+  }, 15000ms));
+  EXPECT_EQ(widths, (std::set<int>{160, 192}));
+  player.Stop(true);
 }
 
 // An aspect ratio SDL cannot show and a seek distance that is no number are refused; the playback
