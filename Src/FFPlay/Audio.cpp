@@ -25,6 +25,18 @@ void UpdateSampleArray(TVideoState* is, const std::int16_t* ASamples, int ASize)
   is->sample_array_index = index;
 }
 
+// The order in which an SDL 1.2 device plays its channels: 4 are front left, right, rear left, right
+// (quad, not FFmpeg's default 4.0 with a centre), 6 are front left, right, centre, LFE, rear left,
+// right (5.1 with back channels); 1 and 2 are mono and stereo.
+AVChannelLayout DeviceLayout(int AChannels) {
+  switch (AChannels) {
+    case 1: return AV_CHANNEL_LAYOUT_MONO;
+    case 4: return AV_CHANNEL_LAYOUT_QUAD;
+    case 6: return AV_CHANNEL_LAYOUT_5POINT1_BACK;
+    default: return AV_CHANNEL_LAYOUT_STEREO;
+  }
+}
+
 // Makes the converter fit the frame; false (with the reason logged) when it cannot be made.
 bool PrepareResampler(TVideoState* is, const AVFrame* AFrame) {
   int channels = AFrame->ch_layout.nb_channels;
@@ -32,11 +44,13 @@ bool PrepareResampler(TVideoState* is, const AVFrame* AFrame) {
       is->swr_src_channels == channels)
     return true;
   ff::swr_free(&is->swr_ctx);
-  AVChannelLayout outLayout{};
-  ff::av_channel_layout_default(&outLayout, is->audio_channels);
-  int ret = ff::swr_alloc_set_opts2(&is->swr_ctx, &outLayout, AV_SAMPLE_FMT_S16, is->audio_freq, const_cast<AVChannelLayout*>(&AFrame->ch_layout),
+  AVChannelLayout outLayout = DeviceLayout(is->audio_channels);
+  // Channels of no known order go to the device's channels as they come when there are as many.
+  AVChannelLayout* inLayout = AFrame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && channels == outLayout.nb_channels
+                                  ? &outLayout
+                                  : const_cast<AVChannelLayout*>(&AFrame->ch_layout);
+  int ret = ff::swr_alloc_set_opts2(&is->swr_ctx, &outLayout, AV_SAMPLE_FMT_S16, is->audio_freq, inLayout,
                                     static_cast<AVSampleFormat>(AFrame->format), AFrame->sample_rate, 0, nullptr);
-  ff::av_channel_layout_uninit(&outLayout);
   if (ret < 0 || ff::swr_init(is->swr_ctx) < 0) {
     ff::swr_free(&is->swr_ctx);
     const char* name = ff::av_get_sample_fmt_name(static_cast<AVSampleFormat>(AFrame->format));

@@ -1,8 +1,11 @@
 // The sound output, read back through SDL's disk audio driver: the tone is played, and Mute and the
 // volume silence it.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -72,6 +75,94 @@ INSTANTIATE_TEST_SUITE_P(Output, PlayerSoundTest,
                          ::testing::Values(SoundCase{"Plain", false, 128, true}, SoundCase{"Muted", true, 128, false},
                                            SoundCase{"VolumeZero", false, 0, false}),
                          [](const ::testing::TestParamInfo<SoundCase>& AInfo) { return AInfo.param.Name; });
+
+// Strength of the tone AHz in one channel of interleaved 16-bit samples (Goertzel), any scale.
+double TonePower(const std::vector<std::int16_t>& ASamples, int AChannels, int AChannel, double AHz, int ARate) {
+  const double coeff = 2.0 * std::cos(2.0 * M_PI * AHz / ARate);
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = static_cast<std::size_t>(AChannel); i < ASamples.size(); i += static_cast<std::size_t>(AChannels)) {
+    const double s0 = ASamples[i] + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
+struct ChannelCase {
+  const char* Name;
+  int Channels;
+  std::uint64_t SourceLayout;  // source channel c plays the tone (c + 1) x kBaseHz
+  // Per device channel (in the order SDL 1.2 plays them), the source channels heard there (1-based).
+  std::vector<std::set<int>> Heard;
+};
+
+void PrintTo(const ChannelCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerChannelOrderTest : public ::testing::TestWithParam<ChannelCase> {};
+
+// Every channel of a multichannel source reaches the device channel of its speaker: SDL 1.2 plays 4
+// channels as front left, right, rear left, right and 6 as front left, right, centre, LFE, rear left,
+// right. Read back through SDL's disk audio driver.
+TEST_P(PlayerChannelOrderTest, EachChannelComesOutOfItsSpeaker) {
+  constexpr double kBaseHz = 300;
+  constexpr int kRate = 44100;
+  const ChannelCase& c = GetParam();
+  ASSERT_TRUE(LoadPlayerLibraries());
+  TempDir dir;
+  testing_support::ClipSpec spec = testing_support::WavClip();
+  spec.Duration = 0.5;
+  spec.Audio[0].Channels = c.Channels;
+  spec.Audio[0].ChannelMask = c.SourceLayout;
+  spec.Audio[0].ToneHz = kBaseHz;
+  spec.Audio[0].Amplitude = 0.3;
+  spec.Audio[0].SampleRate = kRate;
+  std::string file = testing_support::MakeClipOrFail(dir, "tone.wav", spec);
+  ASSERT_FALSE(file.empty());
+  std::string raw = dir.File("out.raw");
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv output("SDL_DISKAUDIOFILE", raw);
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "10");
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    ASSERT_NE(player.VideoState(), nullptr);
+    EXPECT_EQ(player.VideoState()->audio_channels, c.Channels);
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
+    player.Stop(true);
+  }
+  std::vector<std::int16_t> samples;
+  {
+    std::ifstream in(raw, std::ios::binary);
+    std::int16_t sample;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  }
+  ASSERT_GT(samples.size(), static_cast<std::size_t>(c.Channels * kRate / 4));
+  for (int channel = 0; channel < c.Channels; ++channel) {
+    std::vector<double> power;
+    for (int source = 1; source <= c.Channels; ++source)
+      power.push_back(TonePower(samples, c.Channels, channel, source * kBaseHz, kRate));
+    const double strongest = *std::max_element(power.begin(), power.end());
+    std::set<int> heard;
+    for (int source = 1; source <= c.Channels; ++source)
+      if (strongest > 0 && power[source - 1] > 0.05 * strongest) heard.insert(source);
+    EXPECT_EQ(heard, c.Heard[channel]) << "device channel " << channel;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PlayerChannelOrderTest,
+    ::testing::Values(
+        // front left, right, back left, right: each on its own speaker
+        ChannelCase{"Quad", 4, AV_CH_LAYOUT_QUAD, {{1}, {2}, {3}, {4}}},
+        // front left, right, centre, back centre: the centre in both front speakers, the back centre in
+        // both rear ones
+        ChannelCase{"FourPointZero", 4, AV_CH_LAYOUT_4POINT0, {{1, 3}, {2, 3}, {4}, {4}}},
+        // front left, right, centre, LFE, side left, right: the sides on the rear speakers
+        ChannelCase{"FivePointOne", 6, AV_CH_LAYOUT_5POINT1, {{1}, {2}, {3}, {4}, {5}, {6}}},
+        ChannelCase{"FivePointOneBack", 6, AV_CH_LAYOUT_5POINT1_BACK, {{1}, {2}, {3}, {4}, {5}, {6}}}),
+    [](const ::testing::TestParamInfo<ChannelCase>& AInfo) { return AInfo.param.Name; });
 
 // Rows of the screen that are white from the left edge to the right one (read under the data lock).
 std::vector<int> WhiteRows(TCustomPlayer& APlayer) {

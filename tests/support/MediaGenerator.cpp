@@ -345,7 +345,12 @@ void ClipWriter::AddAudio(const AudioTrackSpec& ASpec) {
   AVCodecContext* enc = track->Enc;
   enc->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
   enc->sample_rate = ASpec.SampleRate;
-  ff::av_channel_layout_default(&enc->ch_layout, ASpec.Channels);
+  if (ASpec.ChannelMask != 0) {
+    Check(ff::av_channel_layout_from_mask(&enc->ch_layout, ASpec.ChannelMask), "channel layout");
+    if (enc->ch_layout.nb_channels != ASpec.Channels) Fail("the channel mask does not hold Channels channels");
+  } else {
+    ff::av_channel_layout_default(&enc->ch_layout, ASpec.Channels);
+  }
   enc->time_base = AVRational{1, ASpec.SampleRate};
   enc->thread_count = 1;
   if (ASpec.BitRate > 0) enc->bit_rate = ASpec.BitRate;

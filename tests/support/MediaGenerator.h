@@ -65,6 +65,7 @@ struct AudioTrackSpec {
   std::string Codec = "pcm_s16le";
   int SampleRate = 44100;
   int Channels = 2;
+  std::uint64_t ChannelMask = 0;         // AV_CH_* bits of the stream's layout (Channels of them); 0: FFmpeg's default
   double ToneHz = 440.0;                 // 0: silence
   double Amplitude = 0.5;                // peak, 0..1 of full scale
   std::int64_t BitRate = 0;              // bit/s; 0: the encoder's default
