@@ -38,10 +38,16 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
   if (!FSeekEvent.WaitFor(std::chrono::milliseconds(250))) FSeekEvent.Set();
   if (FVideoState != is) return;
   if (is->paused) {
-    // The frame timer moves on by the time spent paused.
-    is->frame_timer = WallClock() + is->frame_timer + is->video_current_pts_drift.load() - is->video_current_pts.load();
-    if (is->read_pause_return != -kENOSYS) is->video_current_pts = is->video_current_pts_drift + WallClock();
-    is->video_current_pts_drift = is->video_current_pts - WallClock();
+    if (is->video_current_pts_drift != 0) {
+      // The frame timer moves on by the time spent paused.
+      is->frame_timer = WallClock() + is->frame_timer + is->video_current_pts_drift.load() - is->video_current_pts.load();
+      if (is->read_pause_return != -kENOSYS) is->video_current_pts = is->video_current_pts_drift + WallClock();
+      is->video_current_pts_drift = is->video_current_pts - WallClock();
+    } else {
+      // No picture was shown yet (play right after opening paused): there is no time to move on by, and
+      // the pictures are due from now on.
+      is->frame_timer = std::max(is->frame_timer.load(), WallClock());
+    }
     is->paused = 0;
   } else {
     if (is->video_stream >= 0) {

@@ -119,6 +119,24 @@ TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPictur
   player.Stop(true);
 }
 
+// Play asked for before the first picture of a file opened paused is on screen (a quick click on play
+// after selecting a row): the pictures come from then on and the file plays to its end.
+TEST_F(PlayerPlaybackTest, PlayRightAfterOpeningPausedPlaysToTheEnd) {
+  for (int i = 0; i < 3; ++i) {
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
+    player.Resume();
+    EXPECT_FALSE(player.Paused());
+    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 10000ms)) << "run " << i << ": " << player.CurrentPTS();
+    EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
+    std::int64_t pts = -1;
+    EXPECT_GE(testing_support::ReadFrameNumber(*player.CurrentFrame(pts)), 38) << "run " << i << ", pts " << pts;
+    player.Stop(true);
+  }
+}
+
 TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   EventRecorder events;
   TFFPlayer player;

@@ -1,0 +1,102 @@
+// The player panel at the end of a file, headless (SDL's dummy drivers): the panel's rewind brings the
+// player, its picture and the slider back to the start, for a sound-only file and for a transport
+// stream alike, and play then goes on from there.
+#include <algorithm>
+
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+
+class PlayerPanelRewindTest : public TAppTest {
+protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+    ASSERT_TRUE(testing_support::LoadLibrariesForTest(PlayerLibraries));
+  }
+
+  int LogCount(const std::string& ALine) {
+    const auto& lines = Main().mmoLog.Lines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), ALine));
+  }
+
+  // Adds AFile (its row is selected and opens paused: with video the first pictures are shown), plays
+  // it and returns once the panel handled its end (the state log shows "End" and then "Pause").
+  void PlayToTheEnd(const std::string& AFile, bool AHasVideo) {
+    Start();
+    Dialogs.AnswerOpenFiles({AFile});
+    Main().Item111.Click();
+    ASSERT_EQ(Main().lvFiles.Count(), 1);
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil(
+        [&] { return LogCount("Play") > 0 && Main().FFPlayer.Paused() && (!AHasVideo || LogCount("Pause") > 0); }));
+    Main().bsSkinLinkImage1.Click();  // play
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] {
+      const auto& lines = Main().mmoLog.Lines();
+      const auto end = std::find(lines.begin(), lines.end(), "End");
+      return end != lines.end() && std::find(end, lines.end(), "Pause") != lines.end();
+    }, 20000)) << [&] {
+      std::string text;
+      for (const std::string& line : Main().mmoLog.Lines()) text += line + "\n";
+      return text;
+    }();
+    EXPECT_TRUE(Main().FFPlayer.Paused());
+  }
+
+  // The slider and the player's position are back at the start, and play goes on from there.
+  void ExpectBackAtTheStartAndPlayingOn() {
+    TForm1& form = Main();
+    EXPECT_TRUE(testing_support::ServeMainThreadUntil(
+        [&] { return form.FFPlayer.CurrentPTS() == 0 && form.bsSkinSlider1.Value() == 0; }, 3000))
+        << form.FFPlayer.CurrentPTS() << " " << form.bsSkinSlider1.Value();
+    testing_support::ServeMainThreadUntil([] { return false; }, 200);
+    EXPECT_EQ(form.FFPlayer.CurrentPTS(), 0);
+    EXPECT_EQ(form.bsSkinSlider1.Value(), 0);
+    EXPECT_TRUE(form.FFPlayer.Paused());
+    form.bsSkinLinkImage1.Click();  // play
+    EXPECT_TRUE(testing_support::ServeMainThreadUntil([&] { return form.FFPlayer.CurrentPTS() >= 200000; }))
+        << form.FFPlayer.CurrentPTS();
+    EXPECT_LT(form.FFPlayer.CurrentPTS(), form.FDuration / 2);
+    EXPECT_LT(form.bsSkinSlider1.Value(), form.bsSkinSlider1.MaxValue() / 2);
+  }
+
+  testing_support::TempDir Media{"tarsimo-media"};
+};
+
+TEST_F(PlayerPanelRewindTest, SoundOnlyFileGoesBackToTheStart) {
+  testing_support::ClipSpec spec = testing_support::Mp3Clip();
+  spec.Duration = 1.5;
+  const std::string file = testing_support::MakeClipOrFail(Media, "tone.mp3", spec);
+  ASSERT_FALSE(file.empty());
+  PlayToTheEnd(file, false);
+  ExpectBackAtTheStartAndPlayingOn();
+}
+
+// H.264 with B-frames and a single key frame at 0, in a transport stream, as recorders write it.
+TEST_F(PlayerPanelRewindTest, TransportStreamShowsItsFirstPictureAgain) {
+  testing_support::ClipSpec spec;
+  spec.Format = "mpegts";
+  spec.FrameCount = 40;
+  spec.Video.Codec = "libx264";
+  spec.Video.GopSize = 41;
+  spec.Video.MaxBFrames = 2;
+  spec.Video.FrameNumberPattern = true;
+  testing_support::AudioTrackSpec audio;
+  audio.Codec = "aac";
+  audio.SampleRate = 48000;
+  spec.Audio.push_back(audio);
+  const std::string file = testing_support::MakeClipOrFail(Media, "h264.ts", spec);
+  ASSERT_FALSE(file.empty());
+  PlayToTheEnd(file, true);
+  std::int64_t pts = -1;
+  EXPECT_TRUE(testing_support::ServeMainThreadUntil(
+      [&] { return testing_support::ReadFrameNumber(*Main().FFPlayer.CurrentFrame(pts)) == 0; }, 3000))
+      << "picture " << testing_support::ReadFrameNumber(*Main().FFPlayer.CurrentFrame(pts)) << " at " << pts;
+  EXPECT_EQ(pts, 0);
+  ExpectBackAtTheStartAndPlayingOn();
+}
+
+}  // namespace
