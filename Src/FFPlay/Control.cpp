@@ -18,15 +18,16 @@ constexpr double kLargestSeekDelta = 1e9;
 
 void TCustomPlayer::StreamTogglePause(TVideoState* is) {
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
-  if (!is->paused && is->video_stream >= 0) {
-    // A pause that comes while a seek has not shown its first picture (the panel pauses right after
-    // its rewind) lands on that picture and no later one: the video thread lets the seek's first
-    // picture through and then finds the pause. Decided under pictq_mutex, where the video thread
-    // takes a picture as the seek's first, before the pictures after it can come.
+  if (!is->paused) {
+    // A pause that comes while a seek is pending (the panel pauses right after its rewind) lands on the
+    // seek's place: without video no sound after it is decoded, so the position stays there; with
+    // video the video thread lets the seek's first picture through and then finds the pause. Decided
+    // under pictq_mutex, where the video thread ends a seek with its first picture.
     sdl::SDL_mutexP(is->pictq_mutex);
-    const bool seekPending = is->seek_req || is->seek_done;
+    const bool hasVideo = is->video_stream >= 0;
+    const bool seekPending = is->seek_req || (hasVideo && is->seek_done);
     if (seekPending) {
-      is->seek_paused = 1;
+      if (hasVideo) is->seek_paused = 1;
       is->paused = 1;
     }
     sdl::SDL_mutexV(is->pictq_mutex);

@@ -256,6 +256,7 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   }
   // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
   // nothing before the next key frame, so the key frame at or before the target is looked for.
+  bool videoFlushed = false;
   TReadAhead readAhead;
   if (ret >= 0 && is->video_stream >= 0 && timeSeek && searchedInput && !toTheStart)
     LandOnKeyFrame(is, target, readAhead, seek);
@@ -281,7 +282,11 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
       PacketQueuePut(is->subtitleq, &player->Fflush_pkt, &player->Fflush_pkt);
     }
     if (is->video_stream >= 0) {
+      // Marked before the video thread can meet the flush: the first picture it decodes after the
+      // flush is then the one it takes as the seek's (and a pause stops after).
       is->seek_flushed = 0;
+      is->seek_done = 1;
+      videoFlushed = true;
       PacketQueueFlush(is->videoq);
       PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
       player->FPictEvent.Reset();
@@ -290,10 +295,14 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   }
   is->ErrorEOF = 0;
   is->ReachEOF = 0;
-  is->seek_done = 1;  // before the request ends: a pause always sees one of the two (StreamTogglePause)
-  is->seek_req = 0;
+  // The video thread may have queued the seek's first picture already (it then cleared seek_done).
+  sdl::SDL_mutexP(is->pictq_mutex);
+  if (!videoFlushed) is->seek_done = 1;
+  is->seek_req = 0;  // after seek_done: a pause always sees one of the two (StreamTogglePause)
+  // Seeking lasts until the first picture after the seek is queued, without video until here.
+  if (is->video_stream < 0 || is->seek_done == 0) player->FSeeking = false;
+  sdl::SDL_mutexV(is->pictq_mutex);
   player->FSeekEvent.Set();
-  if (is->video_stream < 0) player->FSeeking = false;
 }
 
 // Carries out a stream switch the host asked for.

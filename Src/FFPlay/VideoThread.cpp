@@ -192,12 +192,10 @@ int VideoThread(void* AArg) {
     while (ff::av_buffersink_get_frame(is->out_video_filter, filtered) >= 0) {
       AVRational tb = is->video_st.load()->time_base;
       double pts = filtered->pts == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(filtered->pts) * av_q2d(tb);
-      sdl::SDL_mutexP(is->pictq_mutex);  // against a pause that keeps the seek going (StreamTogglePause)
+      // The first picture after the flush of a seek. The seek counts as pending until that picture is
+      // queued: a pause meanwhile (StreamTogglePause) stops right after it.
+      sdl::SDL_mutexP(is->pictq_mutex);
       const bool seekShown = is->seek_done && is->seek_flushed;
-      if (seekShown) {
-        is->seek_done = 0;
-        is->seek_paused = 0;
-      }
       sdl::SDL_mutexV(is->pictq_mutex);
       if (seekShown) {
         // The sound starts with the first picture after the seek, when that lies beyond the target.
@@ -212,7 +210,14 @@ int VideoThread(void* AArg) {
       }
       player->FPictEvent.Set();
       is->EventEOF = 0;
+      sdl::SDL_mutexP(is->pictq_mutex);
+      if (seekShown) {
+        is->seek_done = 0;
+        is->seek_paused = 0;
+      }
+      // A seek whose request the read thread has not ended yet is ended by the read thread (CarryOutSeek).
       if (player->FSeeking && is->seek_req == 0) player->FSeeking = false;
+      sdl::SDL_mutexV(is->pictq_mutex);
       if (is->open_paused) {
         if (is->open_paused >= 2) {
           is->open_paused = 0;
