@@ -11,8 +11,8 @@ using testing_support::TempDir;
 
 namespace {
 
-// Numbered pictures at 25 fps with one key frame at 0 (none when AOneKeyFrame is false: every 10),
-// and a tone (none when AAudio is empty).
+// Numbered pictures at 25 fps with one key frame at 0 (AOneKeyFrame false: one every 10) and B-frames
+// where the codec makes them, and a tone (none when AAudio is empty).
 testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio,
                                        int ASampleRate, int AFrames, bool AOneKeyFrame) {
   testing_support::ClipSpec spec;
@@ -20,6 +20,7 @@ testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::st
   spec.FrameCount = AFrames;
   spec.Video.Codec = AVideo;
   spec.Video.GopSize = AOneKeyFrame ? AFrames + 1 : 10;
+  spec.Video.MaxBFrames = AVideo == "libx264" ? 2 : 0;
   spec.Video.FrameNumberPattern = true;
   if (!AAudio.empty()) {
     testing_support::AudioTrackSpec audio;
@@ -46,14 +47,14 @@ protected:
 // (also in the last position report), and play goes on from the start.
 TEST_F(PlayerRewindTest, RewindAtTheEndShowsTheFirstPictureInEveryContainer) {
   const RewindCase cases[] = {
-      {"H.264 in MPEG-TS, one key frame", "h264.ts", NumberedClip("mpegts", "libx264", "aac", 48000, 100, true)},
-      {"MPEG-1 in a VCD program stream", "vcd.mpg", NumberedClip("vcd", "mpeg1video", "mp2", 44100, 50, false)},
-      {"MPEG-2 in MPEG-TS", "mpeg2.ts", NumberedClip("mpegts", "mpeg2video", "mp2", 48000, 50, false)},
-      {"MPEG-2 in MPEG-PS", "mpeg2.mpg", NumberedClip("mpeg", "mpeg2video", "mp2", 44100, 50, false)},
-      {"H.264 in MP4", "h264.mp4", NumberedClip("mp4", "libx264", "aac", 44100, 50, true)},
-      {"H.264 in Matroska", "h264.mkv", NumberedClip("matroska", "libx264", "libmp3lame", 44100, 50, true)},
-      {"MPEG-4 in AVI", "mpeg4.avi", NumberedClip("avi", "mpeg4", "libmp3lame", 44100, 50, false)},
-      {"Theora in Ogg", "theora.ogg", NumberedClip("ogg", "libtheora", "libvorbis", 44100, 50, false)},
+      {"H.264 in MPEG-TS, one key frame", "h264.ts", NumberedClip("mpegts", "libx264", "aac", 48000, 40, true)},
+      {"MPEG-1 in a VCD program stream", "vcd.mpg", NumberedClip("vcd", "mpeg1video", "mp2", 44100, 30, false)},
+      {"MPEG-2 in MPEG-TS", "mpeg2.ts", NumberedClip("mpegts", "mpeg2video", "mp2", 48000, 30, false)},
+      {"MPEG-2 in MPEG-PS", "mpeg2.mpg", NumberedClip("mpeg", "mpeg2video", "mp2", 44100, 30, false)},
+      {"H.264 in MP4", "h264.mp4", NumberedClip("mp4", "libx264", "aac", 44100, 30, true)},
+      {"H.264 in Matroska", "h264.mkv", NumberedClip("matroska", "libx264", "libmp3lame", 44100, 30, true)},
+      {"MPEG-4 in AVI", "mpeg4.avi", NumberedClip("avi", "mpeg4", "libmp3lame", 44100, 30, false)},
+      {"Theora in Ogg", "theora.ogg", NumberedClip("ogg", "libtheora", "libvorbis", 44100, 30, false)},
   };
   for (const RewindCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -67,7 +68,7 @@ TEST_F(PlayerRewindTest, RewindAtTheEndShowsTheFirstPictureInEveryContainer) {
     Serve(200ms);
     player.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
     player.Pause();
-    ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
+    EXPECT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms)) << "no picture after the rewind";
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0 && events.LastPosition() == 0; }, 3000ms))
         << player.CurrentPTS() << " " << events.LastPosition();
     Serve(200ms);
@@ -78,7 +79,7 @@ TEST_F(PlayerRewindTest, RewindAtTheEndShowsTheFirstPictureInEveryContainer) {
     // Play goes on from the start.
     player.Resume();
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 200000; }, 10000ms)) << player.CurrentPTS();
-    EXPECT_LT(player.CurrentPTS(), 1000000);
+    EXPECT_LT(player.CurrentPTS(), 800000);
     player.Stop(true);
   }
 }
