@@ -474,9 +474,10 @@ public:
   void Button12Click(gui::TObject* Sender);
 
   // Start: rebuilds the converter's task list from the rows (row r is task r, built on slot r) and
-  // runs it with StartThreadCount files at once. Pause and resume hold and release the whole run (no
-  // file starts while it is paused). Stop ends it: the end then shows BatchStoppedText and runs no
-  // after-batch action.
+  // runs it with StartThreadCount files at once, pause shown (not resume). Pause and resume hold and
+  // release the whole run (no file starts while it is paused). Stop ends every file and returns once the
+  // run's end was reported: the end then shows BatchStoppedText and runs no after-batch action. While
+  // the stop waits nothing of the run is offered; afterwards the skinned start button is.
   void button28Click(gui::TObject* Sender);
   void btnStartClick(gui::TObject* Sender);
   void btnStopClick(gui::TObject* Sender);
@@ -628,6 +629,9 @@ public:
   // The player's events.
   void FFPlayerFileOpen(TCustomPlayer* Sender, std::int64_t ADuration, int AFrameWidth, int AFrameHeight,
                         int& AScreenWidth, int& AScreenHeight);
+  // The slider follows only the open file: FDuration is the open file's duration, 0 from the moment
+  // the window stops the player (or opens another file) until OnFileOpen, and position reports are
+  // taken only while it is above 0; reports of a stopped playback can still arrive after its stop.
   void FFPlayerPosition(TCustomPlayer* Sender, std::int64_t APTS);
   void FFPlayerState(TCustomPlayer* Sender, TPlayState AState);
   // Stops the player (waiting for it) and puts the slider back to 0: the list was cleared or lost its
@@ -638,6 +642,8 @@ public:
 
 private:
   void WirePlayerEvents();
+  // Stops the player, waiting for it; no file is open afterwards (FDuration 0).
+  void StopPlayback();
   TSnapshots FSnapshots{FContext, {&BMP1, &JPG1, &GIF1, &PNG1}};
   // ---- end of the player panel ---------------------------------------------------------------------------
 

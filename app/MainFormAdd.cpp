@@ -160,7 +160,7 @@ void TForm1::Button12Click(TObject*) {
   const int rowsBefore = lvFiles.Count();
   Button6.Click();
   if (!EnsureConverterLibraries()) return;
-  bsSkinSelectDirectoryDialog1.Execute();  // a cancelled dialog keeps the folder chosen before
+  if (!bsSkinSelectDirectoryDialog1.Execute()) return;  // cancelled: nothing is added
   const std::string folder = bsSkinSelectDirectoryDialog1.Directory;
   if (!FolderExists(folder)) return;
   ListBox1.ClearItems();

@@ -187,17 +187,24 @@ void TForm1::btnStartClick(TObject*) {
   SetGroupEnabled(TCommandGroup::Stop, chkThreadMode.Checked());
   SetGroupEnabled(TCommandGroup::Pause, chkThreadMode.Checked());
   SetGroupEnabled(TCommandGroup::Resume, false);
+  // A new run is not paused: pause takes its place again, also after a stop while paused.
+  bsSkinButton11.Show();
+  bsSkinButton12.Hide();
   FRunStopped = false;
   Quellin->Start(StartThreadCount());
 }
 
 void TForm1::btnStopClick(TObject*) {
-  SetGroupEnabled(TCommandGroup::Stop, false);
-  bsSkinButton2.SetEnabled(true);  // only the skinned start button: it starts the same rows again
+  // Stop waits for every conversion while the window goes on serving the user: nothing of the run is
+  // offered meanwhile (a start would meet a converter that is still stopping).
+  for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
+    SetGroupEnabled(group, false);
   Button23.Click();
   // Set before the stop: the run's end is reported while Stop waits.
   FRunStopped = true;
   Quellin->Stop(true);
+  // The stop has ended, every file reported: the skinned start button alone starts the same rows again.
+  bsSkinButton2.SetEnabled(true);
 }
 
 void TForm1::btnPauseClick(TObject*) {

@@ -85,8 +85,14 @@ void TForm1::bsSkinButton9Click(TObject*) { ChooseSkin(); }
 void TForm1::N23Click(TObject*) { ChooseSkin(); }
 
 void TForm1::bsSkinButton5Click(TObject*) {
+  // The dialog opens at the output folder; its own folder, which the snapshot folder command shares,
+  // changes only when the user confirms.
+  const std::string confirmedBefore = bsSkinSelectDirectoryDialog2.Directory;
   bsSkinSelectDirectoryDialog2.Directory = FileOutPutPath;
-  if (!bsSkinSelectDirectoryDialog2.Execute()) return;  // cancelled: the output folder stays
+  if (!bsSkinSelectDirectoryDialog2.Execute()) {  // cancelled: the output folder stays
+    bsSkinSelectDirectoryDialog2.Directory = confirmedBefore;
+    return;
+  }
   const std::string folder = bsSkinSelectDirectoryDialog2.Directory;
   if (!IsFolder(folder)) return;
   Video_OutPut_Folder_Edit.SetText(folder);

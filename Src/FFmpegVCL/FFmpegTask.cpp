@@ -187,7 +187,12 @@ void TFFmpegList::ResumeAll() {
 }
 
 void TFFmpegList::StopAll(bool AWaitFor) {
-  for (TFFmpeg* task : Snapshot()) task->StopOrTerminate(AWaitFor);
+  const std::vector<TFFmpeg*> tasks = Snapshot();
+  // Every task is told before any is waited for: a wait serves the main thread, and what runs there
+  // meanwhile (a modal box) must not keep the later tasks converting.
+  for (TFFmpeg* task : tasks) task->StopOrTerminate(false);
+  if (AWaitFor)
+    for (TFFmpeg* task : tasks) task->StopOrTerminate(true);
 }
 
 void TFFmpegList::SetPreviewAll(bool AValue) {

@@ -113,9 +113,10 @@ public:
   // Number of tasks. Any thread.
   int Count() const;
 
-  // Pause / Resume / StopOrTerminate(AWaitFor) of every task, first to last.
+  // Pause / Resume of every task, first to last.
   void PauseAll();
   void ResumeAll();
+  // StopOrTerminate of every task: all of them are told first, then (AWaitFor) each is waited for.
   void StopAll(bool AWaitFor);
   // Adds (AValue) or removes the post hook phPreview / phBitmap in every task.
   void SetPreviewAll(bool AValue);

@@ -3,11 +3,13 @@
 // stop, pause and resume, the after-batch action and the command groups along the way.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
 #include "app/OptionsDialog.h"
 #include "catalogue/FormatCatalogue.h"
+#include "platform/MainThread.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -179,13 +181,36 @@ TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
   testing_support::ClipSpec spec = testing_support::AviPcmClip();
   ASSERT_TRUE(testing_support::MakeClip((Media.Path() / "sub" / "deep.avi").string(), spec, nullptr));
   Dialogs.ClearLog();
-  // A cancelled folder dialog takes the folder chosen before.
-  Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+  Dialogs.AnswerFolder(Media.Path().string());
   Main().N3331.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
   EXPECT_EQ(Main().lvFiles.Item(0).Caption(), Media.File("one.avi"));
   EXPECT_TRUE(Dialogs.Messages().empty());
   EXPECT_EQ(Main().lvFiles.ItemIndex(), 0);
+}
+
+// A cancelled folder dialog adds nothing, also after a folder was chosen before (whose files would
+// come again as duplicate rows and tasks), and says nothing.
+TEST_F(MainCommandsTest, ACancelledFolderDialogAddsNothing) {
+  Clip("one.avi");
+  Start();
+  Dialogs.AnswerCancel(TDialogKind::SelectFolder);  // before any folder was chosen
+  Main().N21.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+
+  Dialogs.AnswerFolder(Media.Path().string());
+  Main().N21.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  for (TMenuItem* item : {&Main().N21, &Main().N3331}) {
+    SCOPED_TRACE(item->Name());
+    Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+    item->Click();
+    EXPECT_EQ(Main().lvFiles.Count(), 1);
+    EXPECT_EQ(Main().Quellin->TasksCount(), 1);
+    EXPECT_EQ(Main().Slots().State(1), "kong");
+  }
+  EXPECT_EQ(Dialogs.Shown().size(), 4u);
+  EXPECT_TRUE(Dialogs.Messages().empty());
 }
 
 TEST_F(MainCommandsTest, AFullListTakesNoMoreFilesAndAddsNoTask) {
@@ -297,13 +322,16 @@ TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
     SCOPED_TRACE(action);
     Main().bsSkinComboBox5.SetItemIndex(action);
     if (action == 1)
-      Main().N7.Click();
+      Main().N7.UserClick();
     else
-      Main().bsSkinButton2.Click();  // after a stop only the skinned start button is on
+      Main().bsSkinButton2.UserClick();  // after a stop only the skinned start button is on
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Tasks(0)->Converting(); }));
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return !Cell(0, file_row::siProgress).empty(); }));
 
-    Main().bsSkinButton11.Click();  // pause: stop stays on, resume takes pause's place
+    // Every run starts with pause offered, also the one after a stop while paused (action 0).
+    EXPECT_TRUE(Main().bsSkinButton11.Visible());
+    EXPECT_FALSE(Main().bsSkinButton12.Visible());
+    Main().bsSkinButton11.UserClick();  // pause: stop stays on, resume takes pause's place
     EXPECT_EQ(Groups(), "00000101");
     EXPECT_FALSE(Main().bsSkinButton11.Visible());
     EXPECT_TRUE(Main().bsSkinButton12.Visible());
@@ -332,15 +360,90 @@ TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
     EXPECT_TRUE(Main().GroupEnabled(G::Clear));
 
     // It starts the same rows again; a stop right away runs no action either.
-    Main().bsSkinButton2.Click();
+    Main().bsSkinButton2.UserClick();
     EXPECT_TRUE(Main().Quellin->Working());
     EXPECT_EQ(Main().Quellin->TasksCount(), 2);
+    EXPECT_TRUE(Main().bsSkinButton11.Visible());
+    EXPECT_FALSE(Main().bsSkinButton12.Visible());
     Main().btnStop.Click();
     EXPECT_TRUE(Main().Quellin->Terminated());
     EXPECT_EQ(Shell.PowerOffs, 0);
     EXPECT_TRUE(Shell.Opened.empty());
     EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchStoppedText());
   }
+}
+
+// Stop waits for the conversions while the window goes on serving the user (the event pump, as the Qt
+// loop runs it). Meanwhile no start is offered, so "Cannot ClearTasks while working." never shows, and a
+// box the user opens then (the about box, kept open until the second file no longer converts) keeps no
+// file running: each was told to stop before the stop waited for any. Start is offered once the stop
+// has ended, and starts the rows again.
+TEST_F(MainCommandsTest, AStopEndsEveryFileAndStartIsOfferedOnlyOnceItHasEnded) {
+  const std::vector<std::string> clips{Clip("a.avi", 4.0, 320, 240), Clip("b.avi", 4.0, 320, 240),
+                                       Clip("c.avi", 4.0, 320, 240)};
+  Start();
+  Dialogs.AnswerOpenFiles(clips);
+  Main().Item121.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  Main().bsSkinComboBox7.SetItemIndex(1);  // two files at once: the third waits
+  Main().Quellin->SetProgressInterval(20);
+  Main().bsSkinButton2.UserClick();
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] {
+    return Main().Quellin->Tasks(0)->Converting() && Main().Quellin->Tasks(1)->Converting() &&
+           !Cell(0, file_row::siProgress).empty();
+  }));
+
+  int pumps = 0;
+  int startOffered = 0;
+  bool aboutShown = false;
+  gui::Application().SetModalRunner([&](TFormModel& AForm) {
+    testing_support::ServeMainThreadUntil([&] { return !Main().Quellin->Tasks(1)->Converting(); }, 60000);
+    AForm.Close();
+  });
+  auto asTheBindingRunsIt = [](const std::function<void()>& AClick) {
+    try {
+      AClick();
+    } catch (const std::exception& error) {
+      gui::Application().ShowException(error);
+    }
+  };
+  platform::SetEventPumpHook([&] {
+    ++pumps;
+    if (Main().bsSkinButton2.Enabled() || Main().N7.Enabled() || Main().btnStart.Enabled()) ++startOffered;
+    asTheBindingRunsIt([&] { Main().bsSkinButton2.UserClick(); });
+    asTheBindingRunsIt([&] { Main().N7.UserClick(); });
+    if (!aboutShown) {
+      aboutShown = true;
+      asTheBindingRunsIt([&] { Main().N5.UserClick(); });
+    }
+  });
+  struct PumpHookScope {
+    ~PumpHookScope() { platform::SetEventPumpHook(nullptr); }
+  } pumpHookScope;
+  Main().bsSkinButton10.UserClick();
+  platform::SetEventPumpHook(nullptr);
+
+  ASSERT_GT(pumps, 0) << "the stop did not wait";
+  EXPECT_TRUE(aboutShown);
+  EXPECT_EQ(startOffered, 0);
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  for (int task = 0; task < 3; ++task) {
+    SCOPED_TRACE(task);
+    EXPECT_FALSE(Main().Quellin->Tasks(task)->Finished());
+    EXPECT_NE(Cell(task, file_row::siProgress), "100%");
+  }
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchStoppedText());
+  EXPECT_TRUE(Main().bsSkinButton2.Enabled());
+  for (G group : {G::Stop, G::Pause, G::Resume}) EXPECT_FALSE(Main().GroupEnabled(group));
+
+  Main().bsSkinButton2.UserClick();
+  EXPECT_TRUE(Main().Quellin->Working());
+  EXPECT_FALSE(Main().Quellin->Terminated());
+  EXPECT_EQ(Main().Quellin->TasksCount(), 3);
+  Main().N8.UserClick();
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  EXPECT_TRUE(Dialogs.Messages().empty());
 }
 
 // "同时转换的文件数" sets how many files convert at once: with 3 chosen, three of the four rows convert
