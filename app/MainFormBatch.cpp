@@ -196,15 +196,14 @@ void TForm1::btnStartClick(TObject*) {
 
 void TForm1::btnStopClick(TObject*) {
   // Stop waits for every conversion while the window goes on serving the user: nothing of the run is
-  // offered meanwhile (a start would meet a converter that is still stopping).
+  // offered meanwhile (a start would meet a converter that is still stopping). The run's end, reported
+  // before Stop returns, offers the skinned start button again.
   for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
     SetGroupEnabled(group, false);
   Button23.Click();
   // Set before the stop: the run's end is reported while Stop waits.
   FRunStopped = true;
   Quellin->Stop(true);
-  // The stop has ended, every file reported: the skinned start button alone starts the same rows again.
-  bsSkinButton2.SetEnabled(true);
 }
 
 void TForm1::btnPauseClick(TObject*) {
@@ -281,8 +280,10 @@ void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
     Button23.Click();
     if (FRunStopped) {
       // A stopped run is no completed one: no completion text and no after-batch action; the rows of
-      // the tasks that did not finish keep their last progress.
+      // the tasks that did not finish keep their last progress. The stop has ended: the skinned start
+      // button alone starts the same rows again.
       bsSkinStatusPanel1.SetCaption(BatchStoppedText());
+      bsSkinButton2.SetEnabled(true);
     } else {
       bsSkinStatusPanel1.SetCaption(BatchDoneText());
       switch (bsSkinComboBox5.ItemIndex()) {
