@@ -299,42 +299,39 @@ void TForm1::ClearFailureMarks() {
 const char* TForm1::UnfinishedText() { return "转换没有完成"; }
 
 void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
-  if (AInfo.TaskIndex >= 0) {
-    const int row = RowOfTask(AInfo.TaskIndex);
-    if (AInfo.Finished) {
-      if (row >= 0) lvFiles.Item(row).SetSubItem(file_row::siProgress, "100%");
-    } else if (AInfo.Exception || !FRunStopped) {
-      // Not finished and not stopped by the user: the file failed. Its reason waits for the run's end,
-      // so that a batch of many failing files shows one box instead of a stack of them.
-      MarkRowFailed(row, AInfo.Exception ? AInfo.ExceptionMsg : UnfinishedText());
+  if (AInfo.TaskIndex < 0) {
+    SetGroupEnabled(TCommandGroup::Remove, false);
+    SetGroupEnabled(TCommandGroup::Rename, false);
+    SetGroupEnabled(TCommandGroup::Clear, true);
+    for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
+      SetGroupEnabled(group, false);
+    Button23.Click();
+    const int failed = static_cast<int>(FRunFailures.size());
+    if (FRunStopped) {
+      // A stopped run is no completed one: no completion text and no after-batch action; the rows of
+      // the tasks that did not finish keep their last progress.
+      bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::StoppedWithFailuresText(BatchStoppedText(), failed)
+                                               : std::string(BatchStoppedText()));
+    } else {
+      // A run with failed files is no completed one either; the after-batch action still runs as the
+      // user chose it, except opening an output folder that is gone.
+      bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::BatchFailedText(failed, FRunRowCount)
+                                               : std::string(BatchDoneText()));
+      switch (bsSkinComboBox5.ItemIndex()) {
+        case 0:  // open the output folder
+          if (FolderExists(Video_OutPut_Folder_Edit.Text())) Button20.Click();
+          break;
+        case 1: Button25.Click(); break;  // power off
+        default: break;
+      }
     }
-    return;
+    // One box for the whole run, after it, instead of a box per failed file while the others run.
+    if (failed > 0) WarningBox(file_failures::ConversionFailedText(FRunFailures));
+  } else if (AInfo.Finished) {
+    if (RowOfTask(AInfo.TaskIndex) >= 0)
+      lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");
+  } else if (AInfo.Exception || !FRunStopped) {
+    // Not finished and not stopped by the user: the file failed; the run's end names it.
+    MarkRowFailed(RowOfTask(AInfo.TaskIndex), AInfo.Exception ? AInfo.ExceptionMsg : UnfinishedText());
   }
-
-  SetGroupEnabled(TCommandGroup::Remove, false);
-  SetGroupEnabled(TCommandGroup::Rename, false);
-  SetGroupEnabled(TCommandGroup::Clear, true);
-  for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
-    SetGroupEnabled(group, false);
-  Button23.Click();
-  const int failed = static_cast<int>(FRunFailures.size());
-  if (FRunStopped) {
-    // A stopped run is no completed one: no completion text and no after-batch action; the rows of
-    // the tasks that did not finish keep their last progress.
-    bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::StoppedWithFailuresText(BatchStoppedText(), failed)
-                                             : std::string(BatchStoppedText()));
-  } else {
-    // A run with failed files is no completed one either; the after-batch action still runs, as the
-    // user chose it, except opening an output folder that is gone.
-    bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::BatchFailedText(failed, FRunRowCount)
-                                             : std::string(BatchDoneText()));
-    switch (bsSkinComboBox5.ItemIndex()) {
-      case 0:  // open the output folder
-        if (FolderExists(Video_OutPut_Folder_Edit.Text())) Button20.Click();
-        break;
-      case 1: Button25.Click(); break;  // power off
-      default: break;
-    }
-  }
-  if (failed > 0) WarningBox(file_failures::ConversionFailedText(FRunFailures));
 }

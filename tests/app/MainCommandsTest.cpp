@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileFailures.h"
 #include "app/FileRows.h"
 #include "app/OptionsDialog.h"
 #include "catalogue/FormatCatalogue.h"
@@ -164,13 +165,14 @@ TEST_F(MainCommandsTest, SeveralFilesAreAddedLastFirstAndABrokenOneIsSkipped) {
 
 TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
   Start();
-  // Only junk: nothing added, the message shown.
-  Junk("notes.txt");
+  // Only junk: nothing added; one message says so and names the file it did not take.
+  const std::string junk = Junk("notes.txt");
   Dialogs.AnswerFolder(Media.Path().string());
   Main().N21.Click();
   EXPECT_EQ(Main().lvFiles.Count(), 0);
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::EmptyFolderText());
+  EXPECT_EQ(Dialogs.Messages()[0].Text.rfind(TForm1::EmptyFolderText(), 0), 0u) << Dialogs.Messages()[0].Text;
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(junk), std::string::npos);
   EXPECT_EQ(Dialogs.Messages()[0].Title, "提示");
 
   // A clip beside it, and a sub-folder whose clip is not taken.
@@ -184,7 +186,10 @@ TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
   Main().N3331.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
   EXPECT_EQ(Main().lvFiles.Item(0).Caption(), Media.File("one.avi"));
-  EXPECT_TRUE(Dialogs.Messages().empty());
+  // Only the junk beside it is named.
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(junk), std::string::npos);
+  EXPECT_EQ(Dialogs.Messages()[0].Text.find("one.avi"), std::string::npos);
   EXPECT_EQ(Main().lvFiles.ItemIndex(), 0);
 }
 
@@ -275,7 +280,7 @@ TEST_F(MainCommandsTest, AnInputGoneBeforeStartLeavesTheOtherRowsProgressInTheir
   EXPECT_EQ(Main().Quellin->TasksCount(), 1);
   EXPECT_TRUE(LogHas("***File open error: "));
   ASSERT_TRUE(WaitForRunEnd());
-  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(0, file_row::siProgress), file_failures::kFailedProgress);
   EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
   EXPECT_TRUE(std::filesystem::exists(OutputOf(1)));
   EXPECT_TRUE(Shell.Opened.empty());
@@ -406,13 +411,17 @@ TEST_F(MainCommandsTest, ProgressAndTaskEndsGoIntoTheirRows) {
   }
   EXPECT_EQ(Cell(0, file_row::siProgress), "");
 
-  // A finished task shows 100% whatever it showed; a failed one keeps its text and warns.
+  // A finished task shows 100% whatever it showed; a failed one shows that it failed, and the run's
+  // end names it with its message in a warning box.
   form.QuellinTerminate(form.Quellin.get(), {1, true, false, ""});
   EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
   form.QuellinTerminate(form.Quellin.get(), {0, false, true, "Output file #0 does not contain any stream"});
-  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(0, file_row::siProgress), file_failures::kFailedProgress);
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  form.QuellinTerminate(form.Quellin.get(), {-1, true, false, ""});
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_EQ(Dialogs.Messages()[0].Text, "Output file #0 does not contain any stream");
+  EXPECT_EQ(Dialogs.Messages()[0].Text, file_failures::ConversionFailedText(
+                                            {{"a", "Output file #0 does not contain any stream"}}));
   EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
   EXPECT_EQ(Dialogs.Messages()[0].Title, "TarsimoMOV视频转换器");
   // Progress of a task without a row (none in practice) is ignored.
