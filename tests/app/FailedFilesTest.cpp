@@ -129,25 +129,8 @@ private:
   std::string FError;
 };
 
-class FailedFilesTest : public TAppTest {
+class FailedFilesTest : public TBatchWindowTest {
 protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  }
-
-  std::string Clip(const std::string& AName, double ASeconds = 1.0, int AWidth = 160, int AHeight = 120) {
-    testing_support::ClipSpec spec = testing_support::AviPcmClip();
-    spec.Duration = ASeconds;
-    spec.Video.Width = AWidth;
-    spec.Video.Height = AHeight;
-    return testing_support::MakeClipOrFail(Media, AName, spec);
-  }
-  std::string Junk(const std::string& AFolder, const std::string& AName) {
-    const std::string file = AFolder + "/" + AName;
-    std::ofstream(file) << "this is no media file";
-    return file;
-  }
   // A folder of ACount copies of one short WAV song.
   std::string Songs(const std::string& AFolderName, int ACount) {
     const std::filesystem::path folder = Media.Path() / AFolderName;
@@ -167,61 +150,56 @@ protected:
     Main().bsSkinButton5.Click();
     ASSERT_EQ(Main().FileOutPutPath, AFolder);
   }
-  bool WaitForRunEnd() {
-    return testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 60000);
+  // Starts the program, chooses AFolder (made first) as the output folder and adds one clip.
+  void StartWithOneClipInto(const std::string& AFolder) {
+    const std::string clip = Clip("clip.avi");
+    std::filesystem::create_directories(AFolder);
+    Start();
+    ChooseOutputFolder(AFolder);
+    Dialogs.AnswerOpenFiles({clip});
+    Main().btnAdd.Click();
+    ASSERT_EQ(Main().lvFiles.Count(), 1);
   }
-  std::string Progress(int ARow) { return Main().lvFiles.Item(ARow).SubItem(file_row::siProgress); }
-  std::string OutputOf(int ARow) {
-    return Main().FileOutPutPath + "/" + Main().lvFiles.Item(ARow).SubItem(file_row::siOutputName);
-  }
-  bool LogHas(const std::string& AText) {
-    for (const std::string& line : Main().mmoLog.Lines())
-      if (Contains(line, AText)) return true;
-    return false;
-  }
-
-  testing_support::TempDir Media{"tarsimo-media"};
+  std::string Progress(int ARow) { return Cell(ARow, file_row::siProgress); }
 };
 
 // ---- a batch with failed files ----------------------------------------------------------------------
 
-TEST_F(FailedFilesTest, AnInputDeletedAfterTheAddFailsItsRowAndTheEndCountsIt) {
+// A stopped run in which a file failed says both; starting the same rows again tries the failed file
+// again (its mark goes with the old run).
+TEST_F(FailedFilesTest, AStoppedRunCountsItsFailedFileAndTheNextStartTriesItAgain) {
   const std::string a = Clip("a.avi");
-  const std::string b = Clip("b.avi");
+  const std::string b = Clip("b.avi", 4.0, 320, 240);
   Start();
   Dialogs.AnswerOpenFiles({b, a});
   Main().Button8.Click();
   ASSERT_EQ(Main().lvFiles.Item(0).Caption(), a);
-  std::filesystem::remove(a);
-  Main().bsSkinComboBox5.SetItemIndex(0);  // open the output folder after the batch
+  std::filesystem::rename(a, a + ".away");
+  Main().bsSkinComboBox5.SetItemIndex(0);
+  Main().Quellin->SetProgressInterval(20);
 
   Main().bsSkinButton2.Click();
-  ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Progress(0), file_failures::kFailedProgress);
-  EXPECT_EQ(Progress(1), "100%");
-  EXPECT_TRUE(LogHas(a));
-  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), file_failures::BatchFailedText(1, 2));
-  EXPECT_NE(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
-  // One box names the failed file, and only it.
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return !Progress(1).empty(); }));
+  Main().bsSkinButton10.Click();
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(),
+            file_failures::StoppedWithFailuresText(TForm1::BatchStoppedText(), 1));
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
   EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, a)) << Dialogs.Messages()[0].Text;
   EXPECT_FALSE(Contains(Dialogs.Messages()[0].Text, b));
-  // The output folder is there (b went into it): the chosen action still runs.
-  EXPECT_EQ(Shell.Opened, std::vector<std::string>{Main().FileOutPutPath});
+  EXPECT_TRUE(Shell.Opened.empty());
 
-  // With the input back, the skinned start button is off after a run that ended by itself; clearing
-  // and adding again converts it, and the failure mark is gone with the old run.
-  Clip("a.avi");
-  Main().btnClear.Click();
+  std::filesystem::rename(a + ".away", a);
   Dialogs.ClearLog();
-  Dialogs.AnswerOpenFiles({a});
-  Main().btnAdd.Click();
-  Main().btnStart.Click();
+  Main().bsSkinButton2.Click();
+  EXPECT_NE(Progress(0), file_failures::kFailedProgress);
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(Progress(0), "100%");
+  EXPECT_EQ(Progress(1), "100%");
   EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
   EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Shell.Opened, std::vector<std::string>{Main().FileOutPutPath});
 }
 
 // The disk fills while three files convert at once. While a box is up, the window keeps serving its
@@ -256,17 +234,13 @@ TEST_F(FailedFilesTest, AFullDiskFailsItsFilesAndOneBoxNamesThemAtTheEnd) {
   EXPECT_EQ(box.Icon, TMsgIcon::Warning);
   EXPECT_EQ(box.Title, "TarsimoMOV视频转换器");
   for (const std::string& clip : clips) EXPECT_TRUE(Contains(box.Text, clip)) << box.Text;
+  // The folder is there: the chosen action still runs after failures.
+  EXPECT_EQ(Shell.Opened, std::vector<std::string>{disk.Path()});
 }
 
 TEST_F(FailedFilesTest, AnOutputFolderRemovedAfterTheAddIsMadeAgainAtStart) {
-  const std::string clip = Clip("clip.avi");
   const std::string out = Media.File("out");
-  std::filesystem::create_directory(out);
-  Start();
-  ChooseOutputFolder(out);
-  Dialogs.AnswerOpenFiles({clip});
-  Main().btnAdd.Click();
-  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  StartWithOneClipInto(out);
   std::filesystem::remove_all(out);
   Main().bsSkinComboBox5.SetItemIndex(0);
 
@@ -282,15 +256,9 @@ TEST_F(FailedFilesTest, AnOutputFolderRemovedAfterTheAddIsMadeAgainAtStart) {
 // A folder whose parent became a file cannot be made again: a message names it and nothing starts;
 // once it can be made, the same rows start.
 TEST_F(FailedFilesTest, AnOutputFolderThatCannotBeMadeAgainIsNamedAndNothingStarts) {
-  const std::string clip = Clip("clip.avi");
   const std::string parent = Media.File("parent");
   const std::string out = parent + "/out";
-  std::filesystem::create_directories(out);
-  Start();
-  ChooseOutputFolder(out);
-  Dialogs.AnswerOpenFiles({clip});
-  Main().btnAdd.Click();
-  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  StartWithOneClipInto(out);
   std::filesystem::remove_all(parent);
   std::ofstream(parent) << "a file where the folder was";
   Main().bsSkinComboBox5.SetItemIndex(0);
@@ -338,7 +306,7 @@ TEST_F(FailedFilesTest, BrokenFilesAreNamedInOneMessagePerAdd) {
       files.push_back(clip);
     }
     for (int i = 0; i < c.Broken; ++i) {
-      broken.push_back(Junk(folder.string(), "broken" + std::to_string(i) + ".avi"));
+      broken.push_back(Junk(std::string(c.Name) + "/broken" + std::to_string(i) + ".avi"));
       files.push_back(broken.back());
     }
     Main().btnClear.Click();

@@ -20,27 +20,11 @@ using G = TForm1::TCommandGroup;
 
 constexpr G kAllGroups[] = {G::Add, G::Remove, G::Rename, G::Clear, G::Start, G::Stop, G::Pause, G::Resume};
 
-class MainCommandsTest : public TAppTest {
+class MainCommandsTest : public TBatchWindowTest {
 protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  }
-
-  std::string Clip(const std::string& AName, double ASeconds = 1.0, int AWidth = 160, int AHeight = 120) {
-    testing_support::ClipSpec spec = testing_support::AviPcmClip();
-    spec.Duration = ASeconds;
-    spec.Video.Width = AWidth;
-    spec.Video.Height = AHeight;
-    return testing_support::MakeClipOrFail(Media, AName, spec);
-  }
   // The category whose first format is preset 100 (AVI: mpeg4 tagged XVID at 816000 bit/s, mp3), chosen
   // as the category menu does it.
   void ChooseAviPreset() { ChooseFirstFormatPreset(Main(), 100); }
-  std::string Junk(const std::string& AName) {
-    std::ofstream(Media.File(AName)) << "this is no media file";
-    return Media.File(AName);
-  }
 
   // Which groups are enabled, as a string of the eight groups ("1" enabled, "0" disabled).
   std::string Groups() {
@@ -48,18 +32,6 @@ protected:
     for (G group : kAllGroups) state += Main().GroupEnabled(group) ? '1' : '0';
     return state;
   }
-  bool LogHas(const std::string& AText) {
-    for (const std::string& line : Main().mmoLog.Lines())
-      if (line.find(AText) != std::string::npos) return true;
-    return false;
-  }
-  std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
-  std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Cell(ARow, file_row::siOutputName); }
-  bool WaitForRunEnd() {
-    return testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 60000);
-  }
-
-  testing_support::TempDir Media{"tarsimo-media"};
 };
 
 TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
@@ -284,6 +256,12 @@ TEST_F(MainCommandsTest, AnInputGoneBeforeStartLeavesTheOtherRowsProgressInTheir
   EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
   EXPECT_TRUE(std::filesystem::exists(OutputOf(1)));
   EXPECT_TRUE(Shell.Opened.empty());
+  // The end counts the failed file instead of the completion text, and one box names it alone.
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), file_failures::BatchFailedText(1, 2));
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(a), std::string::npos) << Dialogs.Messages()[0].Text;
+  EXPECT_EQ(Dialogs.Messages()[0].Text.find(b), std::string::npos);
 }
 
 // A stop is no completed run: whatever the after-batch action, the stop runs none of it, the status bar
