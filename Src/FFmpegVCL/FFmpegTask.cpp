@@ -188,11 +188,13 @@ void TFFmpegList::ResumeAll() {
 
 void TFFmpegList::StopAll(bool AWaitFor) {
   const std::vector<TFFmpeg*> tasks = Snapshot();
-  // Every task is told before any is waited for: a wait serves the main thread, and what runs there
-  // meanwhile (a modal box) must not keep the later tasks converting.
-  for (TFFmpeg* task : tasks) task->StopOrTerminate(false);
+  // Every running conversion is told before any task is waited for: a wait serves the main thread, and
+  // what runs there meanwhile (a modal box) must not keep the later conversions going. Tasks that never
+  // ran are then reported one after the other, in list order.
   if (AWaitFor)
-    for (TFFmpeg* task : tasks) task->StopOrTerminate(true);
+    for (TFFmpeg* task : tasks)
+      if (task->Converting()) task->Stop(false);
+  for (TFFmpeg* task : tasks) task->StopOrTerminate(AWaitFor);
 }
 
 void TFFmpegList::SetPreviewAll(bool AValue) {

@@ -116,7 +116,8 @@ public:
   // Pause / Resume of every task, first to last.
   void PauseAll();
   void ResumeAll();
-  // StopOrTerminate of every task: all of them are told first, then (AWaitFor) each is waited for.
+  // StopOrTerminate of every task, first to last; with AWaitFor every running conversion is told to
+  // stop before the first wait.
   void StopAll(bool AWaitFor);
   // Adds (AValue) or removes the post hook phPreview / phBitmap in every task.
   void SetPreviewAll(bool AValue);
