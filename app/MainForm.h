@@ -397,6 +397,9 @@ public:
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
+  // Set while the row selection brings the catalogue to the selected row's stored choices: the format
+  // changes it makes re-apply the row's own preset and leave the row's output name as it is.
+  bool FShowingRowChoices = false;
   // Reads one parameter combo into ASettings (the current output settings unless given); returns the
   // value's row text.
   std::string ApplyParamCombo(catalogue::TParamCombo ACombo, catalogue::TAutoSampleRate AAuto);

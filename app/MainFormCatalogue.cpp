@@ -9,8 +9,8 @@
 //   Button32  writes the preset's defaults into the current output settings and the row's sub-items
 //             10 to 23, the row's sub-items 15 to 20 with the values the six combos show;
 //   Button13  reads the six combos into the current output settings;
-//   the row's output name takes the format's extension (under the collision rule) and its selection
-//   code is rewritten.
+//   the row's output name takes the format's extension (under the collision rule; not while the row
+//   selection brings back the row's own format) and its selection code is rewritten.
 // Main thread only.
 #include <array>
 
@@ -76,10 +76,11 @@ void TForm1::bsSkinOfficeComboBox1Change(TObject*) {
   Button13.Click();
 
   // The new extension may name a file that exists already or another row's output: the collision rule
-  // applies to it as to a new file. A name that the extension leaves as it was is kept.
+  // applies to it as to a new file. A name that the extension leaves as it was is kept, and so is the
+  // name of a row whose choices the selection only brings back (its name belongs to its own format).
   const std::string oldName = row->SubItem(file_row::siOutputName);
   const std::string newName = catalogue::ChangeFileExt(oldName, ext);
-  if (newName != oldName)
+  if (newName != oldName && !FShowingRowChoices)
     row->SetSubItem(file_row::siOutputName,
                     catalogue::OutputNameForFormatChange(Video_OutPut_Folder_Edit.Text(), oldName, ext,
                                                          OutputCollisionPolicy(), RowOutputNames(row)));

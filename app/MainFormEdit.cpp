@@ -29,6 +29,13 @@ void TForm1::lvFilesSelectItem(TObject*, TListItem*, bool) {
       indexes[i] = StrToInt(indexText.substr(static_cast<std::size_t>(2 * i), 2));
     }
 
+    // The passage through format 0 and back to the row's format keeps the row's output name.
+    struct TShowingRowChoices {
+      bool& Flag;
+      bool Before = Flag;
+      ~TShowingRowChoices() { Flag = Before; }
+    } showing{FShowingRowChoices};
+    FShowingRowChoices = true;
     bsSkinImagesMenu1.SetItemIndex(menuIndex);  // written directly: no change event
     Button30.Click();                           // its formats; format 0 applied to the row
     bsSkinMenuSpeedButton2.Repaint();
