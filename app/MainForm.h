@@ -511,7 +511,8 @@ public:
   void btnRemoveClick(gui::TObject* Sender);
   void btnClearClick(gui::TObject* Sender);
   // Moving the selected row up or down swaps the two rows' texts (task numbers and settings included);
-  // the slots and the converter's tasks stay where they are.
+  // the slots and the converter's tasks stay where they are, and a running batch's progress follows the
+  // moved files.
   void bsSkinButton3Click(gui::TObject* Sender);      // up (menu N111)
   void bsSkinSpeedButton4Click(gui::TObject* Sender);  // up
   void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
@@ -574,8 +575,8 @@ private:
   // The row of converter task ATaskIndex in the current run; -1 when it has none.
   int RowOfTask(int ATaskIndex) const;
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
-  // could not be built has no task, and the rows after it keep their own progress. Empty before the
-  // first run (then task t is row t).
+  // could not be built has no task, and the rows after it keep their own progress. A row moved later
+  // takes its task along (MoveSelectedRow). Empty before the first run (then task t is row t).
   std::vector<int> FTaskRows;
   // The user stopped the current run (set by Stop, cleared by Start): its end runs no after-batch action.
   bool FRunStopped = false;

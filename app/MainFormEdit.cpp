@@ -106,6 +106,11 @@ void TForm1::MoveSelectedRow(int ADelta) {
   temporary.Assign(lvFiles.Item(from));
   lvFiles.Item(from).Assign(lvFiles.Item(to));
   lvFiles.Item(to).Assign(temporary);
+  // The tasks of a batch follow their files: progress, the end and a failure go to the file's new row.
+  for (int& row : FTaskRows) {
+    if (row == from) row = to;
+    else if (row == to) row = from;
+  }
   lvFiles.SetItemIndex(to);  // the row selection runs for the moved file
   lvFiles.SetFocus();
   lvFiles.Delete(lvFiles.Count() - 1);

@@ -205,4 +205,42 @@ TEST_F(ListEditTest, SelectingOrMovingARowKeepsItsOutputName) {
   EXPECT_EQ(Cell(0, file_row::siOutputName), "clip_1.mov");
 }
 
+// A row moved while its batch runs (paused, moved, resumed) keeps its own file's progress: the short
+// file's row shows the short file's converted time and the long file's row the long one's.
+TEST_F(ListEditTest, ARowMovedDuringABatchKeepsItsOwnFilesProgress) {
+  Start();
+  TForm1& form = Main();
+  for (auto [name, seconds] : {std::pair{"short.avi", 1.0}, std::pair{"long.avi", 3.0}}) {
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Duration = seconds;
+    const std::string clip = testing_support::MakeClipOrFail(Media, name, spec);
+    ASSERT_FALSE(clip.empty());
+    Dialogs.AnswerOpenFiles({clip});
+    form.btnAdd.Click();
+  }
+  ASSERT_EQ(form.lvFiles.Count(), 2);
+  form.bsSkinComboBox7.SetItemIndex(0);  // one file at a time
+  ASSERT_EQ(form.StartThreadCount(), 1);
+  form.bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+
+  form.bsSkinButton2.Click();   // start
+  form.bsSkinButton11.Click();  // pause
+  form.lvFiles.SetItemIndex(0);
+  form.bsSkinSpeedButton3.Click();  // the short file's row down
+  form.bsSkinButton12.Click();  // resume
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return form.Quellin->Terminated(); }, 60000));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+
+  ASSERT_EQ(Caption(0), Media.File("long.avi"));
+  ASSERT_EQ(Caption(1), Media.File("short.avi"));
+  auto seconds = [&](int ARow) {
+    const std::string elapsed = Cell(ARow, file_row::siElapsed);  // "hh:mm:ss"
+    return elapsed.size() == 8 ? std::stoi(elapsed.substr(6)) : -1;
+  };
+  EXPECT_GE(seconds(0), 2) << Cell(0, file_row::siElapsed);
+  EXPECT_LE(seconds(1), 1) << Cell(1, file_row::siElapsed);
+  EXPECT_GE(seconds(1), 0) << Cell(1, file_row::siElapsed);
+  for (int r : {0, 1}) EXPECT_EQ(Cell(r, file_row::siProgress), "100%") << r;
+}
+
 }  // namespace
