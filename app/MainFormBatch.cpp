@@ -174,6 +174,7 @@ int TForm1::StartThreadCount() const {
 }
 
 void TForm1::btnStartClick(TObject*) {
+  if (!RowOutputsCanBeWritten()) return;  // nothing is started while a row would destroy a file
   static constexpr TThreadPriority kPriorities[] = {TThreadPriority::Idle, TThreadPriority::Lowest,
                                                     TThreadPriority::Lower, TThreadPriority::Normal};
   const int priority = bsSkinComboBox8.ItemIndex();

@@ -75,15 +75,16 @@ void TForm1::bsSkinOfficeComboBox1Change(TObject*) {
   Button32.Click();
   Button13.Click();
 
-  // The new extension may name a file that exists already or another row's output: the collision rule
-  // applies to it as to a new file. A name that the extension leaves as it was is kept, and so is the
+  // The new extension may name a file that exists already, another row's output or the row's own input:
+  // the collision rule applies to it as to a new file. A name that the extension leaves as it was is kept, and so is the
   // name of a row whose choices the selection only brings back (its name belongs to its own format).
   const std::string oldName = row->SubItem(file_row::siOutputName);
   const std::string newName = catalogue::ChangeFileExt(oldName, ext);
   if (newName != oldName && !FShowingRowChoices)
     row->SetSubItem(file_row::siOutputName,
                     catalogue::OutputNameForFormatChange(Video_OutPut_Folder_Edit.Text(), oldName, ext,
-                                                         OutputCollisionPolicy(), RowOutputNames(row)));
+                                                         OutputCollisionPolicy(),
+                                                         OutputNamesTaken(row->Caption(), row)));
   row->SetSubItem(file_row::siSelectionCode,
                   std::to_string(catalogue::SelectionCode(bsSkinImagesMenu1.ItemIndex(),
                                                           bsSkinOfficeComboBox1.ItemIndex())));
@@ -119,7 +120,8 @@ void TForm1::Button32Click(TObject*) {
   if (const catalogue::TPresetDefaults* entry = catalogue::ApplyPresetDefaults(code, VideoSettings))
     VideoSettings.Video_OutPutFileName =
         catalogue::OutputPathForInput(folder, VideoSettings.Video_AddFileName, entry->OutputExt,
-                                      OutputCollisionPolicy(), RowOutputNames(nullptr));
+                                      OutputCollisionPolicy(),
+                                      OutputNamesTaken(VideoSettings.Video_AddFileName, nullptr));
   else
     VideoSettings.Video_OutPutFileName = catalogue::JoinOutputPath(folder, "");
 

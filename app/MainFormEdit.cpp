@@ -158,6 +158,15 @@ void TForm1::edtExit(TObject*) {
   edt.Hide();
   if (!row) return;
   const std::string name = edt.Text() + ext;
+  // The name stays as it was when the new one would write over an input or another row's output.
+  if (IsListedInput(catalogue::JoinOutputPath(Video_OutPut_Folder_Edit.Text(), name), row->Caption())) {
+    InfoBox(OutputIsInputText());
+    return;
+  }
+  if (RowOutputNames(row).contains(name)) {
+    InfoBox(OutputNameUsedText());
+    return;
+  }
   row->SetSubItem(file_row::siOutputName, name);
   const int slot = row->Index();
   if (slot < kSlotCount) OO1[static_cast<std::size_t>(slot)].FileName = Video_OutPut_Folder_Edit.Text() + "/" + name;
