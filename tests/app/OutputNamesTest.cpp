@@ -28,12 +28,8 @@ std::string FileText(const std::string& APath) {
   return text.str();
 }
 
-class OutputNamesTest : public TAppTest {
+class OutputNamesTest : public TBatchWindowTest {
 protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  }
   // The output folder chosen with "浏览"; "直接覆盖" chosen when told.
   void UseOutputFolder(const std::string& AFolder) {
     Dialogs.AnswerFolder(AFolder);
@@ -41,13 +37,10 @@ protected:
     ASSERT_EQ(Main().FileOutPutPath, AFolder);
   }
   void Overwrite() { Main().bsSkinComboBox6.SetItemIndex(0); }  // "直接覆盖"
-  // Chooses the preset as the user does, with no row selected.
-  void ChoosePreset(int ACode) {
+  // Chooses the preset with no row selected (so that no row takes it).
+  void ChoosePresetForNewFiles(int ACode) {
     Main().lvFiles.SetItemIndex(-1);
-    Main().bsSkinImagesMenu1.SetItemIndex(catalogue::MenuIndexOfCategoryId(ACode / 100 - 1));
-    Main().Button30.Click();
-    Main().bsSkinOfficeComboBox1.UserSelect(ACode % 100);
-    ASSERT_EQ(Main().ChosenPresetCode(), ACode);
+    ChoosePreset(Main(), ACode);
   }
   void Add(const std::vector<std::string>& AFiles) {
     Dialogs.AnswerOpenFiles(AFiles);
@@ -61,8 +54,7 @@ protected:
     Main().edt.SetText(AName);
     Main().edtExit(&Main().edt);
   }
-  std::string Name(int ARow) { return Main().lvFiles.Item(ARow).SubItem(file_row::siOutputName); }
-  std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Name(ARow); }
+  std::string Name(int ARow) { return Cell(ARow, file_row::siOutputName); }
   // Start is refused with the message naming the rows given (input captions), and nothing runs.
   void ExpectStartRefused(const std::vector<int>& ARows) {
     Dialogs.ClearLog();
@@ -85,19 +77,17 @@ protected:
     Main().lvFiles.SetItemIndex(-1);
     Dialogs.ClearLog();
     Main().bsSkinButton2.Click();
-    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 120000));
+    ASSERT_TRUE(WaitForRunEnd());
     for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
   }
   // The output of row ARow is a whole conversion of AInput.
   void ExpectConversionOf(int ARow, const std::string& AInput) {
-    EXPECT_EQ(Main().lvFiles.Item(ARow).SubItem(file_row::siProgress), "100%") << ARow;
+    EXPECT_EQ(Cell(ARow, file_row::siProgress), "100%") << ARow;
     const testing_support::ProbeResult in = testing_support::ProbeFile(AInput, false);
     const testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(ARow), false);
     ASSERT_TRUE(out.Ok) << OutputOf(ARow) << ": " << out.Error;
     EXPECT_NEAR(out.Duration, in.Duration, 0.15) << OutputOf(ARow);
   }
-
-  testing_support::TempDir Media{"tarsimo-names"};
 };
 
 // "直接覆盖" with the inputs in the output folder: the add, a format change, a rename and a link never make
@@ -106,8 +96,8 @@ TEST_F(OutputNamesTest, AFileIsNeverConvertedOntoItself) {
   testing_support::ClipSpec mov = testing_support::Mp4Mpeg4Clip();
   mov.Format = "mov";
   const std::string inMov = testing_support::MakeClipOrFail(Media, "in.mov", mov);
-  const std::string inAvi = testing_support::MakeClipOrFail(Media, "in.avi", testing_support::AviPcmClip());
-  const std::string aAvi = testing_support::MakeClipOrFail(Media, "a.avi", testing_support::AviPcmClip());
+  const std::string inAvi = Clip("in.avi");
+  const std::string aAvi = Clip("a.avi");
   ASSERT_FALSE(inMov.empty() || inAvi.empty() || aAvi.empty());
   const std::string folder = Media.Path().string();
   fs::create_directory_symlink(folder, folder + "/linked");
@@ -118,15 +108,15 @@ TEST_F(OutputNamesTest, AFileIsNeverConvertedOntoItself) {
   Overwrite();
 
   // The add: in.mov under MOV would be in.mov itself; in.avi would be row 0's input.
-  ASSERT_NO_FATAL_FAILURE(ChoosePreset(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
   Add({inMov});
   EXPECT_EQ(Name(0), "in_1.mov");
-  ASSERT_NO_FATAL_FAILURE(ChoosePreset(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
   Add({inAvi});
   EXPECT_EQ(Name(1), "in_2.mov");
 
   // A format change: a.mov, then AVI would make it a.avi, the row's own input.
-  ASSERT_NO_FATAL_FAILURE(ChoosePreset(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
   Add({aAvi});
   EXPECT_EQ(Name(2), "a.mov");
   ASSERT_EQ(Main().lvFiles.ItemIndex(), 2);
@@ -146,7 +136,7 @@ TEST_F(OutputNamesTest, AFileIsNeverConvertedOntoItself) {
 
   // The output folder through a link to the input's folder.
   ASSERT_NO_FATAL_FAILURE(UseOutputFolder(folder + "/linked"));
-  ASSERT_NO_FATAL_FAILURE(ChoosePreset(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
   Add({inMov});
   EXPECT_EQ(Name(3), "in_3.mov");
 
@@ -181,7 +171,7 @@ TEST_F(OutputNamesTest, TwoRowsNeverWriteOneFile) {
   std::ofstream(out + "/clip.mp4") << "an earlier output";
   Overwrite();
 
-  ASSERT_NO_FATAL_FAILURE(ChoosePreset(100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(100));
   Add({clipMp4, clipMkv});  // rows: clip.mkv, clip.mp4
   ASSERT_EQ(Main().lvFiles.Count(), 2);
   EXPECT_EQ(Name(0), "clip.avi");

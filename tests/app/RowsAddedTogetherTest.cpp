@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileFailures.h"
 #include "app/FileRows.h"
 #include "catalogue/FormatCatalogue.h"
 #include "tests/app/AppTestSupport.h"
@@ -32,41 +33,29 @@ std::string StreamsOf(const testing_support::ProbeResult& AOut) {
   return text.str();
 }
 
-class RowsAddedTogetherTest : public TAppTest {
+class RowsAddedTogetherTest : public TBatchWindowTest {
 protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  }
-  // Chooses the preset as the user does, with no row selected (so that no row takes it).
-  void ChoosePreset(int ACode) {
+  // Chooses the preset with no row selected (so that no row takes it).
+  void ChoosePresetForNewFiles(int ACode) {
     Main().lvFiles.SetItemIndex(-1);
-    Main().bsSkinImagesMenu1.SetItemIndex(catalogue::MenuIndexOfCategoryId(ACode / 100 - 1));
-    Main().Button30.Click();
-    Main().bsSkinOfficeComboBox1.UserSelect(ACode % 100);
-    ASSERT_EQ(Main().ChosenPresetCode(), ACode);
+    ChoosePreset(Main(), ACode);
   }
-  // Two clips in a folder of their own, made from ASpec.
+  // Two clips a and b in a folder of their own, made from ASpec.
   std::string ClipFolder(const std::string& AName, const testing_support::ClipSpec& ASpec, const std::string& AExt) {
     std::filesystem::create_directories(Media.Path() / AName);
     for (const char* file : {"a", "b"})
       if (testing_support::MakeClipOrFail(Media, AName + "/" + file + AExt, ASpec).empty()) return "";
     return Media.File(AName);
   }
+  // Starts the rows with four files at once and no row selected, and waits for the run's end.
   void RunBatch() {
     Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
     Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
     ASSERT_EQ(Main().StartThreadCount(), 4);
     Main().lvFiles.SetItemIndex(-1);
     Main().bsSkinButton2.Click();
-    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 600000));
+    ASSERT_TRUE(WaitForRunEnd());
   }
-  std::string OutputOf(int ARow) {
-    return Main().FileOutPutPath + "/" + Main().lvFiles.Item(ARow).SubItem(file_row::siOutputName);
-  }
-  std::string SelectionCodeOf(int ARow) { return Main().lvFiles.Item(ARow).SubItem(file_row::siSelectionCode); }
-
-  testing_support::TempDir Media{"tarsimo-together"};
 };
 
 TEST_F(RowsAddedTogetherTest, FilesOfOnePresetComeOutAlikeAndAsThePresetSays) {
@@ -84,7 +73,7 @@ TEST_F(RowsAddedTogetherTest, FilesOfOnePresetComeOutAlikeAndAsThePresetSays) {
 
   // A file added under a 1280*720 preset and removed again: its slot stays taken, so the rows below are
   // built at Start into slots that other files (of other presets) filled.
-  ASSERT_NO_FATAL_FAILURE(ChoosePreset(101));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(101));
   Dialogs.AnswerOpenFiles({avFiles[0]});
   Main().btnAdd.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
@@ -111,7 +100,7 @@ TEST_F(RowsAddedTogetherTest, FilesOfOnePresetComeOutAlikeAndAsThePresetSays) {
   };
   for (const TGroup& g : groups) {
     SCOPED_TRACE(g.Code);
-    ASSERT_NO_FATAL_FAILURE(ChoosePreset(g.Code));
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(g.Code));
     const int before = Main().lvFiles.Count();
     if (g.Folder) {
       Dialogs.AnswerFolder(g.Sound ? soundFolder : avFolder);
@@ -132,7 +121,7 @@ TEST_F(RowsAddedTogetherTest, FilesOfOnePresetComeOutAlikeAndAsThePresetSays) {
     SCOPED_TRACE(std::to_string(group.Code) + (group.Sound ? " sound only" : ""));
     std::string first;
     for (int row : {2 * static_cast<int>(g), 2 * static_cast<int>(g) + 1}) {
-      EXPECT_EQ(Main().lvFiles.Item(row).SubItem(file_row::siProgress), "100%") << row;
+      EXPECT_EQ(Cell(row, file_row::siProgress), "100%") << row;
       const testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(row), false);
       ASSERT_TRUE(out.Ok) << OutputOf(row) << ": " << out.Error;
       const std::string streams = StreamsOf(out);
@@ -161,18 +150,23 @@ TEST_F(RowsAddedTogetherTest, AFileWithoutSoundUnderASoundPresetFails) {
   ASSERT_FALSE(folder.empty());
   Start();
   for (int code : {2800, 504}) {  // WMA音频, FLV audio
-    ASSERT_NO_FATAL_FAILURE(ChoosePreset(code));
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(code));
     Dialogs.AnswerOpenFiles({folder + "/a.avi", folder + "/b.avi"});
     Main().Item121.Click();
   }
   ASSERT_EQ(Main().lvFiles.Count(), 4);
 
   ASSERT_NO_FATAL_FAILURE(RunBatch());
-  EXPECT_EQ(Dialogs.Messages().size(), 4u);
-  for (const auto& message : Dialogs.Messages())
-    EXPECT_NE(message.Text.find("does not contain any stream"), std::string::npos) << message.Text;
+  // The batch's end names the four failures in one box.
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  const std::string text = Dialogs.Messages()[0].Text;
+  int reasons = 0;
+  for (std::size_t at = text.find("does not contain any stream"); at != std::string::npos;
+       at = text.find("does not contain any stream", at + 1))
+    ++reasons;
+  EXPECT_EQ(reasons, 4) << text;
   for (int row = 0; row < 4; ++row) {
-    EXPECT_NE(Main().lvFiles.Item(row).SubItem(file_row::siProgress), "100%") << row;
+    EXPECT_EQ(Cell(row, file_row::siProgress), file_failures::kFailedProgress) << row;
     EXPECT_FALSE(testing_support::ProbeFile(OutputOf(row), false).Ok) << OutputOf(row);
   }
 }
