@@ -75,9 +75,10 @@ void TForm1::bsSkinOfficeComboBox1Change(TObject*) {
   Button32.Click();
   Button13.Click();
 
-  // The new extension may name a file that exists already, another row's output or the row's own input:
-  // the collision rule applies to it as to a new file. A name that the extension leaves as it was is kept, and so is the
-  // name of a row whose choices the selection only brings back (its name belongs to its own format).
+  // The new extension may name a file that exists already, another row's output or an input of the list:
+  // the collision rule applies to it as to a new file. A name that the extension leaves as it was is
+  // kept, and so is the name of a row whose choices the selection only brings back (its name belongs to
+  // its own format).
   const std::string oldName = row->SubItem(file_row::siOutputName);
   const std::string newName = catalogue::ChangeFileExt(oldName, ext);
   if (newName != oldName && !FShowingRowChoices)

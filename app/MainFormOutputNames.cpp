@@ -1,7 +1,7 @@
 // Output names that would destroy a file the batch needs: an output that is an input of the list (its
-// own row's or another's), and two rows writing one file. The add and a format change avoid such names (OutputNamesTaken), a rename to one is
-// refused, and Start refuses a list that holds one however it came about (another output folder chosen
-// since, links in the folder).
+// own row's or another's), and two rows writing one file. The add and a format change avoid such names
+// (OutputNamesTaken), a rename to one is refused, and Start refuses a list that holds one however it
+// came about (another output folder chosen since, links in the folder).
 // Main thread only.
 #include <map>
 

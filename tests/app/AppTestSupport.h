@@ -83,6 +83,12 @@ inline void ChoosePreset(TForm1& AForm, int ACode) {
   ASSERT_EQ(AForm.ChosenPresetCode(), ACode);
 }
 
+// Chooses preset ACode with no row selected, so that only the files added next take it.
+inline void ChoosePresetForNewFiles(TForm1& AForm, int ACode) {
+  AForm.lvFiles.SetItemIndex(-1);
+  ChoosePreset(AForm, ACode);
+}
+
 // Picks the item AText of a parameter combo as the user does; the combo must not show it already.
 inline void PickParamItem(TForm1& AForm, catalogue::TParamCombo ACombo, const std::string& AText) {
   gui::TComboBox& combo = AForm.ParamCombo(ACombo);

@@ -180,7 +180,8 @@ TEST_F(ListEditTest, SelectingOrMovingARowKeepsItsOutputName) {
   ASSERT_EQ(form.lvFiles.Count(), 3);
   const std::vector<std::string> names = {"clip.mov", "A.mov", "B.mov"};
   auto expectNames = [&](const std::vector<std::string>& ANames, const char* AStep) {
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, file_row::siOutputName), ANames[static_cast<std::size_t>(r)]) << AStep;
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(Cell(r, file_row::siOutputName), ANames[static_cast<std::size_t>(r)]) << AStep;
   };
   expectNames(names, "after the add");
 

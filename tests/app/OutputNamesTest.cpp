@@ -8,7 +8,6 @@
 #include <map>
 #include <sstream>
 
-#include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
 #include "catalogue/FormatCatalogue.h"
 #include "tests/app/AppTestSupport.h"
@@ -30,18 +29,13 @@ std::string FileText(const std::string& APath) {
 
 class OutputNamesTest : public TBatchWindowTest {
 protected:
-  // The output folder chosen with "浏览"; "直接覆盖" chosen when told.
+  // The output folder chosen with "浏览".
   void UseOutputFolder(const std::string& AFolder) {
     Dialogs.AnswerFolder(AFolder);
     Main().bsSkinButton5.Click();
     ASSERT_EQ(Main().FileOutPutPath, AFolder);
   }
-  void Overwrite() { Main().bsSkinComboBox6.SetItemIndex(0); }  // "直接覆盖"
-  // Chooses the preset with no row selected (so that no row takes it).
-  void ChoosePresetForNewFiles(int ACode) {
-    Main().lvFiles.SetItemIndex(-1);
-    ChoosePreset(Main(), ACode);
-  }
+  void Overwrite() { Main().bsSkinComboBox6.SetItemIndex(0); }  // "输出文件存在时：直接覆盖"
   void Add(const std::vector<std::string>& AFiles) {
     Dialogs.AnswerOpenFiles(AFiles);
     if (AFiles.size() == 1) Main().btnAdd.Click();
@@ -108,15 +102,15 @@ TEST_F(OutputNamesTest, AFileIsNeverConvertedOntoItself) {
   Overwrite();
 
   // The add: in.mov under MOV would be in.mov itself; in.avi would be row 0's input.
-  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
   Add({inMov});
   EXPECT_EQ(Name(0), "in_1.mov");
-  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
   Add({inAvi});
   EXPECT_EQ(Name(1), "in_2.mov");
 
   // A format change: a.mov, then AVI would make it a.avi, the row's own input.
-  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
   Add({aAvi});
   EXPECT_EQ(Name(2), "a.mov");
   ASSERT_EQ(Main().lvFiles.ItemIndex(), 2);
@@ -136,7 +130,7 @@ TEST_F(OutputNamesTest, AFileIsNeverConvertedOntoItself) {
 
   // The output folder through a link to the input's folder.
   ASSERT_NO_FATAL_FAILURE(UseOutputFolder(folder + "/linked"));
-  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(1100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
   Add({inMov});
   EXPECT_EQ(Name(3), "in_3.mov");
 
@@ -171,7 +165,7 @@ TEST_F(OutputNamesTest, TwoRowsNeverWriteOneFile) {
   std::ofstream(out + "/clip.mp4") << "an earlier output";
   Overwrite();
 
-  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(100));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));
   Add({clipMp4, clipMkv});  // rows: clip.mkv, clip.mp4
   ASSERT_EQ(Main().lvFiles.Count(), 2);
   EXPECT_EQ(Name(0), "clip.avi");

@@ -4,13 +4,10 @@
 // what the preset says (no picture for a sound preset, the norm of a disc preset).
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <sstream>
 
-#include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileFailures.h"
 #include "app/FileRows.h"
-#include "catalogue/FormatCatalogue.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -35,11 +32,6 @@ std::string StreamsOf(const testing_support::ProbeResult& AOut) {
 
 class RowsAddedTogetherTest : public TBatchWindowTest {
 protected:
-  // Chooses the preset with no row selected (so that no row takes it).
-  void ChoosePresetForNewFiles(int ACode) {
-    Main().lvFiles.SetItemIndex(-1);
-    ChoosePreset(Main(), ACode);
-  }
   // Two clips a and b in a folder of their own, made from ASpec.
   std::string ClipFolder(const std::string& AName, const testing_support::ClipSpec& ASpec, const std::string& AExt) {
     std::filesystem::create_directories(Media.Path() / AName);
@@ -73,7 +65,7 @@ TEST_F(RowsAddedTogetherTest, FilesOfOnePresetComeOutAlikeAndAsThePresetSays) {
 
   // A file added under a 1280*720 preset and removed again: its slot stays taken, so the rows below are
   // built at Start into slots that other files (of other presets) filled.
-  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(101));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 101));
   Dialogs.AnswerOpenFiles({avFiles[0]});
   Main().btnAdd.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
@@ -100,7 +92,7 @@ TEST_F(RowsAddedTogetherTest, FilesOfOnePresetComeOutAlikeAndAsThePresetSays) {
   };
   for (const TGroup& g : groups) {
     SCOPED_TRACE(g.Code);
-    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(g.Code));
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), g.Code));
     const int before = Main().lvFiles.Count();
     if (g.Folder) {
       Dialogs.AnswerFolder(g.Sound ? soundFolder : avFolder);
@@ -150,7 +142,7 @@ TEST_F(RowsAddedTogetherTest, AFileWithoutSoundUnderASoundPresetFails) {
   ASSERT_FALSE(folder.empty());
   Start();
   for (int code : {2800, 504}) {  // WMA音频, FLV audio
-    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(code));
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
     Dialogs.AnswerOpenFiles({folder + "/a.avi", folder + "/b.avi"});
     Main().Item121.Click();
   }

@@ -175,7 +175,8 @@ TEST_F(OpenerFailures, EachIsRefusedWithItsMessage) {
   // Nothing was written: the folder holds only what the test put there.
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"in.avi", "in.wav", "cut.mp4", "notes.txt", "empty.avi", "folder.avi", "linked"}));
+  EXPECT_EQ(left, (std::set<std::string>{"in.avi", "in.wav", "cut.mp4", "notes.txt", "empty.avi", "folder.avi",
+                                         "linked"}));
 }
 
 // A file name longer than any fixed text buffer (six folders of 200 characters) stays whole in the
