@@ -7,13 +7,9 @@
 #include "settings_dialog/DialogFormatCatalogue.h"
 #include "settings_dialog/DialogPresetDefaults.h"
 #include "settings_dialog/DialogReadBack.h"
-#include "settings_dialog/MainWindowSettingsHost.h"
 
 using namespace gui;
 using catalogue::TParamCombo;
-
-TForm6::TForm6(TForm1& AMainForm, TForm5& AOptions)
-    : TForm6(std::make_unique<TMainWindowSettingsHost>(AMainForm, AOptions)) {}
 
 TForm6::TForm6(ISettingsDialogHost& AHost) : TForm6(&AHost, nullptr) {}
 
