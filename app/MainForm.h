@@ -50,6 +50,7 @@ inline constexpr const char* kEmptyList = "tarsimo:empty-list";
 inline constexpr const char* kAdd = "tarsimo:add";
 inline constexpr const char* kRemove = "tarsimo:remove";
 inline constexpr const char* kClear = "tarsimo:clear";
+inline constexpr const char* kRename = "tarsimo:rename";
 inline constexpr const char* kSkin = "tarsimo:skin";
 inline constexpr const char* kOptions = "tarsimo:options";
 inline constexpr const char* kWeb = "tarsimo:web";
@@ -63,6 +64,8 @@ inline constexpr const char* kSoundOn = "tarsimo:sound-on";
 inline constexpr const char* kSnapshot = "tarsimo:snapshot";
 inline constexpr const char* kSnapshotSettings = "tarsimo:snapshot-settings";
 inline constexpr const char* kFormatItem = "tarsimo:format-item";
+// A skinned command button's picture while it is disabled: its enabled picture's key followed by this.
+inline constexpr const char* kDisabledSuffix = ":disabled";
 // A link image's pictures with the pointer over it and pressed: its picture key followed by these.
 inline constexpr const char* kOverSuffix = ":over";
 inline constexpr const char* kPressedSuffix = ":pressed";
@@ -309,6 +312,24 @@ public:
   gui::TLinkImage bsSkinLinkImage27{&pnlLinkImages, "bsSkinLinkImage27"};
   gui::TLinkImage bsSkinLinkImage28{&pnlLinkImages, "bsSkinLinkImage28"};
 
+  // The pictures of the skinned command buttons, two per button (enabled / disabled), which the command
+  // groups copy onto the buttons (see TSkinnedButtonPictures).
+  gui::TPanel pnlButtonPictures{this, "pnlButtonPictures"};
+  gui::TImage Image4{&pnlButtonPictures, "Image4"};    // start, disabled
+  gui::TImage Image5{&pnlButtonPictures, "Image5"};    // start
+  gui::TImage Image6{&pnlButtonPictures, "Image6"};    // pause, disabled
+  gui::TImage Image7{&pnlButtonPictures, "Image7"};    // pause
+  gui::TImage Image8{&pnlButtonPictures, "Image8"};    // resume, disabled
+  gui::TImage Image9{&pnlButtonPictures, "Image9"};    // resume
+  gui::TImage Image10{&pnlButtonPictures, "Image10"};  // stop, disabled
+  gui::TImage Image11{&pnlButtonPictures, "Image11"};  // stop
+  gui::TImage Image12{&pnlButtonPictures, "Image12"};  // clear, disabled
+  gui::TImage Image13{&pnlButtonPictures, "Image13"};  // clear
+  gui::TImage Image14{&pnlButtonPictures, "Image14"};  // remove, disabled
+  gui::TImage Image15{&pnlButtonPictures, "Image15"};  // remove
+  gui::TImage Image16{&pnlButtonPictures, "Image16"};  // rename
+  gui::TImage Image17{&pnlButtonPictures, "Image17"};  // rename, disabled
+
   // ---- engine components ----------------------------------------------------------------------------
   // The process's logger: created by the window unless one is registered already (then that one is
   // used and not freed).
@@ -459,7 +480,19 @@ public:
 
   // The command groups: the controls offering one command, always enabled and disabled together.
   enum class TCommandGroup { Add, Remove, Rename, Clear, Start, Stop, Pause, Resume };
+  // Enables or disables every control of the group; the group's skinned button also takes the picture
+  // of that state (SetSkinnedButtonEnabled).
   void SetGroupEnabled(TCommandGroup AGroup, bool AEnabled);
+  // A group's skinned button and the two off-screen images holding its pictures; all nullptr for the
+  // add group, which has none.
+  struct TSkinnedButtonPictures {
+    gui::TButton* Button;
+    gui::TImage* Enabled;
+    gui::TImage* Disabled;
+  };
+  TSkinnedButtonPictures SkinnedButtonPictures(TCommandGroup AGroup);
+  // Enables or disables the group's skinned button alone, giving it the picture of that state.
+  void SetSkinnedButtonEnabled(TCommandGroup AGroup, bool AEnabled);
   // True when every control of the group is enabled; false when every one is disabled. Raises
   // Exception when the controls disagree: they are switched together, except that a stop enables the
   // skinned start button bsSkinButton2 alone (ask the controls themselves then).

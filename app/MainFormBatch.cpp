@@ -110,6 +110,28 @@ void TForm1::SetGroupEnabled(TCommandGroup AGroup, bool AEnabled) {
     if (AControl) AControl->SetEnabled(AEnabled);
     if (AItem) AItem->SetEnabled(AEnabled);
   });
+  SetSkinnedButtonEnabled(AGroup, AEnabled);
+}
+
+TForm1::TSkinnedButtonPictures TForm1::SkinnedButtonPictures(TCommandGroup AGroup) {
+  switch (AGroup) {
+    case TCommandGroup::Add: break;
+    case TCommandGroup::Remove: return {&bsSkinButton7, &Image15, &Image14};
+    case TCommandGroup::Rename: return {&bsSkinButton21, &Image16, &Image17};
+    case TCommandGroup::Clear: return {&bsSkinButton8, &Image13, &Image12};
+    case TCommandGroup::Start: return {&bsSkinButton2, &Image5, &Image4};
+    case TCommandGroup::Stop: return {&bsSkinButton10, &Image11, &Image10};
+    case TCommandGroup::Pause: return {&bsSkinButton11, &Image7, &Image6};
+    case TCommandGroup::Resume: return {&bsSkinButton12, &Image9, &Image8};
+  }
+  return {nullptr, nullptr, nullptr};
+}
+
+void TForm1::SetSkinnedButtonEnabled(TCommandGroup AGroup, bool AEnabled) {
+  const TSkinnedButtonPictures pictures = SkinnedButtonPictures(AGroup);
+  if (!pictures.Button) return;
+  pictures.Button->SetGlyph((AEnabled ? pictures.Enabled : pictures.Disabled)->Picture());
+  pictures.Button->SetEnabled(AEnabled);
 }
 
 bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
@@ -193,7 +215,8 @@ void TForm1::btnStartClick(TObject*) {
 
 void TForm1::btnStopClick(TObject*) {
   SetGroupEnabled(TCommandGroup::Stop, false);
-  bsSkinButton2.SetEnabled(true);  // only the skinned start button: it starts the same rows again
+  // The skinned start button alone (the other start controls stay off): it starts the same rows again.
+  SetSkinnedButtonEnabled(TCommandGroup::Start, true);
   Button23.Click();
   // Set before the stop: the run's end is reported while Stop waits.
   FRunStopped = true;

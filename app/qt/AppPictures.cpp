@@ -52,6 +52,17 @@ TDraw Badge(QColor AColour, const TDraw& ASymbol) {
   };
 }
 
+// The same badge as the command's enabled picture, greyed and faded into the skin's background: the
+// picture of a disabled command button.
+TDraw DisabledBadge(QColor AColour, const TDraw& ASymbol) {
+  return [AColour, ASymbol](QPainter& APainter, const QRectF& ARect) {
+    APainter.save();
+    APainter.setOpacity(0.55);
+    Badge(QColor::fromHsv(AColour.hsvHue(), 20, 165), ASymbol)(APainter, ARect);
+    APainter.restore();
+  };
+}
+
 QRectF Inner(const QRectF& ARect, double AFraction) {
   double margin = ARect.width() * (1 - AFraction) / 2;
   return ARect.adjusted(margin, margin, -margin, -margin);
@@ -91,6 +102,21 @@ void CrossSymbol(QPainter& APainter, const QRectF& ARect) {
   APainter.setPen(QPen(Qt::white, ARect.width() * 0.11, Qt::SolidLine, Qt::RoundCap));
   APainter.drawLine(r.topLeft(), r.bottomRight());
   APainter.drawLine(r.topRight(), r.bottomLeft());
+}
+
+void PencilSymbol(QPainter& APainter, const QRectF& ARect) {
+  QRectF r = Inner(ARect, 0.5);
+  const double side = r.width();
+  APainter.save();
+  APainter.translate(r.center());
+  APainter.rotate(-45);
+  const double body = side * 0.22;
+  // The shaft, and its point towards the lower left.
+  APainter.drawRect(QRectF(-side * 0.28, -body / 2, side * 0.72, body));
+  QPolygonF tip;
+  tip << QPointF(-side * 0.31, -body / 2) << QPointF(-side * 0.52, 0) << QPointF(-side * 0.31, body / 2);
+  APainter.drawPolygon(tip);
+  APainter.restore();
 }
 
 void SpeakerSymbol(QPainter& APainter, const QRectF& ARect, bool AMuted) {
@@ -297,16 +323,30 @@ void RegisterAppPictures() {
   RegisterCategoryPictures();
 
   Register(app_pictures::kAdd, 48, Badge(QColor(50, 150, 80), PlusSymbol));
-  Register(app_pictures::kRemove, 36, Badge(QColor(210, 90, 60), MinusSymbol));
-  Register(app_pictures::kClear, 36, Badge(QColor(200, 60, 70), CrossSymbol));
   Register(app_pictures::kSkin, 36, Badge(QColor(120, 90, 190), PaletteSymbol));
   Register(app_pictures::kOptions, 36, Badge(QColor(90, 110, 140), GearSymbol));
   Register(app_pictures::kWeb, 36, Badge(QColor(40, 120, 200), GlobeSymbol));
 
-  Register(app_pictures::kStart, 28, Badge(QColor(50, 150, 80), PlaySymbol));
-  Register(app_pictures::kStop, 20, Badge(QColor(200, 60, 70), StopSymbol));
-  Register(app_pictures::kPause, 20, Badge(QColor(220, 150, 40), PauseSymbol));
-  Register(app_pictures::kResume, 20, Badge(QColor(50, 150, 80), PlaySymbol));
+  // The skinned command buttons: an enabled and a disabled picture each.
+  const struct {
+    const char* Key;
+    int Size;
+    QColor Colour;
+    TDraw Symbol;
+  } commandButtons[] = {
+      {app_pictures::kRemove, 36, QColor(210, 90, 60), MinusSymbol},
+      {app_pictures::kClear, 36, QColor(200, 60, 70), CrossSymbol},
+      {app_pictures::kRename, 36, QColor(60, 120, 190), PencilSymbol},
+      {app_pictures::kStart, 28, QColor(50, 150, 80), PlaySymbol},
+      {app_pictures::kStop, 20, QColor(200, 60, 70), StopSymbol},
+      {app_pictures::kPause, 20, QColor(220, 150, 40), PauseSymbol},
+      {app_pictures::kResume, 20, QColor(50, 150, 80), PlaySymbol},
+  };
+  for (const auto& button : commandButtons) {
+    Register(button.Key, button.Size, Badge(button.Colour, button.Symbol));
+    Register((std::string(button.Key) + app_pictures::kDisabledSuffix).c_str(), button.Size,
+             DisabledBadge(button.Colour, button.Symbol));
+  }
 
   // The player's link images: the picture, and its looks with the pointer over it and pressed.
   const auto mute = [](QPainter& APainter, const QRectF& ARect) { SpeakerSymbol(APainter, ARect, false); };
