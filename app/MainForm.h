@@ -494,8 +494,9 @@ public:
   // Enables or disables the group's skinned button alone, giving it the picture of that state.
   void SetSkinnedButtonEnabled(TCommandGroup AGroup, bool AEnabled);
   // True when every control of the group is enabled; false when every one is disabled. Raises
-  // Exception when the controls disagree: they are switched together, except that a stop enables the
-  // skinned start button bsSkinButton2 alone (ask the controls themselves then).
+  // Exception when the controls disagree, or when the skinned button shows the picture of the other
+  // state: they are switched together, except that a stop enables the skinned start button
+  // bsSkinButton2 alone (ask the controls themselves then).
   bool GroupEnabled(TCommandGroup AGroup) const;
 
   // Adding files: one file (OpenDialog1), several files (OpenDialog2, taken from the last chosen to the

@@ -143,6 +143,11 @@ bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
   });
   if (enabled > 0 && disabled > 0) throw Exception("command group " + std::to_string(static_cast<int>(AGroup)) +
                                                    " is partly enabled");
+  const TSkinnedButtonPictures pictures = const_cast<TForm1&>(*this).SkinnedButtonPictures(AGroup);
+  if (pictures.Button &&
+      pictures.Button->Glyph() != (pictures.Button->Enabled() ? pictures.Enabled : pictures.Disabled)->Picture())
+    throw Exception("command group " + std::to_string(static_cast<int>(AGroup)) +
+                    ": the skinned button's picture is not the one of its state");
   return enabled > 0;
 }
 
