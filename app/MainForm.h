@@ -634,6 +634,10 @@ public:
   gui::TMenuItem PNG1{&N27, "PNG1", "PNG文件"};
   // The hidden capture command (save under a name from SavePictureDialog1).
   gui::TButton btnCapture{&pnlPlayer, "btnCapture", "Capture"};
+  // Skinned buttons of the snapshot commands beside the link images 5 and 6, off-screen: the snapshot
+  // (hint "快照") and the snapshot settings (hint "设置", with the snapshot pop-up menu).
+  gui::TButton bsSkinButton22{&pnlPlayer, "bsSkinButton22"};
+  gui::TButton bsSkinButton23{&pnlPlayer, "bsSkinButton23"};
 
   // Opens T_Movie_PLayer_FileName in Panel6 (libraries loaded first; drivers from cboVideoDriver and
   // cboAudioDriver; paused when chkOpenPaused is checked). Failures go to mmoLog.
@@ -645,7 +649,10 @@ public:
   void bsSkinButton20Click(gui::TObject* Sender);  // sound on
   void bsSkinButton22Click(gui::TObject* Sender);  // snapshot of the shown picture
   void bsSkinButton23Click(gui::TObject* Sender);  // picture type marks from "option.ini"
+  // The left button opens the snapshot pop-up menu bsSkinPopupMenu2 at the pointer; other buttons do
+  // nothing here (the right one opens it as the control's context menu).
   void bsSkinLinkImage6MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
+  void bsSkinButton23MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
   void MenuItem1Click(gui::TObject* Sender);  // open the snapshot folder
   void MenuItem2Click(gui::TObject* Sender);  // choose the snapshot folder
   void BMP1Click(gui::TObject* Sender);
@@ -672,6 +679,7 @@ public:
 
 private:
   void WirePlayerEvents();
+  void PopUpSnapshotMenu(gui::TMouseButton AButton);
   TSnapshots FSnapshots{FContext, {&BMP1, &JPG1, &GIF1, &PNG1}};
   // ---- end of the player panel ---------------------------------------------------------------------------
 

@@ -241,7 +241,14 @@ void TForm1::LayOutControls() {
   chkThreadMode.SetChecked(true);
 
   pnlPlayer.SetBounds(kOffScreenLeft + 840, 0, 200, 200);
-  LayOutColumn({&cboScreens, &cboVideoDriver, &cboAudioDriver, &chkOpenPaused}, 8, 8, 180, 24, 30);
+  LayOutColumn({&cboScreens, &cboVideoDriver, &cboAudioDriver, &chkOpenPaused, &btnCapture}, 8, 8, 180, 24, 30);
+  // The snapshot commands' skinned buttons, carrying the hints of their link images.
+  bsSkinButton22.SetBounds(8, 158, 86, 28);
+  bsSkinButton22.SetHint("快照");
+  bsSkinButton22.SetGlyph(app_pictures::kSnapshot);
+  bsSkinButton23.SetBounds(102, 158, 86, 28);
+  bsSkinButton23.SetHint("设置");
+  bsSkinButton23.SetGlyph(app_pictures::kSnapshotSettings);
   for (const char* item : {"Default", "x11", "dummy"}) cboVideoDriver.AddItem(item);
   cboVideoDriver.SetItemIndex(0);
   for (const char* item : {"Default", "pulse", "alsa"}) cboAudioDriver.AddItem(item);
