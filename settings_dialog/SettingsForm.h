@@ -37,6 +37,7 @@
 #include "gui/model/Containers.h"
 #include "gui/model/Form.h"
 #include "gui/model/Pictures.h"
+#include "gui/model/Skins.h"
 #include "gui/model/TextControls.h"
 #include "settings_dialog/SettingsDialogHost.h"
 
@@ -53,6 +54,8 @@ public:
   ~TForm6() override;
 
   // ---- non-visual components ------------------------------------------------------------------------
+  // The skin's frame: caption buttons for the system menu, minimise, maximise and roll-up; no icon.
+  gui::TSkinForm bsSkinForm1{this, "bsSkinForm1"};
   gui::TImageList ImageList1{this, "ImageList1", 32, 32};  // one picture per dialog category
   // The converter component the dialog owns: default settings, never used by the dialog.
   std::unique_ptr<TFFmpegVCL> Quellin;

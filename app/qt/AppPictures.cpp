@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/qt/PictureDrawing.h"
 #include "catalogue/FormatCatalogue.h"
 #include "gui/qt/QtPictures.h"
 
@@ -18,22 +19,8 @@ namespace app_qt {
 
 namespace {
 
-using TDraw = std::function<void(QPainter&, const QRectF&)>;
-
-QImage Draw(int AWidth, int AHeight, const TDraw& ADraw) {
-  QImage image(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setFont(QApplication::font());
-  ADraw(painter, QRectF(0, 0, AWidth, AHeight));
-  painter.end();
-  return image;
-}
-
 void Register(const char* AKey, int ASize, const TDraw& ADraw) {
-  gui::qt::RegisterPicture(AKey, Draw(ASize, ASize, ADraw));
+  gui::qt::RegisterPicture(AKey, DrawPicture(ASize, ASize, ADraw));
 }
 
 // A round badge in a colour with a white symbol drawn over it.
@@ -220,7 +207,7 @@ void RegisterCategoryPictures() {
   for (int id = 0; id < catalogue::CategoryCount; ++id) {
     QString label = CategoryLabel(id);
     QColor colour = QColor::fromHsv((id * 47) % 360, 150, 205);
-    QImage image = Draw(32, 32, [&](QPainter& APainter, const QRectF& ARect) {
+    QImage image = DrawPicture(32, 32, [&](QPainter& APainter, const QRectF& ARect) {
       QLinearGradient gradient(ARect.topLeft(), ARect.bottomLeft());
       gradient.setColorAt(0, colour.lighter(120));
       gradient.setColorAt(1, colour.darker(120));
@@ -239,7 +226,7 @@ void RegisterCategoryPictures() {
 }
 
 void RegisterSplash() {
-  QImage image = Draw(518, 335, [](QPainter& APainter, const QRectF& ARect) {
+  QImage image = DrawPicture(518, 335, [](QPainter& APainter, const QRectF& ARect) {
     QLinearGradient background(ARect.topLeft(), ARect.bottomRight());
     background.setColorAt(0, QColor(18, 52, 104));
     background.setColorAt(0.55, QColor(24, 96, 150));
@@ -290,7 +277,7 @@ void RegisterSplash() {
 }
 
 void RegisterEmptyList() {
-  QImage image = Draw(575, 227, [](QPainter& APainter, const QRectF& ARect) {
+  QImage image = DrawPicture(575, 227, [](QPainter& APainter, const QRectF& ARect) {
     QLinearGradient background(ARect.topLeft(), ARect.bottomLeft());
     background.setColorAt(0, QColor(250, 252, 255));
     background.setColorAt(1, QColor(226, 236, 248));
@@ -316,6 +303,18 @@ void RegisterEmptyList() {
 }
 
 }  // namespace
+
+QImage DrawPicture(int AWidth, int AHeight, const TDraw& ADraw) {
+  QImage image(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(QApplication::font());
+  ADraw(painter, QRectF(0, 0, AWidth, AHeight));
+  painter.end();
+  return image;
+}
 
 void RegisterAppPictures() {
   RegisterSplash();
@@ -378,8 +377,11 @@ void RegisterAppPictures() {
   for (int index = 0; index < 2; ++index) {
     QColor colour = index == 0 ? QColor(40, 130, 200) : QColor(230, 140, 40);
     gui::qt::RegisterPicture(std::string(app_pictures::kFormatItem) + std::to_string(index),
-                             Draw(32, 32, [colour](QPainter& APainter, const QRectF& ARect) { FilmFrame(APainter, ARect, colour); }));
+                             DrawPicture(32, 32, [colour](QPainter& APainter, const QRectF& ARect) {
+                               FilmFrame(APainter, ARect, colour);
+                             }));
   }
+  RegisterSettingsDialogPictures();
 }
 
 }  // namespace app_qt

@@ -150,6 +150,17 @@ QScrollBar:horizontal { background: %PANEL%; height: 14px; margin: 0; }
 QScrollBar::handle { background: %BTNBOTTOM%; border: 1px solid %BORDER%; border-radius: 3px; min-height: 16px;
   min-width: 16px; }
 QToolTip { background-color: %INPUT%; color: %TEXT%; border: 1px solid %BORDER%; }
+*[skinRole="skinframe"] { background-color: %WINDOW%; border: 1px solid %BORDER%; }
+*[skinRole="caption"] { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %CAPTIONTOP%,
+  stop:1 %ACCENT%); border: none; }
+*[skinRole="caption"] QLabel { color: %ACCENTTEXT%; font-weight: bold; }
+*[skinRole="caption"] QToolButton { background: transparent; color: %ACCENTTEXT%; border: 1px solid transparent;
+  border-radius: 2px; padding: 0; }
+*[skinRole="caption"] QToolButton:hover { background-color: %CAPTIONHOVER%; border-color: %ACCENTTEXT%; }
+*[skinRole="caption"] QToolButton:pressed { background-color: %CAPTIONPRESSED%; }
+QComboBox QAbstractItemView[skinRole="listbox"] { background-color: %INPUT%; border: 1px solid %BORDER%; }
+QComboBox QAbstractItemView[skinRole="resizetoolpanel"] { background-color: %PANEL%; border: 1px solid %ACCENT%;
+  border-top: 3px solid %ACCENT%; selection-background-color: %HOVER%; selection-color: %BTNTEXT%; }
 *[skinRole="picturemenu"] { background-color: %INPUT%; border: 1px solid %BORDER%; }
 *[skinRole="picturemenu"] QToolButton { background: transparent; border: 1px solid transparent; }
 *[skinRole="picturemenu"] QToolButton:hover { background-color: %HOVER%; border-color: %BORDER%; }
@@ -164,6 +175,9 @@ QToolTip { background-color: %INPUT%; color: %TEXT%; border: 1px solid %BORDER%;
   const QColor button = Mix(p.ButtonTop, p.ButtonBottom, 0.5);
   sheet.replace("%BTNDISABLED%", C(Mix(button, p.Panel, 0.65)));
   sheet.replace("%BORDERDISABLED%", C(Mix(p.Border, p.Panel, 0.5)));
+  sheet.replace("%CAPTIONTOP%", C(Mix(p.Accent, QColor(Qt::white), 0.25)));
+  sheet.replace("%CAPTIONHOVER%", C(Mix(p.Accent, p.AccentText, 0.25)));
+  sheet.replace("%CAPTIONPRESSED%", C(Mix(p.Accent, QColor(Qt::black), 0.25)));
   sheet.replace("%BORDER%", C(p.Border));
   sheet.replace("%BTNTOP%", C(p.ButtonTop));
   sheet.replace("%BTNBOTTOM%", C(p.ButtonBottom));
