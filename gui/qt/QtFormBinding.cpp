@@ -186,6 +186,7 @@ bool TControlBinding::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 void TControlBinding::SyncAll() {
+  if (const std::optional<QFont>& font = FForm.Font(); font && FWidget) FWidget->setFont(*font);
   SyncGeometry();
   SyncEnabled();
   SyncHint();
@@ -351,13 +352,13 @@ TFormBinding::TFormBinding(TQtHost& AHost, TFormModel& AForm) : FHost(AHost), FF
       SyncSkinFrame();
     });
   }
-  if (QFont font = FWindow->font(); !AForm.Font().Name.empty() || AForm.Font().Height != 0) {
+  if (QFont font = QApplication::font(); !AForm.Font().Name.empty() || AForm.Font().Height != 0) {
     // The form's font for its controls: its family first, the application's after it for the glyphs it
-    // lacks (Chinese).
+    // lacks (Chinese). Each control's widget gets it (the style sheets keep fonts from passing down).
     if (!AForm.Font().Name.empty())
       font.setFamilies({QString::fromStdString(AForm.Font().Name), QApplication::font().family()});
     if (AForm.Font().Height != 0) font.setPixelSize(std::abs(AForm.Font().Height));
-    ClientArea()->setFont(font);
+    FFont = font;
   }
   ApplyWindowFlags();
   FWindow->resize(WindowSize());

@@ -14,11 +14,13 @@
 // Main thread only.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -106,6 +108,8 @@ public:
   QWidget* Window() const { return FWindow; }
   // Where the form's controls sit: the window itself, or below the caption bar of a skinned frame.
   QWidget* ClientArea() const { return FClient ? FClient.data() : FWindow.data(); }
+  // The font of the form's controls when the form has one of its own (TFormModel::Font).
+  const std::optional<QFont>& Font() const { return FFont; }
   // The caption bar of a form with a skinned frame (TSkinForm), or nullptr.
   TSkinCaptionBar* CaptionBar() const { return FCaptionBar; }
   TQtHost& Host() const { return FHost; }
@@ -153,6 +157,7 @@ private:
   QPointer<TSkinCaptionBar> FCaptionBar;
   QPointer<QWidget> FClient;
   bool FMaximized = false;
+  std::optional<QFont> FFont;
   QPoint FNormalPlace;  // where the maximised window goes back to
   bool FPlaced = false;
   std::vector<std::unique_ptr<TControlBinding>> FControls;
