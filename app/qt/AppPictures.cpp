@@ -208,12 +208,7 @@ void RegisterCategoryPictures() {
     QString label = CategoryLabel(id);
     QColor colour = QColor::fromHsv((id * 47) % 360, 150, 205);
     QImage image = DrawPicture(32, 32, [&](QPainter& APainter, const QRectF& ARect) {
-      QLinearGradient gradient(ARect.topLeft(), ARect.bottomLeft());
-      gradient.setColorAt(0, colour.lighter(120));
-      gradient.setColorAt(1, colour.darker(120));
-      APainter.setPen(QPen(colour.darker(150), 1));
-      APainter.setBrush(gradient);
-      APainter.drawRoundedRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+      DrawTile(APainter, ARect, colour);
       QFont font = APainter.font();
       font.setBold(true);
       font.setPixelSize(label.size() <= 3 ? 11 : 9);
@@ -314,6 +309,15 @@ QImage DrawPicture(int AWidth, int AHeight, const TDraw& ADraw) {
   ADraw(painter, QRectF(0, 0, AWidth, AHeight));
   painter.end();
   return image;
+}
+
+void DrawTile(QPainter& APainter, const QRectF& ARect, QColor AColour) {
+  QLinearGradient gradient(ARect.topLeft(), ARect.bottomLeft());
+  gradient.setColorAt(0, AColour.lighter(120));
+  gradient.setColorAt(1, AColour.darker(120));
+  APainter.setPen(QPen(AColour.darker(150), 1));
+  APainter.setBrush(gradient);
+  APainter.drawRoundedRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
 void RegisterAppPictures() {

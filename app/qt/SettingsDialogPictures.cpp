@@ -19,16 +19,6 @@ const QColor kInk(40, 44, 52);           // dark parts: screens, keys
 const QColor kScreen(70, 120, 190);      // a lit screen
 const QColor kLight(255, 255, 255);      // device bodies and symbols
 
-// The rounded tile every category picture stands on.
-void Tile(QPainter& APainter, const QRectF& ARect, QColor AColour) {
-  QLinearGradient gradient(ARect.topLeft(), ARect.bottomLeft());
-  gradient.setColorAt(0, AColour.lighter(125));
-  gradient.setColorAt(1, AColour.darker(115));
-  APainter.setPen(QPen(AColour.darker(150), 1));
-  APainter.setBrush(gradient);
-  APainter.drawRoundedRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-}
-
 void Triangle(QPainter& APainter, QPointF ACentre, double ASize, QColor AColour) {
   APainter.setPen(Qt::NoPen);
   APainter.setBrush(AColour);
@@ -243,7 +233,7 @@ void RegisterSettingsDialogPictures() {
   for (int category = 0; category < settings_dialog::DialogCategoryCount; ++category) {
     const QColor tile = tiles[static_cast<std::size_t>(category)];
     QImage image = DrawPicture(32, 32, [category, tile](QPainter& APainter, const QRectF& ARect) {
-      Tile(APainter, ARect, tile);
+      DrawTile(APainter, ARect, tile);
       switch (category) {
         case 0: Film(APainter, tile); break;
         case 1: Notes(APainter); break;
