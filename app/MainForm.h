@@ -51,6 +51,7 @@ inline constexpr const char* kEmptyList = "tarsimo:empty-list";
 inline constexpr const char* kAdd = "tarsimo:add";
 inline constexpr const char* kRemove = "tarsimo:remove";
 inline constexpr const char* kClear = "tarsimo:clear";
+inline constexpr const char* kRename = "tarsimo:rename";
 inline constexpr const char* kSkin = "tarsimo:skin";
 inline constexpr const char* kOptions = "tarsimo:options";
 inline constexpr const char* kWeb = "tarsimo:web";
@@ -64,6 +65,8 @@ inline constexpr const char* kSoundOn = "tarsimo:sound-on";
 inline constexpr const char* kSnapshot = "tarsimo:snapshot";
 inline constexpr const char* kSnapshotSettings = "tarsimo:snapshot-settings";
 inline constexpr const char* kFormatItem = "tarsimo:format-item";
+// A skinned command button's picture while it is disabled: its enabled picture's key followed by this.
+inline constexpr const char* kDisabledSuffix = ":disabled";
 // A link image's pictures with the pointer over it and pressed: its picture key followed by these.
 inline constexpr const char* kOverSuffix = ":over";
 inline constexpr const char* kPressedSuffix = ":pressed";
@@ -310,6 +313,24 @@ public:
   gui::TLinkImage bsSkinLinkImage27{&pnlLinkImages, "bsSkinLinkImage27"};
   gui::TLinkImage bsSkinLinkImage28{&pnlLinkImages, "bsSkinLinkImage28"};
 
+  // The pictures of the skinned command buttons, two per button (enabled / disabled), which the command
+  // groups copy onto the buttons (see TSkinnedButtonPictures).
+  gui::TPanel pnlButtonPictures{this, "pnlButtonPictures"};
+  gui::TImage Image4{&pnlButtonPictures, "Image4"};    // start, disabled
+  gui::TImage Image5{&pnlButtonPictures, "Image5"};    // start
+  gui::TImage Image6{&pnlButtonPictures, "Image6"};    // pause, disabled
+  gui::TImage Image7{&pnlButtonPictures, "Image7"};    // pause
+  gui::TImage Image8{&pnlButtonPictures, "Image8"};    // resume, disabled
+  gui::TImage Image9{&pnlButtonPictures, "Image9"};    // resume
+  gui::TImage Image10{&pnlButtonPictures, "Image10"};  // stop, disabled
+  gui::TImage Image11{&pnlButtonPictures, "Image11"};  // stop
+  gui::TImage Image12{&pnlButtonPictures, "Image12"};  // clear, disabled
+  gui::TImage Image13{&pnlButtonPictures, "Image13"};  // clear
+  gui::TImage Image14{&pnlButtonPictures, "Image14"};  // remove, disabled
+  gui::TImage Image15{&pnlButtonPictures, "Image15"};  // remove
+  gui::TImage Image16{&pnlButtonPictures, "Image16"};  // rename
+  gui::TImage Image17{&pnlButtonPictures, "Image17"};  // rename, disabled
+
   // ---- engine components ----------------------------------------------------------------------------
   // The process's logger: created by the window unless one is registered already (then that one is
   // used and not freed).
@@ -468,10 +489,23 @@ public:
 
   // The command groups: the controls offering one command, always enabled and disabled together.
   enum class TCommandGroup { Add, Remove, Rename, Clear, Start, Stop, Pause, Resume };
+  // Enables or disables every control of the group; the group's skinned button also takes the picture
+  // of that state (SetSkinnedButtonEnabled).
   void SetGroupEnabled(TCommandGroup AGroup, bool AEnabled);
+  // A group's skinned button and the two off-screen images holding its pictures; all nullptr for the
+  // add group, which has none.
+  struct TSkinnedButtonPictures {
+    gui::TButton* Button;
+    gui::TImage* Enabled;
+    gui::TImage* Disabled;
+  };
+  TSkinnedButtonPictures SkinnedButtonPictures(TCommandGroup AGroup);
+  // Enables or disables the group's skinned button alone, giving it the picture of that state.
+  void SetSkinnedButtonEnabled(TCommandGroup AGroup, bool AEnabled);
   // True when every control of the group is enabled; false when every one is disabled. Raises
-  // Exception when the controls disagree: they are switched together, except that a stop enables the
-  // skinned start button bsSkinButton2 alone (ask the controls themselves then).
+  // Exception when the controls disagree, or when the skinned button shows the picture of the other
+  // state: they are switched together, except that a stop enables the skinned start button
+  // bsSkinButton2 alone (ask the controls themselves then).
   bool GroupEnabled(TCommandGroup AGroup) const;
 
   // Adding files: one file (OpenDialog1), several files (OpenDialog2, taken from the last chosen to the
@@ -641,6 +675,10 @@ public:
   gui::TMenuItem PNG1{&N27, "PNG1", "PNG文件"};
   // The hidden capture command (save under a name from SavePictureDialog1).
   gui::TButton btnCapture{&pnlPlayer, "btnCapture", "Capture"};
+  // Skinned buttons of the snapshot commands beside the link images 5 and 6, off-screen: the snapshot
+  // (hint "快照") and the snapshot settings (hint "设置", with the snapshot pop-up menu).
+  gui::TButton bsSkinButton22{&pnlPlayer, "bsSkinButton22"};
+  gui::TButton bsSkinButton23{&pnlPlayer, "bsSkinButton23"};
 
   // Opens T_Movie_PLayer_FileName in Panel6 (libraries loaded first; drivers from cboVideoDriver and
   // cboAudioDriver; paused when chkOpenPaused is checked). Failures go to mmoLog.
@@ -652,7 +690,10 @@ public:
   void bsSkinButton20Click(gui::TObject* Sender);  // sound on
   void bsSkinButton22Click(gui::TObject* Sender);  // snapshot of the shown picture
   void bsSkinButton23Click(gui::TObject* Sender);  // picture type marks from "option.ini"
+  // The left button opens the snapshot pop-up menu bsSkinPopupMenu2 at the pointer; other buttons do
+  // nothing here (the right one opens it as the control's context menu).
   void bsSkinLinkImage6MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
+  void bsSkinButton23MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
   void MenuItem1Click(gui::TObject* Sender);  // open the snapshot folder
   void MenuItem2Click(gui::TObject* Sender);  // choose the snapshot folder
   void BMP1Click(gui::TObject* Sender);
@@ -684,6 +725,7 @@ private:
   void WirePlayerEvents();
   // Stops the player, waiting for it; no file is open afterwards (FDuration 0).
   void StopPlayback();
+  void PopUpSnapshotMenu(gui::TMouseButton AButton);
   TSnapshots FSnapshots{FContext, {&BMP1, &JPG1, &GIF1, &PNG1}};
   // ---- end of the player panel ---------------------------------------------------------------------------
 

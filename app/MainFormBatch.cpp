@@ -110,6 +110,28 @@ void TForm1::SetGroupEnabled(TCommandGroup AGroup, bool AEnabled) {
     if (AControl) AControl->SetEnabled(AEnabled);
     if (AItem) AItem->SetEnabled(AEnabled);
   });
+  SetSkinnedButtonEnabled(AGroup, AEnabled);
+}
+
+TForm1::TSkinnedButtonPictures TForm1::SkinnedButtonPictures(TCommandGroup AGroup) {
+  switch (AGroup) {
+    case TCommandGroup::Add: break;
+    case TCommandGroup::Remove: return {&bsSkinButton7, &Image15, &Image14};
+    case TCommandGroup::Rename: return {&bsSkinButton21, &Image16, &Image17};
+    case TCommandGroup::Clear: return {&bsSkinButton8, &Image13, &Image12};
+    case TCommandGroup::Start: return {&bsSkinButton2, &Image5, &Image4};
+    case TCommandGroup::Stop: return {&bsSkinButton10, &Image11, &Image10};
+    case TCommandGroup::Pause: return {&bsSkinButton11, &Image7, &Image6};
+    case TCommandGroup::Resume: return {&bsSkinButton12, &Image9, &Image8};
+  }
+  return {nullptr, nullptr, nullptr};
+}
+
+void TForm1::SetSkinnedButtonEnabled(TCommandGroup AGroup, bool AEnabled) {
+  const TSkinnedButtonPictures pictures = SkinnedButtonPictures(AGroup);
+  if (!pictures.Button) return;
+  pictures.Button->SetGlyph((AEnabled ? pictures.Enabled : pictures.Disabled)->Picture());
+  pictures.Button->SetEnabled(AEnabled);
 }
 
 bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
@@ -121,6 +143,11 @@ bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
   });
   if (enabled > 0 && disabled > 0) throw Exception("command group " + std::to_string(static_cast<int>(AGroup)) +
                                                    " is partly enabled");
+  const TSkinnedButtonPictures pictures = const_cast<TForm1&>(*this).SkinnedButtonPictures(AGroup);
+  if (pictures.Button &&
+      pictures.Button->Glyph() != (pictures.Button->Enabled() ? pictures.Enabled : pictures.Disabled)->Picture())
+    throw Exception("command group " + std::to_string(static_cast<int>(AGroup)) +
+                    ": the skinned button's picture is not the one of its state");
   return enabled > 0;
 }
 
@@ -320,7 +347,7 @@ void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
       // button alone starts the same rows again.
       bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::StoppedWithFailuresText(BatchStoppedText(), failed)
                                                : std::string(BatchStoppedText()));
-      bsSkinButton2.SetEnabled(true);
+      SetSkinnedButtonEnabled(TCommandGroup::Start, true);
     } else {
       // A run with failed files is no completed one either; the after-batch action still runs as the
       // user chose it, except opening an output folder that is gone.

@@ -24,6 +24,12 @@ void TForm1::WirePlayerEvents() {
   bsSkinLinkImage6.OnMouseDown = [this](TObject* ASender, TMouseButton AButton, TShiftState AShift, int AX, int AY) {
     bsSkinLinkImage6MouseDown(ASender, AButton, AShift, AX, AY);
   };
+  bsSkinButton22.OnClick = clickOf(&TForm1::bsSkinButton22Click);
+  bsSkinButton23.OnClick = clickOf(&TForm1::bsSkinButton23Click);
+  bsSkinButton23.SetPopupMenu(&bsSkinPopupMenu2);
+  bsSkinButton23.OnMouseDown = [this](TObject* ASender, TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+    bsSkinButton23MouseDown(ASender, AButton, AShift, AX, AY);
+  };
   MenuItem1.OnClick = clickOf(&TForm1::MenuItem1Click);
   MenuItem2.OnClick = clickOf(&TForm1::MenuItem2Click);
   for (TMenuItem* item : {&BMP1, &JPG1, &GIF1, &PNG1}) item->SetRadioItem(true);
@@ -220,6 +226,14 @@ void TForm1::bsSkinButton22Click(TObject*) {
 void TForm1::bsSkinButton23Click(TObject*) { FSnapshots.ShowPictureType(); }
 
 void TForm1::bsSkinLinkImage6MouseDown(TObject*, TMouseButton AButton, TShiftState, int, int) {
+  PopUpSnapshotMenu(AButton);
+}
+
+void TForm1::bsSkinButton23MouseDown(TObject*, TMouseButton AButton, TShiftState, int, int) {
+  PopUpSnapshotMenu(AButton);
+}
+
+void TForm1::PopUpSnapshotMenu(TMouseButton AButton) {
   if (AButton != mbLeft) return;
   const TPoint at = Application().CursorPos();
   bsSkinPopupMenu2.Popup(at.X, at.Y);

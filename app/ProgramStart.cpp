@@ -1,5 +1,6 @@
 #include "app/ProgramStart.h"
 
+#include "app/MainWindowSettingsHost.h"
 #include "platform/ResourceLimits.h"
 
 TProgramWindows::~TProgramWindows() {
@@ -26,7 +27,8 @@ std::unique_ptr<TProgramWindows> StartProgram(TProgramContext& AContext, IStartV
   application.SetMainForm(windows->Form1.get());
   windows->Form2 = std::make_unique<TForm2>();
   windows->Form5 = std::make_unique<TForm5>(AContext, *windows->Form1);
-  windows->Form6 = std::make_unique<TForm6>(*windows->Form1, *windows->Form5);
+  windows->Form6 =
+      std::make_unique<TForm6>(std::make_unique<TMainWindowSettingsHost>(*windows->Form1, *windows->Form5));
   windows->Form1->AttachDialogs(windows->Form2.get(), windows->Form5.get(), windows->Form6.get());
 
   AView.Wait(kSplashMilliseconds);

@@ -429,6 +429,59 @@ TEST_F(MainCommandsTest, AStopEndsEveryFileAndStartIsOfferedOnlyOnceItHasEnded) 
   EXPECT_TRUE(Dialogs.Messages().empty());
 }
 
+// Each skinned command button shows the picture of its state, taken from its pair of off-screen images,
+// through a batch: disabled pictures before the list has rows, enabled ones after an add, the batch
+// buttons' pictures following start, pause and stop, and the start button's enabled picture after a stop
+// that enables it alone.
+TEST_F(MainCommandsTest, SkinnedCommandButtonsShowThePictureOfTheirState) {
+  const std::string clip = Clip("clip.avi", 4.0, 320, 240);
+  Start();
+  TForm1& form = Main();
+  auto shows = [&](G AGroup) {
+    const TForm1::TSkinnedButtonPictures pictures = form.SkinnedButtonPictures(AGroup);
+    if (pictures.Button->Glyph() == pictures.Enabled->Picture()) return std::string("enabled");
+    if (pictures.Button->Glyph() == pictures.Disabled->Picture()) return std::string("disabled");
+    return "other: " + pictures.Button->Glyph();
+  };
+  const G skinned[] = {G::Remove, G::Rename, G::Clear, G::Start, G::Stop, G::Pause, G::Resume};
+  for (G group : skinned) {
+    SCOPED_TRACE(static_cast<int>(group));
+    const TForm1::TSkinnedButtonPictures pictures = form.SkinnedButtonPictures(group);
+    ASSERT_NE(pictures.Button, nullptr);
+    EXPECT_FALSE(pictures.Enabled->Picture().empty());
+    EXPECT_NE(pictures.Enabled->Picture(), pictures.Disabled->Picture());
+    EXPECT_GE(pictures.Enabled->Parent()->Left(), form.ClientWidth());  // the images lie off-screen
+    EXPECT_EQ(shows(group), "disabled");
+  }
+  EXPECT_EQ(form.SkinnedButtonPictures(G::Stop).Enabled, &form.Image11);
+  EXPECT_EQ(form.SkinnedButtonPictures(G::Stop).Disabled, &form.Image10);
+  EXPECT_EQ(form.SkinnedButtonPictures(G::Add).Button, nullptr);
+
+  Dialogs.AnswerOpenFiles({clip});
+  form.btnAdd.Click();
+  ASSERT_EQ(form.lvFiles.Count(), 1);
+  for (G group : {G::Remove, G::Rename, G::Clear, G::Start}) EXPECT_EQ(shows(group), "enabled");
+
+  form.Quellin->SetProgressInterval(20);
+  form.bsSkinButton2.Click();
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return form.Quellin->Tasks(0)->Converting(); }));
+  EXPECT_EQ(Groups(), "00000110");
+  for (G group : {G::Remove, G::Rename, G::Clear, G::Start, G::Resume}) EXPECT_EQ(shows(group), "disabled");
+  EXPECT_EQ(shows(G::Stop), "enabled");
+  EXPECT_EQ(shows(G::Pause), "enabled");
+
+  form.bsSkinButton11.Click();  // pause
+  EXPECT_EQ(shows(G::Pause), "disabled");
+  EXPECT_EQ(shows(G::Resume), "enabled");
+
+  form.bsSkinButton10.Click();  // stop
+  EXPECT_TRUE(form.Quellin->Terminated());
+  EXPECT_EQ(shows(G::Stop), "disabled");
+  EXPECT_TRUE(form.bsSkinButton2.Enabled());
+  EXPECT_EQ(shows(G::Start), "enabled");
+  EXPECT_FALSE(form.btnStart.Enabled());
+}
+
 // "同时转换的文件数" sets how many files convert at once: with 3 chosen, three of the four rows convert
 // at the same time (the options dialog, which no visible command opens, has no say).
 TEST_F(MainCommandsTest, FilesAtOnceFromTheConversionSettingsTab) {

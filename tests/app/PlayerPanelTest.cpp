@@ -100,8 +100,10 @@ TEST_F(PlayerPanelTest, TheSnapshotCommandSavesTheShownPictureInTheSnapshotFolde
 
   Main().bsSkinLinkImage5.Click();
   Main().bsSkinLinkImage5.Click();
+  Main().bsSkinButton22.Click();  // the snapshot's skinned button does the same
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_1.png"));
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_2.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_3.png"));
   EXPECT_GT(std::filesystem::file_size(folder + "/clip_1.png"), 100u);
 }
 
