@@ -335,7 +335,10 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
     }
-    if (const POutputFileSetup& setup = Foutput_setups[i]) setup->HeaderWritten = true;
+    if (const POutputFileSetup& setup = Foutput_setups[i]) {
+      setup->HeaderWritten = true;
+      setup->HeaderEnd = os->pb != nullptr ? std::max<std::int64_t>(ff::avio_seek(os->pb, 0, SEEK_CUR), 0) : 0;
+    }
     if (os->oformat->name == nullptr || std::strcmp(os->oformat->name, "rtp") != 0) want_sdp = false;
   }
   S.headers_written = true;

@@ -280,6 +280,70 @@ TEST_F(ConversionOutputs, TaskStoppedBeforeItsFirstPacketLeavesNoOutput) {
   EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
 }
 
+// av_interleaved_write_frame that takes AFailAfter packets and refuses the next ones with AError (test
+// only; restored by the destructor).
+class TMuxFailure {
+public:
+  TMuxFailure(int AFailAfter, int AError) {
+    FOriginal = ff::av_interleaved_write_frame;
+    FFailAfter = AFailAfter;
+    FError = AError;
+    FCount = 0;
+    ff::av_interleaved_write_frame = &Write;
+  }
+  ~TMuxFailure() { ff::av_interleaved_write_frame = FOriginal; }
+
+private:
+  static int Write(AVFormatContext* AContext, AVPacket* APacket) {
+    if (FCount >= FFailAfter) return FError;
+    ++FCount;
+    return FOriginal(AContext, APacket);
+  }
+  static inline decltype(ff::av_interleaved_write_frame) FOriginal = nullptr;
+  static inline int FFailAfter = 0;
+  static inline int FError = 0;
+  static inline int FCount = 0;
+};
+
+// A failed task whose packets never reached the file leaves no output: H.264 with B-frames in AVI copied
+// into Matroska fails at a packet without a presentation time, after the muxer took the first packets
+// into its interleaving queue, which the failure leaves unwritten: the file would hold the header alone.
+// A failed task whose muxer did write packets keeps what it wrote.
+TEST_F(ConversionOutputs, FailedTaskKeepsItsOutputOnlyWhenPacketsReachedTheFile) {
+  ClipSpec spec = testing_support::AviClip();
+  spec.Video.Codec = "libx264";
+  spec.Video.MaxBFrames = 2;
+  std::string bFrames = Clip("bframes.avi", spec);
+  std::string plain = Clip("plain.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(bFrames.empty());
+  ASSERT_FALSE(plain.empty());
+
+  std::vector<TJob> copy{Job(bFrames, "copy.mkv", "copy", "copy")};
+  std::map<int, TTerminateInfo> infos = RunBatch(copy);
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_TRUE(infos[0].Exception);
+  EXPECT_EQ(infos[0].ExceptionMsg.rfind("av_interleaved_write_frame(): ", 0), 0u) << infos[0].ExceptionMsg;
+  EXPECT_FALSE(std::filesystem::exists(copy[0].Output));
+
+  struct Case {
+    const char* Output;
+    int FailAfter;       // packets the muxer takes before it refuses one
+    bool Kept;
+  } cases[] = {
+      {"queued.mkv", 20, false},  // a Matroska cluster goes out at its end, the trailer or 5 s
+      {"written.avi", 20, true},  // AVI writes each packet once the streams are interleaved
+  };
+  for (const Case& c : cases) {
+    std::vector<TJob> jobs{Job(plain, c.Output, "mpeg4", "pcm_s16le")};
+    {
+      TMuxFailure failure(c.FailAfter, AVERROR(EIO));
+      infos = RunBatch(jobs);
+    }
+    EXPECT_TRUE(infos[0].Exception) << c.Output;
+    EXPECT_EQ(std::filesystem::exists(jobs[0].Output), c.Kept) << c.Output;
+  }
+}
+
 // With several audio tracks the source is the first track, whatever the container says about how many
 // frames each holds (the later 48 kHz track has more); a track whose parameters cannot be decoded (an
 // MP3 track without channels) is never taken over a sound one.
@@ -337,3 +401,4 @@ TEST_F(ConversionOutputs, SourceTrackIsTheFirstSoundTrackOfItsKind) {
     if (out.Count(AVMEDIA_TYPE_AUDIO) == 1) EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Language, cases[i].Expected);
   }
 }
+
