@@ -344,6 +344,58 @@ TEST_F(ConversionOutputs, FailedTaskKeepsItsOutputOnlyWhenPacketsReachedTheFile)
   }
 }
 
+// Two transport-stream recordings of 320x240 and 640x480 joined end to end (as a recording changes size at
+// an ad break), converted with the settings of preset 100 (AVI, XviD, the source's size): every picture
+// of both parts is converted, at the size the output was opened with; with a size given, at that size.
+TEST_F(ConversionOutputs, PictureSizeChangingInsideTheFileConvertsWhole) {
+  auto part = [this](const std::string& AName, int AWidth, int AHeight) {
+    ClipSpec spec = testing_support::MpegTsClip();
+    spec.Video.Width = AWidth;
+    spec.Video.Height = AHeight;
+    return Clip(AName, spec);
+  };
+  const std::string first = part("part1.ts", 320, 240);
+  const std::string second = part("part2.ts", 640, 480);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  const std::string joined = FDir.File("joined.ts");
+  {
+    std::ofstream out(joined, std::ios::binary);
+    for (const std::string& path : {first, second}) {
+      std::ifstream in(path, std::ios::binary);
+      out << in.rdbuf();
+    }
+  }
+  const int partFrames = testing_support::ProbeFile(first).First(AVMEDIA_TYPE_VIDEO)->Frames;
+
+  struct Case {
+    const char* Output;
+    const char* FrameSize;
+    int Width, Height;
+  } cases[] = {{"kept.avi", "", 320, 240}, {"sized.avi", "176x144", 176, 144}};
+  for (const Case& c : cases) {
+    std::vector<TJob> jobs{Job(joined, c.Output, "mpeg4", "libmp3lame")};
+    TOutputOptions& options = jobs[0].Options;
+    options.VideoTag = "XVID";
+    options.FrameRate = "25";
+    options.VideoBitrate = 816000;
+    options.AudioChannels = 2;
+    options.AudioSampleRate = 44100;
+    options.AudioBitrate = 128000;
+    options.FrameSize = c.FrameSize;
+    std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+    EXPECT_TRUE(infos[0].Finished) << c.Output << ": " << infos[0].ExceptionMsg;
+    EXPECT_FALSE(infos[0].Exception) << c.Output << ": " << infos[0].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[0].Output);
+    ASSERT_TRUE(out.Ok) << c.Output << ": " << out.Error;
+    const testing_support::ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr) << c.Output;
+    EXPECT_GE(video->Frames, 2 * partFrames - 2) << c.Output;
+    for (const auto& size : video->FrameSizes) EXPECT_EQ(size, std::make_pair(c.Width, c.Height)) << c.Output;
+    EXPECT_GT(out.Duration, 1.8) << c.Output;
+  }
+}
+
 // With several audio tracks the source is the first track, whatever the container says about how many
 // frames each holds (the later 48 kHz track has more); a track whose parameters cannot be decoded (an
 // MP3 track without channels) is never taken over a sound one.
