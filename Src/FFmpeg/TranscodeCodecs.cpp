@@ -327,7 +327,9 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
     int ret = ff::avformat_write_header(os, &options);
     ff::av_dict_free(&options);
     if (ret < 0) {
-      const std::string why = reason.Text();
+      // The muxer's reason when it refused; when writing the header failed, the write error.
+      std::string why = reason.Text();
+      if (why.empty() && os->pb != nullptr && os->pb->error < 0) why = AVErrorText(os->pb->error);
       DumpStreamMapping(S);
       std::string message = FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i);
       if (!why.empty()) message += ": " + why;

@@ -253,6 +253,31 @@ TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
   EXPECT_EQ(infos[0].ExceptionMsg.find("@ 0x"), std::string::npos) << infos[0].ExceptionMsg;
 }
 
+// A disk that is full (the output is a link to /dev/full): the message says so in FFmpeg's words, whether
+// the header already fails (MP4 writes its first box at once) or only the trailer does (AVI); the device
+// behind the link is left alone.
+TEST_F(ConversionOutputs, FullDiskIsNamedInTheMessage) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string input = Clip("in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  struct Case {
+    const char* Output;
+    const char* Message;
+  } cases[] = {
+      {"full.mp4", "Could not write header for output file #0 (incorrect codec parameters ?): No space left on device"},
+      {"full.avi", "Could not write trailer for output file #0: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_symlink("/dev/full", FDir.File(c.Output));
+    std::vector<TJob> jobs{Job(input, c.Output, "mpeg4", "libmp3lame")};
+    std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+    EXPECT_FALSE(infos[0].Finished) << c.Output;
+    EXPECT_TRUE(infos[0].Exception) << c.Output;
+    EXPECT_EQ(infos[0].ExceptionMsg, c.Message);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
+}
+
 // A conversion whose output receives no packet at all (the start lies past the input's end) fails with a
 // message, and its output, which would hold only the container's header, is removed.
 TEST_F(ConversionOutputs, OutputWithoutPacketsFailsAndIsRemoved) {
@@ -453,4 +478,5 @@ TEST_F(ConversionOutputs, SourceTrackIsTheFirstSoundTrackOfItsKind) {
     if (out.Count(AVMEDIA_TYPE_AUDIO) == 1) EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Language, cases[i].Expected);
   }
 }
+
 
