@@ -2,6 +2,8 @@
 // case starts with nothing loaded.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -373,4 +375,44 @@ TEST(FFmpegLoaderFolder, EveryLibraryComesFromTheFolderOnce) {
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded yet
   EXPECT_EXIT(LoadFromFolderAndConvert(folder, work), ::testing::ExitedWithCode(0), "");
+}
+
+// The floating-point environment FFmpeg's code runs in (the loader sets nothing): in a conversion
+// thread every exception is masked and rounding goes to the nearest value, on SSE and, on x86, on the
+// x87 unit with its full 64-bit precision.
+TEST(FFmpegLoader, ConversionThreadsRunWithFloatingPointExceptionsMasked) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir dir("fp_environment");
+  const std::string input = testing_support::MakeClipOrFail(dir, "in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  TTestConverter converter;
+  converter.ConfigureTask = [](converter_tests::TTestTask& ATask) { ATask.Polling = false; };
+  converter.SetTriggerEventInMainThread(false);
+  TEventLog log;
+  log.Attach(converter);
+  std::mutex lock;
+  std::vector<std::string> seen;  // what a progress handler found in the conversion thread
+  log.AfterProgress = [&](const TProgressInfo&) {
+    std::string state = "enabled=" + std::to_string(fegetexcept()) + " round=" + std::to_string(fegetround());
+#if defined(__x86_64__) || defined(__i386__)
+    std::uint16_t control = 0;
+    std::uint32_t mxcsr = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    state += " x87=" + std::to_string(control & 0x0F3F) + " sse=" + std::to_string(mxcsr & 0xFF80);
+#endif
+    std::lock_guard<std::mutex> guard(lock);
+    seen.push_back(state);
+  };
+  const int index = converter.AddTask(input);
+  ASSERT_GE(index, 0) << converter.LastErrMsg();
+  ASSERT_TRUE(converter.SetOutputFile(index, dir.File("out.mp4")));
+  converter.Start(1);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return log.FinalSeen(); }, 60000));
+  ASSERT_FALSE(seen.empty());
+  std::string expected = "enabled=0 round=" + std::to_string(FE_TONEAREST);
+#if defined(__x86_64__) || defined(__i386__)
+  expected += " x87=" + std::to_string(0x033F) + " sse=" + std::to_string(0x1F80);  // masks, precision, rounding
+#endif
+  for (const std::string& state : seen) EXPECT_EQ(state, expected);
 }
