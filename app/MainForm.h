@@ -20,6 +20,7 @@
 #include "Src/FFmpeg/OptionRecords.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/FFmpegVCL/FFmpegVCL.h"
+#include "app/FileFailures.h"
 #include "app/ProgramContext.h"
 #include "app/SlotTable.h"
 #include "app/Snapshots.h"
@@ -468,15 +469,18 @@ public:
   // Adding files: one file (OpenDialog1), several files (OpenDialog2, taken from the last chosen to the
   // first) and every file directly in a folder (bsSkinSelectDirectoryDialog1). Each file is probed,
   // gets a converter task with the current output settings at once, a row and a slot; the last row is
-  // then selected. Failures are logged to mmoLog; the list holds at most kSlotCount rows.
+  // then selected. Failures are logged to mmoLog, and one message names the files not added and why;
+  // the list holds at most kSlotCount rows.
   void btnAddClick(gui::TObject* Sender);
   void Button8Click(gui::TObject* Sender);
   void Button12Click(gui::TObject* Sender);
 
-  // Start: rebuilds the converter's task list from the rows (row r is task r, built on slot r) and
-  // runs it with StartThreadCount files at once. Pause and resume hold and release the whole run (no
-  // file starts while it is paused). Stop ends it: the end then shows BatchStoppedText and runs no
-  // after-batch action.
+  // Start: makes the output folder again when it is gone (a message names it when it cannot be made,
+  // and nothing starts), rebuilds the converter's task list from the rows (row r is task r, built on
+  // slot r; a row whose task or output cannot be set up fails at once) and runs it with
+  // StartThreadCount files at once. Pause and resume hold and release the whole run (no file starts
+  // while it is paused). Stop ends it: the end then shows BatchStoppedText and runs no after-batch
+  // action.
   void button28Click(gui::TObject* Sender);
   void btnStartClick(gui::TObject* Sender);
   void btnStopClick(gui::TObject* Sender);
@@ -490,8 +494,9 @@ public:
   void Button23Click(gui::TObject* Sender);        // option controls on again
   void Button25Click(gui::TObject* Sender);        // power the computer off (through the shell)
   // The converter's events (main thread): progress into row TaskIndex; a task's end ("100%" when
-  // finished, its failure in a warning box); the run's end (status text, command groups, after-batch
-  // action of bsSkinComboBox5).
+  // finished, "失败" when it failed); the run's end (status text, which counts the failed files instead
+  // of the completion text, command groups, the after-batch action of bsSkinComboBox5 (the output
+  // folder is opened only when it exists), then one warning box naming the failed files and why).
   void QuellinProgress(TCustomFFmpegVCL* Sender, PProgressInfo AProgressInfo);
   void QuellinTerminate(TCustomFFmpegVCL* Sender, const TTerminateInfo& ATerminateInfo);
   // The thread count Start hands to the converter: the number of files converted at once chosen in
@@ -501,6 +506,10 @@ public:
   static const char* BatchDoneText();
   static const char* BatchStoppedText();
   static const char* EmptyFolderText();
+  // Reason given for a chosen file that is gone by the time it is added.
+  static const char* FileGoneText();
+  // Reason given for a file whose conversion ended unfinished without an error message or a stop.
+  static const char* UnfinishedText();
 
   // Editing the list: the row selection brings the catalogue to the selected row's stored choices and
   // opens its file in the player (any failure inside it is ignored); remove and clear.
@@ -557,10 +566,11 @@ private:
   // Loads the converter's libraries when they are not loaded; false (LastErrMsg logged) on failure.
   bool EnsureConverterLibraries();
   // Steps of one file's add. ASlot: the slot the previous file of the run took (taken again when no
-  // slot is free); updated to this file's slot.
-  TAddOutcome AddOneFile(const std::string& AFileName, int& ASlot);
-  // Adds AFiles from the last to the first; false when a failure ended the run early.
-  bool AddFiles(const std::vector<std::string>& AFiles);
+  // slot is free); updated to this file's slot. AReason: why the file was not added (Skipped, Ended).
+  TAddOutcome AddOneFile(const std::string& AFileName, int& ASlot, std::string& AReason);
+  // Adds AFiles from the last to the first; false when a failure ended the run early. The files not
+  // added go to ANotAdded with their reasons; AUntried counts those not tried after an early end.
+  bool AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANotAdded, int& AUntried);
   void LogBlock(const std::string& ALine);
   void SelectLastRow();
   void SetOptionControlsEnabled(bool AEnabled);
@@ -576,6 +586,16 @@ private:
   std::vector<int> FTaskRows;
   // The user stopped the current run (set by Stop, cleared by Start): its end runs no after-batch action.
   bool FRunStopped = false;
+  // The files of the current run that failed, in the order they failed (Start clears it): a row without
+  // a task, or a task that ended without finishing and was not stopped. Their rows show "失败"; the
+  // run's end names them in one box.
+  TFileFailures FRunFailures;
+  // Rows of the current run, for the status text at its end.
+  int FRunRowCount = 0;
+  // Records ARow's file as failed for AReason (logged) and shows "失败" in its progress column.
+  void MarkRowFailed(int ARow, const std::string& AReason);
+  // Rows still showing a failure of an earlier run go back to an empty progress.
+  void ClearFailureMarks();
   void StartRename(bool AAskWhenNoRow);
   // The row a rename started on: it gets the name when the box is left while no row is selected.
   const gui::TListItem* FRenameRow = nullptr;
@@ -655,6 +675,8 @@ private:
 
   // The output folder: made with its parents; false when it does not exist afterwards.
   static bool ForceFolder(const std::string& AFolder);
+  // True when AFolder names an existing folder.
+  static bool FolderExists(const std::string& AFolder);
   // Takes AFolder as the output folder (shown and kept) and writes it to "option.ini".
   void UseOutputFolder(const std::string& AFolder, bool AWrite);
 

@@ -147,17 +147,24 @@ void TForm1::button28Click(TObject*) {
     const int task = Quellin->AddTask(input.FileName, &taskInput);
     if (task < 0) {
       // No task for this row: the later rows' tasks move up, so the task-to-row table keeps each
-      // row's progress in its own row.
+      // row's progress in its own row. The row fails now (its input is gone or cannot be read).
       mmoLog.AddLine("***File open error: " + Quellin->LastErrMsg());
+      MarkRowFailed(r, Quellin->LastErrMsg());
       continue;
     }
-    FTaskRows.push_back(r);
     // The slot's state text rides in its audio language field: the task gets the record without it.
     TOutputOptions taskOutput = FSlots->OutputOptionsForTask(r);
     const std::string outputName =
         FileOutPutPath + "/" + (row.SubItemCount() > file_row::siOutputName ? row.SubItem(file_row::siOutputName) : "");
-    if (!Quellin->SetOutputFile(task, outputName, &taskOutput))
-      mmoLog.AddLine("***Cannot do convert, error: " + Quellin->LastErrMsg());
+    if (!Quellin->SetOutputFile(task, outputName, &taskOutput)) {
+      // A task without an output would only fail when it runs: the row fails now, without a task.
+      const std::string reason = Quellin->LastErrMsg();
+      Quellin->RemoveTask(task);
+      mmoLog.AddLine("***Cannot do convert, error: " + reason);
+      MarkRowFailed(r, reason);
+      continue;
+    }
+    FTaskRows.push_back(r);
   }
 }
 
@@ -174,10 +181,19 @@ int TForm1::StartThreadCount() const {
 }
 
 void TForm1::btnStartClick(TObject*) {
+  // The output folder may have gone since it was chosen: made again as at program start, or nothing
+  // starts (every file would fail).
+  if (!ForceFolder(FileOutPutPath)) {
+    InfoBox(file_failures::OutputFolderMissingText(FileOutPutPath));
+    return;
+  }
   static constexpr TThreadPriority kPriorities[] = {TThreadPriority::Idle, TThreadPriority::Lowest,
                                                     TThreadPriority::Lower, TThreadPriority::Normal};
   const int priority = bsSkinComboBox8.ItemIndex();
   Quellin->SetThreadPriority(priority >= 0 && priority < 4 ? kPriorities[priority] : TThreadPriority::Normal);
+  ClearFailureMarks();
+  FRunFailures.clear();
+  FRunRowCount = lvFiles.Count();
   button28.Click();
 
   SetGroupEnabled(TCommandGroup::Add, false);
@@ -264,6 +280,24 @@ void TForm1::QuellinProgress(TCustomFFmpegVCL*, PProgressInfo AInfo) {
   row.SetSubItem(siOutputSize, SizeText(AInfo->CurrentSize));
 }
 
+void TForm1::MarkRowFailed(int ARow, const std::string& AReason) {
+  const std::string file = ARow >= 0 && ARow < lvFiles.Count() ? lvFiles.Item(ARow).Caption() : std::string();
+  FRunFailures.push_back({file, AReason});
+  mmoLog.AddLine("***Convert failed: " + file + ": " + AReason);
+  if (ARow >= 0 && ARow < lvFiles.Count())
+    lvFiles.Item(ARow).SetSubItem(file_row::siProgress, file_failures::kFailedProgress);
+}
+
+void TForm1::ClearFailureMarks() {
+  for (int r = 0; r < lvFiles.Count(); ++r) {
+    TListItem& row = lvFiles.Item(r);
+    if (row.SubItemCount() > file_row::siProgress && row.SubItem(file_row::siProgress) == file_failures::kFailedProgress)
+      row.SetSubItem(file_row::siProgress, "");
+  }
+}
+
+const char* TForm1::UnfinishedText() { return "转换没有完成"; }
+
 void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
   if (AInfo.TaskIndex < 0) {
     SetGroupEnabled(TCommandGroup::Remove, false);
@@ -272,20 +306,32 @@ void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
     for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
       SetGroupEnabled(group, false);
     Button23.Click();
+    const int failed = static_cast<int>(FRunFailures.size());
     if (FRunStopped) {
       // A stopped run is no completed one: no completion text and no after-batch action; the rows of
       // the tasks that did not finish keep their last progress.
-      bsSkinStatusPanel1.SetCaption(BatchStoppedText());
+      bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::StoppedWithFailuresText(BatchStoppedText(), failed)
+                                               : std::string(BatchStoppedText()));
     } else {
-      bsSkinStatusPanel1.SetCaption(BatchDoneText());
+      // A run with failed files is no completed one either; the after-batch action still runs as the
+      // user chose it, except opening an output folder that is gone.
+      bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::BatchFailedText(failed, FRunRowCount)
+                                               : std::string(BatchDoneText()));
       switch (bsSkinComboBox5.ItemIndex()) {
-        case 0: Button20.Click(); break;  // open the output folder
+        case 0:  // open the output folder
+          if (FolderExists(Video_OutPut_Folder_Edit.Text())) Button20.Click();
+          break;
         case 1: Button25.Click(); break;  // power off
         default: break;
       }
     }
-  } else if (AInfo.Finished && RowOfTask(AInfo.TaskIndex) >= 0) {
-    lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");
+    // One box for the whole run, after it, instead of a box per failed file while the others run.
+    if (failed > 0) WarningBox(file_failures::ConversionFailedText(FRunFailures));
+  } else if (AInfo.Finished) {
+    if (RowOfTask(AInfo.TaskIndex) >= 0)
+      lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");
+  } else if (AInfo.Exception || !FRunStopped) {
+    // Not finished and not stopped by the user: the file failed; the run's end names it.
+    MarkRowFailed(RowOfTask(AInfo.TaskIndex), AInfo.Exception ? AInfo.ExceptionMsg : UnfinishedText());
   }
-  if (AInfo.Exception) WarningBox(AInfo.ExceptionMsg);
 }

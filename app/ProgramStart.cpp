@@ -1,5 +1,7 @@
 #include "app/ProgramStart.h"
 
+#include "platform/ResourceLimits.h"
+
 TProgramWindows::~TProgramWindows() {
   if (Form1 && gui::Application().MainForm() == Form1.get()) gui::Application().SetMainForm(nullptr);
   Form6.reset();
@@ -9,6 +11,9 @@ TProgramWindows::~TProgramWindows() {
 }
 
 std::unique_ptr<TProgramWindows> StartProgram(TProgramContext& AContext, IStartView& AView) {
+  // Each file of the conversion list keeps its input open until its batch starts: the list may hold
+  // more files than a desktop session's usual limit of open files allows.
+  platform::RaiseOpenFileLimit();
   gui::TApplication& application = gui::Application();
   application.SetTitle(kProgramTitle);
   application.SetHelpFile(kHelpFile);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileFailures.h"
 #include "app/FileRows.h"
 #include "app/OptionsDialog.h"
 #include "catalogue/FormatCatalogue.h"
@@ -19,27 +20,11 @@ using G = TForm1::TCommandGroup;
 
 constexpr G kAllGroups[] = {G::Add, G::Remove, G::Rename, G::Clear, G::Start, G::Stop, G::Pause, G::Resume};
 
-class MainCommandsTest : public TAppTest {
+class MainCommandsTest : public TBatchWindowTest {
 protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  }
-
-  std::string Clip(const std::string& AName, double ASeconds = 1.0, int AWidth = 160, int AHeight = 120) {
-    testing_support::ClipSpec spec = testing_support::AviPcmClip();
-    spec.Duration = ASeconds;
-    spec.Video.Width = AWidth;
-    spec.Video.Height = AHeight;
-    return testing_support::MakeClipOrFail(Media, AName, spec);
-  }
   // The category whose first format is preset 100 (AVI: mpeg4 tagged XVID at 816000 bit/s, mp3), chosen
   // as the category menu does it.
   void ChooseAviPreset() { ChooseFirstFormatPreset(Main(), 100); }
-  std::string Junk(const std::string& AName) {
-    std::ofstream(Media.File(AName)) << "this is no media file";
-    return Media.File(AName);
-  }
 
   // Which groups are enabled, as a string of the eight groups ("1" enabled, "0" disabled).
   std::string Groups() {
@@ -47,18 +32,6 @@ protected:
     for (G group : kAllGroups) state += Main().GroupEnabled(group) ? '1' : '0';
     return state;
   }
-  bool LogHas(const std::string& AText) {
-    for (const std::string& line : Main().mmoLog.Lines())
-      if (line.find(AText) != std::string::npos) return true;
-    return false;
-  }
-  std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
-  std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Cell(ARow, file_row::siOutputName); }
-  bool WaitForRunEnd() {
-    return testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 60000);
-  }
-
-  testing_support::TempDir Media{"tarsimo-media"};
 };
 
 TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
@@ -164,13 +137,14 @@ TEST_F(MainCommandsTest, SeveralFilesAreAddedLastFirstAndABrokenOneIsSkipped) {
 
 TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
   Start();
-  // Only junk: nothing added, the message shown.
-  Junk("notes.txt");
+  // Only junk: nothing added; one message says so and names the file it did not take.
+  const std::string junk = Junk("notes.txt");
   Dialogs.AnswerFolder(Media.Path().string());
   Main().N21.Click();
   EXPECT_EQ(Main().lvFiles.Count(), 0);
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::EmptyFolderText());
+  EXPECT_EQ(Dialogs.Messages()[0].Text.rfind(TForm1::EmptyFolderText(), 0), 0u) << Dialogs.Messages()[0].Text;
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(junk), std::string::npos);
   EXPECT_EQ(Dialogs.Messages()[0].Title, "提示");
 
   // A clip beside it, and a sub-folder whose clip is not taken.
@@ -184,7 +158,10 @@ TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
   Main().N3331.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
   EXPECT_EQ(Main().lvFiles.Item(0).Caption(), Media.File("one.avi"));
-  EXPECT_TRUE(Dialogs.Messages().empty());
+  // Only the junk beside it is named.
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(junk), std::string::npos);
+  EXPECT_EQ(Dialogs.Messages()[0].Text.find("one.avi"), std::string::npos);
   EXPECT_EQ(Main().lvFiles.ItemIndex(), 0);
 }
 
@@ -275,10 +252,16 @@ TEST_F(MainCommandsTest, AnInputGoneBeforeStartLeavesTheOtherRowsProgressInTheir
   EXPECT_EQ(Main().Quellin->TasksCount(), 1);
   EXPECT_TRUE(LogHas("***File open error: "));
   ASSERT_TRUE(WaitForRunEnd());
-  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(0, file_row::siProgress), file_failures::kFailedProgress);
   EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
   EXPECT_TRUE(std::filesystem::exists(OutputOf(1)));
   EXPECT_TRUE(Shell.Opened.empty());
+  // The end counts the failed file instead of the completion text, and one box names it alone.
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), file_failures::BatchFailedText(1, 2));
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(a), std::string::npos) << Dialogs.Messages()[0].Text;
+  EXPECT_EQ(Dialogs.Messages()[0].Text.find(b), std::string::npos);
 }
 
 // A stop is no completed run: whatever the after-batch action, the stop runs none of it, the status bar
@@ -406,13 +389,17 @@ TEST_F(MainCommandsTest, ProgressAndTaskEndsGoIntoTheirRows) {
   }
   EXPECT_EQ(Cell(0, file_row::siProgress), "");
 
-  // A finished task shows 100% whatever it showed; a failed one keeps its text and warns.
+  // A finished task shows 100% whatever it showed; a failed one shows that it failed, and the run's
+  // end names it with its message in a warning box.
   form.QuellinTerminate(form.Quellin.get(), {1, true, false, ""});
   EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
   form.QuellinTerminate(form.Quellin.get(), {0, false, true, "Output file #0 does not contain any stream"});
-  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(0, file_row::siProgress), file_failures::kFailedProgress);
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  form.QuellinTerminate(form.Quellin.get(), {-1, true, false, ""});
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_EQ(Dialogs.Messages()[0].Text, "Output file #0 does not contain any stream");
+  EXPECT_EQ(Dialogs.Messages()[0].Text, file_failures::ConversionFailedText(
+                                            {{"a", "Output file #0 does not contain any stream"}}));
   EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
   EXPECT_EQ(Dialogs.Messages()[0].Title, "TarsimoMOV视频转换器");
   // Progress of a task without a row (none in practice) is ignored.
