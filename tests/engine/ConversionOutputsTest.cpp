@@ -11,6 +11,7 @@
 #include <map>
 
 #include "tests/engine/ConverterTestSupport.h"
+#include "tests/engine/PacketCallFailure.h"
 
 using converter_tests::TEventLog;
 using converter_tests::TTestConverter;
@@ -305,30 +306,8 @@ TEST_F(ConversionOutputs, TaskStoppedBeforeItsFirstPacketLeavesNoOutput) {
   EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
 }
 
-// av_interleaved_write_frame that takes AFailAfter packets and refuses the next ones with AError (test
-// only; restored by the destructor).
-class TMuxFailure {
-public:
-  TMuxFailure(int AFailAfter, int AError) {
-    FOriginal = ff::av_interleaved_write_frame;
-    FFailAfter = AFailAfter;
-    FError = AError;
-    FCount = 0;
-    ff::av_interleaved_write_frame = &Write;
-  }
-  ~TMuxFailure() { ff::av_interleaved_write_frame = FOriginal; }
-
-private:
-  static int Write(AVFormatContext* AContext, AVPacket* APacket) {
-    if (FCount >= FFailAfter) return FError;
-    ++FCount;
-    return FOriginal(AContext, APacket);
-  }
-  static inline decltype(ff::av_interleaved_write_frame) FOriginal = nullptr;
-  static inline int FFailAfter = 0;
-  static inline int FError = 0;
-  static inline int FCount = 0;
-};
+// av_interleaved_write_frame that takes AFailAfter packets and refuses the next ones with AError.
+using TMuxFailure = TPacketCallFailure<ff::av_interleaved_write_frame>;
 
 // A failed task whose packets never reached the file leaves no output: H.264 with B-frames in AVI copied
 // into Matroska fails at a packet without a presentation time, after the muxer took the first packets
