@@ -1,5 +1,7 @@
 #include "Src/MyUtils.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,23 @@ std::int64_t FileSizeOf(const std::string& AFileName) {
   if (std::filesystem::is_directory(status)) return 0;
   auto size = std::filesystem::file_size(path, ec);
   return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+std::string FileIdentity(const std::string& AFileName) {
+  if (AFileName.empty()) return {};
+  struct stat info {};
+  if (::stat(AFileName.c_str(), &info) == 0)
+    return "inode:" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(AFileName, ec);
+  if (!ec) path = std::filesystem::weakly_canonical(path, ec);
+  if (ec) path = std::filesystem::path(AFileName).lexically_normal();
+  return "path:" + path.string();
+}
+
+bool SameFile(const std::string& AFirst, const std::string& ASecond) {
+  const std::string first = FileIdentity(AFirst);
+  return !first.empty() && first == FileIdentity(ASecond);
 }
 
 std::string GetExePath() { return platform::ExecutableFolder(); }

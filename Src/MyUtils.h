@@ -21,6 +21,16 @@ int SeekFlagsToInt(TSeekFlags ASeekFlags);
 // Size in bytes of the file; -1 when it does not exist. Relative names are taken from the current folder.
 std::int64_t FileSizeOf(const std::string& AFileName);
 
+// What AFileName stands for in the file system, as a text: for an existing file (or folder) its device
+// and inode, so that another path to it, a hard link, a symbolic link or a link to a folder above it give
+// the same text; otherwise its absolute path with "." and ".." resolved and the links of its existing
+// folders followed. Relative names are taken from the current folder. Empty for an empty name.
+std::string FileIdentity(const std::string& AFileName);
+
+// True when both names stand for one file (equal FileIdentity, neither empty): writing one of them
+// would write over the other.
+bool SameFile(const std::string& AFirst, const std::string& ASecond);
+
 // Folder of the running program with a trailing '/'.
 std::string GetExePath();
 

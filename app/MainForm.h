@@ -394,10 +394,18 @@ public:
   catalogue::TCollisionPolicy OutputCollisionPolicy() const;
   // The output names (sub-item 2) of every row but AExcept (which may be nullptr); empty names left out.
   catalogue::TUsedNames RowOutputNames(const gui::TListItem* AExcept) const;
+  // The names an output of AInputFile may not take in the output folder: RowOutputNames(AExcept), and the
+  // name of AInputFile and of every row's input that lies in the output folder (by any path or link).
+  catalogue::TUsedNames OutputNamesTaken(const std::string& AInputFile, const gui::TListItem* AExcept) const;
+  // True when AFileName is the same file as AInputFile or as a row's input (SameFile).
+  bool IsListedInput(const std::string& AFileName, const std::string& AInputFile) const;
 
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
+  // Set while the row selection brings the catalogue to the selected row's stored choices: the format
+  // changes it makes re-apply the row's own preset and leave the row's output name as it is.
+  bool FShowingRowChoices = false;
   // Reads one parameter combo into ASettings (the current output settings unless given); returns the
   // value's row text.
   std::string ApplyParamCombo(catalogue::TParamCombo ACombo, catalogue::TAutoSampleRate AAuto);
@@ -476,8 +484,9 @@ public:
   void Button12Click(gui::TObject* Sender);
 
   // Start: makes the output folder again when it is gone (a message names it when it cannot be made,
-  // and nothing starts), rebuilds the converter's task list from the rows (row r is task r, built on
-  // slot r; a row whose task or output cannot be set up fails at once) and runs it with
+  // and nothing starts); refuses, with a message, a list in which a row's output is an input of the list
+  // or another row's output; otherwise rebuilds the converter's task list from the rows (row r is task r,
+  // built on slot r; a row whose task or output cannot be set up fails at once) and runs it with
   // StartThreadCount files at once. Pause and resume hold and release the whole run (no file starts
   // while it is paused). Stop ends it: the end then shows BatchStoppedText and runs no after-batch
   // action.
@@ -517,13 +526,15 @@ public:
   void btnRemoveClick(gui::TObject* Sender);
   void btnClearClick(gui::TObject* Sender);
   // Moving the selected row up or down swaps the two rows' texts (task numbers and settings included);
-  // the slots and the converter's tasks stay where they are.
+  // the slots and the converter's tasks stay where they are, and a running batch's progress follows the
+  // moved files.
   void bsSkinButton3Click(gui::TObject* Sender);      // up (menu N111)
   void bsSkinSpeedButton4Click(gui::TObject* Sender);  // up
   void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
   void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
   // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
-  // name gives the row that name with the format's extension.
+  // name gives the row that name with the format's extension, unless that would make the output an
+  // input of the list or another row's output (then a message says so and the name stays).
   void bsSkinButton21Click(gui::TObject* Sender);
   void bsSkinSpeedButton5Click(gui::TObject* Sender);
   void N26Click(gui::TObject* Sender);
@@ -539,6 +550,12 @@ public:
   void Button29Click(gui::TObject* Sender);
   static const char* NothingToRemoveText();
   static const char* NothingToRenameText();
+  // A rename refused: the name would make the row's output an input of the list, or another row's output.
+  static const char* OutputIsInputText();
+  static const char* OutputNameUsedText();
+  // Start refused: the head of the message, followed by one line per row whose output is an input of
+  // the list or the output of a row above it ("input → output").
+  static const char* OutputConflictsText();
 
   // Chrome: help (the help document beside the program), the web site and the about box, each opened
   // through the shell (a box says so when the opener cannot be started) or shown modally; the status text follows the pointer over the window's controls.
@@ -580,9 +597,12 @@ private:
   void WireLinkImagePictures();
   // The row of converter task ATaskIndex in the current run; -1 when it has none.
   int RowOfTask(int ATaskIndex) const;
+  // Before Start: true when every row's output file can be written; otherwise shows OutputConflictsText
+  // with the rows whose output is an input of the list or the output of a row above, and returns false.
+  bool RowOutputsCanBeWritten();
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
-  // could not be built has no task, and the rows after it keep their own progress. Empty before the
-  // first run (then task t is row t).
+  // could not be built has no task, and the rows after it keep their own progress. A row moved later
+  // takes its task along (MoveSelectedRow). Empty before the first run (then task t is row t).
   std::vector<int> FTaskRows;
   // The user stopped the current run (set by Stop, cleared by Start): its end runs no after-batch action.
   bool FRunStopped = false;

@@ -123,6 +123,11 @@ TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot,
   row.SetSubItem(siAudioBitrate, std::to_string(output.AudioBitrate));
   row.SetSubItem(siSampleRate, std::to_string(output.AudioSampleRate));
   row.SetSubItem(siAspect, output.FrameAspectRatio);
+  // The row carries its preset's sound-only flag, target and norm from the start: a row that is never
+  // selected (the others of a several-file add) converts as the selected one does.
+  row.SetSubItem(siDisableVideo, VideoSettings.Video_DisableVideo ? "True" : "False");
+  row.SetSubItem(siTargetType, VideoSettings.Video_TargetType);
+  row.SetSubItem(siNormType, VideoSettings.Video_NormType);
 
   for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})
     SetGroupEnabled(group, true);

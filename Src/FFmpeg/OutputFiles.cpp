@@ -192,10 +192,12 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
   if (NeedsNumber(format) && ff::av_filename_number_test(oc->url) == 0)
     return fail(FormatAVError(FileNameFromFFmpeg(oc->url), AVERROR(EDOM)));
 
-  // 12. the file is created when the run starts (OpenOutputIO); here only whether it can be
+  // 12. the file is created when the run starts (OpenOutputIO); here only whether it can be, and that it
+  // is none of the inputs: creating it would destroy the input before it is read.
   if (setup->NeedsFile && IsLocalFile(url)) {
     int error = CheckWritableTarget(AFileName);
     if (error != 0) return fail(FormatAVError(AFileName, error));
+    if (std::string refusal = SameFileAsInputText(AFileName); !refusal.empty()) return fail(refusal);
   }
 
   // 14. muxing delays, loop count, flags and the generic format options
@@ -225,7 +227,26 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
   return Fnb_output_files;
 }
 
+std::string TCustomFFmpeg::SameFileAsInputText(const std::string& AFileName) const {
+  for (int i = 0; i < Fnb_input_files && i < FMaxFiles; ++i) {
+    const AVFormatContext* input = Finput_files[i];
+    if (input == nullptr || input->url == nullptr || !IsLocalFile(input->url)) continue;
+    if (SameFile(AFileName, FileNameFromFFmpeg(input->url)))
+      return FormatText("Output file '%s' is the same file as input file #%d", AFileName.c_str(), i);
+  }
+  return {};
+}
+
 void TCustomFFmpeg::OpenOutputIO() {
+  // Every output is checked before any is created.
+  for (int i = 0; i < Fnb_output_files && i < FMaxFiles; ++i) {
+    const POutputFileSetup& setup = Foutput_setups[i];
+    if (!setup || setup->ctx == nullptr || !setup->NeedsFile || setup->IOOpened || !IsLocalFile(setup->Url)) continue;
+    if (std::string refusal = SameFileAsInputText(setup->FileName); !refusal.empty()) {
+      FLastErrMsg = refusal;
+      throw FFmpegException(FLastErrMsg);
+    }
+  }
   for (int i = 0; i < Fnb_output_files && i < FMaxFiles; ++i) {
     const POutputFileSetup& setup = Foutput_setups[i];
     if (!setup || setup->ctx == nullptr || !setup->NeedsFile || setup->IOOpened) continue;

@@ -74,6 +74,21 @@ inline void ChooseFirstFormatPreset(TForm1& AForm, int ACode) {
   ASSERT_EQ(AForm.ChosenPresetCode(), ACode);
 }
 
+// Chooses preset ACode as the user does: its category in the category menu, then its format in the format
+// combo. A selected row takes the preset.
+inline void ChoosePreset(TForm1& AForm, int ACode) {
+  AForm.bsSkinImagesMenu1.SetItemIndex(catalogue::MenuIndexOfCategoryId(ACode / 100 - 1));
+  AForm.Button30.Click();
+  AForm.bsSkinOfficeComboBox1.UserSelect(ACode % 100);
+  ASSERT_EQ(AForm.ChosenPresetCode(), ACode);
+}
+
+// Chooses preset ACode with no row selected, so that only the files added next take it.
+inline void ChoosePresetForNewFiles(TForm1& AForm, int ACode) {
+  AForm.lvFiles.SetItemIndex(-1);
+  ChoosePreset(AForm, ACode);
+}
+
 // Picks the item AText of a parameter combo as the user does; the combo must not show it already.
 inline void PickParamItem(TForm1& AForm, catalogue::TParamCombo ACombo, const std::string& AText) {
   gui::TComboBox& combo = AForm.ParamCombo(ACombo);

@@ -164,6 +164,44 @@ TEST_F(ConverterBatch, FailingTaskInTheMiddle) {
   ExpectValidOutput(input, existing);
 }
 
+// A file is never converted onto itself: an output that is the task's input, by its own name or through a
+// link, is refused when it is set up; a task whose output became one of its inputs afterwards fails when
+// it runs, before the file is touched, and the batch goes on.
+TEST_F(ConverterBatch, AFileIsNeverConvertedOntoItself) {
+  const std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", testing_support::AviPcmClip());
+  const std::string other = testing_support::MakeClipOrFail(FDir, "other.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  ASSERT_FALSE(other.empty());
+  const auto inputSize = std::filesystem::file_size(input);
+  std::filesystem::create_symlink(input, FDir.Path() / "link.avi");
+  TTestConverter converter;
+  Prepare(converter);
+  ASSERT_EQ(converter.AddTask(input), 0);
+  for (const std::string& output : {input, FDir.File("link.avi")}) {
+    TOutputOptions options;
+    EXPECT_FALSE(converter.SetOutputFile(0, output, &options)) << output;
+    EXPECT_EQ(converter.LastErrMsg(), "Output file '" + output + "' is the same file as input file #0");
+  }
+  ASSERT_TRUE(converter.SetOutputFile(0, FDir.File("out.avi"))) << converter.LastErrMsg();
+  AddConversion(converter, other, input);
+  ASSERT_TRUE(converter.AddInputFile(1, input)) << converter.LastErrMsg();
+
+  converter.Start(1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 3u);
+  EXPECT_TRUE(infos[0].Finished) << infos[0].ExceptionMsg;
+  EXPECT_EQ(infos[1].TaskIndex, 1);
+  EXPECT_FALSE(infos[1].Finished);
+  EXPECT_TRUE(infos[1].Exception);
+  EXPECT_EQ(infos[1].ExceptionMsg, "Output file '" + input + "' is the same file as input file #1");
+  EXPECT_EQ(std::filesystem::file_size(input), inputSize);
+  EXPECT_TRUE(testing_support::ProbeFile(FDir.File("out.avi")).Ok);
+  ProbeResult kept = testing_support::ProbeFile(input);
+  EXPECT_TRUE(kept.Ok) << kept.Error;
+  EXPECT_EQ(kept.DecodeErrors, 0);
+}
+
 // Paused conversions stopped with Stop(true): they end not finished with complete files, the pending
 // task is reported at once, and the final notification comes before Stop returns.
 TEST_F(ConverterBatch, StopPausedConversions) {

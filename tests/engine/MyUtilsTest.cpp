@@ -55,6 +55,40 @@ TEST(MyUtils, FileSizeOfMissingFileIsMinusOne) {
   std::filesystem::remove_all(dir);
 }
 
+// Names of one file: the same path written otherwise, a hard link, a symbolic link, a name through a linked
+// folder (also for a file that does not exist yet); and names of different files.
+TEST(MyUtils, SameFileFollowsPathsAndLinks) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tarsimo_samefile";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "in.mov") << "input";
+  std::ofstream(dir / "other.mov") << "other";
+  fs::create_hard_link(dir / "in.mov", dir / "hard.mov");
+  fs::create_symlink(dir / "in.mov", dir / "soft.mov");
+  fs::create_directory_symlink(dir, dir / "linked");
+  const std::string d = dir.string();
+  struct Case {
+    std::string First, Second;
+    bool Same;
+  } cases[] = {
+      {d + "/in.mov", d + "/in.mov", true},
+      {d + "/in.mov", d + "/sub/../in.mov", true},
+      {d + "/in.mov", d + "//./in.mov", true},
+      {d + "/in.mov", d + "/hard.mov", true},
+      {d + "/in.mov", d + "/soft.mov", true},
+      {d + "/in.mov", d + "/linked/in.mov", true},
+      {d + "/new.mov", d + "/linked/new.mov", true},
+      {d + "/new.mov", d + "/sub/../new.mov", true},
+      {d + "/in.mov", d + "/other.mov", false},
+      {d + "/in.mov", d + "/new.mov", false},
+      {d + "/new.mov", d + "/New.mov", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFile(c.First, c.Second), c.Same) << c.First << " / " << c.Second;
+  fs::remove_all(dir);
+}
+
 TEST(MyUtils, DateTimeTextOfUnixTime) {
   // 2001-02-03 04:05:06 UTC, shown in UTC when the offset is removed again.
   TDateTime value = UnixTimeToLocal(981173106) - LocalTimeZoneOffset();
