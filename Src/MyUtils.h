@@ -58,7 +58,9 @@ TDateTime UnixTimeToLocal(std::int64_t ASeconds);
 std::string DateTimeText(const std::string& AFormat, TDateTime ADateTime);
 
 // Loads AFileName from ADir when ADir is not empty and holds the file, else by plain name through the
-// system search. Returns nullptr on failure and then sets AError to the system's text.
+// system search. A library loaded from ADir finds its dependencies in ADir first: those ADir holds are
+// loaded from there before it (depth first), the others come from the system search. Returns nullptr on
+// failure and then sets AError to the system's text.
 platform::ModuleHandle LoadLibraryFrom(const TPathFileName& ADir, const TPathFileName& AFileName,
                                        std::string& AError);
 

@@ -758,8 +758,9 @@ protected:
   // ---- helpers of the output paths ----------------------------------------------------------------------
   // Sends AFrame (nullptr: drain) to ost's encoder and hands every packet it gives to WriteFrame: the
   // packet gets stream_index, a duration when the encoder set none and timestamps in ost->mux_timebase;
-  // its bytes are counted, the pass-1 statistics and the video statistics line are written, and for
-  // video the post hooks see AFrame. Returns the byte size of the last packet, 0 when none came.
+  // its bytes are counted and the pass-1 statistics and the video statistics line are written. For
+  // video the post hooks see AFrame once the encoder took it, whether or not a packet comes out.
+  // Returns the byte size of the last packet, 0 when none came.
   // Raises "Audio encoding failed" / "Video encoding failed" when the encoder refuses.
   int EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, const AVFrame* AFrame);
   // Audio (AudioOut.cpp): the resampler for the input described by AFrame (made anew when that input
@@ -799,8 +800,8 @@ protected:
   // throws leaves the picture as it was (logged); one that sets AStopHook, or a failing conversion,
   // stops the custom hook and the frame hooks for the rest of the run.
   void RunCustomHook(AVFrame* APicture, std::int64_t APts);
-  // The post hooks (preview) for a picture that was just encoded by enc (picture->pts in enc's time
-  // base). Does nothing, without taking the lock, when the post-hook set is empty. Otherwise holds
+  // The post hooks (preview) for a picture that was just handed to the encoder enc (picture->pts in
+  // enc's time base). Does nothing, without taking the lock, when the post-hook set is empty. Otherwise holds
   // PostHookLock throughout, also while the preview window paints on the main thread; an exception of
   // OnPreviewBitmap leaves the step (the lock is released) and ends the run.
   void RunPostHooks(AVCodecContext* enc, const AVFrame* picture);

@@ -260,7 +260,9 @@ void TCustomFFmpeg::OpenOutputIO() {
     }
     setup->IOOpened = true;
     setup->HeaderWritten = false;
+    setup->HeaderEnd = 0;
     setup->PacketsWritten = 0;
+    setup->TrailerWritten = false;
   }
 }
 
@@ -288,11 +290,17 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
     if (setup) ReleaseOutputSetup(*setup);
     ff::avformat_free_context(oc);
     // A file the run created but wrote nothing into, or no packet (only the container's header), is
-    // removed; a file the run never opened is not touched, whatever its size.
-    if (created && (FileSizeOf(setup->FileName) == 0 || (setup->HeaderWritten && setup->PacketsWritten == 0))) {
-      std::error_code ignored;
-      std::filesystem::remove(std::filesystem::u8path(setup->FileName), ignored);
-    }
+    // removed; a file the run never opened is not touched, whatever its size, nor anything that is not
+    // a plain file (a device such as /dev/null reads as empty). Packets the muxer took reached the file
+    // once the trailer went out or the file grew past the header: a run that failed before its trailer
+    // may have left them all in the muxer's interleaving queue.
+    if (!created) continue;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::u8path(setup->FileName);
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const std::int64_t size = FileSizeOf(setup->FileName);
+    const bool holdsPacket = setup->PacketsWritten > 0 && (setup->TrailerWritten || size > setup->HeaderEnd);
+    if (size == 0 || (setup->HeaderWritten && !holdsPacket)) std::filesystem::remove(path, ec);
   }
   Fnb_output_files = 0;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "Src/Previewer/PreviewWindow.h"
 #include "tests/engine/ConverterTestSupport.h"
 
 using converter_tests::TConcurrency;
@@ -318,4 +319,69 @@ TEST_F(ConverterBatch, HandlersChangeWhileConversionsRun) {
   setAll(false);
   for (const TTerminateInfo& info : FLog.Terminates()) EXPECT_TRUE(info.Finished) << info.ExceptionMsg;
   EXPECT_GT(hooks + previews, 0);
+}
+
+// A preview window that only counts its paints.
+class TCountingPreviewWindow : public IPreviewWindow {
+public:
+  explicit TCountingPreviewWindow(std::atomic<int>& APaints) : FPaints(APaints) {}
+  void Show(int, int) override {}
+  void SetCaption(const std::string&) override {}
+  void Paint(const TBitmap&) override { ++FPaints; }
+
+private:
+  std::atomic<int>& FPaints;
+};
+
+// Every picture handed to the encoder reaches the preview, also from an encoder that holds pictures
+// back: libx264 looks 40 pictures ahead, longer than this 10-picture clip, so before the end of the
+// input it gives no packet at all. With no interval between previews each picture comes once, in
+// order, with its own time; with the usual interval the live preview window still shows the clip.
+TEST_F(ConverterBatch, EveryEncodedPictureReachesThePreview) {
+  ClipSpec spec = testing_support::AviPcmClip();
+  spec.FrameCount = 10;
+  spec.Video.FrameNumberPattern = true;
+  std::string input = testing_support::MakeClipOrFail(FDir, "numbers.avi", spec);
+  ASSERT_FALSE(input.empty());
+  // One conversion of the clip with AEncoder; AConfigure sets the component up before the task is added.
+  auto convert = [&](const std::string& AEncoder, const std::string& AOutput,
+                     const std::function<void(TTestConverter&)>& AConfigure) {
+    TTestConverter converter;
+    TEventLog log;
+    log.Attach(converter);
+    converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
+    AConfigure(converter);
+    AddConversion(converter, input, FDir.File(AOutput), AEncoder);
+    converter.Start(1);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }, 60000));
+    for (const TTerminateInfo& info : log.Terminates()) EXPECT_TRUE(info.Finished) << info.ExceptionMsg;
+  };
+  for (const std::string encoder : {"libx264", "mpeg4"}) {
+    SCOPED_TRACE(encoder);
+    std::vector<int> numbers;
+    std::vector<std::int64_t> times;
+    convert(encoder, "bitmaps_" + encoder + ".mkv", [&](TTestConverter& AConverter) {
+      AConverter.ConfigureTask = [](TTestTask& ATask) {
+        ATask.Polling = false;
+        ATask.PreviewInterval = -1;  // every picture
+      };
+      AConverter.SetTriggerEventInMainThread(false);  // each picture in the conversion thread, none merged
+      AConverter.SetPreviewBitmap(true);
+      AConverter.SetOnPreviewBitmap([&](TCustomFFmpegVCL*, const TPreviewInfo& AInfo) {
+        numbers.push_back(testing_support::ReadFrameNumber(*AInfo.Bitmap));
+        times.push_back(AInfo.PTS);
+      });
+    });
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(times.size(), 10u);
+    for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], static_cast<std::int64_t>(i) * 40000);
+
+    std::atomic<int> paints{0};
+    SetPreviewWindowFactory([&paints](std::function<void()>) -> std::unique_ptr<IPreviewWindow> {
+      return std::make_unique<TCountingPreviewWindow>(paints);
+    });
+    convert(encoder, "window_" + encoder + ".mkv", [](TTestConverter& AConverter) { AConverter.SetPreview(true); });
+    SetPreviewWindowFactory(nullptr);
+    EXPECT_GE(paints, 1);
+  }
 }

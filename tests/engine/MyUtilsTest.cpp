@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,4 +194,20 @@ TEST(MyUtils, LoadLibraryFromFolderHoldingTheFileTakesThatFile) {
   platform::CloseLibrary(handle);
   // Without the folder the plain name is not found by the system search.
   EXPECT_EQ(LoadLibraryFrom("", "fake_swresample.so", error), nullptr);
+}
+
+// The dependencies a library file names are read from its dynamic section (a position-independent
+// program has one too); files that are no such library name none.
+TEST(MyUtils, NeededLibrariesOfAFile) {
+  std::vector<std::string> needed = platform::NeededLibraries("/proc/self/exe");
+  EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("needed_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "text.so") << "not a library\n";
+  std::filesystem::copy_file("/proc/self/exe", dir / "cut.so");
+  std::filesystem::resize_file(dir / "cut.so", 100);  // the header, without its tables
+  for (const char* name : {"text.so", "cut.so", "missing.so"})
+    EXPECT_TRUE(platform::NeededLibraries((dir / name).string()).empty()) << name;
+  std::filesystem::remove_all(dir);
 }
