@@ -43,7 +43,8 @@ std::string AVErrorText(int AErrorCode) {
   // The texts of the error codes the engine reports by name. Codes that mean the same as one of them
   // in the older library generation (invalid argument for invalid data, the numeric domain error for a
   // file name without frame number syntax, an illegal byte sequence for an unknown format, an
-  // unsupported protocol for a missing one) keep that text.
+  // unsupported protocol for a missing one) keep that text. Any other code gets FFmpeg's own text (the
+  // system's for error numbers), or "Error number %d occurred" when FFmpeg has none or is not loaded.
   switch (AErrorCode) {
     case AVERROR(ENOENT): return "No such file or directory";
     case AVERROR(EIO): return "I/O error";
@@ -58,7 +59,7 @@ std::string AVErrorText(int AErrorCode) {
     case AVERROR_PROTOCOL_NOT_FOUND:
     case AVERROR(EPROTONOSUPPORT): return "Unsupported network protocol";
     case AVERROR_PATCHWELCOME: return "Not yet implemented in FFmpeg";
-    default: return Printf("Error number %d occurred", AErrorCode);
+    default: return ff::ErrorText(AErrorCode);
   }
 }
 

@@ -5,7 +5,8 @@
 //
 // Every FFmpeg call goes through the bindings of the library loader (ff::), so the libraries must be
 // loaded before any routine here that talks to FFmpeg is used (the pure text routines FormatDuration,
-// FrameDuration, FormatAVError and CodecTypeName need nothing).
+// FrameDuration, FormatAVError and CodecTypeName need nothing; FormatAVError gives FFmpeg's own text for
+// codes outside its table only once avutil is bound).
 //
 // Threads: every routine works only on the record or context it is given; a TFFOptions or a
 // TRGBConvertContext is used by one thread at a time (its owner's). Nothing here locks.
@@ -29,8 +30,8 @@ std::string FormatDuration(std::int64_t ATime);
 // 40000 when num or den is 0.
 std::int64_t FrameDuration(AVRational ARate);
 
-// The text of an FFmpeg error code alone: "No such file or directory", "End of file", ...,
-// "Error number %d occurred" for codes without a text of their own.
+// The text of an FFmpeg error code alone: "No such file or directory", "End of file", ...; for other
+// codes FFmpeg's own text ("No space left on device"), "Error number %d occurred" for codes without one.
 std::string AVErrorText(int AErrorCode);
 // AName + ": " + AVErrorText(AErrorCode).
 std::string FormatAVError(const std::string& AName, int AErrorCode);

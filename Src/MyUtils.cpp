@@ -1,11 +1,15 @@
 #include "Src/MyUtils.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include "platform/ProgramPath.h"
 
@@ -20,6 +24,23 @@ std::int64_t FileSizeOf(const std::string& AFileName) {
   if (std::filesystem::is_directory(status)) return 0;
   auto size = std::filesystem::file_size(path, ec);
   return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+std::string FileIdentity(const std::string& AFileName) {
+  if (AFileName.empty()) return {};
+  struct stat info {};
+  if (::stat(AFileName.c_str(), &info) == 0)
+    return "inode:" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(AFileName, ec);
+  if (!ec) path = std::filesystem::weakly_canonical(path, ec);
+  if (ec) path = std::filesystem::path(AFileName).lexically_normal();
+  return "path:" + path.string();
+}
+
+bool SameFile(const std::string& AFirst, const std::string& ASecond) {
+  const std::string first = FileIdentity(AFirst);
+  return !first.empty() && first == FileIdentity(ASecond);
 }
 
 std::string GetExePath() { return platform::ExecutableFolder(); }
@@ -140,12 +161,43 @@ std::string DateTimeText(const std::string& AFormat, TDateTime ADateTime) {
   return out;
 }
 
+namespace {
+
+// Loads, depth first, the dependencies of the library file AFile that ADir holds, so that the dynamic
+// linker finds them already loaded (by their soname) when it resolves AFile, instead of searching the
+// system for them. AVisited holds the names dealt with; AHandles receives the handles, which the caller
+// releases once AFile itself holds the libraries. A dependency that fails to load is left to the load
+// of AFile, which reports it.
+void LoadDependenciesFrom(const std::filesystem::path& ADir, const std::filesystem::path& AFile,
+                          std::set<std::string>& AVisited, std::vector<platform::ModuleHandle>& AHandles) {
+  for (const std::string& name : platform::NeededLibraries(AFile.string())) {
+    if (name.find('/') != std::string::npos || !AVisited.insert(name).second) continue;
+    const std::filesystem::path path = ADir / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) continue;
+    LoadDependenciesFrom(ADir, path, AVisited, AHandles);
+    std::string ignored;
+    if (platform::ModuleHandle handle = platform::OpenLibrary(path.string(), ignored)) AHandles.push_back(handle);
+  }
+}
+
+}  // namespace
+
 platform::ModuleHandle LoadLibraryFrom(const TPathFileName& ADir, const TPathFileName& AFileName,
                                        std::string& AError) {
   if (!ADir.empty()) {
     std::filesystem::path full = std::filesystem::path(ADir) / AFileName;
     std::error_code ec;
-    if (std::filesystem::exists(full, ec)) return platform::OpenLibrary(full.string(), AError);
+    if (std::filesystem::exists(full, ec)) {
+      // The library's own folder comes first for its dependencies too: one copy of each library is
+      // mapped, the folder's, and every library calls into the same copy of the others.
+      std::set<std::string> visited{full.filename().string()};
+      std::vector<platform::ModuleHandle> dependencies;
+      LoadDependenciesFrom(ADir, full, visited, dependencies);
+      platform::ModuleHandle handle = platform::OpenLibrary(full.string(), AError);
+      for (platform::ModuleHandle dependency : dependencies) platform::CloseLibrary(dependency);
+      return handle;
+    }
   }
   return platform::OpenLibrary(AFileName, AError);
 }

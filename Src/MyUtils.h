@@ -21,6 +21,16 @@ int SeekFlagsToInt(TSeekFlags ASeekFlags);
 // Size in bytes of the file; -1 when it does not exist. Relative names are taken from the current folder.
 std::int64_t FileSizeOf(const std::string& AFileName);
 
+// What AFileName stands for in the file system, as a text: for an existing file (or folder) its device
+// and inode, so that another path to it, a hard link, a symbolic link or a link to a folder above it give
+// the same text; otherwise its absolute path with "." and ".." resolved and the links of its existing
+// folders followed. Relative names are taken from the current folder. Empty for an empty name.
+std::string FileIdentity(const std::string& AFileName);
+
+// True when both names stand for one file (equal FileIdentity, neither empty): writing one of them
+// would write over the other.
+bool SameFile(const std::string& AFirst, const std::string& ASecond);
+
 // Folder of the running program with a trailing '/'.
 std::string GetExePath();
 
@@ -48,7 +58,9 @@ TDateTime UnixTimeToLocal(std::int64_t ASeconds);
 std::string DateTimeText(const std::string& AFormat, TDateTime ADateTime);
 
 // Loads AFileName from ADir when ADir is not empty and holds the file, else by plain name through the
-// system search. Returns nullptr on failure and then sets AError to the system's text.
+// system search. A library loaded from ADir finds its dependencies in ADir first: those ADir holds are
+// loaded from there before it (depth first), the others come from the system search. Returns nullptr on
+// failure and then sets AError to the system's text.
 platform::ModuleHandle LoadLibraryFrom(const TPathFileName& ADir, const TPathFileName& AFileName,
                                        std::string& AError);
 

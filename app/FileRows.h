@@ -45,7 +45,7 @@ enum TSubItem : int {
   siAudioBitrate = 18,
   siSampleRate = 19,
   siAspect = 20,
-  siDisableVideo = 21,  // "True" or "False" (empty after an add)
+  siDisableVideo = 21,  // "True" or "False"
   siTargetType = 22,    // "vcd", "svcd", "dvd" or empty
   siNormType = 23,      // "PAL", "NTSC" or empty
   SubItemCount = 24

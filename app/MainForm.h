@@ -20,6 +20,7 @@
 #include "Src/FFmpeg/OptionRecords.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/FFmpegVCL/FFmpegVCL.h"
+#include "app/FileFailures.h"
 #include "app/ProgramContext.h"
 #include "app/SlotTable.h"
 #include "app/Snapshots.h"
@@ -50,6 +51,7 @@ inline constexpr const char* kEmptyList = "tarsimo:empty-list";
 inline constexpr const char* kAdd = "tarsimo:add";
 inline constexpr const char* kRemove = "tarsimo:remove";
 inline constexpr const char* kClear = "tarsimo:clear";
+inline constexpr const char* kRename = "tarsimo:rename";
 inline constexpr const char* kSkin = "tarsimo:skin";
 inline constexpr const char* kOptions = "tarsimo:options";
 inline constexpr const char* kWeb = "tarsimo:web";
@@ -63,6 +65,8 @@ inline constexpr const char* kSoundOn = "tarsimo:sound-on";
 inline constexpr const char* kSnapshot = "tarsimo:snapshot";
 inline constexpr const char* kSnapshotSettings = "tarsimo:snapshot-settings";
 inline constexpr const char* kFormatItem = "tarsimo:format-item";
+// A skinned command button's picture while it is disabled: its enabled picture's key followed by this.
+inline constexpr const char* kDisabledSuffix = ":disabled";
 // A link image's pictures with the pointer over it and pressed: its picture key followed by these.
 inline constexpr const char* kOverSuffix = ":over";
 inline constexpr const char* kPressedSuffix = ":pressed";
@@ -309,6 +313,24 @@ public:
   gui::TLinkImage bsSkinLinkImage27{&pnlLinkImages, "bsSkinLinkImage27"};
   gui::TLinkImage bsSkinLinkImage28{&pnlLinkImages, "bsSkinLinkImage28"};
 
+  // The pictures of the skinned command buttons, two per button (enabled / disabled), which the command
+  // groups copy onto the buttons (see TSkinnedButtonPictures).
+  gui::TPanel pnlButtonPictures{this, "pnlButtonPictures"};
+  gui::TImage Image4{&pnlButtonPictures, "Image4"};    // start, disabled
+  gui::TImage Image5{&pnlButtonPictures, "Image5"};    // start
+  gui::TImage Image6{&pnlButtonPictures, "Image6"};    // pause, disabled
+  gui::TImage Image7{&pnlButtonPictures, "Image7"};    // pause
+  gui::TImage Image8{&pnlButtonPictures, "Image8"};    // resume, disabled
+  gui::TImage Image9{&pnlButtonPictures, "Image9"};    // resume
+  gui::TImage Image10{&pnlButtonPictures, "Image10"};  // stop, disabled
+  gui::TImage Image11{&pnlButtonPictures, "Image11"};  // stop
+  gui::TImage Image12{&pnlButtonPictures, "Image12"};  // clear, disabled
+  gui::TImage Image13{&pnlButtonPictures, "Image13"};  // clear
+  gui::TImage Image14{&pnlButtonPictures, "Image14"};  // remove, disabled
+  gui::TImage Image15{&pnlButtonPictures, "Image15"};  // remove
+  gui::TImage Image16{&pnlButtonPictures, "Image16"};  // rename
+  gui::TImage Image17{&pnlButtonPictures, "Image17"};  // rename, disabled
+
   // ---- engine components ----------------------------------------------------------------------------
   // The process's logger: created by the window unless one is registered already (then that one is
   // used and not freed).
@@ -393,10 +415,18 @@ public:
   catalogue::TCollisionPolicy OutputCollisionPolicy() const;
   // The output names (sub-item 2) of every row but AExcept (which may be nullptr); empty names left out.
   catalogue::TUsedNames RowOutputNames(const gui::TListItem* AExcept) const;
+  // The names an output of AInputFile may not take in the output folder: RowOutputNames(AExcept), and the
+  // name of AInputFile and of every row's input that lies in the output folder (by any path or link).
+  catalogue::TUsedNames OutputNamesTaken(const std::string& AInputFile, const gui::TListItem* AExcept) const;
+  // True when AFileName is the same file as AInputFile or as a row's input (SameFile).
+  bool IsListedInput(const std::string& AFileName, const std::string& AInputFile) const;
 
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
+  // Set while the row selection brings the catalogue to the selected row's stored choices: the format
+  // changes it makes re-apply the row's own preset and leave the row's output name as it is.
+  bool FShowingRowChoices = false;
   // Reads one parameter combo into ASettings (the current output settings unless given); returns the
   // value's row text.
   std::string ApplyParamCombo(catalogue::TParamCombo ACombo, catalogue::TAutoSampleRate AAuto);
@@ -459,24 +489,42 @@ public:
 
   // The command groups: the controls offering one command, always enabled and disabled together.
   enum class TCommandGroup { Add, Remove, Rename, Clear, Start, Stop, Pause, Resume };
+  // Enables or disables every control of the group; the group's skinned button also takes the picture
+  // of that state (SetSkinnedButtonEnabled).
   void SetGroupEnabled(TCommandGroup AGroup, bool AEnabled);
+  // A group's skinned button and the two off-screen images holding its pictures; all nullptr for the
+  // add group, which has none.
+  struct TSkinnedButtonPictures {
+    gui::TButton* Button;
+    gui::TImage* Enabled;
+    gui::TImage* Disabled;
+  };
+  TSkinnedButtonPictures SkinnedButtonPictures(TCommandGroup AGroup);
+  // Enables or disables the group's skinned button alone, giving it the picture of that state.
+  void SetSkinnedButtonEnabled(TCommandGroup AGroup, bool AEnabled);
   // True when every control of the group is enabled; false when every one is disabled. Raises
-  // Exception when the controls disagree: they are switched together, except that a stop enables the
-  // skinned start button bsSkinButton2 alone (ask the controls themselves then).
+  // Exception when the controls disagree, or when the skinned button shows the picture of the other
+  // state: they are switched together, except that a stop enables the skinned start button
+  // bsSkinButton2 alone (ask the controls themselves then).
   bool GroupEnabled(TCommandGroup AGroup) const;
 
   // Adding files: one file (OpenDialog1), several files (OpenDialog2, taken from the last chosen to the
   // first) and every file directly in a folder (bsSkinSelectDirectoryDialog1). Each file is probed,
   // gets a converter task with the current output settings at once, a row and a slot; the last row is
-  // then selected. Failures are logged to mmoLog; the list holds at most kSlotCount rows.
+  // then selected. Failures are logged to mmoLog, and one message names the files not added and why;
+  // the list holds at most kSlotCount rows.
   void btnAddClick(gui::TObject* Sender);
   void Button8Click(gui::TObject* Sender);
   void Button12Click(gui::TObject* Sender);
 
-  // Start: rebuilds the converter's task list from the rows (row r is task r, built on slot r) and
-  // runs it with StartThreadCount files at once. Pause and resume hold and release the whole run (no
-  // file starts while it is paused). Stop ends it: the end then shows BatchStoppedText and runs no
-  // after-batch action.
+  // Start: makes the output folder again when it is gone (a message names it when it cannot be made,
+  // and nothing starts); refuses, with a message, a list in which a row's output is an input of the list
+  // or another row's output; otherwise rebuilds the converter's task list from the rows (row r is task r,
+  // built on slot r; a row whose task or output cannot be set up fails at once) and runs it with
+  // StartThreadCount files at once, pause shown (not resume). Pause and resume hold and release the
+  // whole run (no file starts while it is paused). Stop ends every file and returns once the run's end
+  // was reported: the end then shows BatchStoppedText and runs no after-batch action. While the stop
+  // waits nothing of the run is offered; afterwards the skinned start button is.
   void button28Click(gui::TObject* Sender);
   void btnStartClick(gui::TObject* Sender);
   void btnStopClick(gui::TObject* Sender);
@@ -490,8 +538,9 @@ public:
   void Button23Click(gui::TObject* Sender);        // option controls on again
   void Button25Click(gui::TObject* Sender);        // power the computer off (through the shell)
   // The converter's events (main thread): progress into row TaskIndex; a task's end ("100%" when
-  // finished, its failure in a warning box); the run's end (status text, command groups, after-batch
-  // action of bsSkinComboBox5).
+  // finished, "失败" when it failed); the run's end (status text, which counts the failed files instead
+  // of the completion text, command groups, the after-batch action of bsSkinComboBox5 (the output
+  // folder is opened only when it exists), then one warning box naming the failed files and why).
   void QuellinProgress(TCustomFFmpegVCL* Sender, PProgressInfo AProgressInfo);
   void QuellinTerminate(TCustomFFmpegVCL* Sender, const TTerminateInfo& ATerminateInfo);
   // The thread count Start hands to the converter: the number of files converted at once chosen in
@@ -501,6 +550,10 @@ public:
   static const char* BatchDoneText();
   static const char* BatchStoppedText();
   static const char* EmptyFolderText();
+  // Reason given for a chosen file that is gone by the time it is added.
+  static const char* FileGoneText();
+  // Reason given for a file whose conversion ended unfinished without an error message or a stop.
+  static const char* UnfinishedText();
 
   // Editing the list: the row selection brings the catalogue to the selected row's stored choices and
   // opens its file in the player (any failure inside it is ignored); remove and clear.
@@ -508,13 +561,15 @@ public:
   void btnRemoveClick(gui::TObject* Sender);
   void btnClearClick(gui::TObject* Sender);
   // Moving the selected row up or down swaps the two rows' texts (task numbers and settings included);
-  // the slots and the converter's tasks stay where they are.
+  // the slots and the converter's tasks stay where they are, and a running batch's progress follows the
+  // moved files.
   void bsSkinButton3Click(gui::TObject* Sender);      // up (menu N111)
   void bsSkinSpeedButton4Click(gui::TObject* Sender);  // up
   void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
   void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
   // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
-  // name gives the row that name with the format's extension.
+  // name gives the row that name with the format's extension, unless that would make the output an
+  // input of the list or another row's output (then a message says so and the name stays).
   void bsSkinButton21Click(gui::TObject* Sender);
   void bsSkinSpeedButton5Click(gui::TObject* Sender);
   void N26Click(gui::TObject* Sender);
@@ -530,6 +585,12 @@ public:
   void Button29Click(gui::TObject* Sender);
   static const char* NothingToRemoveText();
   static const char* NothingToRenameText();
+  // A rename refused: the name would make the row's output an input of the list, or another row's output.
+  static const char* OutputIsInputText();
+  static const char* OutputNameUsedText();
+  // Start refused: the head of the message, followed by one line per row whose output is an input of
+  // the list or the output of a row above it ("input → output").
+  static const char* OutputConflictsText();
 
   // Chrome: help (the help document beside the program), the web site and the about box, each opened
   // through the shell (a box says so when the opener cannot be started) or shown modally; the status text follows the pointer over the window's controls.
@@ -557,10 +618,11 @@ private:
   // Loads the converter's libraries when they are not loaded; false (LastErrMsg logged) on failure.
   bool EnsureConverterLibraries();
   // Steps of one file's add. ASlot: the slot the previous file of the run took (taken again when no
-  // slot is free); updated to this file's slot.
-  TAddOutcome AddOneFile(const std::string& AFileName, int& ASlot);
-  // Adds AFiles from the last to the first; false when a failure ended the run early.
-  bool AddFiles(const std::vector<std::string>& AFiles);
+  // slot is free); updated to this file's slot. AReason: why the file was not added (Skipped, Ended).
+  TAddOutcome AddOneFile(const std::string& AFileName, int& ASlot, std::string& AReason);
+  // Adds AFiles from the last to the first; false when a failure ended the run early. The files not
+  // added go to ANotAdded with their reasons; AUntried counts those not tried after an early end.
+  bool AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANotAdded, int& AUntried);
   void LogBlock(const std::string& ALine);
   void SelectLastRow();
   void SetOptionControlsEnabled(bool AEnabled);
@@ -570,12 +632,25 @@ private:
   void WireLinkImagePictures();
   // The row of converter task ATaskIndex in the current run; -1 when it has none.
   int RowOfTask(int ATaskIndex) const;
+  // Before Start: true when every row's output file can be written; otherwise shows OutputConflictsText
+  // with the rows whose output is an input of the list or the output of a row above, and returns false.
+  bool RowOutputsCanBeWritten();
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
-  // could not be built has no task, and the rows after it keep their own progress. Empty before the
-  // first run (then task t is row t).
+  // could not be built has no task, and the rows after it keep their own progress. A row moved later
+  // takes its task along (MoveSelectedRow). Empty before the first run (then task t is row t).
   std::vector<int> FTaskRows;
   // The user stopped the current run (set by Stop, cleared by Start): its end runs no after-batch action.
   bool FRunStopped = false;
+  // The files of the current run that failed, in the order they failed (Start clears it): a row without
+  // a task, or a task that ended without finishing and was not stopped. Their rows show "失败"; the
+  // run's end names them in one box.
+  TFileFailures FRunFailures;
+  // Rows of the current run, for the status text at its end.
+  int FRunRowCount = 0;
+  // Records ARow's file as failed for AReason (logged) and shows "失败" in its progress column.
+  void MarkRowFailed(int ARow, const std::string& AReason);
+  // Rows still showing a failure of an earlier run go back to an empty progress.
+  void ClearFailureMarks();
   void StartRename(bool AAskWhenNoRow);
   // The row a rename started on: it gets the name when the box is left while no row is selected.
   const gui::TListItem* FRenameRow = nullptr;
@@ -600,6 +675,10 @@ public:
   gui::TMenuItem PNG1{&N27, "PNG1", "PNG文件"};
   // The hidden capture command (save under a name from SavePictureDialog1).
   gui::TButton btnCapture{&pnlPlayer, "btnCapture", "Capture"};
+  // Skinned buttons of the snapshot commands beside the link images 5 and 6, off-screen: the snapshot
+  // (hint "快照") and the snapshot settings (hint "设置", with the snapshot pop-up menu).
+  gui::TButton bsSkinButton22{&pnlPlayer, "bsSkinButton22"};
+  gui::TButton bsSkinButton23{&pnlPlayer, "bsSkinButton23"};
 
   // Opens T_Movie_PLayer_FileName in Panel6 (libraries loaded first; drivers from cboVideoDriver and
   // cboAudioDriver; paused when chkOpenPaused is checked). Failures go to mmoLog.
@@ -611,7 +690,10 @@ public:
   void bsSkinButton20Click(gui::TObject* Sender);  // sound on
   void bsSkinButton22Click(gui::TObject* Sender);  // snapshot of the shown picture
   void bsSkinButton23Click(gui::TObject* Sender);  // picture type marks from "option.ini"
+  // The left button opens the snapshot pop-up menu bsSkinPopupMenu2 at the pointer; other buttons do
+  // nothing here (the right one opens it as the control's context menu).
   void bsSkinLinkImage6MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
+  void bsSkinButton23MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
   void MenuItem1Click(gui::TObject* Sender);  // open the snapshot folder
   void MenuItem2Click(gui::TObject* Sender);  // choose the snapshot folder
   void BMP1Click(gui::TObject* Sender);
@@ -628,6 +710,9 @@ public:
   // The player's events.
   void FFPlayerFileOpen(TCustomPlayer* Sender, std::int64_t ADuration, int AFrameWidth, int AFrameHeight,
                         int& AScreenWidth, int& AScreenHeight);
+  // The slider follows only the open file: FDuration is the open file's duration, 0 from the moment
+  // the window stops the player (or opens another file) until OnFileOpen, and position reports are
+  // taken only while it is above 0; reports of a stopped playback can still arrive after its stop.
   void FFPlayerPosition(TCustomPlayer* Sender, std::int64_t APTS);
   void FFPlayerState(TCustomPlayer* Sender, TPlayState AState);
   // Stops the player (waiting for it) and puts the slider back to 0: the list was cleared or lost its
@@ -638,6 +723,9 @@ public:
 
 private:
   void WirePlayerEvents();
+  // Stops the player, waiting for it; no file is open afterwards (FDuration 0).
+  void StopPlayback();
+  void PopUpSnapshotMenu(gui::TMouseButton AButton);
   TSnapshots FSnapshots{FContext, {&BMP1, &JPG1, &GIF1, &PNG1}};
   // ---- end of the player panel ---------------------------------------------------------------------------
 
@@ -655,6 +743,8 @@ private:
 
   // The output folder: made with its parents; false when it does not exist afterwards.
   static bool ForceFolder(const std::string& AFolder);
+  // True when AFolder names an existing folder.
+  static bool FolderExists(const std::string& AFolder);
   // Takes AFolder as the output folder (shown and kept) and writes it to "option.ini".
   void UseOutputFolder(const std::string& AFolder, bool AWrite);
 

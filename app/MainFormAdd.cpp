@@ -24,16 +24,13 @@ bool FileExists(const std::string& AName) {
          !std::filesystem::is_directory(std::filesystem::path(AName), ec);
 }
 
-bool FolderExists(const std::string& AName) {
-  std::error_code ec;
-  return !AName.empty() && std::filesystem::is_directory(std::filesystem::path(AName), ec);
-}
-
 std::string FileNamePart(const std::string& APath) { return std::filesystem::path(APath).filename().string(); }
 
 }  // namespace
 
 const char* TForm1::EmptyFolderText() { return "在该目录没有发现可以用的视频或音频文件！"; }
+
+const char* TForm1::FileGoneText() { return "文件不存在"; }
 
 void TForm1::LogBlock(const std::string& ALine) {
   mmoLog.AddLine("");
@@ -54,13 +51,17 @@ void TForm1::SelectLastRow() {
   lvFiles.SetFocus();
 }
 
-TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot) {
+TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot, std::string& AReason) {
   // The list is held to the slot table's size: row r is built on slot r at Start.
-  if (!CheckRowRoom(1)) return TAddOutcome::Ended;
+  if (lvFiles.Count() >= kSlotCount) {
+    AReason = ListFullText();
+    return TAddOutcome::Ended;
+  }
 
   TAVProbe& probe = *Quellin->AVProbe();
   if (!probe.LoadFile(AFileName)) {
-    LogBlock("***File load error: " + probe.LastErrMsg());
+    AReason = probe.LastErrMsg();
+    LogBlock("***File load error: " + AReason);
     return TAddOutcome::Skipped;
   }
   const std::int64_t durationUs = probe.FileStreamInfo().Duration;
@@ -71,7 +72,8 @@ TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot)
   InitInputOptions(input);
   const int task = Quellin->AddTask(AFileName, &input);
   if (task < 0) {
-    LogBlock("***File open error: " + Quellin->LastErrMsg());
+    AReason = Quellin->LastErrMsg();
+    LogBlock("***File open error: " + AReason);
     return TAddOutcome::Ended;
   }
   mmoLog.AddLine("");
@@ -90,9 +92,9 @@ TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot)
     throw;
   }
   if (!Quellin->SetOutputFile(task, VideoSettings.Video_OutPutFileName, &output)) {
-    const std::string message = Quellin->LastErrMsg();
+    AReason = Quellin->LastErrMsg();
     Quellin->RemoveTask(task);
-    LogBlock("***Cannot do convert, error: " + message);
+    LogBlock("***Cannot do convert, error: " + AReason);
     return TAddOutcome::Ended;
   }
 
@@ -121,6 +123,11 @@ TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot)
   row.SetSubItem(siAudioBitrate, std::to_string(output.AudioBitrate));
   row.SetSubItem(siSampleRate, std::to_string(output.AudioSampleRate));
   row.SetSubItem(siAspect, output.FrameAspectRatio);
+  // The row carries its preset's sound-only flag, target and norm from the start: a row that is never
+  // selected (the others of a several-file add) converts as the selected one does.
+  row.SetSubItem(siDisableVideo, VideoSettings.Video_DisableVideo ? "True" : "False");
+  row.SetSubItem(siTargetType, VideoSettings.Video_TargetType);
+  row.SetSubItem(siNormType, VideoSettings.Video_NormType);
 
   for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})
     SetGroupEnabled(group, true);
@@ -136,15 +143,27 @@ void TForm1::btnAddClick(TObject*) {
   Button6.Click();
   if (!EnsureConverterLibraries()) return;
   if (!OpenDialog1.Execute() || !FileExists(OpenDialog1.FileName)) return;
+  if (!CheckRowRoom(1)) return;
   int slot = 0;
-  if (AddOneFile(OpenDialog1.FileName, slot) == TAddOutcome::Added) SelectLastRow();
+  std::string reason;
+  if (AddOneFile(OpenDialog1.FileName, slot, reason) == TAddOutcome::Added)
+    SelectLastRow();
+  else
+    InfoBox(file_failures::NotAddedText({{OpenDialog1.FileName, reason}}, 0));
 }
 
-bool TForm1::AddFiles(const std::vector<std::string>& AFiles) {
+bool TForm1::AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANotAdded, int& AUntried) {
   int slot = 0;
+  AUntried = 0;
   for (auto file = AFiles.rbegin(); file != AFiles.rend(); ++file) {
-    if (!FileExists(*file)) return false;
-    if (AddOneFile(*file, slot) == TAddOutcome::Ended) return false;
+    std::string reason;
+    const TAddOutcome outcome = FileExists(*file) ? AddOneFile(*file, slot, reason) : TAddOutcome::Ended;
+    if (outcome == TAddOutcome::Added) continue;
+    ANotAdded.push_back({*file, reason.empty() ? std::string(FileGoneText()) : reason});
+    if (outcome == TAddOutcome::Ended) {
+      AUntried = static_cast<int>(AFiles.rend() - file) - 1;
+      return false;
+    }
   }
   return true;
 }
@@ -153,20 +172,30 @@ void TForm1::Button8Click(TObject*) {
   Button6.Click();
   if (!EnsureConverterLibraries()) return;
   if (!OpenDialog2.Execute() || OpenDialog2.Files.empty() || !FileExists(OpenDialog2.Files.front())) return;
-  if (AddFiles(OpenDialog2.Files)) SelectLastRow();
+  TFileFailures notAdded;
+  int untried = 0;
+  if (AddFiles(OpenDialog2.Files, notAdded, untried)) SelectLastRow();
+  if (!notAdded.empty()) InfoBox(file_failures::NotAddedText(notAdded, untried));
 }
 
 void TForm1::Button12Click(TObject*) {
   const int rowsBefore = lvFiles.Count();
   Button6.Click();
   if (!EnsureConverterLibraries()) return;
-  bsSkinSelectDirectoryDialog1.Execute();  // a cancelled dialog keeps the folder chosen before
+  if (!bsSkinSelectDirectoryDialog1.Execute()) return;  // cancelled: nothing is added
   const std::string folder = bsSkinSelectDirectoryDialog1.Directory;
   if (!FolderExists(folder)) return;
   ListBox1.ClearItems();
   if (std::optional<std::vector<std::string>> files = GetFilenames(folder, "*.*"))
     for (const std::string& file : *files) ListBox1.AddItem(file);
-  if (!AddFiles(ListBox1.Items())) return;
-  SelectLastRow();
-  if (lvFiles.Count() <= rowsBefore) InfoBox(EmptyFolderText());
+  TFileFailures notAdded;
+  int untried = 0;
+  const bool whole = AddFiles(ListBox1.Items(), notAdded, untried);
+  if (whole) SelectLastRow();
+  // One message for the whole folder: that it gave nothing, and which files were not added and why.
+  std::string message;
+  if (whole && lvFiles.Count() <= rowsBefore) message = EmptyFolderText();
+  if (!notAdded.empty())
+    message += (message.empty() ? "" : "\n\n") + file_failures::NotAddedText(notAdded, untried);
+  if (!message.empty()) InfoBox(message);
 }

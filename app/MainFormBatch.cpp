@@ -110,6 +110,28 @@ void TForm1::SetGroupEnabled(TCommandGroup AGroup, bool AEnabled) {
     if (AControl) AControl->SetEnabled(AEnabled);
     if (AItem) AItem->SetEnabled(AEnabled);
   });
+  SetSkinnedButtonEnabled(AGroup, AEnabled);
+}
+
+TForm1::TSkinnedButtonPictures TForm1::SkinnedButtonPictures(TCommandGroup AGroup) {
+  switch (AGroup) {
+    case TCommandGroup::Add: break;
+    case TCommandGroup::Remove: return {&bsSkinButton7, &Image15, &Image14};
+    case TCommandGroup::Rename: return {&bsSkinButton21, &Image16, &Image17};
+    case TCommandGroup::Clear: return {&bsSkinButton8, &Image13, &Image12};
+    case TCommandGroup::Start: return {&bsSkinButton2, &Image5, &Image4};
+    case TCommandGroup::Stop: return {&bsSkinButton10, &Image11, &Image10};
+    case TCommandGroup::Pause: return {&bsSkinButton11, &Image7, &Image6};
+    case TCommandGroup::Resume: return {&bsSkinButton12, &Image9, &Image8};
+  }
+  return {nullptr, nullptr, nullptr};
+}
+
+void TForm1::SetSkinnedButtonEnabled(TCommandGroup AGroup, bool AEnabled) {
+  const TSkinnedButtonPictures pictures = SkinnedButtonPictures(AGroup);
+  if (!pictures.Button) return;
+  pictures.Button->SetGlyph((AEnabled ? pictures.Enabled : pictures.Disabled)->Picture());
+  pictures.Button->SetEnabled(AEnabled);
 }
 
 bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
@@ -121,6 +143,11 @@ bool TForm1::GroupEnabled(TCommandGroup AGroup) const {
   });
   if (enabled > 0 && disabled > 0) throw Exception("command group " + std::to_string(static_cast<int>(AGroup)) +
                                                    " is partly enabled");
+  const TSkinnedButtonPictures pictures = const_cast<TForm1&>(*this).SkinnedButtonPictures(AGroup);
+  if (pictures.Button &&
+      pictures.Button->Glyph() != (pictures.Button->Enabled() ? pictures.Enabled : pictures.Disabled)->Picture())
+    throw Exception("command group " + std::to_string(static_cast<int>(AGroup)) +
+                    ": the skinned button's picture is not the one of its state");
   return enabled > 0;
 }
 
@@ -147,17 +174,24 @@ void TForm1::button28Click(TObject*) {
     const int task = Quellin->AddTask(input.FileName, &taskInput);
     if (task < 0) {
       // No task for this row: the later rows' tasks move up, so the task-to-row table keeps each
-      // row's progress in its own row.
+      // row's progress in its own row. The row fails now (its input is gone or cannot be read).
       mmoLog.AddLine("***File open error: " + Quellin->LastErrMsg());
+      MarkRowFailed(r, Quellin->LastErrMsg());
       continue;
     }
-    FTaskRows.push_back(r);
     // The slot's state text rides in its audio language field: the task gets the record without it.
     TOutputOptions taskOutput = FSlots->OutputOptionsForTask(r);
     const std::string outputName =
         FileOutPutPath + "/" + (row.SubItemCount() > file_row::siOutputName ? row.SubItem(file_row::siOutputName) : "");
-    if (!Quellin->SetOutputFile(task, outputName, &taskOutput))
-      mmoLog.AddLine("***Cannot do convert, error: " + Quellin->LastErrMsg());
+    if (!Quellin->SetOutputFile(task, outputName, &taskOutput)) {
+      // A task without an output would only fail when it runs: the row fails now, without a task.
+      const std::string reason = Quellin->LastErrMsg();
+      Quellin->RemoveTask(task);
+      mmoLog.AddLine("***Cannot do convert, error: " + reason);
+      MarkRowFailed(r, reason);
+      continue;
+    }
+    FTaskRows.push_back(r);
   }
 }
 
@@ -174,10 +208,20 @@ int TForm1::StartThreadCount() const {
 }
 
 void TForm1::btnStartClick(TObject*) {
+  // The output folder may have gone since it was chosen: made again as at program start, or nothing
+  // starts (every file would fail).
+  if (!ForceFolder(FileOutPutPath)) {
+    InfoBox(file_failures::OutputFolderMissingText(FileOutPutPath));
+    return;
+  }
+  if (!RowOutputsCanBeWritten()) return;  // nothing is started while a row would destroy a file
   static constexpr TThreadPriority kPriorities[] = {TThreadPriority::Idle, TThreadPriority::Lowest,
                                                     TThreadPriority::Lower, TThreadPriority::Normal};
   const int priority = bsSkinComboBox8.ItemIndex();
   Quellin->SetThreadPriority(priority >= 0 && priority < 4 ? kPriorities[priority] : TThreadPriority::Normal);
+  ClearFailureMarks();
+  FRunFailures.clear();
+  FRunRowCount = lvFiles.Count();
   button28.Click();
 
   SetGroupEnabled(TCommandGroup::Add, false);
@@ -187,13 +231,19 @@ void TForm1::btnStartClick(TObject*) {
   SetGroupEnabled(TCommandGroup::Stop, chkThreadMode.Checked());
   SetGroupEnabled(TCommandGroup::Pause, chkThreadMode.Checked());
   SetGroupEnabled(TCommandGroup::Resume, false);
+  // A new run is not paused: pause takes its place again, also after a stop while paused.
+  bsSkinButton11.Show();
+  bsSkinButton12.Hide();
   FRunStopped = false;
   Quellin->Start(StartThreadCount());
 }
 
 void TForm1::btnStopClick(TObject*) {
-  SetGroupEnabled(TCommandGroup::Stop, false);
-  bsSkinButton2.SetEnabled(true);  // only the skinned start button: it starts the same rows again
+  // Stop waits for every conversion while the window goes on serving the user: nothing of the run is
+  // offered meanwhile (a start would meet a converter that is still stopping). The run's end, reported
+  // before Stop returns, offers the skinned start button again.
+  for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
+    SetGroupEnabled(group, false);
   Button23.Click();
   // Set before the stop: the run's end is reported while Stop waits.
   FRunStopped = true;
@@ -264,6 +314,24 @@ void TForm1::QuellinProgress(TCustomFFmpegVCL*, PProgressInfo AInfo) {
   row.SetSubItem(siOutputSize, SizeText(AInfo->CurrentSize));
 }
 
+void TForm1::MarkRowFailed(int ARow, const std::string& AReason) {
+  const std::string file = ARow >= 0 && ARow < lvFiles.Count() ? lvFiles.Item(ARow).Caption() : std::string();
+  FRunFailures.push_back({file, AReason});
+  mmoLog.AddLine("***Convert failed: " + file + ": " + AReason);
+  if (ARow >= 0 && ARow < lvFiles.Count())
+    lvFiles.Item(ARow).SetSubItem(file_row::siProgress, file_failures::kFailedProgress);
+}
+
+void TForm1::ClearFailureMarks() {
+  for (int r = 0; r < lvFiles.Count(); ++r) {
+    TListItem& row = lvFiles.Item(r);
+    if (row.SubItemCount() > file_row::siProgress && row.SubItem(file_row::siProgress) == file_failures::kFailedProgress)
+      row.SetSubItem(file_row::siProgress, "");
+  }
+}
+
+const char* TForm1::UnfinishedText() { return "转换没有完成"; }
+
 void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
   if (AInfo.TaskIndex < 0) {
     SetGroupEnabled(TCommandGroup::Remove, false);
@@ -272,20 +340,34 @@ void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
     for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
       SetGroupEnabled(group, false);
     Button23.Click();
+    const int failed = static_cast<int>(FRunFailures.size());
     if (FRunStopped) {
       // A stopped run is no completed one: no completion text and no after-batch action; the rows of
-      // the tasks that did not finish keep their last progress.
-      bsSkinStatusPanel1.SetCaption(BatchStoppedText());
+      // the tasks that did not finish keep their last progress. The stop has ended: the skinned start
+      // button alone starts the same rows again.
+      bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::StoppedWithFailuresText(BatchStoppedText(), failed)
+                                               : std::string(BatchStoppedText()));
+      SetSkinnedButtonEnabled(TCommandGroup::Start, true);
     } else {
-      bsSkinStatusPanel1.SetCaption(BatchDoneText());
+      // A run with failed files is no completed one either; the after-batch action still runs as the
+      // user chose it, except opening an output folder that is gone.
+      bsSkinStatusPanel1.SetCaption(failed > 0 ? file_failures::BatchFailedText(failed, FRunRowCount)
+                                               : std::string(BatchDoneText()));
       switch (bsSkinComboBox5.ItemIndex()) {
-        case 0: Button20.Click(); break;  // open the output folder
+        case 0:  // open the output folder
+          if (FolderExists(Video_OutPut_Folder_Edit.Text())) Button20.Click();
+          break;
         case 1: Button25.Click(); break;  // power off
         default: break;
       }
     }
-  } else if (AInfo.Finished && RowOfTask(AInfo.TaskIndex) >= 0) {
-    lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");
+    // One box for the whole run, after it, instead of a box per failed file while the others run.
+    if (failed > 0) WarningBox(file_failures::ConversionFailedText(FRunFailures));
+  } else if (AInfo.Finished) {
+    if (RowOfTask(AInfo.TaskIndex) >= 0)
+      lvFiles.Item(RowOfTask(AInfo.TaskIndex)).SetSubItem(file_row::siProgress, "100%");
+  } else if (AInfo.Exception || !FRunStopped) {
+    // Not finished and not stopped by the user: the file failed; the run's end names it.
+    MarkRowFailed(RowOfTask(AInfo.TaskIndex), AInfo.Exception ? AInfo.ExceptionMsg : UnfinishedText());
   }
-  if (AInfo.Exception) WarningBox(AInfo.ExceptionMsg);
 }

@@ -9,8 +9,8 @@
 //   Button32  writes the preset's defaults into the current output settings and the row's sub-items
 //             10 to 23, the row's sub-items 15 to 20 with the values the six combos show;
 //   Button13  reads the six combos into the current output settings;
-//   the row's output name takes the format's extension (under the collision rule) and its selection
-//   code is rewritten.
+//   the row's output name takes the format's extension (under the collision rule; not while the row
+//   selection brings back the row's own format) and its selection code is rewritten.
 // Main thread only.
 #include <array>
 
@@ -75,14 +75,17 @@ void TForm1::bsSkinOfficeComboBox1Change(TObject*) {
   Button32.Click();
   Button13.Click();
 
-  // The new extension may name a file that exists already or another row's output: the collision rule
-  // applies to it as to a new file. A name that the extension leaves as it was is kept.
+  // The new extension may name a file that exists already, another row's output or an input of the list:
+  // the collision rule applies to it as to a new file. A name that the extension leaves as it was is
+  // kept, and so is the name of a row whose choices the selection only brings back (its name belongs to
+  // its own format).
   const std::string oldName = row->SubItem(file_row::siOutputName);
   const std::string newName = catalogue::ChangeFileExt(oldName, ext);
-  if (newName != oldName)
+  if (newName != oldName && !FShowingRowChoices)
     row->SetSubItem(file_row::siOutputName,
                     catalogue::OutputNameForFormatChange(Video_OutPut_Folder_Edit.Text(), oldName, ext,
-                                                         OutputCollisionPolicy(), RowOutputNames(row)));
+                                                         OutputCollisionPolicy(),
+                                                         OutputNamesTaken(row->Caption(), row)));
   row->SetSubItem(file_row::siSelectionCode,
                   std::to_string(catalogue::SelectionCode(bsSkinImagesMenu1.ItemIndex(),
                                                           bsSkinOfficeComboBox1.ItemIndex())));
@@ -118,7 +121,8 @@ void TForm1::Button32Click(TObject*) {
   if (const catalogue::TPresetDefaults* entry = catalogue::ApplyPresetDefaults(code, VideoSettings))
     VideoSettings.Video_OutPutFileName =
         catalogue::OutputPathForInput(folder, VideoSettings.Video_AddFileName, entry->OutputExt,
-                                      OutputCollisionPolicy(), RowOutputNames(nullptr));
+                                      OutputCollisionPolicy(),
+                                      OutputNamesTaken(VideoSettings.Video_AddFileName, nullptr));
   else
     VideoSettings.Video_OutPutFileName = catalogue::JoinOutputPath(folder, "");
 

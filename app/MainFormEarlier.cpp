@@ -105,8 +105,8 @@ void TForm1::Button5Click(TObject*) {
   Button6.Click();
   const int code = ChosenEarlierPresetCode();
   All_Trant_Number = code;
-  earlier::ApplyPreset(code, Video_OutPut_Folder_Edit.Text(), OutputCollisionPolicy(), RowOutputNames(nullptr),
-                       VideoSettings);
+  earlier::ApplyPreset(code, Video_OutPut_Folder_Edit.Text(), OutputCollisionPolicy(),
+                       OutputNamesTaken(VideoSettings.Video_AddFileName, nullptr), VideoSettings);
 
   if (TListItem* row = lvFiles.Selected()) {
     const std::array<std::string, 14> texts = catalogue::RowSettingsTexts(VideoSettings);

@@ -29,6 +29,13 @@ void TForm1::lvFilesSelectItem(TObject*, TListItem*, bool) {
       indexes[i] = StrToInt(indexText.substr(static_cast<std::size_t>(2 * i), 2));
     }
 
+    // The passage through format 0 and back to the row's format keeps the row's output name.
+    struct TShowingRowChoices {
+      bool& Flag;
+      bool Before = Flag;
+      ~TShowingRowChoices() { Flag = Before; }
+    } showing{FShowingRowChoices};
+    FShowingRowChoices = true;
     bsSkinImagesMenu1.SetItemIndex(menuIndex);  // written directly: no change event
     Button30.Click();                           // its formats; format 0 applied to the row
     bsSkinMenuSpeedButton2.Repaint();
@@ -99,6 +106,11 @@ void TForm1::MoveSelectedRow(int ADelta) {
   temporary.Assign(lvFiles.Item(from));
   lvFiles.Item(from).Assign(lvFiles.Item(to));
   lvFiles.Item(to).Assign(temporary);
+  // The tasks of a batch follow their files: progress, the end and a failure go to the file's new row.
+  for (int& row : FTaskRows) {
+    if (row == from) row = to;
+    else if (row == to) row = from;
+  }
   lvFiles.SetItemIndex(to);  // the row selection runs for the moved file
   lvFiles.SetFocus();
   lvFiles.Delete(lvFiles.Count() - 1);
@@ -146,6 +158,15 @@ void TForm1::edtExit(TObject*) {
   edt.Hide();
   if (!row) return;
   const std::string name = edt.Text() + ext;
+  // The name stays as it was when the new one would write over an input or another row's output.
+  if (IsListedInput(catalogue::JoinOutputPath(Video_OutPut_Folder_Edit.Text(), name), row->Caption())) {
+    InfoBox(OutputIsInputText());
+    return;
+  }
+  if (RowOutputNames(row).contains(name)) {
+    InfoBox(OutputNameUsedText());
+    return;
+  }
   row->SetSubItem(file_row::siOutputName, name);
   const int slot = row->Index();
   if (slot < kSlotCount) OO1[static_cast<std::size_t>(slot)].FileName = Video_OutPut_Folder_Edit.Text() + "/" + name;

@@ -53,16 +53,12 @@ void TForm1::LayOutControls() {
     button.Control->SetHint(button.Hint);
     left += 114;
   }
-  bsSkinButton7.SetGlyph(app_pictures::kRemove);
-  bsSkinButton8.SetGlyph(app_pictures::kClear);
   bsSkinButton9.SetGlyph(app_pictures::kSkin);
   bsSkinButton24.SetGlyph(app_pictures::kWeb);
   bsSkinButton19.SetBounds(left, 4, 108, 80);
   bsSkinButton19.SetGlyph(app_pictures::kOptions);
   bsSkinButton19.SetHint("软件转换设置");
   bsSkinButton19.SetVisible(false);
-  bsSkinButton7.SetEnabled(false);
-  bsSkinButton8.SetEnabled(false);
   bsPngImageList1.Add(app_pictures::kAdd);
   bsSkinMenuSpeedButton1.SetImages(&bsPngImageList1);
   bsSkinMenuSpeedButton1.SetImageIndex(0);
@@ -192,19 +188,37 @@ void TForm1::LayOutControls() {
   // The batch panel: pause and resume share one place.
   bsSkinPanel7.SetBounds(586, 352, 272, 108);
   bsSkinButton2.SetBounds(10, 8, 252, 52);
-  bsSkinButton2.SetGlyph(app_pictures::kStart);
   bsSkinButton2.SetHint("开始转换视频和音频");
   bsSkinButton10.SetBounds(10, 68, 120, 32);
-  bsSkinButton10.SetGlyph(app_pictures::kStop);
   bsSkinButton10.SetHint("停止全部视频的转换");
   bsSkinButton11.SetBounds(142, 68, 120, 32);
-  bsSkinButton11.SetGlyph(app_pictures::kPause);
   bsSkinButton11.SetHint("暂停视频的转换");
   bsSkinButton12.SetBounds(142, 68, 120, 32);
-  bsSkinButton12.SetGlyph(app_pictures::kResume);
   bsSkinButton12.SetHint("恢复视频的转换");
   bsSkinButton12.SetVisible(false);
-  for (TButton* button : {&bsSkinButton2, &bsSkinButton10, &bsSkinButton11, &bsSkinButton12}) button->SetEnabled(false);
+
+  // The skinned command buttons' two pictures each, on an off-screen panel. The command groups give the
+  // buttons their pictures; they start disabled (WireCommandEvents).
+  const struct {
+    TImage* Image;
+    const char* Picture;
+    bool Disabled;
+  } buttonPictures[] = {
+      {&Image4, app_pictures::kStart, true},    {&Image5, app_pictures::kStart, false},
+      {&Image6, app_pictures::kPause, true},    {&Image7, app_pictures::kPause, false},
+      {&Image8, app_pictures::kResume, true},   {&Image9, app_pictures::kResume, false},
+      {&Image10, app_pictures::kStop, true},    {&Image11, app_pictures::kStop, false},
+      {&Image12, app_pictures::kClear, true},   {&Image13, app_pictures::kClear, false},
+      {&Image14, app_pictures::kRemove, true},  {&Image15, app_pictures::kRemove, false},
+      {&Image16, app_pictures::kRename, false}, {&Image17, app_pictures::kRename, true},
+  };
+  pnlButtonPictures.SetBounds(kOffScreenLeft + 1200, 0, 100, 300);
+  int buttonPicture = 0;
+  for (const auto& picture : buttonPictures) {
+    picture.Image->SetBounds(4 + (buttonPicture % 2) * 44, 4 + (buttonPicture / 2) * 40, 40, 36);
+    picture.Image->SetPicture(std::string(picture.Picture) + (picture.Disabled ? app_pictures::kDisabledSuffix : ""));
+    ++buttonPicture;
+  }
 
   bsSkinStatusBar1.SetBounds(0, 480, 868, 35);
   bsSkinStatusPanel1.SetBounds(4, 4, 860, 27);
@@ -227,7 +241,14 @@ void TForm1::LayOutControls() {
   chkThreadMode.SetChecked(true);
 
   pnlPlayer.SetBounds(kOffScreenLeft + 840, 0, 200, 200);
-  LayOutColumn({&cboScreens, &cboVideoDriver, &cboAudioDriver, &chkOpenPaused}, 8, 8, 180, 24, 30);
+  LayOutColumn({&cboScreens, &cboVideoDriver, &cboAudioDriver, &chkOpenPaused, &btnCapture}, 8, 8, 180, 24, 30);
+  // The snapshot commands' skinned buttons, carrying the hints of their link images.
+  bsSkinButton22.SetBounds(8, 158, 86, 28);
+  bsSkinButton22.SetHint("快照");
+  bsSkinButton22.SetGlyph(app_pictures::kSnapshot);
+  bsSkinButton23.SetBounds(102, 158, 86, 28);
+  bsSkinButton23.SetHint("设置");
+  bsSkinButton23.SetGlyph(app_pictures::kSnapshotSettings);
   for (const char* item : {"Default", "x11", "dummy"}) cboVideoDriver.AddItem(item);
   cboVideoDriver.SetItemIndex(0);
   for (const char* item : {"Default", "pulse", "alsa"}) cboAudioDriver.AddItem(item);

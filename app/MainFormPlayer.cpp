@@ -24,6 +24,12 @@ void TForm1::WirePlayerEvents() {
   bsSkinLinkImage6.OnMouseDown = [this](TObject* ASender, TMouseButton AButton, TShiftState AShift, int AX, int AY) {
     bsSkinLinkImage6MouseDown(ASender, AButton, AShift, AX, AY);
   };
+  bsSkinButton22.OnClick = clickOf(&TForm1::bsSkinButton22Click);
+  bsSkinButton23.OnClick = clickOf(&TForm1::bsSkinButton23Click);
+  bsSkinButton23.SetPopupMenu(&bsSkinPopupMenu2);
+  bsSkinButton23.OnMouseDown = [this](TObject* ASender, TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+    bsSkinButton23MouseDown(ASender, AButton, AShift, AX, AY);
+  };
   MenuItem1.OnClick = clickOf(&TForm1::MenuItem1Click);
   MenuItem2.OnClick = clickOf(&TForm1::MenuItem2Click);
   for (TMenuItem* item : {&BMP1, &JPG1, &GIF1, &PNG1}) item->SetRadioItem(true);
@@ -82,6 +88,8 @@ void TForm1::Button31Click(TObject*) {
   FFPlayer.VideoDriver = video == 1 ? vdDirectDraw : video == 2 ? vdGDI : vdDefault;
   const int audio = cboAudioDriver.ItemIndex();
   FFPlayer.AudioDriver = audio == 1 ? adDirectSound : audio == 2 ? adWaveOut : adDefault;
+  // Open stops what plays first: no file is open until the new one's OnFileOpen.
+  FDuration = 0;
   if (!FFPlayer.Open(T_Movie_PLayer_FileName, Panel6.Handle(), chkOpenPaused.Checked()))
     mmoLog.AddLine(FFPlayer.LastErrMsg());
 }
@@ -99,7 +107,7 @@ void TForm1::bsSkinButton14Click(TObject*) {
 void TForm1::bsSkinButton15Click(TObject*) {
   if (!lvFiles.Selected()) return;
   try {
-    FFPlayer.Stop(true);
+    StopPlayback();
     if (!FFPlayer.Open(T_Movie_PLayer_FileName, Panel6.Handle(), chkOpenPaused.Checked()))
       mmoLog.AddLine(FFPlayer.LastErrMsg());
     lvFiles.SetFocus();
@@ -121,11 +129,16 @@ void TForm1::bsSkinButton20Click(TObject*) {
 }
 
 void TForm1::lvFilesClick(TObject*) {
-  if (!lvFiles.Selected()) FFPlayer.Stop(true);
+  if (!lvFiles.Selected()) StopPlayback();
+}
+
+void TForm1::StopPlayback() {
+  FDuration = 0;
+  FFPlayer.Stop(true);
 }
 
 void TForm1::StopPlayerPanel() {
-  FFPlayer.Stop(true);
+  StopPlayback();
   bsSkinSlider1.SetValue(0);
 }
 
@@ -180,6 +193,7 @@ void TForm1::FFPlayerFileOpen(TCustomPlayer*, std::int64_t ADuration, int AFrame
 
 void TForm1::FFPlayerPosition(TCustomPlayer*, std::int64_t APTS) {
   if (bsSkinSlider1_down_UP != "UP") return;
+  // With no file open (FDuration 0) the report is a late one of a stopped playback: the slider stays.
   if (APTS >= 0 && FDuration > 0)
     bsSkinSlider1.SetValue(static_cast<int>(static_cast<std::int64_t>(bsSkinSlider1.MaxValue()) * APTS / FDuration));
 }
@@ -212,6 +226,14 @@ void TForm1::bsSkinButton22Click(TObject*) {
 void TForm1::bsSkinButton23Click(TObject*) { FSnapshots.ShowPictureType(); }
 
 void TForm1::bsSkinLinkImage6MouseDown(TObject*, TMouseButton AButton, TShiftState, int, int) {
+  PopUpSnapshotMenu(AButton);
+}
+
+void TForm1::bsSkinButton23MouseDown(TObject*, TMouseButton AButton, TShiftState, int, int) {
+  PopUpSnapshotMenu(AButton);
+}
+
+void TForm1::PopUpSnapshotMenu(TMouseButton AButton) {
   if (AButton != mbLeft) return;
   const TPoint at = Application().CursorPos();
   bsSkinPopupMenu2.Popup(at.X, at.Y);

@@ -10,21 +10,17 @@
 
 using namespace gui;
 
-namespace {
-
-bool IsFolder(const std::string& APath) {
+bool TForm1::FolderExists(const std::string& AFolder) {
   std::error_code ec;
-  return !APath.empty() && std::filesystem::is_directory(std::filesystem::path(APath), ec);
+  return !AFolder.empty() && std::filesystem::is_directory(std::filesystem::path(AFolder), ec);
 }
-
-}  // namespace
 
 bool TForm1::ForceFolder(const std::string& AFolder) {
   // Only absolute folders: a relative one would land wherever the program happened to be started.
   if (AFolder.empty() || AFolder.front() != '/') return false;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(AFolder), ec);
-  return IsFolder(AFolder);
+  return FolderExists(AFolder);
 }
 
 void TForm1::UseOutputFolder(const std::string& AFolder, bool AWrite) {
@@ -50,7 +46,7 @@ void TForm1::Button17Click(TObject*) {
 }
 
 void TForm1::Button16Click(TObject*) {
-  if (IsFolder(FileOutPutPath))
+  if (FolderExists(FileOutPutPath))
     FContext.OptionFile().Write(option_ini::kOutPathSection, option_ini::kOutPathKey, FileOutPutPath);
 }
 
@@ -85,10 +81,16 @@ void TForm1::bsSkinButton9Click(TObject*) { ChooseSkin(); }
 void TForm1::N23Click(TObject*) { ChooseSkin(); }
 
 void TForm1::bsSkinButton5Click(TObject*) {
+  // The dialog opens at the output folder; its own folder, which the snapshot folder command shares,
+  // changes only when the user confirms.
+  const std::string confirmedBefore = bsSkinSelectDirectoryDialog2.Directory;
   bsSkinSelectDirectoryDialog2.Directory = FileOutPutPath;
-  if (!bsSkinSelectDirectoryDialog2.Execute()) return;  // cancelled: the output folder stays
+  if (!bsSkinSelectDirectoryDialog2.Execute()) {  // cancelled: the output folder stays
+    bsSkinSelectDirectoryDialog2.Directory = confirmedBefore;
+    return;
+  }
   const std::string folder = bsSkinSelectDirectoryDialog2.Directory;
-  if (!IsFolder(folder)) return;
+  if (!FolderExists(folder)) return;
   Video_OutPut_Folder_Edit.SetText(folder);
   FileOutPutPath = folder;
   Button16.Click();

@@ -1,6 +1,6 @@
-// Program start up to the message loop: the application's title and help file, the splash picture,
-// the main window and the dialogs (about box, options, output settings) created in this order, a wait
-// of 1000 ms, and the splash freed.
+// Program start up to the message loop: the process's open-file limit raised as far as it goes, the
+// application's title and help file, the splash picture, the main window and the dialogs (about box,
+// options, output settings) created in this order, a wait of 1000 ms, and the splash freed.
 //
 // How the splash is shown and how the wait passes is the view's business: the program shows it on
 // screen and keeps serving its events while it waits; tests record the calls.

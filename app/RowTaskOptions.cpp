@@ -9,21 +9,24 @@ constexpr const char* kX264 = "libx264";
 constexpr const char* kX264Preset = "libx264-default";
 constexpr const char* kAuto = "AUTO";
 
-// The fields that a target (VCD, SVCD, DVD) decides unless the row names a value of its own, set back to
-// their defaults.
-void LeaveToTarget(TOutputOptions& AOutput) {
+// The fields that a row's settings texts cover, set back to their defaults: a row to which a preset was
+// applied names all of them, and an empty text there means the default (for a disc row: the target's
+// value), never another file's value left in the slot.
+void ResetRowFields(TOutputOptions& AOutput) {
   TOutputOptions defaults;
   InitOutputOptions(defaults);
   AOutput.VideoCodec = defaults.VideoCodec;
   AOutput.VideoPreset = defaults.VideoPreset;
   AOutput.AudioCodec = defaults.AudioCodec;
   AOutput.AudioChannels = defaults.AudioChannels;
+  AOutput.FileExt = defaults.FileExt;
   AOutput.FrameSize = defaults.FrameSize;
   AOutput.VideoBitrate = defaults.VideoBitrate;
   AOutput.FrameRate = defaults.FrameRate;
   AOutput.AudioBitrate = defaults.AudioBitrate;
   AOutput.AudioSampleRate = defaults.AudioSampleRate;
   AOutput.FrameAspectRatio = defaults.FrameAspectRatio;
+  AOutput.TargetType = defaults.TargetType;
 }
 
 }  // namespace
@@ -37,14 +40,10 @@ void RowTextsToSlotRecords(const std::string& ACaption, const std::vector<std::s
   };
 
   AInput.FileName = ACaption;
-  // The catalogue writes sub-items 10 to 23 together whenever it applies a preset to the row (sub-item 21
-  // then reads "True" or "False"). Then the row alone says whether its preset has a target, and a disc
-  // row's empty texts leave a field to the target: the slot may hold values of another preset (the add
-  // ran under another one) or of another file (rows were removed since). A row never selected since its
-  // add has sub-items 21 to 23 empty, and its slot holds its own preset's values.
-  const bool presetApplied = !text(siDisableVideo).empty();
-  const bool discRow = presetApplied && !text(siTargetType).empty();
-  if (discRow) LeaveToTarget(AOutput);
+  // The add and the catalogue write sub-items 10 to 23 together (sub-item 21 then reads "True" or
+  // "False"): such a row alone says how its file converts. The slot it is built into may hold another
+  // file's values (rows were removed or moved since), or its own file's values of another preset.
+  if (!text(siDisableVideo).empty()) ResetRowFields(AOutput);
   const std::string& videoCodec = text(siVideoCodec);
   if (!videoCodec.empty()) {
     AOutput.VideoCodec = videoCodec;
@@ -64,6 +63,5 @@ void RowTextsToSlotRecords(const std::string& ACaption, const std::vector<std::s
   if (!text(siAspect).empty()) AOutput.FrameAspectRatio = text(siAspect);
   AOutput.DisableVideo = text(siDisableVideo) == "True";
   if (!text(siTargetType).empty()) AOutput.TargetType = TargetTypeOfText(text(siTargetType));
-  else if (presetApplied) AOutput.TargetType = ttIgnore;
   AOutput.NormType = NormTypeOfText(text(siNormType));
 }

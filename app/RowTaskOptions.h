@@ -14,10 +14,10 @@
 #include "Src/FFmpeg/OptionRecords.h"
 
 // Writes the row's caption (AInput.FileName) and its settings texts (ASubItems, the row's 24
-// sub-items) over the slot records AInput and AOutput. Fields the row does not set keep what the slot
-// holds, except on a row to which the catalogue applied a preset (sub-item 21 not empty): there an empty
-// target means no target, and on a disc row (a target named) the codecs, channels, size, rates, bitrates
-// and aspect that the row leaves empty go back to their defaults, for the target to decide.
+// sub-items) over the slot records AInput and AOutput. On a row whose settings were written whole (sub-item
+// 21 not empty, as every add and every preset applied to a row leaves it) the fields of sub-items 10 to 22
+// start from their defaults, so that an empty text means the default (on a disc row: the target's value);
+// on any other row the fields it does not set keep what the slot holds.
 // Raises Exception ("'x' is not a valid integer value") when a number text is not one; the fields before
 // it are written then. Sub-items missing from ASubItems count as empty.
 void RowTextsToSlotRecords(const std::string& ACaption, const std::vector<std::string>& ASubItems,

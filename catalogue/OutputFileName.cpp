@@ -19,8 +19,11 @@ void SplitExtension(std::string_view AName, std::string_view& ABase, std::string
   }
 }
 
-bool NameTaken(std::string_view AFolder, const std::string& AName, const TUsedNames& AUsedNames) {
-  return AUsedNames.contains(AName) || OutputFileExists(JoinOutputPath(AFolder, AName));
+// Overwriting is the user's choice for files that exist; a name another row uses is never free.
+bool NameTaken(std::string_view AFolder, const std::string& AName, TCollisionPolicy APolicy,
+               const TUsedNames& AUsedNames) {
+  if (AUsedNames.contains(AName)) return true;
+  return APolicy == TCollisionPolicy::Rename && OutputFileExists(JoinOutputPath(AFolder, AName));
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ bool OutputFileExists(const std::string& APath) {
 std::string ResolveOutputName(std::string_view AFolder, std::string_view AName, TCollisionPolicy APolicy,
                               const TUsedNames& AUsedNames) {
   std::string name = FileNamePart(AName);
-  if (APolicy != TCollisionPolicy::Rename || name.empty() || !NameTaken(AFolder, name, AUsedNames)) return name;
+  if (name.empty() || !NameTaken(AFolder, name, APolicy, AUsedNames)) return name;
   std::string_view base, ext;
   SplitExtension(name, base, ext);
   for (unsigned long long n = 1;; ++n) {
@@ -63,7 +66,7 @@ std::string ResolveOutputName(std::string_view AFolder, std::string_view AName, 
     candidate += '_';
     candidate += std::to_string(n);
     candidate += ext;
-    if (!NameTaken(AFolder, candidate, AUsedNames)) return candidate;
+    if (!NameTaken(AFolder, candidate, APolicy, AUsedNames)) return candidate;
   }
 }
 

@@ -15,7 +15,8 @@ namespace catalogue {
 // The item index of the collision combo ("输出文件存在时："): 0 "直接覆盖", 1 "自动重命名" (the default).
 enum class TCollisionPolicy { Overwrite = 0, Rename = 1 };
 
-// Output names (file-name parts, without folder) that other rows of the conversion list already use.
+// Output names (file-name parts, without folder) that may not be given: those other rows of the conversion
+// list already use, and the input's own name where the input lies in the output folder.
 using TUsedNames = std::set<std::string, std::less<>>;
 
 // The file-name part of APath: the text behind its last '/' (all of it when there is none).
@@ -32,9 +33,9 @@ std::string JoinOutputPath(std::string_view AFolder, std::string_view AName);
 bool OutputFileExists(const std::string& APath);
 
 // The name under which an output named AName (file-name part; a folder in front is dropped) is written in
-// AFolder. With Overwrite it is AName itself, whatever exists. With Rename, when a file AFolder/AName exists
-// or another row already uses AName, the name becomes base + "_" + n + ext for the smallest n >= 1 that
-// names neither an existing file nor a used name (base and ext split as above). An empty AName stays empty.
+// AFolder. A name in AUsedNames (another row's output) is never taken: the name becomes base + "_" + n +
+// ext for the smallest n >= 1 that is free (base and ext split as above). With Overwrite an existing file
+// leaves a name free (it is written over); with Rename it does not. An empty AName stays empty.
 std::string ResolveOutputName(std::string_view AFolder, std::string_view AName, TCollisionPolicy APolicy,
                               const TUsedNames& AUsedNames);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,5 +19,9 @@ void* FindExport(ModuleHandle AHandle, const char* AName, std::string& AError);
 
 // Releases a handle of OpenLibrary; nullptr is ignored.
 void CloseLibrary(ModuleHandle AHandle);
+
+// The names the shared library file AFileName asks the dynamic linker for (its DT_NEEDED entries), in
+// order. Empty when the file cannot be read or is no ELF shared object of this process's word size.
+std::vector<std::string> NeededLibraries(const std::string& AFileName);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // What the output settings dialog uses of the other windows: the main window's current output settings,
 // its preset-code field and output folder, and the options dialog's overwrite radio.
 //
-// The program's host (MainWindowSettingsHost.h) reads and writes the windows themselves; tests give a
+// The program's host (app/MainWindowSettingsHost.h) reads and writes the windows themselves; tests give a
 // plain implementation. Every call is made on the main thread, by the dialog's handlers; nothing is locked.
 #pragma once
 

@@ -7,13 +7,9 @@
 #include "settings_dialog/DialogFormatCatalogue.h"
 #include "settings_dialog/DialogPresetDefaults.h"
 #include "settings_dialog/DialogReadBack.h"
-#include "settings_dialog/MainWindowSettingsHost.h"
 
 using namespace gui;
 using catalogue::TParamCombo;
-
-TForm6::TForm6(TForm1& AMainForm, TForm5& AOptions)
-    : TForm6(std::make_unique<TMainWindowSettingsHost>(AMainForm, AOptions)) {}
 
 TForm6::TForm6(ISettingsDialogHost& AHost) : TForm6(&AHost, nullptr) {}
 
@@ -32,9 +28,11 @@ TForm6::~TForm6() = default;
 void TForm6::LayOutControls() {
   SetClientSize(958, 474);
   SetBorderStyle(bsSingle);
-  // The skinned frame draws the caption buttons: system menu, minimise, maximise (and roll-up).
-  SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+  SetBorderIcons(0);  // the skinned frame draws the caption buttons
+  bsSkinForm1.SetCaptionButtons(sbSystemMenu | sbMinimize | sbMaximize | sbRollUp);
+  bsSkinForm1.SetShowIcon(false);
   SetPosition(poMainFormCenter);
+  SetFont({"Tahoma", -11});
 
   for (int category = 0; category < settings_dialog::DialogCategoryCount; ++category)
     ImageList1.Add(std::string(kSettingsCategoryPicturePrefix) + std::to_string(category));
@@ -45,6 +43,8 @@ void TForm6::LayOutControls() {
   bsSkinOfficeComboBox2.SetBounds(83, 33, 126, 51);
   bsSkinOfficeComboBox2.SetImages(&ImageList1);
   bsSkinOfficeComboBox2.ListBoxShowItemTitles = false;
+  bsSkinOfficeComboBox2.ListBoxWidth = 119;
+  bsSkinOfficeComboBox2.ListBoxSkinName = "resizetoolpanel";
   bsSkinOfficeComboBox2.ListItemHeight = 50;
   bsSkinOfficeComboBox2.DropDownCount = 4;
   int picture = 0;
@@ -59,6 +59,8 @@ void TForm6::LayOutControls() {
   bsSkinOfficeComboBox1.SetBounds(215, 33, 400, 51);
   bsSkinOfficeComboBox1.ShowItemImage = false;
   bsSkinOfficeComboBox1.ListBoxShowItemTitles = true;
+  bsSkinOfficeComboBox1.ListBoxShowLines = true;
+  bsSkinOfficeComboBox1.ListBoxSkinName = "listbox";
   bsSkinOfficeComboBox1.ListItemHeight = 60;
   bsSkinOfficeComboBox1.DropDownCount = 4;
 

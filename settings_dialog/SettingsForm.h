@@ -37,25 +37,25 @@
 #include "gui/model/Containers.h"
 #include "gui/model/Form.h"
 #include "gui/model/Pictures.h"
+#include "gui/model/Skins.h"
 #include "gui/model/TextControls.h"
 #include "settings_dialog/SettingsDialogHost.h"
-
-class TForm1;
-class TForm5;
 
 // Picture of dialog category n in ImageList1: kSettingsCategoryPicturePrefix + n.
 inline constexpr const char* kSettingsCategoryPicturePrefix = "tarsimo:settings-category:";
 
 class TForm6 : public gui::TFormModel {
 public:
-  // The program's dialog: writes into AMainForm's current output settings and reads AOptions' overwrite
-  // radio. Both windows must outlive the dialog. Runs the creation cascade.
-  TForm6(TForm1& AMainForm, TForm5& AOptions);
+  // A dialog on a host it owns (the program's host reads and writes the other windows). Runs the creation
+  // cascade.
+  explicit TForm6(std::unique_ptr<ISettingsDialogHost> AOwnHost);
   // A dialog on any host (not owned; it must outlive the dialog). Runs the creation cascade.
   explicit TForm6(ISettingsDialogHost& AHost);
   ~TForm6() override;
 
   // ---- non-visual components ------------------------------------------------------------------------
+  // The skin's frame: caption buttons for the system menu, minimise, maximise and roll-up; no icon.
+  gui::TSkinForm bsSkinForm1{this, "bsSkinForm1"};
   gui::TImageList ImageList1{this, "ImageList1", 32, 32};  // one picture per dialog category
   // The converter component the dialog owns: default settings, never used by the dialog.
   std::unique_ptr<TFFmpegVCL> Quellin;
@@ -129,7 +129,6 @@ public:
   ISettingsDialogHost& Host() { return *FHost; }
 
 private:
-  explicit TForm6(std::unique_ptr<ISettingsDialogHost> AOwnHost);
   TForm6(ISettingsDialogHost* AHost, std::unique_ptr<ISettingsDialogHost>&& AOwnHost);
   void LayOutControls();
   void WireEvents();

@@ -291,13 +291,16 @@ public:
   // writable (its folder exists, it is no folder, write permission) and created or truncated by
   // OpenOutputIO when the run starts, so an existing file is untouched until then. AJoinMode with more
   // than one input makes the output take all inputs one after another (join mode). Returns the number
-  // of output entries (join mode counts the output once per input), or -1 with LastErrMsg.
+  // of output entries (join mode counts the output once per input), or -1 with LastErrMsg. An output
+  // that is one of the registered inputs (the same file by any name, SameFile) is refused:
+  // "Output file '%s' is the same file as input file #%d".
   int OpenOutputFile(const std::string& AFileName, bool AJoinMode);
   // Creates (or truncates) the file of every registered output whose muxer writes through an I/O
   // context and that is not open yet. The loop calls it once at the start of the run, after the stream
   // set-up and before writing the headers; calling it again does nothing. A file that cannot be created
-  // raises FFmpegException with FormatAVError(file name, code). Conversion thread (or the configuring
-  // thread while idle).
+  // raises FFmpegException with FormatAVError(file name, code); one that is an input of the run (an input
+  // added after the output, a link made since) raises it with the opener's text, before anything is
+  // created. Conversion thread (or the configuring thread while idle).
   void OpenOutputIO();
   // The encoder (AEncoder; renamed older encoder names are found too) or decoder named AName; ACodecID
   // := its id (AV_CODEC_ID_NONE for a null or empty AName, which is no failure). False with LastErrMsg
@@ -402,6 +405,9 @@ protected:
   int DefaultStrictness(AVMediaType AType) const;
   void ReleaseInputSetup(int AIndex);
   void ReleaseOutputSetup(TOutputFileSetup& ASetup);
+  // The refusal of a local output AFileName that is the same file as a registered input; empty when it
+  // is none of them.
+  std::string SameFileAsInputText(const std::string& AFileName) const;
   // Cleanup's steps for the files: close and free every output (deleting a file the run created and
   // left empty) and every input, with their codec contexts.
   void ReleaseOutputFiles();
@@ -752,8 +758,9 @@ protected:
   // ---- helpers of the output paths ----------------------------------------------------------------------
   // Sends AFrame (nullptr: drain) to ost's encoder and hands every packet it gives to WriteFrame: the
   // packet gets stream_index, a duration when the encoder set none and timestamps in ost->mux_timebase;
-  // its bytes are counted, the pass-1 statistics and the video statistics line are written, and for
-  // video the post hooks see AFrame. Returns the byte size of the last packet, 0 when none came.
+  // its bytes are counted and the pass-1 statistics and the video statistics line are written. For
+  // video the post hooks see AFrame once the encoder took it, whether or not a packet comes out.
+  // Returns the byte size of the last packet, 0 when none came.
   // Raises "Audio encoding failed" / "Video encoding failed" when the encoder refuses.
   int EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, const AVFrame* AFrame);
   // Audio (AudioOut.cpp): the resampler for the input described by AFrame (made anew when that input
@@ -793,8 +800,8 @@ protected:
   // throws leaves the picture as it was (logged); one that sets AStopHook, or a failing conversion,
   // stops the custom hook and the frame hooks for the rest of the run.
   void RunCustomHook(AVFrame* APicture, std::int64_t APts);
-  // The post hooks (preview) for a picture that was just encoded by enc (picture->pts in enc's time
-  // base). Does nothing, without taking the lock, when the post-hook set is empty. Otherwise holds
+  // The post hooks (preview) for a picture that was just handed to the encoder enc (picture->pts in
+  // enc's time base). Does nothing, without taking the lock, when the post-hook set is empty. Otherwise holds
   // PostHookLock throughout, also while the preview window paints on the main thread; an exception of
   // OnPreviewBitmap leaves the step (the lock is released) and ends the run.
   void RunPostHooks(AVCodecContext* enc, const AVFrame* picture);

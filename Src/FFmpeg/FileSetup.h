@@ -72,8 +72,12 @@ struct TOutputFileSetup {
   bool NeedsFile = false;             // the muxer writes through ctx->pb (no AVFMT_NOFILE)
   bool IOOpened = false;              // OpenOutputIO created the file; Cleanup deletes it when empty
   bool HeaderWritten = false;         // the run wrote the container's header (conversion thread)
-  std::int64_t PacketsWritten = 0;    // packets the muxer took in this run (conversion thread); a created
-                                      // file that holds a header and no packet is deleted like an empty one
+  std::int64_t HeaderEnd = 0;         // write position right after the header (bytes)
+  // Packets the muxer took in this run (conversion thread). Its interleaving queue may still hold them:
+  // they are in the file only once the trailer went out or the file grew past the header.
+  std::int64_t PacketsWritten = 0;
+  bool TrailerWritten = false;        // the trailer went out, with every packet the muxer took
+  // A created file that holds a header and no written packet is deleted like an empty one.
   std::vector<TOutputStreamSetup> streams;  // by stream index
 };
 

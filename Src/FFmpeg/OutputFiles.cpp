@@ -192,10 +192,12 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
   if (NeedsNumber(format) && ff::av_filename_number_test(oc->url) == 0)
     return fail(FormatAVError(FileNameFromFFmpeg(oc->url), AVERROR(EDOM)));
 
-  // 12. the file is created when the run starts (OpenOutputIO); here only whether it can be
+  // 12. the file is created when the run starts (OpenOutputIO); here only whether it can be, and that it
+  // is none of the inputs: creating it would destroy the input before it is read.
   if (setup->NeedsFile && IsLocalFile(url)) {
     int error = CheckWritableTarget(AFileName);
     if (error != 0) return fail(FormatAVError(AFileName, error));
+    if (std::string refusal = SameFileAsInputText(AFileName); !refusal.empty()) return fail(refusal);
   }
 
   // 14. muxing delays, loop count, flags and the generic format options
@@ -225,7 +227,26 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
   return Fnb_output_files;
 }
 
+std::string TCustomFFmpeg::SameFileAsInputText(const std::string& AFileName) const {
+  for (int i = 0; i < Fnb_input_files && i < FMaxFiles; ++i) {
+    const AVFormatContext* input = Finput_files[i];
+    if (input == nullptr || input->url == nullptr || !IsLocalFile(input->url)) continue;
+    if (SameFile(AFileName, FileNameFromFFmpeg(input->url)))
+      return FormatText("Output file '%s' is the same file as input file #%d", AFileName.c_str(), i);
+  }
+  return {};
+}
+
 void TCustomFFmpeg::OpenOutputIO() {
+  // Every output is checked before any is created.
+  for (int i = 0; i < Fnb_output_files && i < FMaxFiles; ++i) {
+    const POutputFileSetup& setup = Foutput_setups[i];
+    if (!setup || setup->ctx == nullptr || !setup->NeedsFile || setup->IOOpened || !IsLocalFile(setup->Url)) continue;
+    if (std::string refusal = SameFileAsInputText(setup->FileName); !refusal.empty()) {
+      FLastErrMsg = refusal;
+      throw FFmpegException(FLastErrMsg);
+    }
+  }
   for (int i = 0; i < Fnb_output_files && i < FMaxFiles; ++i) {
     const POutputFileSetup& setup = Foutput_setups[i];
     if (!setup || setup->ctx == nullptr || !setup->NeedsFile || setup->IOOpened) continue;
@@ -239,7 +260,9 @@ void TCustomFFmpeg::OpenOutputIO() {
     }
     setup->IOOpened = true;
     setup->HeaderWritten = false;
+    setup->HeaderEnd = 0;
     setup->PacketsWritten = 0;
+    setup->TrailerWritten = false;
   }
 }
 
@@ -267,11 +290,17 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
     if (setup) ReleaseOutputSetup(*setup);
     ff::avformat_free_context(oc);
     // A file the run created but wrote nothing into, or no packet (only the container's header), is
-    // removed; a file the run never opened is not touched, whatever its size.
-    if (created && (FileSizeOf(setup->FileName) == 0 || (setup->HeaderWritten && setup->PacketsWritten == 0))) {
-      std::error_code ignored;
-      std::filesystem::remove(std::filesystem::u8path(setup->FileName), ignored);
-    }
+    // removed; a file the run never opened is not touched, whatever its size, nor anything that is not
+    // a plain file (a device such as /dev/null reads as empty). Packets the muxer took reached the file
+    // once the trailer went out or the file grew past the header: a run that failed before its trailer
+    // may have left them all in the muxer's interleaving queue.
+    if (!created) continue;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::u8path(setup->FileName);
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const std::int64_t size = FileSizeOf(setup->FileName);
+    const bool holdsPacket = setup->PacketsWritten > 0 && (setup->TrailerWritten || size > setup->HeaderEnd);
+    if (size == 0 || (setup->HeaderWritten && !holdsPacket)) std::filesystem::remove(path, ec);
   }
   Fnb_output_files = 0;
 }

@@ -206,7 +206,7 @@ struct TAVOutputStream : TOutputStreamState {
   int resample_height = 0;            // source geometry the scaler was made for (after cropping)
   int resample_width = 0;
   AVPixelFormat resample_pix_fmt = AV_PIX_FMT_NONE;
-  int original_height = 0;            // source size when the scaler was made without a filter graph
+  int original_height = 0;            // source size the crop bands were set for
   int original_width = 0;
   int video_crop = 0;                 // any crop band is non-zero
   int topBand = 0, bottomBand = 0, leftBand = 0, rightBand = 0;  // crop bands in use

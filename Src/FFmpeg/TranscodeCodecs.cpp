@@ -327,7 +327,9 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
     int ret = ff::avformat_write_header(os, &options);
     ff::av_dict_free(&options);
     if (ret < 0) {
-      const std::string why = reason.Text();
+      // The muxer's reason when it refused; when writing the header failed, the write error.
+      std::string why = reason.Text();
+      if (why.empty() && os->pb != nullptr && os->pb->error < 0) why = AVErrorText(os->pb->error);
       DumpStreamMapping(S);
       std::string message = FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i);
       if (!why.empty()) message += ": " + why;
@@ -335,7 +337,10 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
       DefaultLogger()->Log(this, llError, message);
       throw FFmpegException(message);
     }
-    if (const POutputFileSetup& setup = Foutput_setups[i]) setup->HeaderWritten = true;
+    if (const POutputFileSetup& setup = Foutput_setups[i]) {
+      setup->HeaderWritten = true;
+      setup->HeaderEnd = os->pb != nullptr ? std::max<std::int64_t>(ff::avio_seek(os->pb, 0, SEEK_CUR), 0) : 0;
+    }
     if (os->oformat->name == nullptr || std::strcmp(os->oformat->name, "rtp") != 0) want_sdp = false;
   }
   S.headers_written = true;

@@ -293,6 +293,9 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
   const int count = FJoinMode ? std::min(1, Fnb_output_files) : Fnb_output_files;
   for (int i = 0; i < count; ++i) {
     int ret = ff::av_write_trailer(Foutput_files[i]);
+    if (ret >= 0) {
+      if (const POutputFileSetup& setup = Foutput_setups[i]) setup->TrailerWritten = true;
+    }
     if (ret < 0 && trailerError.empty()) {
       trailerError = FormatAVError(FormatText("Could not write trailer for output file #%d", i), ret);
       DefaultLogger()->Log(this, llError, trailerError);

@@ -396,11 +396,12 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
                                                          codec->pix_fmt, static_cast<int>(Fsws_flags), nullptr,
                                                          nullptr, nullptr));
           if (!ost->img_resample_ctx) throw FFmpegException("Cannot get resampling context");
-          ost->original_height = ipar->height;
-          ost->original_width = ipar->width;
         }
         codec->bits_per_raw_sample = 0;
       }
+      // The size the crop bands were given for; a change of the pictures' size rescales them.
+      ost->original_height = ipar->height;
+      ost->original_width = ipar->width;
       // 6.
       ost->resample_height = srcHeight;
       ost->resample_width = srcWidth;

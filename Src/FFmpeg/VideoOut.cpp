@@ -124,8 +124,9 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
       const std::string text = FormatText("Input Stream #%d.%d frame size changed to %dx%d, %s", ist->file_index,
                                           ist->index, width, height, PixelFormatName(format));
       DefaultLogger()->Log(this, llQuiet, text);
-      if (ost->video_resample == 0) throw FFmpegException(text + ", and the output stream has no scaler");
-      // The bands keep their share of the picture.
+      // A stream opened without a scaler (the pictures had the output's size) gets one now: the pictures
+      // of the new size are scaled to the size the encoder was opened with. The bands keep their share
+      // of the picture.
       const std::int64_t top = ScaledBand(height, ost->original_topBand, ost->original_height);
       const std::int64_t bottom = ScaledBand(height, ost->original_bottomBand, ost->original_height);
       const std::int64_t left = ScaledBand(width, ost->original_leftBand, ost->original_width);
@@ -139,6 +140,7 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
       ost->resample_height = height - (ost->topBand + ost->bottomBand);
       ost->resample_width = width - (ost->leftBand + ost->rightBand);
       ost->resample_pix_fmt = static_cast<AVPixelFormat>(format);
+      ost->video_resample = 1;
       ost->img_resample_ctx.reset();
       Fsws_flags = static_cast<unsigned>(FFOptionsSwsFlags(FOptions));
       ost->img_resample_ctx.reset(ff::sws_getContext(ost->resample_width, ost->resample_height,

@@ -125,6 +125,9 @@ int TCustomFFmpeg::EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, con
     DefaultLogger()->Log(this, llError, FormatAVError("avcodec_send_frame()", ret));
     throw FFmpegException(EncodingFailure(type));
   }
+  // Every picture the encoder took reaches the post hooks now, also when the encoder holds it back for
+  // a while (look-ahead, B-frames) and its packet comes out with a later picture or at the drain.
+  if (type == AVMEDIA_TYPE_VIDEO && AFrame != nullptr) RunPostHooks(enc, AFrame);
   if (!ost->enc_pkt) {
     ost->enc_pkt.reset(ff::av_packet_alloc());
     if (!ost->enc_pkt) throw FFmpegException("av_packet_alloc fail");
@@ -133,7 +136,6 @@ int TCustomFFmpeg::EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, con
   const AVRational muxBase =
       ost->mux_timebase.num > 0 && ost->mux_timebase.den > 0 ? ost->mux_timebase : enc->time_base;
   int lastSize = 0;
-  bool hooked = false;
   for (;;) {
     if (AFrame == nullptr) PausePoint();  // draining: every packet the encoder held back
     {
@@ -171,10 +173,6 @@ int TCustomFFmpeg::EncodeAndWrite(AVFormatContext* os, TAVOutputStream* ost, con
     double endTime = 0;
     if (pkt->pts != AV_NOPTS_VALUE) endTime = static_cast<double>(pkt->pts + pkt->duration) * av_q2d(enc->time_base);
 
-    if (type == AVMEDIA_TYPE_VIDEO && AFrame != nullptr && !hooked) {
-      hooked = true;
-      RunPostHooks(enc, AFrame);
-    }
     const int size = pkt->size;
     pkt->stream_index = ost->index;
     if (av_cmp_q(muxBase, enc->time_base) != 0) ff::av_packet_rescale_ts(pkt, enc->time_base, muxBase);

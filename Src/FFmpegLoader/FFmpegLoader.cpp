@@ -196,6 +196,12 @@ void TFFmpegLoader::SetLibraryName(TLibrary ALibrary, const std::string& AFileNa
   FStatus[ALibrary].Name = AFileName;
 }
 
+// The floating-point control word is left as it is. FFmpeg's code expects every floating-point exception
+// masked (a division by zero gives an infinity, not a trap) and rounding to nearest. On x86-64 Linux a
+// process starts with the x87 control word 0x037F and MXCSR 0x1F80, and new threads inherit them: all six
+// exceptions masked, round to nearest, 64-bit x87 precision (the 8087's infinity-control bit, 0x1000, is
+// ignored by every later FPU). Arithmetic on float and double runs on SSE, under MXCSR. Nothing in the
+// program or the libraries unmasks an exception, so there is nothing to set or restore.
 TFFmpegLoader& LibraryLoader() {
   static TFFmpegLoader loader;
   return loader;

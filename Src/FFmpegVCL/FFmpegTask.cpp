@@ -187,7 +187,14 @@ void TFFmpegList::ResumeAll() {
 }
 
 void TFFmpegList::StopAll(bool AWaitFor) {
-  for (TFFmpeg* task : Snapshot()) task->StopOrTerminate(AWaitFor);
+  const std::vector<TFFmpeg*> tasks = Snapshot();
+  // Every running conversion is told before any task is waited for: a wait serves the main thread, and
+  // what runs there meanwhile (a modal box) must not keep the later conversions going. Tasks that never
+  // ran are then reported one after the other, in list order.
+  if (AWaitFor)
+    for (TFFmpeg* task : tasks)
+      if (task->Converting()) task->Stop(false);
+  for (TFFmpeg* task : tasks) task->StopOrTerminate(AWaitFor);
 }
 
 void TFFmpegList::SetPreviewAll(bool AValue) {

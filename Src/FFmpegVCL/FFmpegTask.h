@@ -113,9 +113,11 @@ public:
   // Number of tasks. Any thread.
   int Count() const;
 
-  // Pause / Resume / StopOrTerminate(AWaitFor) of every task, first to last.
+  // Pause / Resume of every task, first to last.
   void PauseAll();
   void ResumeAll();
+  // StopOrTerminate of every task, first to last; with AWaitFor every running conversion is told to
+  // stop before the first wait.
   void StopAll(bool AWaitFor);
   // Adds (AValue) or removes the post hook phPreview / phBitmap in every task.
   void SetPreviewAll(bool AValue);

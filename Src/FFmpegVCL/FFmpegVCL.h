@@ -286,6 +286,8 @@ private:
   // Runs the waiting events when called on the main thread at a point where that is safe.
   void DeliverIfMainThread();
   void WaitForStartsInFlight();
+  // Main thread, thread mode: serves the main thread until the run's final notification was posted.
+  void WaitForRunEnd();
   // Main thread: raises OnPreviewBitmap with the picture waiting for ATask, if one still waits.
   void DeliverWaitingPreview(const TCustomFFmpeg* ATask);
   // Forgets the waiting pictures (their delivery calls were dropped).

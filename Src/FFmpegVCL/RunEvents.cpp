@@ -1,7 +1,9 @@
 // The converter component's run: starting tasks several at a time or inline, counting their ends, the
 // final notification, pause, resume, stop, and the receivers that turn each task's events into the
 // component's events.
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "Src/FFmpegVCL/FFmpegVCL.h"
 #include "platform/MainThread.h"
@@ -235,6 +237,17 @@ void TCustomFFmpegVCL::Stop(bool AWaitFor) {
   // A task taken for starting by another thread is running (or reported) before it is stopped.
   WaitForStartsInFlight();
   FFFmpegList.StopAll(AWaitFor);
+  // A task's wait can end just before the task is counted (it marks itself ended, then reports), so
+  // the run's end is awaited too: it is delivered when the events are released on return. Only the
+  // main thread waits for it, and only in thread mode (an inline task may be the caller's own run).
+  if (AWaitFor && platform::IsMainThread() && FThreadMode) WaitForRunEnd();
+}
+
+void TCustomFFmpegVCL::WaitForRunEnd() {
+  while (FWorking && !FTerminated) {
+    platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 // ---- progress and pictures ----------------------------------------------------------------------------

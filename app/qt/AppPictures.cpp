@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/qt/PictureDrawing.h"
 #include "catalogue/FormatCatalogue.h"
 #include "gui/qt/QtPictures.h"
 
@@ -18,22 +19,8 @@ namespace app_qt {
 
 namespace {
 
-using TDraw = std::function<void(QPainter&, const QRectF&)>;
-
-QImage Draw(int AWidth, int AHeight, const TDraw& ADraw) {
-  QImage image(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setFont(QApplication::font());
-  ADraw(painter, QRectF(0, 0, AWidth, AHeight));
-  painter.end();
-  return image;
-}
-
 void Register(const char* AKey, int ASize, const TDraw& ADraw) {
-  gui::qt::RegisterPicture(AKey, Draw(ASize, ASize, ADraw));
+  gui::qt::RegisterPicture(AKey, DrawPicture(ASize, ASize, ADraw));
 }
 
 // A round badge in a colour with a white symbol drawn over it.
@@ -49,6 +36,17 @@ TDraw Badge(QColor AColour, const TDraw& ASymbol) {
     APainter.setPen(Qt::NoPen);
     APainter.setBrush(Qt::white);
     ASymbol(APainter, ARect);
+  };
+}
+
+// The same badge as the command's enabled picture, greyed and faded into the skin's background: the
+// picture of a disabled command button.
+TDraw DisabledBadge(QColor AColour, const TDraw& ASymbol) {
+  return [AColour, ASymbol](QPainter& APainter, const QRectF& ARect) {
+    APainter.save();
+    APainter.setOpacity(0.55);
+    Badge(QColor::fromHsv(AColour.hsvHue(), 20, 165), ASymbol)(APainter, ARect);
+    APainter.restore();
   };
 }
 
@@ -91,6 +89,21 @@ void CrossSymbol(QPainter& APainter, const QRectF& ARect) {
   APainter.setPen(QPen(Qt::white, ARect.width() * 0.11, Qt::SolidLine, Qt::RoundCap));
   APainter.drawLine(r.topLeft(), r.bottomRight());
   APainter.drawLine(r.topRight(), r.bottomLeft());
+}
+
+void PencilSymbol(QPainter& APainter, const QRectF& ARect) {
+  QRectF r = Inner(ARect, 0.5);
+  const double side = r.width();
+  APainter.save();
+  APainter.translate(r.center());
+  APainter.rotate(-45);
+  const double body = side * 0.22;
+  // The shaft, and its point towards the lower left.
+  APainter.drawRect(QRectF(-side * 0.28, -body / 2, side * 0.72, body));
+  QPolygonF tip;
+  tip << QPointF(-side * 0.31, -body / 2) << QPointF(-side * 0.52, 0) << QPointF(-side * 0.31, body / 2);
+  APainter.drawPolygon(tip);
+  APainter.restore();
 }
 
 void SpeakerSymbol(QPainter& APainter, const QRectF& ARect, bool AMuted) {
@@ -194,13 +207,8 @@ void RegisterCategoryPictures() {
   for (int id = 0; id < catalogue::CategoryCount; ++id) {
     QString label = CategoryLabel(id);
     QColor colour = QColor::fromHsv((id * 47) % 360, 150, 205);
-    QImage image = Draw(32, 32, [&](QPainter& APainter, const QRectF& ARect) {
-      QLinearGradient gradient(ARect.topLeft(), ARect.bottomLeft());
-      gradient.setColorAt(0, colour.lighter(120));
-      gradient.setColorAt(1, colour.darker(120));
-      APainter.setPen(QPen(colour.darker(150), 1));
-      APainter.setBrush(gradient);
-      APainter.drawRoundedRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    QImage image = DrawPicture(32, 32, [&](QPainter& APainter, const QRectF& ARect) {
+      DrawTile(APainter, ARect, colour);
       QFont font = APainter.font();
       font.setBold(true);
       font.setPixelSize(label.size() <= 3 ? 11 : 9);
@@ -213,7 +221,7 @@ void RegisterCategoryPictures() {
 }
 
 void RegisterSplash() {
-  QImage image = Draw(518, 335, [](QPainter& APainter, const QRectF& ARect) {
+  QImage image = DrawPicture(518, 335, [](QPainter& APainter, const QRectF& ARect) {
     QLinearGradient background(ARect.topLeft(), ARect.bottomRight());
     background.setColorAt(0, QColor(18, 52, 104));
     background.setColorAt(0.55, QColor(24, 96, 150));
@@ -264,7 +272,7 @@ void RegisterSplash() {
 }
 
 void RegisterEmptyList() {
-  QImage image = Draw(575, 227, [](QPainter& APainter, const QRectF& ARect) {
+  QImage image = DrawPicture(575, 227, [](QPainter& APainter, const QRectF& ARect) {
     QLinearGradient background(ARect.topLeft(), ARect.bottomLeft());
     background.setColorAt(0, QColor(250, 252, 255));
     background.setColorAt(1, QColor(226, 236, 248));
@@ -291,22 +299,57 @@ void RegisterEmptyList() {
 
 }  // namespace
 
+QImage DrawPicture(int AWidth, int AHeight, const TDraw& ADraw) {
+  QImage image(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(QApplication::font());
+  ADraw(painter, QRectF(0, 0, AWidth, AHeight));
+  painter.end();
+  return image;
+}
+
+void DrawTile(QPainter& APainter, const QRectF& ARect, QColor AColour) {
+  QLinearGradient gradient(ARect.topLeft(), ARect.bottomLeft());
+  gradient.setColorAt(0, AColour.lighter(120));
+  gradient.setColorAt(1, AColour.darker(120));
+  APainter.setPen(QPen(AColour.darker(150), 1));
+  APainter.setBrush(gradient);
+  APainter.drawRoundedRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
 void RegisterAppPictures() {
   RegisterSplash();
   RegisterEmptyList();
   RegisterCategoryPictures();
 
   Register(app_pictures::kAdd, 48, Badge(QColor(50, 150, 80), PlusSymbol));
-  Register(app_pictures::kRemove, 36, Badge(QColor(210, 90, 60), MinusSymbol));
-  Register(app_pictures::kClear, 36, Badge(QColor(200, 60, 70), CrossSymbol));
   Register(app_pictures::kSkin, 36, Badge(QColor(120, 90, 190), PaletteSymbol));
   Register(app_pictures::kOptions, 36, Badge(QColor(90, 110, 140), GearSymbol));
   Register(app_pictures::kWeb, 36, Badge(QColor(40, 120, 200), GlobeSymbol));
 
-  Register(app_pictures::kStart, 28, Badge(QColor(50, 150, 80), PlaySymbol));
-  Register(app_pictures::kStop, 20, Badge(QColor(200, 60, 70), StopSymbol));
-  Register(app_pictures::kPause, 20, Badge(QColor(220, 150, 40), PauseSymbol));
-  Register(app_pictures::kResume, 20, Badge(QColor(50, 150, 80), PlaySymbol));
+  // The skinned command buttons: an enabled and a disabled picture each.
+  const struct {
+    const char* Key;
+    int Size;
+    QColor Colour;
+    TDraw Symbol;
+  } commandButtons[] = {
+      {app_pictures::kRemove, 36, QColor(210, 90, 60), MinusSymbol},
+      {app_pictures::kClear, 36, QColor(200, 60, 70), CrossSymbol},
+      {app_pictures::kRename, 36, QColor(60, 120, 190), PencilSymbol},
+      {app_pictures::kStart, 28, QColor(50, 150, 80), PlaySymbol},
+      {app_pictures::kStop, 20, QColor(200, 60, 70), StopSymbol},
+      {app_pictures::kPause, 20, QColor(220, 150, 40), PauseSymbol},
+      {app_pictures::kResume, 20, QColor(50, 150, 80), PlaySymbol},
+  };
+  for (const auto& button : commandButtons) {
+    Register(button.Key, button.Size, Badge(button.Colour, button.Symbol));
+    Register((std::string(button.Key) + app_pictures::kDisabledSuffix).c_str(), button.Size,
+             DisabledBadge(button.Colour, button.Symbol));
+  }
 
   // The player's link images: the picture, and its looks with the pointer over it and pressed.
   const auto mute = [](QPainter& APainter, const QRectF& ARect) { SpeakerSymbol(APainter, ARect, false); };
@@ -338,8 +381,11 @@ void RegisterAppPictures() {
   for (int index = 0; index < 2; ++index) {
     QColor colour = index == 0 ? QColor(40, 130, 200) : QColor(230, 140, 40);
     gui::qt::RegisterPicture(std::string(app_pictures::kFormatItem) + std::to_string(index),
-                             Draw(32, 32, [colour](QPainter& APainter, const QRectF& ARect) { FilmFrame(APainter, ARect, colour); }));
+                             DrawPicture(32, 32, [colour](QPainter& APainter, const QRectF& ARect) {
+                               FilmFrame(APainter, ARect, colour);
+                             }));
   }
+  RegisterSettingsDialogPictures();
 }
 
 }  // namespace app_qt

@@ -94,6 +94,11 @@ public:
   bool ShowItemImage = true;
   bool ShowItemText = true;
   bool ListBoxShowItemTitles = true;
+  bool ListBoxShowLines = false;  // a separator line under each item of the drop-down list
+  int ListBoxWidth = 0;           // width of the drop-down list; 0: as wide as the combo
+  // The part of the skin the drop-down list is drawn with: "listbox" (a plain list) or "resizetoolpanel"
+  // (a tool panel); empty: the skin's list.
+  std::string ListBoxSkinName;
   int ListItemHeight = 60;
   int ListHeaderHeight = 20;
   int DropDownCount = 3;

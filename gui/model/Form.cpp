@@ -20,6 +20,12 @@ void TFormModel::SetFormStyle(TFormStyle AValue) {
   Changed(TChangeKind::Appearance);
 }
 
+void TFormModel::SetFont(const TFont& AValue) {
+  if (FFont == AValue) return;
+  FFont = AValue;
+  Changed(TChangeKind::Appearance);
+}
+
 void TFormModel::VisibleChanged() {
   if (Visible()) {
     if (OnShow) OnShow(this);

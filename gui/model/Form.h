@@ -27,6 +27,16 @@ constexpr TBorderIcons biSystemMenu = 1u << 0;
 constexpr TBorderIcons biMinimize = 1u << 1;
 constexpr TBorderIcons biMaximize = 1u << 2;
 
+// A form's font, which its controls take. Name: a family ("" keeps the application's); Height: negative
+// for the characters' height in pixels, positive for the whole cell's, 0 keeps the application's size.
+// A family the system lacks is stood in for by a similar one; characters it has no glyphs for (Chinese)
+// come from the application's font.
+struct TFont {
+  std::string Name;
+  int Height = 0;
+  bool operator==(const TFont&) const = default;
+};
+
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -51,6 +61,8 @@ public:
   void SetBorderIcons(TBorderIcons AValue) { FBorderIcons = AValue; Changed(TChangeKind::Appearance); }
   TFormStyle FormStyle() const { return FFormStyle; }
   void SetFormStyle(TFormStyle AValue);
+  const TFont& Font() const { return FFont; }
+  void SetFont(const TFont& AValue);
 
   // Show() and Hide() show and hide the form without waiting (OnShow, OnHide; no close query).
   // Shows the form modally: returns when the form's modal result is set or it is closed, with that
@@ -95,6 +107,7 @@ private:
   TBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
   TFormStyle FFormStyle = fsNormal;
+  TFont FFont;
   bool FModal = false;
   TModalResult FModalResult = mrNone;
   TControl* FActiveControl = nullptr;

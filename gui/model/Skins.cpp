@@ -1,5 +1,7 @@
 #include "gui/model/Skins.h"
 
+#include "gui/model/Form.h"
+
 namespace gui {
 
 const std::array<std::string, kSkinCount>& SkinNames() {
@@ -20,6 +22,30 @@ bool TSkinData::SetSkinIndex(int AValue) {
     Changed(TChangeKind::Skin);
   }
   return true;
+}
+
+TSkinForm::TSkinForm(TFormModel* AForm, std::string AName) : TComponent(AForm, std::move(AName)), FForm(AForm) {}
+
+void TSkinForm::SetCaptionButtons(TSkinCaptionButtons AValue) {
+  if (FCaptionButtons == AValue) return;
+  FCaptionButtons = AValue;
+  Changed(TChangeKind::Appearance);
+}
+
+void TSkinForm::SetShowIcon(bool AValue) {
+  if (FShowIcon == AValue) return;
+  FShowIcon = AValue;
+  Changed(TChangeKind::Appearance);
+}
+
+void TSkinForm::SetRolledUp(bool AValue) {
+  if (FRolledUp == AValue) return;
+  FRolledUp = AValue;
+  Changed(TChangeKind::Appearance);
+}
+
+void TSkinForm::UserRollUp() {
+  if (FCaptionButtons & sbRollUp) SetRolledUp(!FRolledUp);
 }
 
 }  // namespace gui

@@ -236,7 +236,9 @@ private:
 
 // ---- buttons -------------------------------------------------------------------------------------
 
-// A picture for a button of AWidth x AHeight: its own size when that fits, else scaled down.
+// A picture for a button of AWidth x AHeight: its own size when that fits, else scaled down. The button
+// shows it as it is in every state: a window that wants a disabled look gives its disabled button a
+// disabled picture (Qt's own greying would fade that once more).
 QIcon ButtonIcon(const TPictureKey& AKey, QSize& AIconSize, int AWidth, int AHeight) {
   if (AKey.empty()) return QIcon();
   QSize room(std::max(AWidth - 6, 8), std::max(AHeight - 6, 8));
@@ -249,7 +251,9 @@ QIcon ButtonIcon(const TPictureKey& AKey, QSize& AIconSize, int AWidth, int AHei
   if (pixmap.width() > room.width() || pixmap.height() > room.height())
     pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   AIconSize = pixmap.size();
-  return QIcon(pixmap);
+  QIcon icon(pixmap);
+  icon.addPixmap(pixmap, QIcon::Disabled);
+  return icon;
 }
 
 class TButtonBinding : public TControlBinding {

@@ -15,12 +15,15 @@
 #include "gui/model/Menus.h"
 #include "gui/qt/QtControlBindings.h"
 #include "gui/qt/QtHost.h"
+#include "gui/qt/QtSkinFrame.h"
 
 namespace gui::qt {
 
 namespace {
 
 const char kBindingProperty[] = "tarsimoBinding";
+// The border of a skinned frame, around the caption bar and the client area.
+constexpr int kSkinFrameBorder = 1;
 
 TShiftState ShiftOf(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons) {
   TShiftState shift = 0;
@@ -183,6 +186,7 @@ bool TControlBinding::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 void TControlBinding::SyncAll() {
+  if (const std::optional<QFont>& font = FForm.Font(); font && FWidget) FWidget->setFont(*font);
   SyncGeometry();
   SyncEnabled();
   SyncHint();
@@ -212,7 +216,7 @@ void TControlBinding::Sync(const TChange& AChange) {
         SyncVisible();
         FForm.RestackChildren(*FModel->Parent());
       } else if (FModel->Parent() == FForm.Form()) {
-        FWidget->setParent(FForm.Window());
+        FWidget->setParent(FForm.ClientArea());
         SyncGeometry();
         SyncVisible();
         FForm.RestackChildren(*FModel->Parent());
@@ -301,6 +305,10 @@ protected:
     QWidget::moveEvent(AEvent);
     FBinding.WindowMoved();
   }
+  void resizeEvent(QResizeEvent* AEvent) override {
+    QWidget::resizeEvent(AEvent);
+    FBinding.LayOutCaptionBar();
+  }
   // Enter presses the form's default button, Esc its cancel button (when the focused widget leaves
   // the key alone).
   void keyPressEvent(QKeyEvent* AEvent) override {
@@ -325,9 +333,37 @@ TFormBinding::TFormBinding(TQtHost& AHost, TFormModel& AForm) : FHost(AHost), FF
   FWindow->setProperty("skinRole", "form");
   FWindow->setAttribute(Qt::WA_StyledBackground);
   FWindow->setWindowTitle(QString::fromStdString(AForm.Caption()));
+  for (TComponent* component : AForm.Components())
+    if (auto* skinForm = dynamic_cast<TSkinForm*>(component)) FSkinForm = skinForm;
+  if (FSkinForm) {
+    // The skin draws the frame: a caption bar of its own over the client area, inside a border.
+    FWindow->setProperty("skinRole", "skinframe");
+    FCaptionBar = new TSkinCaptionBar(FWindow);
+    FCaptionBar->SetTitle(QString::fromStdString(AForm.Caption()));
+    FCaptionBar->OnButton = [this](TSkinCaptionButtons AButton) { CaptionButtonClicked(AButton); };
+    FClient = new QWidget(FWindow);
+    FClient->setObjectName("skinClient");
+    FSkinFormListener = FSkinForm->AddListener([this](TComponent&, const TChange& AChange) {
+      if (AChange.Kind == TChangeKind::Destroyed) {
+        FSkinForm = nullptr;
+        FSkinFormListener = 0;
+        return;
+      }
+      SyncSkinFrame();
+    });
+  }
+  if (QFont font = QApplication::font(); !AForm.Font().Name.empty() || AForm.Font().Height != 0) {
+    // The form's font for its controls: its family first, the application's after it for the glyphs it
+    // lacks (Chinese). Each control's widget gets it (the style sheets keep fonts from passing down).
+    if (!AForm.Font().Name.empty())
+      font.setFamilies({QString::fromStdString(AForm.Font().Name), QApplication::font().family()});
+    if (AForm.Font().Height != 0) font.setPixelSize(std::abs(AForm.Font().Height));
+    FFont = font;
+  }
   ApplyWindowFlags();
-  FWindow->resize(std::max(AForm.Width(), 1), std::max(AForm.Height(), 1));
-  BindChildren(AForm, FWindow);
+  FWindow->resize(WindowSize());
+  SyncSkinFrame();
+  BindChildren(AForm, ClientArea());
   BindComponents();
   FListener = AForm.AddListener([this](TComponent&, const TChange& AChange) {
     if (AChange.Kind == TChangeKind::Destroyed) {
@@ -344,6 +380,7 @@ TFormBinding::TFormBinding(TQtHost& AHost, TFormModel& AForm) : FHost(AHost), FF
 
 TFormBinding::~TFormBinding() {
   if (FForm) FForm->RemoveListener(FListener);
+  if (FSkinForm) FSkinForm->RemoveListener(FSkinFormListener);
   FComponents.clear();
   FByControl.clear();
   FControls.clear();  // the bindings go before the widgets they watch
@@ -396,11 +433,72 @@ void TFormBinding::RestackChildren(TWinControl& AParent) {
   }
 }
 
+QPoint TFormBinding::ClientOffset() const {
+  return FSkinForm ? QPoint(kSkinFrameBorder, kSkinFrameBorder + TSkinCaptionBar::kHeight) : QPoint(0, 0);
+}
+
+QSize TFormBinding::WindowSize() const {
+  QSize client(std::max(FForm ? FForm->Width() : 0, 1), std::max(FForm ? FForm->Height() : 0, 1));
+  if (!FSkinForm) return client;
+  if (FSkinForm->RolledUp()) client.setHeight(0);
+  return client + QSize(2 * kSkinFrameBorder, 2 * kSkinFrameBorder + TSkinCaptionBar::kHeight);
+}
+
+void TFormBinding::SyncSkinFrame() {
+  if (!FSkinForm || !FForm || !FWindow || !FCaptionBar || !FClient) return;
+  FCaptionBar->SetButtons(FSkinForm->CaptionButtons());
+  FCaptionBar->SetRolledUp(FSkinForm->RolledUp());
+  LayOutCaptionBar();
+  const QPoint client = ClientOffset();
+  FClient->setGeometry(client.x(), client.y(), std::max(FForm->Width(), 1), std::max(FForm->Height(), 1));
+  FClient->setVisible(!FSkinForm->RolledUp());
+  if (FMaximized) return;  // the size comes back with the restore
+  FWindow->setFixedSize(WindowSize());
+}
+
+void TFormBinding::LayOutCaptionBar() {
+  if (!FCaptionBar || !FWindow) return;
+  // Across the window, also a maximised one.
+  FCaptionBar->setGeometry(kSkinFrameBorder, kSkinFrameBorder, std::max(FWindow->width() - 2 * kSkinFrameBorder, 1),
+                           TSkinCaptionBar::kHeight);
+}
+
+void TFormBinding::CaptionButtonClicked(TSkinCaptionButtons AButton) {
+  if (!FForm || !FWindow) return;
+  switch (AButton) {
+    case sbRollUp:
+      Guarded([this] { if (FSkinForm) FSkinForm->UserRollUp(); });
+      break;
+    case sbMinimize: FWindow->showMinimized(); break;
+    case sbMaximize:
+      // The skinned frame of a fixed-size form maximises too: the window takes the screen's work area,
+      // the controls keep their places.
+      FMaximized = !FMaximized;
+      if (FMaximized) {
+        FNormalPlace = FWindow->pos();
+        FWindow->setMinimumSize(0, 0);
+        FWindow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        FWindow->showMaximized();
+      } else {
+        FWindow->showNormal();
+        SyncSkinFrame();
+        FWindow->move(FNormalPlace);
+      }
+      if (FCaptionBar) FCaptionBar->SetMaximized(FMaximized);
+      break;
+    default:
+      Guarded([this] { if (FForm) FForm->UserClose(); });
+      break;
+  }
+}
+
 void TFormBinding::ApplyWindowFlags() {
   if (!FForm || !FWindow) return;
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
   TBorderStyle border = FForm->BorderStyle();
-  if (border == bsNone) {
+  if (FSkinForm) {
+    flags |= Qt::FramelessWindowHint;  // the skin's caption bar and border stand in for the system's
+  } else if (border == bsNone) {
     flags |= Qt::FramelessWindowHint;
   } else {
     flags |= Qt::WindowTitleHint;
@@ -412,8 +510,8 @@ void TFormBinding::ApplyWindowFlags() {
   if (FForm->FormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   bool visible = FWindow->isVisible();
   FWindow->setWindowFlags(flags);
-  QSize size(std::max(FForm->Width(), 1), std::max(FForm->Height(), 1));
-  if (border == bsSizeable) {
+  QSize size = WindowSize();
+  if (border == bsSizeable && !FSkinForm) {
     FWindow->setMinimumSize(0, 0);
     FWindow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   } else {
@@ -425,13 +523,20 @@ void TFormBinding::ApplyWindowFlags() {
 void TFormBinding::SyncForm(const TChange& AChange) {
   if (!FForm || !FWindow) return;
   switch (AChange.Kind) {
-    case TChangeKind::Caption: FWindow->setWindowTitle(QString::fromStdString(FForm->Caption())); break;
+    case TChangeKind::Caption:
+      FWindow->setWindowTitle(QString::fromStdString(FForm->Caption()));
+      if (FCaptionBar) FCaptionBar->SetTitle(QString::fromStdString(FForm->Caption()));
+      break;
     case TChangeKind::Bounds: {
-      QSize size(std::max(FForm->Width(), 1), std::max(FForm->Height(), 1));
-      if (FForm->BorderStyle() != bsSizeable) FWindow->setFixedSize(size);
-      if (FWindow->size() != size) FWindow->resize(size);
-      QPoint at(FForm->Left(), FForm->Top());
-      if (FPlaced && FWindow->geometry().topLeft() != at) FWindow->move(at);
+      if (FSkinForm) {
+        SyncSkinFrame();  // sizes the window too
+      } else {
+        QSize size = WindowSize();
+        if (FForm->BorderStyle() != bsSizeable) FWindow->setFixedSize(size);
+        if (FWindow->size() != size) FWindow->resize(size);
+      }
+      QPoint at = QPoint(FForm->Left(), FForm->Top()) - ClientOffset();
+      if (FPlaced && !FMaximized && FWindow->geometry().topLeft() != at) FWindow->move(at);
       for (TControl* child : FForm->Controls())
         if (TControlBinding* binding = BindingOf(child)) binding->Sync(TChange{TChangeKind::Visible});
       break;
@@ -457,7 +562,7 @@ void TFormBinding::SyncForm(const TChange& AChange) {
 
 void TFormBinding::PlaceOnShow() {
   if (!FForm || !FWindow) return;
-  QSize size(std::max(FForm->Width(), 1), std::max(FForm->Height(), 1));
+  QSize size = WindowSize();
   QRect area;
   switch (FForm->Position()) {
     case poDesigned: break;
@@ -473,11 +578,13 @@ void TFormBinding::PlaceOnShow() {
         if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
       break;
   }
-  QPoint at(FForm->Left(), FForm->Top());
+  QPoint at = QPoint(FForm->Left(), FForm->Top()) - ClientOffset();
   if (!area.isNull()) at = area.center() - QPoint(size.width() / 2, size.height() / 2);
   FPlaced = true;
   FWindow->move(at);
-  if (at != QPoint(FForm->Left(), FForm->Top())) FForm->SetBounds(at.x(), at.y(), FForm->Width(), FForm->Height());
+  const QPoint client = at + ClientOffset();
+  if (client != QPoint(FForm->Left(), FForm->Top()))
+    FForm->SetBounds(client.x(), client.y(), FForm->Width(), FForm->Height());
 }
 
 void TFormBinding::WindowClosed(bool& AAccept) {
@@ -503,7 +610,8 @@ bool TFormBinding::PressDialogButton(bool ADefault) {
 
 void TFormBinding::WindowMoved() {
   if (!FForm || !FWindow || !FPlaced || !FWindow->isVisible()) return;
-  QPoint at = FWindow->geometry().topLeft();
+  if (FMaximized) return;
+  const QPoint at = FWindow->geometry().topLeft() + ClientOffset();
   if (at != QPoint(FForm->Left(), FForm->Top())) FForm->SetBounds(at.x(), at.y(), FForm->Width(), FForm->Height());
 }
 

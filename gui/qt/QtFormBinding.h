@@ -14,16 +14,20 @@
 // Main thread only.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "gui/model/Control.h"
 #include "gui/model/Form.h"
+#include "gui/model/Skins.h"
+#include "gui/qt/QtSkinFrame.h"
 
 namespace gui::qt {
 
@@ -102,6 +106,12 @@ public:
 
   TFormModel* Form() const { return FForm; }
   QWidget* Window() const { return FWindow; }
+  // Where the form's controls sit: the window itself, or below the caption bar of a skinned frame.
+  QWidget* ClientArea() const { return FClient ? FClient.data() : FWindow.data(); }
+  // The font of the form's controls when the form has one of its own (TFormModel::Font).
+  const std::optional<QFont>& Font() const { return FFont; }
+  // The caption bar of a form with a skinned frame (TSkinForm), or nullptr.
+  TSkinCaptionBar* CaptionBar() const { return FCaptionBar; }
   TQtHost& Host() const { return FHost; }
 
   // The binding of a control of this form, or nullptr.
@@ -124,6 +134,14 @@ private:
   void SyncForm(const TChange& AChange);
   void PlaceOnShow();
   void ApplyWindowFlags();
+  // The window's size for the form's client size: larger by the caption bar and the border of a skinned
+  // frame, which the form's Left and Top leave out (they place the client area).
+  QSize WindowSize() const;
+  QPoint ClientOffset() const;
+  // A skinned frame: caption bar, client area and window size after a change of the TSkinForm.
+  void SyncSkinFrame();
+  void LayOutCaptionBar();
+  void CaptionButtonClicked(TSkinCaptionButtons AButton);
   void WindowClosed(bool& AAccept);
   void WindowMoved();
   // Clicks the form's default (or cancel) button; false when it has none that takes input.
@@ -133,6 +151,14 @@ private:
   TFormModel* FForm;
   QPointer<QWidget> FWindow;
   int FListener = 0;
+  // A skinned frame: the form's TSkinForm, the bar and the client area inside the window.
+  TSkinForm* FSkinForm = nullptr;
+  int FSkinFormListener = 0;
+  QPointer<TSkinCaptionBar> FCaptionBar;
+  QPointer<QWidget> FClient;
+  bool FMaximized = false;
+  std::optional<QFont> FFont;
+  QPoint FNormalPlace;  // where the maximised window goes back to
   bool FPlaced = false;
   std::vector<std::unique_ptr<TControlBinding>> FControls;
   std::unordered_map<const TControl*, TControlBinding*> FByControl;

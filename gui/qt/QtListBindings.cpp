@@ -32,6 +32,16 @@ public:
 
   std::function<QString()> ShownText;
   std::function<QIcon()> ShownIcon;
+  int PopupWidth = 0;  // width of the drop-down list; 0: Qt's (at least the combo's)
+
+  void showPopup() override {
+    QComboBox::showPopup();
+    QWidget* popup = view()->window();
+    if (PopupWidth > 0 && popup != window()) {
+      popup->setMinimumWidth(0);
+      popup->setGeometry(QRect(popup->geometry().topLeft(), QSize(PopupWidth, popup->height())));
+    }
+  }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -170,6 +180,12 @@ public:
     } else if (showText) {
       APainter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, caption);
     }
+    if (FModel && FModel->ListBoxShowLines) {
+      QColor line = option.palette.color(QPalette::Text);
+      line.setAlpha(60);
+      APainter->setPen(line);
+      APainter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    }
     APainter->restore();
   }
 
@@ -243,6 +259,15 @@ private:
       if (items && (source.Header || !source.Enabled)) items->item(row)->setEnabled(false);
     }
     combo->setMaxVisibleItems(std::max(model->DropDownCount, 1));
+    static_cast<TShownTextCombo*>(combo)->PopupWidth = model->ListBoxWidth;
+    // The chosen item's picture at its list's size, when the combo is tall enough for it.
+    if (const TImageList* images = model->Images(); images && model->Height() >= images->Height() + 8)
+      combo->setIconSize(QSize(images->Width(), images->Height()));
+    if (combo->view()->property("skinRole").toString() != Q(model->ListBoxSkinName)) {
+      combo->view()->setProperty("skinRole", Q(model->ListBoxSkinName));
+      combo->view()->style()->unpolish(combo->view());
+      combo->view()->style()->polish(combo->view());
+    }
     SyncIndex();
   }
   void SyncIndex() {

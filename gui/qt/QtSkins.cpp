@@ -58,6 +58,15 @@ const std::array<TSkinPalette, kSkinCount>& Palettes() {
 
 QString C(const QColor& AColor) { return AColor.name(); }
 
+// AFrom moved AShare of the way towards ATo.
+QColor Mix(const QColor& AFrom, const QColor& ATo, double AShare) {
+  auto channel = [AShare](int AFromValue, int AToValue) {
+    return static_cast<int>(AFromValue + (AToValue - AFromValue) * AShare + 0.5);
+  };
+  return QColor(channel(AFrom.red(), ATo.red()), channel(AFrom.green(), ATo.green()),
+                channel(AFrom.blue(), ATo.blue()));
+}
+
 }  // namespace
 
 const TSkinPalette& SkinPalette(int AIndex) {
@@ -97,7 +106,8 @@ QPushButton, QToolButton { background-color: qlineargradient(x1:0, y1:0, x2:0, y
   stop:1 %BTNBOTTOM%); color: %BTNTEXT%; border: 1px solid %BORDER%; border-radius: 3px; padding: 2px 6px; }
 QPushButton:hover, QToolButton:hover { background-color: %HOVER%; }
 QPushButton:pressed, QToolButton:pressed, QToolButton:checked { background-color: %PRESSED%; }
-QPushButton:disabled, QToolButton:disabled { color: %DISABLED%; }
+QPushButton:disabled, QToolButton:disabled { color: %DISABLED%; background-color: %BTNDISABLED%;
+  border-color: %BORDERDISABLED%; }
 QToolButton[autoRaise="true"] { background: transparent; border: 1px solid transparent; }
 QFileDialog QToolButton { padding: 1px; min-width: 20px; min-height: 20px; }
 QToolButton[autoRaise="true"]:hover { background-color: %HOVER%; border-color: %BORDER%; }
@@ -140,6 +150,17 @@ QScrollBar:horizontal { background: %PANEL%; height: 14px; margin: 0; }
 QScrollBar::handle { background: %BTNBOTTOM%; border: 1px solid %BORDER%; border-radius: 3px; min-height: 16px;
   min-width: 16px; }
 QToolTip { background-color: %INPUT%; color: %TEXT%; border: 1px solid %BORDER%; }
+*[skinRole="skinframe"] { background-color: %WINDOW%; border: 1px solid %BORDER%; }
+*[skinRole="caption"] { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %CAPTIONTOP%,
+  stop:1 %ACCENT%); border: none; }
+*[skinRole="caption"] QLabel { color: %ACCENTTEXT%; font-weight: bold; }
+*[skinRole="caption"] QToolButton { background: transparent; color: %ACCENTTEXT%; border: 1px solid transparent;
+  border-radius: 2px; padding: 0; }
+*[skinRole="caption"] QToolButton:hover { background-color: %CAPTIONHOVER%; border-color: %ACCENTTEXT%; }
+*[skinRole="caption"] QToolButton:pressed { background-color: %CAPTIONPRESSED%; }
+QComboBox QAbstractItemView[skinRole="listbox"] { background-color: %INPUT%; border: 1px solid %BORDER%; }
+QComboBox QAbstractItemView[skinRole="resizetoolpanel"] { background-color: %PANEL%; border: 1px solid %ACCENT%;
+  border-top: 3px solid %ACCENT%; selection-background-color: %HOVER%; selection-color: %BTNTEXT%; }
 *[skinRole="picturemenu"] { background-color: %INPUT%; border: 1px solid %BORDER%; }
 *[skinRole="picturemenu"] QToolButton { background: transparent; border: 1px solid transparent; }
 *[skinRole="picturemenu"] QToolButton:hover { background-color: %HOVER%; border-color: %BORDER%; }
@@ -150,6 +171,13 @@ QToolTip { background-color: %INPUT%; color: %TEXT%; border: 1px solid %BORDER%;
   sheet.replace("%PANEL%", C(p.Panel));
   sheet.replace("%TEXT%", C(p.Text));
   sheet.replace("%DISABLED%", C(p.DisabledText));
+  // A disabled button fades into the panel behind it (flat skins draw enabled buttons in a strong colour).
+  const QColor button = Mix(p.ButtonTop, p.ButtonBottom, 0.5);
+  sheet.replace("%BTNDISABLED%", C(Mix(button, p.Panel, 0.65)));
+  sheet.replace("%BORDERDISABLED%", C(Mix(p.Border, p.Panel, 0.5)));
+  sheet.replace("%CAPTIONTOP%", C(Mix(p.Accent, QColor(Qt::white), 0.25)));
+  sheet.replace("%CAPTIONHOVER%", C(Mix(p.Accent, p.AccentText, 0.25)));
+  sheet.replace("%CAPTIONPRESSED%", C(Mix(p.Accent, QColor(Qt::black), 0.25)));
   sheet.replace("%BORDER%", C(p.Border));
   sheet.replace("%BTNTOP%", C(p.ButtonTop));
   sheet.replace("%BTNBOTTOM%", C(p.ButtonBottom));

@@ -1,7 +1,9 @@
 // The eleven skins as Qt style sheets: our own palettes under the skins' names and indexes.
 //
 // Bound widgets carry a "skinRole" property ("form", "panel", "group", "toolbar", "statusbar",
-// "statuspanel") that the sheets style; everything else is styled by widget class.
+// "statuspanel"; "skinframe" and "caption" for a skinned frame; "listbox" and "resizetoolpanel" for the
+// drop-down lists of combos that name that part of the skin) that the sheets style; everything else is
+// styled by widget class.
 #pragma once
 
 #include <QColor>

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileRows.h"
 #include "app/ProgramContext.h"
 #include "app/ProgramStart.h"
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/ParameterChoices.h"
 #include "gui/IniFile.h"
 #include "gui/model/ScriptedDialogService.h"
+#include "tests/support/MediaGenerator.h"
 #include "tests/support/TestSupport.h"
 
 namespace app_test {
@@ -69,6 +72,21 @@ inline void ChooseFirstFormatPreset(TForm1& AForm, int ACode) {
       break;
     }
   ASSERT_EQ(AForm.ChosenPresetCode(), ACode);
+}
+
+// Chooses preset ACode as the user does: its category in the category menu, then its format in the format
+// combo. A selected row takes the preset.
+inline void ChoosePreset(TForm1& AForm, int ACode) {
+  AForm.bsSkinImagesMenu1.SetItemIndex(catalogue::MenuIndexOfCategoryId(ACode / 100 - 1));
+  AForm.Button30.Click();
+  AForm.bsSkinOfficeComboBox1.UserSelect(ACode % 100);
+  ASSERT_EQ(AForm.ChosenPresetCode(), ACode);
+}
+
+// Chooses preset ACode with no row selected, so that only the files added next take it.
+inline void ChoosePresetForNewFiles(TForm1& AForm, int ACode) {
+  AForm.lvFiles.SetItemIndex(-1);
+  ChoosePreset(AForm, ACode);
 }
 
 // Picks the item AText of a parameter combo as the user does; the combo must not show it already.
@@ -141,6 +159,44 @@ private:
   testing_support::TempDir FProgramDir;
   testing_support::TempDir FHomeDir;
   gui::TScopedDialogService FDialogScope;
+};
+
+// Window tests that add real files and run real batches: the converter's libraries loaded, a media
+// folder of the test's own, and reading rows and the log back.
+class TBatchWindowTest : public TAppTest {
+protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  }
+
+  // An AVI clip of mpeg4 video and PCM sound in the media folder, ASeconds long at AWidth x AHeight;
+  // empty (and the test failed) when it cannot be made.
+  std::string Clip(const std::string& AName, double ASeconds = 1.0, int AWidth = 160, int AHeight = 120) {
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Duration = ASeconds;
+    spec.Video.Width = AWidth;
+    spec.Video.Height = AHeight;
+    return testing_support::MakeClipOrFail(Media, AName, spec);
+  }
+  // A file of that name in the media folder that no prober takes for media.
+  std::string Junk(const std::string& AName) {
+    std::ofstream(Media.File(AName)) << "this is no media file";
+    return Media.File(AName);
+  }
+  bool LogHas(const std::string& AText) {
+    for (const std::string& line : Main().mmoLog.Lines())
+      if (line.find(AText) != std::string::npos) return true;
+    return false;
+  }
+  std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
+  std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Cell(ARow, file_row::siOutputName); }
+  // Serves the main thread until the converter's run is over; false after a minute.
+  bool WaitForRunEnd() {
+    return testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 60000);
+  }
+
+  testing_support::TempDir Media{"tarsimo-media"};
 };
 
 }  // namespace app_test

@@ -335,8 +335,9 @@ TEST_F(CatalogueWindowTest, OutputPathOfANewFileFollowsTheCollisionRule) {
   std::filesystem::create_directory(folder + "/clip_2.avi");
   EXPECT_EQ(pathFor("/b/clip.mov"), folder + "/clip_2.avi");
 
-  f.bsSkinComboBox6.UserSelect(0);  // "直接覆盖"
-  EXPECT_EQ(pathFor("/b/clip.mov"), folder + "/clip.avi");
+  // "直接覆盖": the existing clip_1.avi is written over, but never the row's clip.avi.
+  f.bsSkinComboBox6.UserSelect(0);
+  EXPECT_EQ(pathFor("/b/clip.mov"), folder + "/clip_1.avi");
   EXPECT_EQ(f.lvFiles.Item(0).SubItem(siVideoCodec), "old");  // no row selected: no row written
 }
 

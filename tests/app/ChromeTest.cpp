@@ -160,4 +160,45 @@ TEST_F(ChromeTest, LinkImagesShowTheirThreePictures) {
   EXPECT_EQ(form.bsSkinLinkImage6.Picture(), form.bsSkinLinkImage25.Picture());
 }
 
+// The skinned snapshot buttons beside the link images 5 and 6 lie off-screen with the link images' hints.
+// The settings button opens the snapshot pop-up at the pointer when pressed with the left button (the
+// pop-up is also its context menu) and its click brings the type marks in line with "option.ini"; the
+// snapshot button's click takes a snapshot, which without a picture still settles folder and type.
+TEST_F(ChromeTest, SnapshotButtonsBesideTheLinkImages) {
+  Start();
+  TForm1& form = Main();
+  EXPECT_EQ(form.bsSkinButton22.Hint(), form.bsSkinLinkImage5.Hint());
+  EXPECT_EQ(form.bsSkinButton22.Hint(), "快照");
+  EXPECT_EQ(form.bsSkinButton23.Hint(), form.bsSkinLinkImage6.Hint());
+  EXPECT_EQ(form.bsSkinButton23.Hint(), "设置");
+  for (const TButton* button : {&form.bsSkinButton22, &form.bsSkinButton23}) {
+    EXPECT_GE(button->Parent()->Left(), form.ClientWidth()) << button->Name();
+    EXPECT_TRUE(button->Visible());
+  }
+  EXPECT_EQ(form.bsSkinButton23.PopupMenu(), &form.bsSkinPopupMenu2);
+  EXPECT_EQ(form.bsSkinButton22.PopupMenu(), nullptr);
+
+  Application().SetCursorPos({321, 234});
+  const int popups = form.bsSkinPopupMenu2.PopupCount();
+  form.bsSkinButton23.UserMouseDown(mbLeft, ssLeft, 3, 3);
+  EXPECT_EQ(form.bsSkinPopupMenu2.PopupCount(), popups + 1);
+  EXPECT_EQ(form.bsSkinPopupMenu2.PopupPoint().X, 321);
+  EXPECT_EQ(form.bsSkinPopupMenu2.PopupPoint().Y, 234);
+  for (TMouseButton other : {mbRight, mbMiddle}) form.bsSkinButton23.UserMouseDown(other, 0, 3, 3);
+  EXPECT_EQ(form.bsSkinPopupMenu2.PopupCount(), popups + 1);
+
+  WriteIni("[SnapShot]\nPicture=GIF\n");
+  form.bsSkinButton23.Click();
+  EXPECT_TRUE(form.GIF1.Checked());
+  EXPECT_FALSE(form.BMP1.Checked());
+  EXPECT_EQ(ReadIni("SnapShot", "Dir"), "<missing>");  // the settings command leaves the folder alone
+
+  form.bsSkinButton22.Click();  // no file open: nothing to save
+  const std::string folder = Home() + "/Tarsimo视频软件/快照";
+  EXPECT_EQ(ReadIni("SnapShot", "Dir"), folder);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+}
+
 }  // namespace

@@ -97,13 +97,7 @@ protected:
     ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   }
 
-  // Chooses the preset as the user does: its category in the menu, then its format in the format combo.
-  void ChoosePreset(int ACode) {
-    Main().bsSkinImagesMenu1.SetItemIndex(catalogue::MenuIndexOfCategoryId(ACode / 100 - 1));
-    Main().Button30.Click();
-    Main().bsSkinOfficeComboBox1.UserSelect(ACode % 100);
-    ASSERT_EQ(Main().ChosenPresetCode(), ACode);
-  }
+  void ChoosePreset(int ACode) { app_test::ChoosePreset(Main(), ACode); }
   void Pick(TParamCombo ACombo, const std::string& AText) { PickParamItem(Main(), ACombo, AText); }
   // The output holds a stream of ATarget's codecs with AWant's properties.
   static void ExpectDiscStream(const std::string& APath, const std::string& ATarget, const TDiscStream& AWant) {

@@ -1,9 +1,11 @@
 // Editing the conversion list: the row selection that brings the catalogue to a row's choices,
 // removing, clearing, moving and renaming rows, and what each does to the slots and tasks.
 #include <filesystem>
+#include <fstream>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
+#include "catalogue/FormatCatalogue.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -153,6 +155,93 @@ TEST_F(ListEditTest, RenamingGivesTheRowANameWithTheFormatsExtension) {
   form.edtExit(&form.edt);
   EXPECT_FALSE(form.edt.Visible());
   EXPECT_EQ(Cell(2, file_row::siOutputName), "clip3" + ext);
+}
+
+// A row's output name changes only when the user renames it or picks a format for it, never by being
+// selected or moved. iPhone's formats differ in extension (format 0 ".mp4", format 9 ".mov"); with a file
+// of the name format 0 would give in the output folder, the selection's passage through format 0 would
+// otherwise rename the row, and so would a move, whose temporary row carries the moved row's name.
+TEST_F(ListEditTest, SelectingOrMovingARowKeepsItsOutputName) {
+  Start();
+  TForm1& form = Main();
+  form.bsSkinComboBox6.SetItemIndex(1);  // "自动重命名"
+  const std::string folder = form.Video_OutPut_Folder_Edit.Text();
+  std::ofstream(folder + "/clip.mp4") << "an earlier output";
+  form.bsSkinImagesMenu1.SetItemIndex(catalogue::MenuIndexOfCategoryId(6));  // iPhone
+  form.Button30.Click();
+  form.bsSkinOfficeComboBox1.UserSelect(9);  // "iPhone - 标准MOV视频(*.mov)"
+  std::vector<std::string> clips;
+  for (const char* name : {"clip.avi", "A.avi", "B.avi"}) {
+    clips.push_back(testing_support::MakeClipOrFail(Media, name, testing_support::AviPcmClip()));
+    ASSERT_FALSE(clips.back().empty());
+  }
+  Dialogs.AnswerOpenFiles({clips[2], clips[1], clips[0]});
+  form.Button8.Click();
+  ASSERT_EQ(form.lvFiles.Count(), 3);
+  const std::vector<std::string> names = {"clip.mov", "A.mov", "B.mov"};
+  auto expectNames = [&](const std::vector<std::string>& ANames, const char* AStep) {
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(Cell(r, file_row::siOutputName), ANames[static_cast<std::size_t>(r)]) << AStep;
+  };
+  expectNames(names, "after the add");
+
+  for (int r : {0, 1, 2, 0, 0}) form.lvFiles.SetItemIndex(r);
+  expectNames(names, "after selecting");
+  EXPECT_EQ(form.bsSkinOfficeComboBox1.ItemIndex(), 9);
+
+  form.lvFiles.SetItemIndex(2);
+  form.bsSkinSpeedButton4.Click();  // B up
+  expectNames({"clip.mov", "B.mov", "A.mov"}, "after moving up");
+  form.bsSkinSpeedButton3.Click();  // and down again
+  expectNames(names, "after moving back");
+
+  // A format the user picks renames the row, under the collision rule.
+  form.lvFiles.SetItemIndex(0);
+  form.bsSkinOfficeComboBox1.UserSelect(0);
+  EXPECT_EQ(Cell(0, file_row::siOutputName), "clip_1.mp4");
+  form.bsSkinOfficeComboBox1.UserSelect(9);
+  EXPECT_EQ(Cell(0, file_row::siOutputName), "clip_1.mov");
+  form.lvFiles.SetItemIndex(1);
+  form.lvFiles.SetItemIndex(0);
+  EXPECT_EQ(Cell(0, file_row::siOutputName), "clip_1.mov");
+}
+
+// A row moved while its batch runs (paused, moved, resumed) keeps its own file's progress: the short
+// file's row shows the short file's converted time and the long file's row the long one's.
+TEST_F(ListEditTest, ARowMovedDuringABatchKeepsItsOwnFilesProgress) {
+  Start();
+  TForm1& form = Main();
+  for (auto [name, seconds] : {std::pair{"short.avi", 1.0}, std::pair{"long.avi", 3.0}}) {
+    testing_support::ClipSpec spec = testing_support::AviPcmClip();
+    spec.Duration = seconds;
+    const std::string clip = testing_support::MakeClipOrFail(Media, name, spec);
+    ASSERT_FALSE(clip.empty());
+    Dialogs.AnswerOpenFiles({clip});
+    form.btnAdd.Click();
+  }
+  ASSERT_EQ(form.lvFiles.Count(), 2);
+  form.bsSkinComboBox7.SetItemIndex(0);  // one file at a time
+  ASSERT_EQ(form.StartThreadCount(), 1);
+  form.bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+
+  form.bsSkinButton2.Click();   // start
+  form.bsSkinButton11.Click();  // pause
+  form.lvFiles.SetItemIndex(0);
+  form.bsSkinSpeedButton3.Click();  // the short file's row down
+  form.bsSkinButton12.Click();  // resume
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return form.Quellin->Terminated(); }, 60000));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+
+  ASSERT_EQ(Caption(0), Media.File("long.avi"));
+  ASSERT_EQ(Caption(1), Media.File("short.avi"));
+  auto seconds = [&](int ARow) {
+    const std::string elapsed = Cell(ARow, file_row::siElapsed);  // "hh:mm:ss"
+    return elapsed.size() == 8 ? std::stoi(elapsed.substr(6)) : -1;
+  };
+  EXPECT_GE(seconds(0), 2) << Cell(0, file_row::siElapsed);
+  EXPECT_LE(seconds(1), 1) << Cell(1, file_row::siElapsed);
+  EXPECT_GE(seconds(1), 0) << Cell(1, file_row::siElapsed);
+  for (int r : {0, 1}) EXPECT_EQ(Cell(r, file_row::siProgress), "100%") << r;
 }
 
 }  // namespace

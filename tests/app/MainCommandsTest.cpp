@@ -3,11 +3,14 @@
 // stop, pause and resume, the after-batch action and the command groups along the way.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileFailures.h"
 #include "app/FileRows.h"
 #include "app/OptionsDialog.h"
 #include "catalogue/FormatCatalogue.h"
+#include "platform/MainThread.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -19,27 +22,11 @@ using G = TForm1::TCommandGroup;
 
 constexpr G kAllGroups[] = {G::Add, G::Remove, G::Rename, G::Clear, G::Start, G::Stop, G::Pause, G::Resume};
 
-class MainCommandsTest : public TAppTest {
+class MainCommandsTest : public TBatchWindowTest {
 protected:
-  void SetUp() override {
-    TAppTest::SetUp();
-    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  }
-
-  std::string Clip(const std::string& AName, double ASeconds = 1.0, int AWidth = 160, int AHeight = 120) {
-    testing_support::ClipSpec spec = testing_support::AviPcmClip();
-    spec.Duration = ASeconds;
-    spec.Video.Width = AWidth;
-    spec.Video.Height = AHeight;
-    return testing_support::MakeClipOrFail(Media, AName, spec);
-  }
   // The category whose first format is preset 100 (AVI: mpeg4 tagged XVID at 816000 bit/s, mp3), chosen
   // as the category menu does it.
   void ChooseAviPreset() { ChooseFirstFormatPreset(Main(), 100); }
-  std::string Junk(const std::string& AName) {
-    std::ofstream(Media.File(AName)) << "this is no media file";
-    return Media.File(AName);
-  }
 
   // Which groups are enabled, as a string of the eight groups ("1" enabled, "0" disabled).
   std::string Groups() {
@@ -47,18 +34,6 @@ protected:
     for (G group : kAllGroups) state += Main().GroupEnabled(group) ? '1' : '0';
     return state;
   }
-  bool LogHas(const std::string& AText) {
-    for (const std::string& line : Main().mmoLog.Lines())
-      if (line.find(AText) != std::string::npos) return true;
-    return false;
-  }
-  std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
-  std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Cell(ARow, file_row::siOutputName); }
-  bool WaitForRunEnd() {
-    return testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 60000);
-  }
-
-  testing_support::TempDir Media{"tarsimo-media"};
 };
 
 TEST_F(MainCommandsTest, AddingOneFileFillsItsRowTaskAndSlotAndSelectsIt) {
@@ -164,13 +139,14 @@ TEST_F(MainCommandsTest, SeveralFilesAreAddedLastFirstAndABrokenOneIsSkipped) {
 
 TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
   Start();
-  // Only junk: nothing added, the message shown.
-  Junk("notes.txt");
+  // Only junk: nothing added; one message says so and names the file it did not take.
+  const std::string junk = Junk("notes.txt");
   Dialogs.AnswerFolder(Media.Path().string());
   Main().N21.Click();
   EXPECT_EQ(Main().lvFiles.Count(), 0);
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::EmptyFolderText());
+  EXPECT_EQ(Dialogs.Messages()[0].Text.rfind(TForm1::EmptyFolderText(), 0), 0u) << Dialogs.Messages()[0].Text;
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(junk), std::string::npos);
   EXPECT_EQ(Dialogs.Messages()[0].Title, "提示");
 
   // A clip beside it, and a sub-folder whose clip is not taken.
@@ -179,13 +155,39 @@ TEST_F(MainCommandsTest, AFolderAddsItsFilesAndAFolderWithoutMediaSaysSo) {
   testing_support::ClipSpec spec = testing_support::AviPcmClip();
   ASSERT_TRUE(testing_support::MakeClip((Media.Path() / "sub" / "deep.avi").string(), spec, nullptr));
   Dialogs.ClearLog();
-  // A cancelled folder dialog takes the folder chosen before.
-  Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+  Dialogs.AnswerFolder(Media.Path().string());
   Main().N3331.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
   EXPECT_EQ(Main().lvFiles.Item(0).Caption(), Media.File("one.avi"));
-  EXPECT_TRUE(Dialogs.Messages().empty());
+  // Only the junk beside it is named.
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(junk), std::string::npos);
+  EXPECT_EQ(Dialogs.Messages()[0].Text.find("one.avi"), std::string::npos);
   EXPECT_EQ(Main().lvFiles.ItemIndex(), 0);
+}
+
+// A cancelled folder dialog adds nothing, also after a folder was chosen before (whose files would
+// come again as duplicate rows and tasks), and says nothing.
+TEST_F(MainCommandsTest, ACancelledFolderDialogAddsNothing) {
+  Clip("one.avi");
+  Start();
+  Dialogs.AnswerCancel(TDialogKind::SelectFolder);  // before any folder was chosen
+  Main().N21.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+
+  Dialogs.AnswerFolder(Media.Path().string());
+  Main().N21.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  for (TMenuItem* item : {&Main().N21, &Main().N3331}) {
+    SCOPED_TRACE(item->Name());
+    Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+    item->Click();
+    EXPECT_EQ(Main().lvFiles.Count(), 1);
+    EXPECT_EQ(Main().Quellin->TasksCount(), 1);
+    EXPECT_EQ(Main().Slots().State(1), "kong");
+  }
+  EXPECT_EQ(Dialogs.Shown().size(), 4u);
+  EXPECT_TRUE(Dialogs.Messages().empty());
 }
 
 TEST_F(MainCommandsTest, AFullListTakesNoMoreFilesAndAddsNoTask) {
@@ -275,10 +277,16 @@ TEST_F(MainCommandsTest, AnInputGoneBeforeStartLeavesTheOtherRowsProgressInTheir
   EXPECT_EQ(Main().Quellin->TasksCount(), 1);
   EXPECT_TRUE(LogHas("***File open error: "));
   ASSERT_TRUE(WaitForRunEnd());
-  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(0, file_row::siProgress), file_failures::kFailedProgress);
   EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
   EXPECT_TRUE(std::filesystem::exists(OutputOf(1)));
   EXPECT_TRUE(Shell.Opened.empty());
+  // The end counts the failed file instead of the completion text, and one box names it alone.
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), file_failures::BatchFailedText(1, 2));
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
+  EXPECT_NE(Dialogs.Messages()[0].Text.find(a), std::string::npos) << Dialogs.Messages()[0].Text;
+  EXPECT_EQ(Dialogs.Messages()[0].Text.find(b), std::string::npos);
 }
 
 // A stop is no completed run: whatever the after-batch action, the stop runs none of it, the status bar
@@ -297,13 +305,16 @@ TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
     SCOPED_TRACE(action);
     Main().bsSkinComboBox5.SetItemIndex(action);
     if (action == 1)
-      Main().N7.Click();
+      Main().N7.UserClick();
     else
-      Main().bsSkinButton2.Click();  // after a stop only the skinned start button is on
+      Main().bsSkinButton2.UserClick();  // after a stop only the skinned start button is on
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Tasks(0)->Converting(); }));
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return !Cell(0, file_row::siProgress).empty(); }));
 
-    Main().bsSkinButton11.Click();  // pause: stop stays on, resume takes pause's place
+    // Every run starts with pause offered, also the one after a stop while paused (action 0).
+    EXPECT_TRUE(Main().bsSkinButton11.Visible());
+    EXPECT_FALSE(Main().bsSkinButton12.Visible());
+    Main().bsSkinButton11.UserClick();  // pause: stop stays on, resume takes pause's place
     EXPECT_EQ(Groups(), "00000101");
     EXPECT_FALSE(Main().bsSkinButton11.Visible());
     EXPECT_TRUE(Main().bsSkinButton12.Visible());
@@ -332,15 +343,143 @@ TEST_F(MainCommandsTest, PauseResumeAndStopMidBatchThenStartAgain) {
     EXPECT_TRUE(Main().GroupEnabled(G::Clear));
 
     // It starts the same rows again; a stop right away runs no action either.
-    Main().bsSkinButton2.Click();
+    Main().bsSkinButton2.UserClick();
     EXPECT_TRUE(Main().Quellin->Working());
     EXPECT_EQ(Main().Quellin->TasksCount(), 2);
+    EXPECT_TRUE(Main().bsSkinButton11.Visible());
+    EXPECT_FALSE(Main().bsSkinButton12.Visible());
     Main().btnStop.Click();
     EXPECT_TRUE(Main().Quellin->Terminated());
     EXPECT_EQ(Shell.PowerOffs, 0);
     EXPECT_TRUE(Shell.Opened.empty());
     EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchStoppedText());
   }
+}
+
+// Stop waits for the conversions while the window goes on serving the user (the event pump, as the Qt
+// loop runs it). Meanwhile no start is offered, so "Cannot ClearTasks while working." never shows, and a
+// box the user opens then (the about box, kept open until the second file no longer converts) keeps no
+// file running: each was told to stop before the stop waited for any. Start is offered once the stop
+// has ended, and starts the rows again.
+TEST_F(MainCommandsTest, AStopEndsEveryFileAndStartIsOfferedOnlyOnceItHasEnded) {
+  const std::vector<std::string> clips{Clip("a.avi", 4.0, 320, 240), Clip("b.avi", 4.0, 320, 240),
+                                       Clip("c.avi", 4.0, 320, 240)};
+  Start();
+  Dialogs.AnswerOpenFiles(clips);
+  Main().Item121.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  Main().bsSkinComboBox7.SetItemIndex(1);  // two files at once: the third waits
+  Main().Quellin->SetProgressInterval(20);
+  Main().bsSkinButton2.UserClick();
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] {
+    return Main().Quellin->Tasks(0)->Converting() && Main().Quellin->Tasks(1)->Converting() &&
+           !Cell(0, file_row::siProgress).empty();
+  }));
+
+  int pumps = 0;
+  int startOffered = 0;
+  bool aboutShown = false;
+  gui::Application().SetModalRunner([&](TFormModel& AForm) {
+    testing_support::ServeMainThreadUntil([&] { return !Main().Quellin->Tasks(1)->Converting(); }, 60000);
+    AForm.Close();
+  });
+  auto asTheBindingRunsIt = [](const std::function<void()>& AClick) {
+    try {
+      AClick();
+    } catch (const std::exception& error) {
+      gui::Application().ShowException(error);
+    }
+  };
+  platform::SetEventPumpHook([&] {
+    ++pumps;
+    if (Main().bsSkinButton2.Enabled() || Main().N7.Enabled() || Main().btnStart.Enabled()) ++startOffered;
+    asTheBindingRunsIt([&] { Main().bsSkinButton2.UserClick(); });
+    asTheBindingRunsIt([&] { Main().N7.UserClick(); });
+    if (!aboutShown) {
+      aboutShown = true;
+      asTheBindingRunsIt([&] { Main().N5.UserClick(); });
+    }
+  });
+  struct PumpHookScope {
+    ~PumpHookScope() { platform::SetEventPumpHook(nullptr); }
+  } pumpHookScope;
+  Main().bsSkinButton10.UserClick();
+  platform::SetEventPumpHook(nullptr);
+
+  ASSERT_GT(pumps, 0) << "the stop did not wait";
+  EXPECT_TRUE(aboutShown);
+  EXPECT_EQ(startOffered, 0);
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  for (int task = 0; task < 3; ++task) {
+    SCOPED_TRACE(task);
+    EXPECT_FALSE(Main().Quellin->Tasks(task)->Finished());
+    EXPECT_NE(Cell(task, file_row::siProgress), "100%");
+  }
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchStoppedText());
+  EXPECT_TRUE(Main().bsSkinButton2.Enabled());
+  for (G group : {G::Stop, G::Pause, G::Resume}) EXPECT_FALSE(Main().GroupEnabled(group));
+
+  Main().bsSkinButton2.UserClick();
+  EXPECT_TRUE(Main().Quellin->Working());
+  EXPECT_FALSE(Main().Quellin->Terminated());
+  EXPECT_EQ(Main().Quellin->TasksCount(), 3);
+  Main().N8.UserClick();
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  EXPECT_TRUE(Dialogs.Messages().empty());
+}
+
+// Each skinned command button shows the picture of its state, taken from its pair of off-screen images,
+// through a batch: disabled pictures before the list has rows, enabled ones after an add, the batch
+// buttons' pictures following start, pause and stop, and the start button's enabled picture after a stop
+// that enables it alone.
+TEST_F(MainCommandsTest, SkinnedCommandButtonsShowThePictureOfTheirState) {
+  const std::string clip = Clip("clip.avi", 4.0, 320, 240);
+  Start();
+  TForm1& form = Main();
+  auto shows = [&](G AGroup) {
+    const TForm1::TSkinnedButtonPictures pictures = form.SkinnedButtonPictures(AGroup);
+    if (pictures.Button->Glyph() == pictures.Enabled->Picture()) return std::string("enabled");
+    if (pictures.Button->Glyph() == pictures.Disabled->Picture()) return std::string("disabled");
+    return "other: " + pictures.Button->Glyph();
+  };
+  const G skinned[] = {G::Remove, G::Rename, G::Clear, G::Start, G::Stop, G::Pause, G::Resume};
+  for (G group : skinned) {
+    SCOPED_TRACE(static_cast<int>(group));
+    const TForm1::TSkinnedButtonPictures pictures = form.SkinnedButtonPictures(group);
+    ASSERT_NE(pictures.Button, nullptr);
+    EXPECT_FALSE(pictures.Enabled->Picture().empty());
+    EXPECT_NE(pictures.Enabled->Picture(), pictures.Disabled->Picture());
+    EXPECT_GE(pictures.Enabled->Parent()->Left(), form.ClientWidth());  // the images lie off-screen
+    EXPECT_EQ(shows(group), "disabled");
+  }
+  EXPECT_EQ(form.SkinnedButtonPictures(G::Stop).Enabled, &form.Image11);
+  EXPECT_EQ(form.SkinnedButtonPictures(G::Stop).Disabled, &form.Image10);
+  EXPECT_EQ(form.SkinnedButtonPictures(G::Add).Button, nullptr);
+
+  Dialogs.AnswerOpenFiles({clip});
+  form.btnAdd.Click();
+  ASSERT_EQ(form.lvFiles.Count(), 1);
+  for (G group : {G::Remove, G::Rename, G::Clear, G::Start}) EXPECT_EQ(shows(group), "enabled");
+
+  form.Quellin->SetProgressInterval(20);
+  form.bsSkinButton2.Click();
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return form.Quellin->Tasks(0)->Converting(); }));
+  EXPECT_EQ(Groups(), "00000110");
+  for (G group : {G::Remove, G::Rename, G::Clear, G::Start, G::Resume}) EXPECT_EQ(shows(group), "disabled");
+  EXPECT_EQ(shows(G::Stop), "enabled");
+  EXPECT_EQ(shows(G::Pause), "enabled");
+
+  form.bsSkinButton11.Click();  // pause
+  EXPECT_EQ(shows(G::Pause), "disabled");
+  EXPECT_EQ(shows(G::Resume), "enabled");
+
+  form.bsSkinButton10.Click();  // stop
+  EXPECT_TRUE(form.Quellin->Terminated());
+  EXPECT_EQ(shows(G::Stop), "disabled");
+  EXPECT_TRUE(form.bsSkinButton2.Enabled());
+  EXPECT_EQ(shows(G::Start), "enabled");
+  EXPECT_FALSE(form.btnStart.Enabled());
 }
 
 // "同时转换的文件数" sets how many files convert at once: with 3 chosen, three of the four rows convert
@@ -406,13 +545,17 @@ TEST_F(MainCommandsTest, ProgressAndTaskEndsGoIntoTheirRows) {
   }
   EXPECT_EQ(Cell(0, file_row::siProgress), "");
 
-  // A finished task shows 100% whatever it showed; a failed one keeps its text and warns.
+  // A finished task shows 100% whatever it showed; a failed one shows that it failed, and the run's
+  // end names it with its message in a warning box.
   form.QuellinTerminate(form.Quellin.get(), {1, true, false, ""});
   EXPECT_EQ(Cell(1, file_row::siProgress), "100%");
   form.QuellinTerminate(form.Quellin.get(), {0, false, true, "Output file #0 does not contain any stream"});
-  EXPECT_EQ(Cell(0, file_row::siProgress), "");
+  EXPECT_EQ(Cell(0, file_row::siProgress), file_failures::kFailedProgress);
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  form.QuellinTerminate(form.Quellin.get(), {-1, true, false, ""});
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_EQ(Dialogs.Messages()[0].Text, "Output file #0 does not contain any stream");
+  EXPECT_EQ(Dialogs.Messages()[0].Text, file_failures::ConversionFailedText(
+                                            {{"a", "Output file #0 does not contain any stream"}}));
   EXPECT_EQ(Dialogs.Messages()[0].Icon, TMsgIcon::Warning);
   EXPECT_EQ(Dialogs.Messages()[0].Title, "TarsimoMOV视频转换器");
   // Progress of a task without a row (none in practice) is ignored.

@@ -3,6 +3,7 @@
 // and closing the window switches the player's events off before the player goes.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "gui/IniFile.h"
@@ -99,8 +100,10 @@ TEST_F(PlayerPanelTest, TheSnapshotCommandSavesTheShownPictureInTheSnapshotFolde
 
   Main().bsSkinLinkImage5.Click();
   Main().bsSkinLinkImage5.Click();
+  Main().bsSkinButton22.Click();  // the snapshot's skinned button does the same
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_1.png"));
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_2.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_3.png"));
   EXPECT_GT(std::filesystem::file_size(folder + "/clip_1.png"), 100u);
 }
 
@@ -131,6 +134,47 @@ TEST_F(PlayerPanelTest, ClearingTheListStopsThePlayerAndResetsTheSlider) {
   EXPECT_EQ(Main().FFPlayer.CurrentFrame()->Width(), 0);
   ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Stop") > 0; }));
   EXPECT_FALSE(Main().Panel6.ForeignDrawing());  // the panel shows its colour again
+}
+
+// The slider follows only the open file. A playback that was paused at its start for a while and is
+// then stopped can still report a position (its clock jumps when the stop lets it go on) after the stop
+// returned; such a late report, here also one delivered by hand, leaves the slider at 0. The next file
+// opened moves the slider again.
+TEST_F(PlayerPanelTest, LateReportsOfAStoppedPlaybackLeaveTheSlider) {
+  StartWithClip();
+  const std::int64_t duration = Main().FDuration;
+  ASSERT_GT(duration, 0);
+  struct Case {
+    const char* Name;
+    std::function<void()> Stop;
+  };
+  const Case cases[] = {
+      {"clear", [&] { Main().bsSkinSpeedButton2.Click(); }},
+      {"remove the last row", [&] { Main().bsSkinSpeedButton1.Click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (Main().lvFiles.Count() == 0) {
+      Dialogs.AnswerOpenFiles({Clip});
+      Main().Item111.Click();
+      const int pauses = LogCount("Pause");
+      ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Pause") > pauses; }));
+    }
+    testing_support::ServeMainThreadUntil([] { return false; }, 400);  // paused at the start a while
+    c.Stop();
+    EXPECT_EQ(Main().FFPlayer.PlayState(), psStop);
+    testing_support::ServeMainThreadUntil([] { return false; }, 300);  // what the playback still says
+    EXPECT_EQ(Main().bsSkinSlider1.Value(), 0);
+    Main().FFPlayer.OnPosition(&Main().FFPlayer, duration);
+    EXPECT_EQ(Main().bsSkinSlider1.Value(), 0);
+  }
+
+  // A file opened again takes the reports.
+  Dialogs.AnswerOpenFiles({Clip});
+  Main().Item111.Click();
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return Main().FDuration > 0; }));
+  Main().FFPlayer.OnPosition(&Main().FFPlayer, Main().FDuration / 2);
+  EXPECT_EQ(Main().bsSkinSlider1.Value(), Main().bsSkinSlider1.MaxValue() / 2);
 }
 
 TEST_F(PlayerPanelTest, ClosingWhilePlayingSwitchesThePlayerEventsOffAndEndsCleanly) {

@@ -92,8 +92,9 @@ TEST_F(RowTaskOptionsTest, EmptyAndAutomaticTextsKeepTheSlotsValues) {
   }
 }
 
-// A row to which the catalogue applied a preset (sub-item 21 written) says itself whether it has a
-// target; a disc row leaves what it does not name to the target, not to the slot's add-time values.
+// A row whose settings were written whole (sub-item 21 written, by an add or a preset applied to it) says
+// itself how its file converts: what it leaves empty takes the default (on a disc row: the target's
+// value), never the value the slot holds from another file or another preset.
 TEST_F(RowTaskOptionsTest, ARowWithAPresetAppliedDecidesTheTarget) {
   struct Case {
     const char* Name;
@@ -115,7 +116,7 @@ TEST_F(RowTaskOptionsTest, ARowWithAPresetAppliedDecidesTheTarget) {
        ttSVCD, "640*480", "", 48000, -1, ""},
       {"row of a preset without target",
        Row({{siVideoCodec, "wmv2"}, {siVideoBitrate, "816000"}, {siAudioBitrate, "128000"}, {siDisableVideo, "False"}}),
-       ttIgnore, "320x240", "25", 22050, 128000, "wmv2"},
+       ttIgnore, "", "", -1, 128000, "wmv2"},
       {"row never given a preset since its add", Row({{siVideoBitrate, "816000"}, {siAudioBitrate, "-1000"}}), ttVCD,
        "320x240", "25", 22050, 96000,
        "mpeg4"},

@@ -174,6 +174,36 @@ TEST_F(SettingsTest, ChoosingTheOutputFolder) {
   EXPECT_TRUE(Main().lvFiles.Focused());
 }
 
+// The output folder and the snapshot folder commands share one folder dialog, whose folder changes
+// only when the user confirms: a cancelled output folder dialog leaves it as it was, so a cancelled
+// snapshot folder dialog then stores no folder the user never confirmed there.
+TEST_F(SettingsTest, ACancelledOutputFolderDialogLeavesTheSharedDialogsFolder) {
+  Start();
+  testing_support::TempDir shots("tarsimo-shots");
+  // Nothing confirmed yet: both cancelled, nothing stored, the snapshot dialog opens at no folder.
+  Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+  Main().bsSkinButton5.Click();
+  Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+  Main().MenuItem2.Click();
+  EXPECT_EQ(ReadIni("SnapShot", "Dir"), "<missing>");
+  EXPECT_EQ(Main().FileOutPutPath, DefaultOutput());
+  ASSERT_EQ(Dialogs.Shown().size(), 2u);
+  EXPECT_EQ(Dialogs.Shown()[0].Folder, DefaultOutput());  // the output command opens at the output folder
+  EXPECT_EQ(Dialogs.Shown()[1].Folder, "");
+
+  // A folder confirmed for the snapshots stays the dialog's folder through a cancelled output dialog.
+  Dialogs.AnswerFolder(shots.Path().string());
+  Main().MenuItem2.Click();
+  EXPECT_EQ(ReadIni("SnapShot", "Dir"), shots.Path().string());
+  Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+  Main().bsSkinButton5.Click();
+  Dialogs.AnswerCancel(TDialogKind::SelectFolder);
+  Main().MenuItem2.Click();
+  EXPECT_EQ(ReadIni("SnapShot", "Dir"), shots.Path().string());
+  EXPECT_EQ(Dialogs.Shown().back().Folder, shots.Path().string());
+  EXPECT_EQ(ReadIni("OutPath", "OutPath"), DefaultOutput());
+}
+
 TEST_F(SettingsTest, StoringTheOutputFolderNeedsAnExistingFolder) {
   Start();
   Main().FileOutPutPath = Home() + "/no-such-folder";

@@ -78,8 +78,10 @@ TEST(OutputFileName, RenameSkipsNamesOtherRowsUse) {
   used.insert("clip_1.mp4");
   EXPECT_EQ(ResolveOutputName(folder, "clip.mp4", TCollisionPolicy::Rename, used), "clip_3.mp4");
 
-  // Overwrite is the user's choice to write over whatever has the name.
+  // Overwrite is the user's choice to write over an existing file, never over another row's output.
   EXPECT_EQ(OutputPathForInput(folder, "/b/clip.avi", ".mp4", TCollisionPolicy::Overwrite, used),
+            folder + "/clip_2.mp4");
+  EXPECT_EQ(OutputPathForInput(folder, "/b/clip.avi", ".mp4", TCollisionPolicy::Overwrite, {}),
             folder + "/clip.mp4");
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "tests/engine/ConverterTestSupport.h"
+#include "tests/engine/PacketCallFailure.h"
 
 using converter_tests::TEventLog;
 using converter_tests::TTestConverter;
@@ -253,6 +254,31 @@ TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
   EXPECT_EQ(infos[0].ExceptionMsg.find("@ 0x"), std::string::npos) << infos[0].ExceptionMsg;
 }
 
+// A disk that is full (the output is a link to /dev/full): the message says so in FFmpeg's words, whether
+// the header already fails (MP4 writes its first box at once) or only the trailer does (AVI); the device
+// behind the link is left alone.
+TEST_F(ConversionOutputs, FullDiskIsNamedInTheMessage) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string input = Clip("in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  struct Case {
+    const char* Output;
+    const char* Message;
+  } cases[] = {
+      {"full.mp4", "Could not write header for output file #0 (incorrect codec parameters ?): No space left on device"},
+      {"full.avi", "Could not write trailer for output file #0: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_symlink("/dev/full", FDir.File(c.Output));
+    std::vector<TJob> jobs{Job(input, c.Output, "mpeg4", "libmp3lame")};
+    std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+    EXPECT_FALSE(infos[0].Finished) << c.Output;
+    EXPECT_TRUE(infos[0].Exception) << c.Output;
+    EXPECT_EQ(infos[0].ExceptionMsg, c.Message);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
+}
+
 // A conversion whose output receives no packet at all (the start lies past the input's end) fails with a
 // message, and its output, which would hold only the container's header, is removed.
 TEST_F(ConversionOutputs, OutputWithoutPacketsFailsAndIsRemoved) {
@@ -278,6 +304,100 @@ TEST_F(ConversionOutputs, TaskStoppedBeforeItsFirstPacketLeavesNoOutput) {
   EXPECT_FALSE(infos[0].Finished);
   EXPECT_FALSE(infos[0].Exception) << infos[0].ExceptionMsg;
   EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
+}
+
+// av_interleaved_write_frame that takes AFailAfter packets and refuses the next ones with AError.
+using TMuxFailure = TPacketCallFailure<ff::av_interleaved_write_frame>;
+
+// A failed task whose packets never reached the file leaves no output: H.264 with B-frames in AVI copied
+// into Matroska fails at a packet without a presentation time, after the muxer took the first packets
+// into its interleaving queue, which the failure leaves unwritten: the file would hold the header alone.
+// A failed task whose muxer did write packets keeps what it wrote.
+TEST_F(ConversionOutputs, FailedTaskKeepsItsOutputOnlyWhenPacketsReachedTheFile) {
+  ClipSpec spec = testing_support::AviClip();
+  spec.Video.Codec = "libx264";
+  spec.Video.MaxBFrames = 2;
+  std::string bFrames = Clip("bframes.avi", spec);
+  std::string plain = Clip("plain.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(bFrames.empty());
+  ASSERT_FALSE(plain.empty());
+
+  std::vector<TJob> copy{Job(bFrames, "copy.mkv", "copy", "copy")};
+  std::map<int, TTerminateInfo> infos = RunBatch(copy);
+  EXPECT_FALSE(infos[0].Finished);
+  EXPECT_TRUE(infos[0].Exception);
+  EXPECT_EQ(infos[0].ExceptionMsg.rfind("av_interleaved_write_frame(): ", 0), 0u) << infos[0].ExceptionMsg;
+  EXPECT_FALSE(std::filesystem::exists(copy[0].Output));
+
+  struct Case {
+    const char* Output;
+    int FailAfter;       // packets the muxer takes before it refuses one
+    bool Kept;
+  } cases[] = {
+      {"queued.mkv", 20, false},  // a Matroska cluster goes out at its end, the trailer or 5 s
+      {"written.avi", 20, true},  // AVI writes each packet once the streams are interleaved
+  };
+  for (const Case& c : cases) {
+    std::vector<TJob> jobs{Job(plain, c.Output, "mpeg4", "pcm_s16le")};
+    {
+      TMuxFailure failure(c.FailAfter, AVERROR(EIO));
+      infos = RunBatch(jobs);
+    }
+    EXPECT_TRUE(infos[0].Exception) << c.Output;
+    EXPECT_EQ(std::filesystem::exists(jobs[0].Output), c.Kept) << c.Output;
+  }
+}
+
+// Two transport-stream recordings of 320x240 and 640x480 joined end to end (as a recording changes size at
+// an ad break), converted with the settings of preset 100 (AVI, XviD, the source's size): every picture
+// of both parts is converted, at the size the output was opened with; with a size given, at that size.
+TEST_F(ConversionOutputs, PictureSizeChangingInsideTheFileConvertsWhole) {
+  auto part = [this](const std::string& AName, int AWidth, int AHeight) {
+    ClipSpec spec = testing_support::MpegTsClip();
+    spec.Video.Width = AWidth;
+    spec.Video.Height = AHeight;
+    return Clip(AName, spec);
+  };
+  const std::string first = part("part1.ts", 320, 240);
+  const std::string second = part("part2.ts", 640, 480);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  const std::string joined = FDir.File("joined.ts");
+  {
+    std::ofstream out(joined, std::ios::binary);
+    for (const std::string& path : {first, second}) {
+      std::ifstream in(path, std::ios::binary);
+      out << in.rdbuf();
+    }
+  }
+  const int partFrames = testing_support::ProbeFile(first).First(AVMEDIA_TYPE_VIDEO)->Frames;
+
+  struct Case {
+    const char* Output;
+    const char* FrameSize;
+    int Width, Height;
+  } cases[] = {{"kept.avi", "", 320, 240}, {"sized.avi", "176x144", 176, 144}};
+  for (const Case& c : cases) {
+    std::vector<TJob> jobs{Job(joined, c.Output, "mpeg4", "libmp3lame")};
+    TOutputOptions& options = jobs[0].Options;
+    options.VideoTag = "XVID";
+    options.FrameRate = "25";
+    options.VideoBitrate = 816000;
+    options.AudioChannels = 2;
+    options.AudioSampleRate = 44100;
+    options.AudioBitrate = 128000;
+    options.FrameSize = c.FrameSize;
+    std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+    EXPECT_TRUE(infos[0].Finished) << c.Output << ": " << infos[0].ExceptionMsg;
+    EXPECT_FALSE(infos[0].Exception) << c.Output << ": " << infos[0].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[0].Output);
+    ASSERT_TRUE(out.Ok) << c.Output << ": " << out.Error;
+    const testing_support::ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr) << c.Output;
+    EXPECT_GE(video->Frames, 2 * partFrames - 2) << c.Output;
+    for (const auto& size : video->FrameSizes) EXPECT_EQ(size, std::make_pair(c.Width, c.Height)) << c.Output;
+    EXPECT_GT(out.Duration, 1.8) << c.Output;
+  }
 }
 
 // With several audio tracks the source is the first track, whatever the container says about how many
@@ -337,3 +457,5 @@ TEST_F(ConversionOutputs, SourceTrackIsTheFirstSoundTrackOfItsKind) {
     if (out.Count(AVMEDIA_TYPE_AUDIO) == 1) EXPECT_EQ(out.First(AVMEDIA_TYPE_AUDIO)->Language, cases[i].Expected);
   }
 }
+
+

@@ -107,14 +107,27 @@ TEST(FFUtils, FormatAVErrorTexts) {
       {AVERROR(EPROTONOSUPPORT), "Unsupported network protocol"},
       {AVERROR_PATCHWELCOME, "Not yet implemented in FFmpeg"},
       {-1163346256, "Not yet implemented in FFmpeg"},
-      {-1, "Error number -1 occurred"},
-      {AVERROR(EAGAIN), "Error number -11 occurred"},
-      {AVERROR(EPIPE), "Error number -32 occurred"},  // no longer the end of file
   };
   for (const Case& c : cases) EXPECT_EQ(FormatAVError("in.avi", c.Code), std::string("in.avi: ") + c.Text) << c.Code;
   std::string text;
   FormatAVError("x", AVERROR_EOF, text);
   EXPECT_EQ(text, "x: End of file");
+}
+
+// Codes outside the table get FFmpeg's own text; a code FFmpeg has no text for, the numbered one.
+TEST_F(FFUtilsWithLibraries, FormatAVErrorTextsOutsideTheTable) {
+  struct Case {
+    int Code;
+    const char* Text;
+  } cases[] = {
+      {AVERROR(ENOSPC), "No space left on device"},
+      {-1, "Operation not permitted"},
+      {AVERROR(EAGAIN), "Resource temporarily unavailable"},
+      {AVERROR(EPIPE), "Broken pipe"},  // no longer the end of file
+      {AVERROR_BSF_NOT_FOUND, "Bitstream filter not found"},
+      {-123456, "Error number -123456 occurred"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatAVError("out.avi", c.Code), std::string("out.avi: ") + c.Text) << c.Code;
 }
 
 TEST(FFUtils, CodecTypeName) {

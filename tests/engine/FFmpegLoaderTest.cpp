@@ -2,10 +2,13 @@
 // case starts with nothing loaded.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,12 @@
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
+#include "tests/engine/ConverterTestSupport.h"
+#include "tests/support/MediaGenerator.h"
 #include "tests/support/TestSupport.h"
 
+using converter_tests::TEventLog;
+using converter_tests::TTestConverter;
 using testing_support::TempDir;
 
 namespace {
@@ -250,4 +257,162 @@ TEST_F(LoaderTest, SystemSearchWithoutOrBesideTheLibraryFolder) {
   EXPECT_EQ(LibraryLoader().LibraryPath(), empty.Path().string());
   EXPECT_TRUE(LibraryLoader().Load(ProbeLibraries)) << LibraryLoader().LastErrMsg();
   EXPECT_EQ(LibraryLoader().LastErrMsg(), "");
+}
+
+// ---- the library folder ------------------------------------------------------------------------------
+
+namespace {
+
+// The FFmpeg libraries of the converter's set and the one they need beside them (libavfilter's
+// libpostproc), in no particular order.
+const char* const kFolderLibraries[] = {"libavcodec.so.59", "libavformat.so.59",  "libavfilter.so.8", "libavutil.so.57",
+                                        "libswscale.so.6",  "libswresample.so.4", "libpostproc.so.56"};
+
+// The system's file of the library AName, or "" when none of the usual folders holds it.
+std::string SystemLibraryFile(const std::string& AName) {
+  for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib64", "/lib64", "/usr/lib",
+                             "/lib", "/usr/local/lib"}) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::path(folder) / AName;
+    if (std::filesystem::exists(path, ec)) return path.string();
+  }
+  return "";
+}
+
+// The files mapped into this process whose name starts with AStem ("libavutil.so."), each once.
+std::set<std::string> MappedFiles(const std::string& AStem) {
+  std::set<std::string> result;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (std::filesystem::path(path).filename().string().rfind(AStem, 0) == 0) result.insert(path);
+  }
+  return result;
+}
+
+// In a process of its own: the converter component loads its libraries from AFolder; then each library
+// is mapped once, from the folder, and FFmpeg's own messages (a demuxer's complaint, a muxer's reason
+// for refusing a header) reach OnLog. Exits 0, or 1 after writing what went wrong to stderr.
+[[noreturn]] void LoadFromFolderAndConvert(const std::string& AFolder, const std::string& AWork) {
+  std::string problems;
+  TTestConverter converter;
+  converter.ConfigureTask = [](converter_tests::TTestTask& ATask) { ATask.Polling = false; };
+  if (!converter.LoadAVLib(AFolder)) {
+    std::fprintf(stderr, "LoadAVLib: %s\n", converter.LastErrMsg().c_str());
+    std::_Exit(1);
+  }
+  for (const char* name : kFolderLibraries) {
+    const std::string stem = std::string(name).substr(0, std::string(name).find(".so.") + 4);
+    const std::set<std::string> files = MappedFiles(stem);
+    if (files.size() != 1 || std::filesystem::path(*files.begin()).parent_path() != std::filesystem::path(AFolder))
+      for (const std::string& file : files) problems += std::string(name) + " mapped from " + file + "\n";
+  }
+
+  std::mutex lock;
+  std::vector<std::string> lines;
+  DefaultLogger()->SetTriggerEventInMainThread(false);
+  DefaultLogger()->SetOnLog([&](const void*, std::uint32_t, TLogLevel, const std::string& AMsg) {
+    std::lock_guard<std::mutex> guard(lock);
+    lines.push_back(AMsg);
+  });
+  auto logged = [&](const std::string& AText) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const std::string& line : lines)
+      if (line.find(AText) != std::string::npos) return true;
+    return false;
+  };
+
+  // An MP4 cut before its index: the demuxer says so.
+  const std::string clip = AWork + "/in.mp4";
+  std::string error;
+  if (!testing_support::MakeClip(clip, testing_support::Mp4Clip(), &error)) problems += "MakeClip: " + error + "\n";
+  const std::string cut = AWork + "/cut.mp4";
+  std::filesystem::copy_file(clip, cut);
+  std::filesystem::resize_file(cut, 2048);
+  if (converter.AddTask(cut) >= 0) problems += "the cut file was taken\n";
+  if (!logged("moov atom not found")) problems += "no \"moov atom not found\" in OnLog\n";
+
+  // AAC into MPEG-PS: the muxer refuses the header and says why.
+  const int index = converter.AddTask(clip);
+  TOutputOptions options;
+  options.VideoCodec = "mpeg2video";
+  options.AudioCodec = "aac";
+  if (index < 0 || !converter.SetOutputFile(index, AWork + "/out.vob", &options)) {
+    problems += "task: " + converter.LastErrMsg() + "\n";
+  } else {
+    TEventLog log;
+    log.Attach(converter);
+    converter.Start(1);
+    testing_support::ServeMainThreadUntil([&] { return log.FinalSeen(); }, 60000);
+    const std::vector<TTerminateInfo> ends = log.Terminates();
+    if (ends.empty() || ends[0].ExceptionMsg.find("Unsupported audio codec") == std::string::npos)
+      problems += "terminate message without the muxer's reason: " + (ends.empty() ? "" : ends[0].ExceptionMsg) + "\n";
+    if (!logged("Unsupported audio codec")) problems += "no muxer reason in OnLog\n";
+  }
+  DefaultLogger()->SetOnLog(nullptr);
+  std::fputs(problems.c_str(), stderr);
+  std::_Exit(problems.empty() ? 0 : 1);
+}
+
+}  // namespace
+
+// Libraries in the library folder (copies of the system's): each is mapped once, from the folder, also
+// those that only other libraries need, and FFmpeg's messages go to the logger. The loading happens in
+// a child process of its own, so that the libraries the other tests of this process use stay apart.
+TEST(FFmpegLoaderFolder, EveryLibraryComesFromTheFolderOnce) {
+  testing_support::TempDir dir("libav_folder");
+  const std::string folder = dir.File("LibAV");
+  const std::string work = dir.File("work");
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(work);
+  for (const char* name : kFolderLibraries) {
+    const std::string file = SystemLibraryFile(name);
+    if (file.empty()) GTEST_SKIP() << "no system copy of " << name;
+    std::filesystem::copy_file(file, std::filesystem::path(folder) / name);  // the file behind the link
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded yet
+  EXPECT_EXIT(LoadFromFolderAndConvert(folder, work), ::testing::ExitedWithCode(0), "");
+}
+
+// The floating-point environment FFmpeg's code runs in (the loader sets nothing): in a conversion
+// thread every exception is masked and rounding goes to the nearest value, on SSE and, on x86, on the
+// x87 unit with its full 64-bit precision.
+TEST(FFmpegLoader, ConversionThreadsRunWithFloatingPointExceptionsMasked) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir dir("fp_environment");
+  const std::string input = testing_support::MakeClipOrFail(dir, "in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  TTestConverter converter;
+  converter.ConfigureTask = [](converter_tests::TTestTask& ATask) { ATask.Polling = false; };
+  converter.SetTriggerEventInMainThread(false);
+  TEventLog log;
+  log.Attach(converter);
+  std::mutex lock;
+  std::vector<std::string> seen;  // what a progress handler found in the conversion thread
+  log.AfterProgress = [&](const TProgressInfo&) {
+    std::string state = "enabled=" + std::to_string(fegetexcept()) + " round=" + std::to_string(fegetround());
+#if defined(__x86_64__) || defined(__i386__)
+    std::uint16_t control = 0;
+    std::uint32_t mxcsr = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    state += " x87=" + std::to_string(control & 0x0F3F) + " sse=" + std::to_string(mxcsr & 0xFF80);
+#endif
+    std::lock_guard<std::mutex> guard(lock);
+    seen.push_back(state);
+  };
+  const int index = converter.AddTask(input);
+  ASSERT_GE(index, 0) << converter.LastErrMsg();
+  ASSERT_TRUE(converter.SetOutputFile(index, dir.File("out.mp4")));
+  converter.Start(1);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return log.FinalSeen(); }, 60000));
+  ASSERT_FALSE(seen.empty());
+  std::string expected = "enabled=0 round=" + std::to_string(FE_TONEAREST);
+#if defined(__x86_64__) || defined(__i386__)
+  expected += " x87=" + std::to_string(0x033F) + " sse=" + std::to_string(0x1F80);  // masks, precision, rounding
+#endif
+  for (const std::string& state : seen) EXPECT_EQ(state, expected);
 }

@@ -59,6 +59,7 @@ TEST_F(OpenerFailures, EachIsRefusedWithItsMessage) {
   WriteFile("empty.avi", "");
   std::string missingFolder = Dir.File("no-such-folder/out.avi");
   std::filesystem::create_directory(Dir.Path() / "folder.avi");
+  std::filesystem::create_directory_symlink(Dir.Path(), Dir.Path() / "linked");
 
   std::vector<FailureCase> cases = {
       {"missing input", [&](TOpenerFFmpeg& f) { return InputFails(f, Dir.File("missing.avi")); },
@@ -129,6 +130,19 @@ TEST_F(OpenerFailures, EachIsRefusedWithItsMessage) {
          return OutputFails(f, Dir.File("out.avi"));
        },
        "new_video_stream fail: error parsing rc_override"},
+      {"output that is the input",
+       [&](TOpenerFFmpeg& f) {
+         EXPECT_TRUE(f.OpenInputFile(audio));
+         EXPECT_TRUE(f.OpenInputFile(clip));
+         return OutputFails(f, clip);
+       },
+       "Output file '" + clip + "' is the same file as input file #1", 2},
+      {"output that is the input through a linked folder",
+       [&](TOpenerFFmpeg& f) {
+         EXPECT_TRUE(f.OpenInputFile(clip));
+         return OutputFails(f, Dir.File("linked/in.avi"));
+       },
+       "Output file '" + Dir.File("linked/in.avi") + "' is the same file as input file #0", 1},
       {"picture sequence without a number in the name",
        [&](TOpenerFFmpeg& f) { return OutputFails(f, Dir.File("picture.png")); },
        Dir.File("picture.png") + ": Number syntax expected in filename"},
@@ -161,7 +175,8 @@ TEST_F(OpenerFailures, EachIsRefusedWithItsMessage) {
   // Nothing was written: the folder holds only what the test put there.
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"in.avi", "in.wav", "cut.mp4", "notes.txt", "empty.avi", "folder.avi"}));
+  EXPECT_EQ(left, (std::set<std::string>{"in.avi", "in.wav", "cut.mp4", "notes.txt", "empty.avi", "folder.avi",
+                                         "linked"}));
 }
 
 // A file name longer than any fixed text buffer (six folders of 200 characters) stays whole in the

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "Src/Previewer/PreviewWindow.h"
 #include "tests/engine/ConverterTestSupport.h"
 
 using converter_tests::TConcurrency;
@@ -163,6 +164,44 @@ TEST_F(ConverterBatch, FailingTaskInTheMiddle) {
   ExpectValidOutput(input, existing);
 }
 
+// A file is never converted onto itself: an output that is the task's input, by its own name or through a
+// link, is refused when it is set up; a task whose output became one of its inputs afterwards fails when
+// it runs, before the file is touched, and the batch goes on.
+TEST_F(ConverterBatch, AFileIsNeverConvertedOntoItself) {
+  const std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", testing_support::AviPcmClip());
+  const std::string other = testing_support::MakeClipOrFail(FDir, "other.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  ASSERT_FALSE(other.empty());
+  const auto inputSize = std::filesystem::file_size(input);
+  std::filesystem::create_symlink(input, FDir.Path() / "link.avi");
+  TTestConverter converter;
+  Prepare(converter);
+  ASSERT_EQ(converter.AddTask(input), 0);
+  for (const std::string& output : {input, FDir.File("link.avi")}) {
+    TOutputOptions options;
+    EXPECT_FALSE(converter.SetOutputFile(0, output, &options)) << output;
+    EXPECT_EQ(converter.LastErrMsg(), "Output file '" + output + "' is the same file as input file #0");
+  }
+  ASSERT_TRUE(converter.SetOutputFile(0, FDir.File("out.avi"))) << converter.LastErrMsg();
+  AddConversion(converter, other, input);
+  ASSERT_TRUE(converter.AddInputFile(1, input)) << converter.LastErrMsg();
+
+  converter.Start(1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 3u);
+  EXPECT_TRUE(infos[0].Finished) << infos[0].ExceptionMsg;
+  EXPECT_EQ(infos[1].TaskIndex, 1);
+  EXPECT_FALSE(infos[1].Finished);
+  EXPECT_TRUE(infos[1].Exception);
+  EXPECT_EQ(infos[1].ExceptionMsg, "Output file '" + input + "' is the same file as input file #1");
+  EXPECT_EQ(std::filesystem::file_size(input), inputSize);
+  EXPECT_TRUE(testing_support::ProbeFile(FDir.File("out.avi")).Ok);
+  ProbeResult kept = testing_support::ProbeFile(input);
+  EXPECT_TRUE(kept.Ok) << kept.Error;
+  EXPECT_EQ(kept.DecodeErrors, 0);
+}
+
 // Paused conversions stopped with Stop(true): they end not finished with complete files, the pending
 // task is reported at once, and the final notification comes before Stop returns.
 TEST_F(ConverterBatch, StopPausedConversions) {
@@ -280,4 +319,69 @@ TEST_F(ConverterBatch, HandlersChangeWhileConversionsRun) {
   setAll(false);
   for (const TTerminateInfo& info : FLog.Terminates()) EXPECT_TRUE(info.Finished) << info.ExceptionMsg;
   EXPECT_GT(hooks + previews, 0);
+}
+
+// A preview window that only counts its paints.
+class TCountingPreviewWindow : public IPreviewWindow {
+public:
+  explicit TCountingPreviewWindow(std::atomic<int>& APaints) : FPaints(APaints) {}
+  void Show(int, int) override {}
+  void SetCaption(const std::string&) override {}
+  void Paint(const TBitmap&) override { ++FPaints; }
+
+private:
+  std::atomic<int>& FPaints;
+};
+
+// Every picture handed to the encoder reaches the preview, also from an encoder that holds pictures
+// back: libx264 looks 40 pictures ahead, longer than this 10-picture clip, so before the end of the
+// input it gives no packet at all. With no interval between previews each picture comes once, in
+// order, with its own time; with the usual interval the live preview window still shows the clip.
+TEST_F(ConverterBatch, EveryEncodedPictureReachesThePreview) {
+  ClipSpec spec = testing_support::AviPcmClip();
+  spec.FrameCount = 10;
+  spec.Video.FrameNumberPattern = true;
+  std::string input = testing_support::MakeClipOrFail(FDir, "numbers.avi", spec);
+  ASSERT_FALSE(input.empty());
+  // One conversion of the clip with AEncoder; AConfigure sets the component up before the task is added.
+  auto convert = [&](const std::string& AEncoder, const std::string& AOutput,
+                     const std::function<void(TTestConverter&)>& AConfigure) {
+    TTestConverter converter;
+    TEventLog log;
+    log.Attach(converter);
+    converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
+    AConfigure(converter);
+    AddConversion(converter, input, FDir.File(AOutput), AEncoder);
+    converter.Start(1);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }, 60000));
+    for (const TTerminateInfo& info : log.Terminates()) EXPECT_TRUE(info.Finished) << info.ExceptionMsg;
+  };
+  for (const std::string encoder : {"libx264", "mpeg4"}) {
+    SCOPED_TRACE(encoder);
+    std::vector<int> numbers;
+    std::vector<std::int64_t> times;
+    convert(encoder, "bitmaps_" + encoder + ".mkv", [&](TTestConverter& AConverter) {
+      AConverter.ConfigureTask = [](TTestTask& ATask) {
+        ATask.Polling = false;
+        ATask.PreviewInterval = -1;  // every picture
+      };
+      AConverter.SetTriggerEventInMainThread(false);  // each picture in the conversion thread, none merged
+      AConverter.SetPreviewBitmap(true);
+      AConverter.SetOnPreviewBitmap([&](TCustomFFmpegVCL*, const TPreviewInfo& AInfo) {
+        numbers.push_back(testing_support::ReadFrameNumber(*AInfo.Bitmap));
+        times.push_back(AInfo.PTS);
+      });
+    });
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(times.size(), 10u);
+    for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], static_cast<std::int64_t>(i) * 40000);
+
+    std::atomic<int> paints{0};
+    SetPreviewWindowFactory([&paints](std::function<void()>) -> std::unique_ptr<IPreviewWindow> {
+      return std::make_unique<TCountingPreviewWindow>(paints);
+    });
+    convert(encoder, "window_" + encoder + ".mkv", [](TTestConverter& AConverter) { AConverter.SetPreview(true); });
+    SetPreviewWindowFactory(nullptr);
+    EXPECT_GE(paints, 1);
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,40 @@ TEST(MyUtils, FileSizeOfMissingFileIsMinusOne) {
   EXPECT_EQ(FileSizeOf(file.string()), 5);
   EXPECT_EQ(FileSizeOf((dir / "missing.bin").string()), -1);
   std::filesystem::remove_all(dir);
+}
+
+// Names of one file: the same path written otherwise, a hard link, a symbolic link, a name through a linked
+// folder (also for a file that does not exist yet); and names of different files.
+TEST(MyUtils, SameFileFollowsPathsAndLinks) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tarsimo_samefile";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "in.mov") << "input";
+  std::ofstream(dir / "other.mov") << "other";
+  fs::create_hard_link(dir / "in.mov", dir / "hard.mov");
+  fs::create_symlink(dir / "in.mov", dir / "soft.mov");
+  fs::create_directory_symlink(dir, dir / "linked");
+  const std::string d = dir.string();
+  struct Case {
+    std::string First, Second;
+    bool Same;
+  } cases[] = {
+      {d + "/in.mov", d + "/in.mov", true},
+      {d + "/in.mov", d + "/sub/../in.mov", true},
+      {d + "/in.mov", d + "//./in.mov", true},
+      {d + "/in.mov", d + "/hard.mov", true},
+      {d + "/in.mov", d + "/soft.mov", true},
+      {d + "/in.mov", d + "/linked/in.mov", true},
+      {d + "/new.mov", d + "/linked/new.mov", true},
+      {d + "/new.mov", d + "/sub/../new.mov", true},
+      {d + "/in.mov", d + "/other.mov", false},
+      {d + "/in.mov", d + "/new.mov", false},
+      {d + "/new.mov", d + "/New.mov", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFile(c.First, c.Second), c.Same) << c.First << " / " << c.Second;
+  fs::remove_all(dir);
 }
 
 TEST(MyUtils, DateTimeTextOfUnixTime) {
@@ -158,4 +194,20 @@ TEST(MyUtils, LoadLibraryFromFolderHoldingTheFileTakesThatFile) {
   platform::CloseLibrary(handle);
   // Without the folder the plain name is not found by the system search.
   EXPECT_EQ(LoadLibraryFrom("", "fake_swresample.so", error), nullptr);
+}
+
+// The dependencies a library file names are read from its dynamic section (a position-independent
+// program has one too); files that are no such library name none.
+TEST(MyUtils, NeededLibrariesOfAFile) {
+  std::vector<std::string> needed = platform::NeededLibraries("/proc/self/exe");
+  EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("needed_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "text.so") << "not a library\n";
+  std::filesystem::copy_file("/proc/self/exe", dir / "cut.so");
+  std::filesystem::resize_file(dir / "cut.so", 100);  // the header, without its tables
+  for (const char* name : {"text.so", "cut.so", "missing.so"})
+    EXPECT_TRUE(platform::NeededLibraries((dir / name).string()).empty()) << name;
+  std::filesystem::remove_all(dir);
 }

@@ -30,9 +30,9 @@ bool TPathFFmpeg::SetupVideo(TAVOutputStream& AOst, TAVInputStream& AIst, int AW
     AOst.img_resample_ctx.reset(ff::sws_getContext(AWidth - left - right, AHeight - top - bottom, AFormat, enc->width,
                                                    enc->height, enc->pix_fmt, FFOptionsSwsFlags(FOptions), nullptr,
                                                    nullptr, nullptr));
-    AOst.original_height = AHeight;
-    AOst.original_width = AWidth;
   }
+  AOst.original_height = AHeight;
+  AOst.original_width = AWidth;
   AOst.resample_height = AHeight - top - bottom;
   AOst.resample_width = AWidth - left - right;
   AOst.resample_pix_fmt = AFormat;

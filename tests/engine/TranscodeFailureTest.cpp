@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Src/FFUtils.h"
+#include "tests/engine/PacketCallFailure.h"
 #include "tests/engine/TranscodeTestSupport.h"
 
 namespace transcode_tests {
@@ -196,29 +197,8 @@ TEST_F(TranscodeFailure, FailedHeaderEndsTheRun) {
 
 // ---- errors while reading -------------------------------------------------------------------------------
 
-// av_read_frame that gives AFailAfter packets and then AError (test only; restored by the destructor).
-class TReadFailure {
-public:
-  TReadFailure(int AFailAfter, int AError) {
-    FOriginal = ff::av_read_frame;
-    FFailAfter = AFailAfter;
-    FError = AError;
-    FCount = 0;
-    ff::av_read_frame = &Read;
-  }
-  ~TReadFailure() { ff::av_read_frame = FOriginal; }
-
-private:
-  static int Read(AVFormatContext* AContext, AVPacket* APacket) {
-    if (FCount >= FFailAfter) return FError;
-    ++FCount;
-    return FOriginal(AContext, APacket);
-  }
-  static inline decltype(ff::av_read_frame) FOriginal = nullptr;
-  static inline int FFailAfter = 0;
-  static inline int FError = 0;
-  static inline int FCount = 0;
-};
+// av_read_frame that gives AFailAfter packets and then AError.
+using TReadFailure = TPacketCallFailure<ff::av_read_frame>;
 
 TEST_F(TranscodeFailure, ReadErrorFinishesTheOutputButFailsTheRun) {
   std::string input = Clip("in.avi", testing_support::AviPcmClip());

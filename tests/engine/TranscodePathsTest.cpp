@@ -217,12 +217,12 @@ TEST_F(TranscodePaths, StatisticsFileHasOneLinePerFrame) {
 struct ResizeRunCase {
   const char* Name;
   OptionList Options;
-  int Width, Height;  // of every output picture; 0: the run fails
+  int Width, Height;  // of every output picture
 };
 
 class TranscodeResize : public TranscodePaths, public ::testing::WithParamInterface<ResizeRunCase> {};
 
-TEST_P(TranscodeResize, ScaledOrRefused) {
+TEST_P(TranscodeResize, ScaledToTheOpenedSize) {
   const ResizeRunCase& c = GetParam();
   ClipSpec spec = testing_support::MpegTsClip();  // 160 x 120, then 320 x 240 from picture 10
   spec.Duration = 0.8;
@@ -234,15 +234,6 @@ TEST_P(TranscodeResize, ScaledOrRefused) {
   OptionList options = c.Options;
   options.push_back({"vcodec", "mpeg4"});
   TConversion conversion{{input}, {}, options, Dir.File("resized.mkv")};
-  if (c.Width == 0) {
-    ASSERT_TRUE(Prepare(ffmpeg, conversion));
-    ffmpeg.StartConvert(false);
-    EXPECT_TRUE(ffmpeg.FatalException());
-    EXPECT_FALSE(ffmpeg.Finished());
-    EXPECT_EQ(ffmpeg.FatalMessage(),
-              "Input Stream #0.0 frame size changed to 320x240, yuv420p, and the output stream has no scaler");
-    return;
-  }
   ASSERT_TRUE(Convert(ffmpeg, conversion));
   ProbeResult out = testing_support::ProbeFile(conversion.Output);
   ASSERT_TRUE(out.Ok);
@@ -254,7 +245,7 @@ TEST_P(TranscodeResize, ScaledOrRefused) {
 INSTANTIATE_TEST_SUITE_P(Table, TranscodeResize,
                          ::testing::Values(ResizeRunCase{"WithScaler", {{"s", "80x60"}}, 80, 60},
                                            ResizeRunCase{"ThroughTheFilterGraph", {{"vf", "null"}}, 160, 120},
-                                           ResizeRunCase{"WithoutScaler", {}, 0, 0}),
+                                           ResizeRunCase{"WithoutScaler", {}, 160, 120}),
                          [](const ::testing::TestParamInfo<ResizeRunCase>& AInfo) {
                            return std::string(AInfo.param.Name);
                          });

@@ -288,12 +288,11 @@ struct VideoResizeCase {
   const char* Filters;
   int Width, Height;  // encoder size
   int Top;            // crop band
-  bool Fails;
 };
 
 class VideoResizeTest : public OutputPathTest, public ::testing::WithParamInterface<VideoResizeCase> {};
 
-TEST_P(VideoResizeTest, NewSizeIsScaledOrRefused) {
+TEST_P(VideoResizeTest, NewSizeIsScaledToTheEncoderSize) {
   const VideoResizeCase& c = GetParam();
   LogCapture log;
   TPathFFmpeg f;
@@ -316,19 +315,9 @@ TEST_P(VideoResizeTest, NewSizeIsScaledOrRefused) {
   ASSERT_TRUE(f.SetupVideo(ost, in.ist, small.Width, small.Height, AV_PIX_FMT_YUV420P)) << f.FLastErrMsg;
   ASSERT_TRUE(out.Open());
   for (int i = 0; i < 3; ++i) FeedPicture(f, out, ost, in, small, i, i / 25.0);
-  const char* changed = "Input Stream #0.0 frame size changed to 320x240, yuv420p";
-  if (c.Fails) {
-    try {
-      FeedPicture(f, out, ost, in, large, 3, 3 / 25.0);
-      FAIL() << "no exception";
-    } catch (const FFmpegException& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(changed, 0), 0u) << e.what();
-    }
-    return;
-  }
   for (int i = 3; i < 6; ++i) FeedPicture(f, out, ost, in, large, i, i / 25.0);
   out.Finish(f);
-  EXPECT_TRUE(log.Contains(changed));
+  EXPECT_TRUE(log.Contains("Input Stream #0.0 frame size changed to 320x240, yuv420p"));
 
   std::vector<int> topBands;
   ProbeResult probe = ProbeFile(path, true, [&](int, const AVFrame* AFrame) {
@@ -345,10 +334,11 @@ TEST_P(VideoResizeTest, NewSizeIsScaledOrRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VideoResizeTest,
-                         ::testing::Values(VideoResizeCase{"ScalerFollows", "", 80, 60, 0, false},
-                                           VideoResizeCase{"ScalerFollowsWithCropBands", "", 80, 60, 30, false},
-                                           VideoResizeCase{"NoScalerRefuses", "", 160, 120, 0, true},
-                                           VideoResizeCase{"GraphIsRebuilt", "null", 160, 120, 0, false}),
+                         ::testing::Values(VideoResizeCase{"ScalerFollows", "", 80, 60, 0},
+                                           VideoResizeCase{"ScalerFollowsWithCropBands", "", 80, 60, 30},
+                                           VideoResizeCase{"NoScalerGetsOne", "", 160, 120, 0},
+                                           VideoResizeCase{"NoScalerGetsOneWithCropBands", "", 160, 90, 30},
+                                           VideoResizeCase{"GraphIsRebuilt", "null", 160, 120, 0}),
                          [](const ::testing::TestParamInfo<VideoResizeCase>& AInfo) {
                            return std::string(AInfo.param.Name);
                          });

@@ -1,17 +1,22 @@
-// The main window on screen (offscreen platform): grabbed to a picture that is not blank, and the
-// open-file filters matching names whatever their letter case.
+// The main window on screen (offscreen platform): grabbed to a picture that is not blank, disabled
+// command buttons that look disabled in every skin, and the open-file filters matching names whatever
+// their letter case.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QImage>
+#include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 #include <cstdlib>
 
+#include "gui/model/Skins.h"
 #include "gui/qt/QtDialogService.h"
+#include "gui/qt/QtPictures.h"
 #include "tests/app/qt/MainWindowFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,6 +49,67 @@ TEST_F(MainWindowLookTest, GrabbedWindowIsNotBlank) {
   QColor list = saved.pixelColor(6 + 30, 115 + 100);
   EXPECT_LT(screen.lightness(), 60);
   EXPECT_GT(list.lightness(), 180);
+}
+
+// A disabled command button looks disabled in every skin: it shows its disabled picture as drawn (not
+// Qt's greying of the enabled one), and its face differs from the enabled button's face, also in the
+// flat skins whose enabled buttons are one strong colour ("蓝色平面").
+TEST_F(MainWindowLookTest, DisabledCommandButtonsLookDisabledInEverySkin) {
+  TForm1& form = *FWindows->Form1;
+  FHost->Bind(form);
+  form.Show();
+  QApplication::processEvents();
+  using G = TForm1::TCommandGroup;
+  for (G group : {G::Start, G::Stop, G::Pause, G::Remove, G::Clear}) {
+    const TForm1::TSkinnedButtonPictures pictures = form.SkinnedButtonPictures(group);
+    auto* button = qobject_cast<QPushButton*>(FHost->Bind(form).WidgetOf(pictures.Button));
+    ASSERT_NE(button, nullptr);
+    auto saturation = [](const QImage& AImage) {
+      double sum = 0;
+      int count = 0;
+      for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x) {
+          const QColor c = AImage.pixelColor(x, y);
+          if (c.alpha() < 128) continue;
+          sum += c.hsvSaturationF();
+          ++count;
+        }
+      return count ? sum / count : 0.0;
+    };
+    for (int skin = 0; skin < gui::kSkinCount; ++skin) {
+      SCOPED_TRACE(testing::Message() << pictures.Button->Name() << ", skin " << gui::SkinNames()[skin]);
+      FHost->ApplySkin(skin);
+      form.SetGroupEnabled(group, false);
+      QApplication::processEvents();
+      ASSERT_FALSE(button->isEnabled());
+      const QImage shownDisabled = button->icon().pixmap(button->iconSize(), QIcon::Disabled).toImage();
+      const QImage drawnDisabled = gui::qt::LoadPicture(pictures.Disabled->Picture()).toImage();
+      ASSERT_FALSE(drawnDisabled.isNull());
+      EXPECT_EQ(shownDisabled.convertToFormat(QImage::Format_ARGB32),
+                drawnDisabled.convertToFormat(QImage::Format_ARGB32));
+      const QImage disabled = button->grab().toImage();
+
+      form.SetGroupEnabled(group, true);
+      QApplication::processEvents();
+      ASSERT_TRUE(button->isEnabled());
+      const QImage enabled = button->grab().toImage();
+      const QImage drawnEnabled = gui::qt::LoadPicture(pictures.Enabled->Picture()).toImage();
+      EXPECT_GT(saturation(drawnEnabled), saturation(drawnDisabled) + 0.2);
+
+      // The face left of the picture, top to bottom, where no caption reaches: on average each pixel
+      // differs by more than a trace.
+      double difference = 0;
+      for (int y = 3; y < disabled.height() - 3; ++y) {
+        const QColor off = disabled.pixelColor(4, y);
+        const QColor on = enabled.pixelColor(4, y);
+        difference +=
+            std::abs(off.red() - on.red()) + std::abs(off.green() - on.green()) + std::abs(off.blue() - on.blue());
+      }
+      difference /= disabled.height() - 6;
+      EXPECT_GT(difference, 12);
+    }
+    form.SetGroupEnabled(group, false);
+  }
 }
 
 // The Chinese captions are drawn with a font that has their glyphs (not as empty boxes): the font Qt

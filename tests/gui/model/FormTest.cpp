@@ -209,6 +209,34 @@ TEST(FormTest, SkinIndexStaysInRange) {
   EXPECT_EQ(SkinNames()[0], "蓝色Office2010");
 }
 
+// The skinned frame rolls the form up and down through its roll-up button only when it has that button;
+// every change is told to the listeners (the binding), a repeated state is not. The form's font is
+// kept as given.
+TEST(FormTest, SkinnedFrameRollsUpOnlyWithItsButton) {
+  TSmallForm form;
+  TSkinForm frame(&form, "bsSkinForm1");
+  int changes = 0;
+  frame.AddListener([&](TComponent&, const TChange& AChange) {
+    if (AChange.Kind == TChangeKind::Appearance) ++changes;
+  });
+  EXPECT_EQ(&frame.Form(), &form);
+  EXPECT_FALSE(frame.CaptionButtons() & sbRollUp);
+  frame.UserRollUp();
+  EXPECT_FALSE(frame.RolledUp());
+  EXPECT_EQ(changes, 0);
+
+  frame.SetCaptionButtons(sbSystemMenu | sbMinimize | sbMaximize | sbRollUp);
+  frame.UserRollUp();
+  EXPECT_TRUE(frame.RolledUp());
+  frame.SetRolledUp(true);
+  frame.UserRollUp();
+  EXPECT_FALSE(frame.RolledUp());
+  EXPECT_EQ(changes, 3);  // the buttons, up, down
+
+  form.SetFont({"Tahoma", -11});
+  EXPECT_EQ(form.Font(), (TFont{"Tahoma", -11}));
+}
+
 TEST(FormTest, ControlsDeclaredBeforeTheirNewParentSurviveIt) {
   TSmallForm form;
   {

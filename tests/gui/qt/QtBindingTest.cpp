@@ -43,6 +43,7 @@
 #include "gui/qt/QtDialogService.h"
 #include "gui/qt/QtHost.h"
 #include "gui/qt/QtNativePanel.h"
+#include "gui/qt/QtSkinFrame.h"
 #include "gui/qt/QtSkins.h"
 #include "platform/MainThread.h"
 #include "tests/support/TestSupport.h"
@@ -467,6 +468,101 @@ TEST_F(QtBindingTest, OfficeComboFollowsAnIndexThatNamesNoItem) {
   for (const char* caption : {"WMV(*.wmv)", "ASF(*.asf)"}) formats.AddItem({"", caption});
   EXPECT_EQ(widget->currentIndex(), 1);
   EXPECT_EQ(formats.ShownText(), "ASF(*.asf)");
+}
+
+// A form with a skinned frame: no system frame, the skin's caption bar with the form's title and only
+// the caption buttons the frame asks for, the controls below the bar in the form's font. The roll-up
+// button rolls the window into its caption bar and out again; the close button closes the form.
+TEST_F(QtBindingTest, SkinnedFrameRollsUpAndClosesThroughItsCaptionButtons) {
+  TSampleForm form;
+  TSkinForm frame(&form, "bsSkinForm1");
+  frame.SetCaptionButtons(sbSystemMenu | sbRollUp);
+  form.SetFont({"Tahoma", -11});
+  qt::TFormBinding& binding = FHost->Bind(form);
+  QWidget* window = binding.Window();
+  form.Show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  qt::TSkinCaptionBar* bar = binding.CaptionBar();
+  ASSERT_NE(bar, nullptr);
+  auto* title = bar->findChild<QLabel*>("skinCaptionTitle");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), QString::fromStdString(form.Caption()));
+  EXPECT_TRUE(bar->Button(sbRollUp)->isVisible());
+  EXPECT_TRUE(bar->Button(sbSystemMenu)->isVisible());
+  EXPECT_FALSE(bar->Button(sbMinimize)->isVisible());
+  EXPECT_FALSE(bar->Button(sbMaximize)->isVisible());
+
+  const QSize whole = window->size();
+  EXPECT_EQ(whole, QSize(form.Width() + 2, form.Height() + qt::TSkinCaptionBar::kHeight + 2));
+  auto* start = WidgetOf<QPushButton>(form, form.start);
+  ASSERT_NE(start, nullptr);
+  // The panel at 10,10 holds the button at 10,20: below the bar, inside the border.
+  EXPECT_EQ(start->mapTo(window, QPoint(0, 0)), QPoint(1 + 20, 1 + qt::TSkinCaptionBar::kHeight + 30));
+  EXPECT_EQ(start->font().families().value(0), QString("Tahoma"));
+  EXPECT_EQ(start->font().pixelSize(), 11);
+
+  QTest::mouseClick(bar->Button(sbRollUp), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(frame.RolledUp());
+  EXPECT_EQ(window->height(), qt::TSkinCaptionBar::kHeight + 2);
+  EXPECT_FALSE(start->isVisible());
+  EXPECT_EQ(form.Height(), 300);  // the form keeps its client size
+  QTest::mouseClick(bar->Button(sbRollUp), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(frame.RolledUp());
+  EXPECT_EQ(window->size(), whole);
+  EXPECT_TRUE(start->isVisible());
+  form.start.UserClick();
+  EXPECT_EQ(form.StartClicks, 1);
+
+  QTest::mouseClick(bar->Button(sbSystemMenu), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(form.Visible());
+}
+
+// An office combo's drop-down list takes the width, the part of the skin and the separator lines its
+// model asks for, and a combo tall enough shows the chosen item's picture at its list's size.
+TEST_F(QtBindingTest, OfficeComboListTakesItsWidthSkinAndLines) {
+  TSampleForm form;
+  TImageList pictures(&form, "ImageList1", 32, 32);
+  for (int i = 0; i < 6; ++i) pictures.Add("category#" + std::to_string(i));
+  TOfficeComboBox categories(&form, "bsSkinOfficeComboBox2");
+  categories.SetBounds(10, 220, 126, 51);
+  categories.SetImages(&pictures);
+  categories.ListBoxShowItemTitles = false;
+  categories.ListBoxWidth = 119;
+  categories.ListBoxSkinName = "resizetoolpanel";
+  categories.ListItemHeight = 50;
+  categories.DropDownCount = 4;
+  for (int i = 0; i < 6; ++i) {
+    TOfficeItem item;
+    item.Caption = "类别" + std::to_string(i);
+    item.ImageIndex = i;
+    categories.AddItem(item);
+  }
+  categories.SetItemIndex(0);
+  FHost->Bind(form);
+  form.Show();
+  QApplication::processEvents();
+  auto* combo = WidgetOf<QComboBox>(form, categories);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->iconSize(), QSize(32, 32));
+  EXPECT_EQ(combo->view()->property("skinRole").toString(), QString("resizetoolpanel"));
+  combo->showPopup();
+  QApplication::processEvents();
+  ASSERT_TRUE(combo->view()->isVisible());
+  EXPECT_EQ(combo->view()->window()->width(), 119);
+  EXPECT_EQ(combo->view()->viewport()->height() / 50, 4);
+  combo->hidePopup();
+
+  // Without a width of its own the list is at least as wide as the combo.
+  categories.ListBoxWidth = 0;
+  categories.AddItem(TOfficeItem{});
+  combo->showPopup();
+  QApplication::processEvents();
+  EXPECT_GE(combo->view()->window()->width(), 126);
+  combo->hidePopup();
 }
 
 TEST_F(QtBindingTest, NativePanelHasItsOwnWindowAndHooks) {

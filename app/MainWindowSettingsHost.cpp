@@ -1,4 +1,4 @@
-#include "settings_dialog/MainWindowSettingsHost.h"
+#include "app/MainWindowSettingsHost.h"
 
 #include "app/MainForm.h"
 #include "app/OptionsDialog.h"

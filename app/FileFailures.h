@@ -1,0 +1,45 @@
+// Files that could not be added to the conversion list or could not be converted, each with the reason,
+// and the texts that name them to the user: one message for an add of several files or a folder, and
+// one at the end of a batch, instead of a box per file.
+//
+// Pure text routines; any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TFileFailure {
+  std::string FileName;
+  std::string Reason;  // the engine's message, or the window's own text
+};
+using TFileFailures = std::vector<TFileFailure>;
+
+namespace file_failures {
+
+// How many files one message names; the rest are counted.
+inline constexpr std::size_t kNamedFiles = 10;
+
+// The progress text of a row whose conversion failed.
+inline constexpr const char* kFailedProgress = "失败";
+
+// AHeading, then one line "<file>：<reason>" for each of the first kNamedFiles failures and a line that
+// counts the rest.
+std::string ListText(const std::string& AHeading, const TFileFailures& AFailures);
+
+// Files an add did not take: their list, and when a failure ended the add early, the number of files
+// it did not try (AUntried) after them.
+std::string NotAddedText(const TFileFailures& ANotAdded, int AUntried);
+
+// Files of a batch that failed, for the box at the end of the batch.
+std::string ConversionFailedText(const TFileFailures& AFailed);
+
+// Status text at the end of a batch of ARowCount files of which AFailedCount failed.
+std::string BatchFailedText(int AFailedCount, int ARowCount);
+
+// Status text at the end of a stopped batch in which AFailedCount files failed before the stop.
+std::string StoppedWithFailuresText(const std::string& AStoppedText, int AFailedCount);
+
+// Message when the output folder is missing at Start and cannot be made again.
+std::string OutputFolderMissingText(const std::string& AFolder);
+
+}  // namespace file_failures

@@ -1,0 +1,393 @@
+// Files the window cannot add or convert, through the window's commands with real files and real
+// batches: a failed file is never reported as done. A failed row shows "失败", the end of the batch
+// counts the failed files instead of the completion text and names them in one box (not a box per file
+// while the others still run), and an add names the files it did not take and why, in one message.
+// The cases: an input deleted after the add, a full disk, an output folder removed after the add or one
+// that cannot be written, broken files, and more files than the process may keep open.
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "app/FileFailures.h"
+#include "app/FileRows.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using namespace gui;
+
+bool Contains(const std::string& AText, const std::string& APart) { return AText.find(APart) != std::string::npos; }
+
+int OpenFileCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// Lowers the process's soft limit of open files for the test's lifetime; the old limit comes back after.
+class TOpenFileLimit {
+public:
+  TOpenFileLimit() { FSaved = Read(); }
+  ~TOpenFileLimit() { setrlimit(RLIMIT_NOFILE, &FSaved); }
+  TOpenFileLimit(const TOpenFileLimit&) = delete;
+  TOpenFileLimit& operator=(const TOpenFileLimit&) = delete;
+
+  bool SetSoft(rlim_t ASoft) {
+    rlimit limit = Read();
+    limit.rlim_cur = ASoft;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  }
+  static rlimit Read() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return limit;
+  }
+
+private:
+  rlimit FSaved{};
+};
+
+// A folder that holds at most ABytes: a tmpfs of that size where mounting is allowed (root), else a
+// file-size limit of the whole process (writes past it fail with EFBIG instead of ENOSPC). Removed or
+// lifted when the object goes. Make every file the test needs before creating it.
+class TSmallFolder {
+public:
+  TSmallFolder(const std::string& APath, std::size_t ABytes) : FPath(APath) {
+    std::filesystem::create_directories(FPath);
+    const std::string options = "size=" + std::to_string(ABytes);
+    if (mount("tmpfs", FPath.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      FMounted = true;
+      return;
+    }
+    getrlimit(RLIMIT_FSIZE, &FSavedSize);
+    FSavedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FSavedSize;
+    limit.rlim_cur = ABytes;
+    FLimited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~TSmallFolder() {
+    if (FMounted) umount2(FPath.c_str(), MNT_DETACH);
+    if (FLimited) {
+      setrlimit(RLIMIT_FSIZE, &FSavedSize);
+      std::signal(SIGXFSZ, FSavedSignal);
+    }
+  }
+  TSmallFolder(const TSmallFolder&) = delete;
+  TSmallFolder& operator=(const TSmallFolder&) = delete;
+
+  bool Ready() const { return FMounted || FLimited; }
+  const std::string& Path() const { return FPath; }
+
+private:
+  std::string FPath;
+  bool FMounted = false;
+  bool FLimited = false;
+  rlimit FSavedSize{};
+  void (*FSavedSignal)(int) = SIG_DFL;
+};
+
+// A folder nothing can be written into: a read-only tmpfs for root (whom file modes do not stop),
+// else a folder without write permission. Why it could not be made, when it could not.
+class TReadOnlyFolder {
+public:
+  explicit TReadOnlyFolder(const std::string& APath) : FPath(APath) {
+    std::filesystem::create_directories(FPath);
+    if (geteuid() != 0) {
+      if (chmod(FPath.c_str(), 0555) != 0) FError = std::strerror(errno);
+      return;
+    }
+    if (mount("tmpfs", FPath.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0)
+      FMounted = true;
+    else
+      FError = std::string("mounting a read-only tmpfs as root was refused: ") + std::strerror(errno);
+  }
+  ~TReadOnlyFolder() {
+    if (FMounted) umount2(FPath.c_str(), MNT_DETACH);
+    chmod(FPath.c_str(), 0755);
+  }
+  TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+  TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+
+  const std::string& Error() const { return FError; }
+  const std::string& Path() const { return FPath; }
+
+private:
+  std::string FPath;
+  bool FMounted = false;
+  std::string FError;
+};
+
+class FailedFilesTest : public TBatchWindowTest {
+protected:
+  // A folder of ACount copies of one short WAV song.
+  std::string Songs(const std::string& AFolderName, int ACount) {
+    const std::filesystem::path folder = Media.Path() / AFolderName;
+    std::filesystem::create_directories(folder);
+    const std::string first =
+        testing_support::MakeClipOrFail(Media, AFolderName + "/song0000.wav", testing_support::WavClip());
+    for (int i = 1; i < ACount; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "song%04d.wav", i);
+      std::filesystem::copy_file(first, folder / name);
+    }
+    return folder.string();
+  }
+  // Chooses the output folder with its browse button, as the user does.
+  void ChooseOutputFolder(const std::string& AFolder) {
+    Dialogs.AnswerFolder(AFolder);
+    Main().bsSkinButton5.Click();
+    ASSERT_EQ(Main().FileOutPutPath, AFolder);
+  }
+  // Starts the program, chooses AFolder (made first) as the output folder and adds one clip.
+  void StartWithOneClipInto(const std::string& AFolder) {
+    const std::string clip = Clip("clip.avi");
+    std::filesystem::create_directories(AFolder);
+    Start();
+    ChooseOutputFolder(AFolder);
+    Dialogs.AnswerOpenFiles({clip});
+    Main().btnAdd.Click();
+    ASSERT_EQ(Main().lvFiles.Count(), 1);
+  }
+  std::string Progress(int ARow) { return Cell(ARow, file_row::siProgress); }
+};
+
+// ---- a batch with failed files ----------------------------------------------------------------------
+
+// A stopped run in which a file failed says both; starting the same rows again tries the failed file
+// again (its mark goes with the old run).
+TEST_F(FailedFilesTest, AStoppedRunCountsItsFailedFileAndTheNextStartTriesItAgain) {
+  const std::string a = Clip("a.avi");
+  const std::string b = Clip("b.avi", 4.0, 320, 240);
+  Start();
+  Dialogs.AnswerOpenFiles({b, a});
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Item(0).Caption(), a);
+  std::filesystem::rename(a, a + ".away");
+  Main().bsSkinComboBox5.SetItemIndex(0);
+  Main().Quellin->SetProgressInterval(20);
+
+  Main().bsSkinButton2.Click();
+  EXPECT_EQ(Progress(0), file_failures::kFailedProgress);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return !Progress(1).empty(); }));
+  Main().bsSkinButton10.Click();
+  EXPECT_TRUE(Main().Quellin->Terminated());
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(),
+            file_failures::StoppedWithFailuresText(TForm1::BatchStoppedText(), 1));
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, a)) << Dialogs.Messages()[0].Text;
+  EXPECT_FALSE(Contains(Dialogs.Messages()[0].Text, b));
+  EXPECT_TRUE(Shell.Opened.empty());
+
+  std::filesystem::rename(a + ".away", a);
+  Dialogs.ClearLog();
+  Main().bsSkinButton2.Click();
+  EXPECT_NE(Progress(0), file_failures::kFailedProgress);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Progress(0), "100%");
+  EXPECT_EQ(Progress(1), "100%");
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Shell.Opened, std::vector<std::string>{Main().FileOutPutPath});
+}
+
+// The disk fills while three files convert at once. While a box is up, the window keeps serving its
+// events (as a modal box does): the failures of the other files must not pile up boxes meanwhile.
+TEST_F(FailedFilesTest, AFullDiskFailsItsFilesAndOneBoxNamesThemAtTheEnd) {
+  std::vector<std::string> clips;
+  for (const char* name : {"a.avi", "b.avi", "c.avi"}) clips.push_back(Clip(name, 2.0, 320, 240));
+  TSmallFolder disk(Media.File("disk"), 64 * 1024);
+  if (!disk.Ready()) GTEST_SKIP() << "neither a small tmpfs nor a file-size limit could be set up";
+  Start();
+  ChooseOutputFolder(disk.Path());
+  Dialogs.AnswerOpenFiles(clips);
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  Main().bsSkinComboBox7.SetItemIndex(2);  // three at once
+  Main().bsSkinComboBox5.SetItemIndex(0);
+  int boxesUp = 0;
+  int mostBoxesUp = 0;
+  Dialogs.WhileShown = [&] {
+    mostBoxesUp = std::max(mostBoxesUp, ++boxesUp);
+    testing_support::ServeMainThreadUntil([] { return false; }, 300);
+    --boxesUp;
+  };
+
+  Main().bsSkinButton2.Click();
+  ASSERT_TRUE(WaitForRunEnd());
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(Progress(r), file_failures::kFailedProgress) << r;
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), file_failures::BatchFailedText(3, 3));
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(mostBoxesUp, 1);
+  const TShownDialog box = Dialogs.Messages()[0];
+  EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+  EXPECT_EQ(box.Title, "TarsimoMOV视频转换器");
+  for (const std::string& clip : clips) EXPECT_TRUE(Contains(box.Text, clip)) << box.Text;
+  // The folder is there: the chosen action still runs after failures.
+  EXPECT_EQ(Shell.Opened, std::vector<std::string>{disk.Path()});
+}
+
+TEST_F(FailedFilesTest, AnOutputFolderRemovedAfterTheAddIsMadeAgainAtStart) {
+  const std::string out = Media.File("out");
+  StartWithOneClipInto(out);
+  std::filesystem::remove_all(out);
+  Main().bsSkinComboBox5.SetItemIndex(0);
+
+  Main().N7.Click();
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Progress(0), "100%");
+  EXPECT_TRUE(std::filesystem::exists(OutputOf(0)));
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), TForm1::BatchDoneText());
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Shell.Opened, std::vector<std::string>{out});
+}
+
+// A folder whose parent became a file cannot be made again: a message names it and nothing starts;
+// once it can be made, the same rows start.
+TEST_F(FailedFilesTest, AnOutputFolderThatCannotBeMadeAgainIsNamedAndNothingStarts) {
+  const std::string parent = Media.File("parent");
+  const std::string out = parent + "/out";
+  StartWithOneClipInto(out);
+  std::filesystem::remove_all(parent);
+  std::ofstream(parent) << "a file where the folder was";
+  Main().bsSkinComboBox5.SetItemIndex(0);
+
+  Main().bsSkinButton2.Click();
+  EXPECT_FALSE(Main().Quellin->Working());
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, out)) << Dialogs.Messages()[0].Text;
+  EXPECT_EQ(Progress(0), "");
+  EXPECT_TRUE(Main().GroupEnabled(TForm1::TCommandGroup::Start));
+  EXPECT_TRUE(Main().GroupEnabled(TForm1::TCommandGroup::Add));
+  EXPECT_TRUE(Shell.Opened.empty());
+
+  std::filesystem::remove(parent);
+  Dialogs.ClearLog();
+  Main().bsSkinButton2.Click();
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Progress(0), "100%");
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Shell.Opened, std::vector<std::string>{out});
+}
+
+// ---- files that cannot be added -----------------------------------------------------------------------
+
+// Each add command with broken files among good ones: the good ones become rows, and one message names
+// every broken file.
+TEST_F(FailedFilesTest, BrokenFilesAreNamedInOneMessagePerAdd) {
+  Start();
+  struct Case {
+    const char* Name;
+    TMenuItem TForm1::*Command;
+    int Good;
+    int Broken;
+  } cases[] = {{"one file", &TForm1::Item111, 0, 1}, {"several files", &TForm1::Item121, 2, 2},
+               {"folder", &TForm1::N21, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::filesystem::path folder = Media.Path() / c.Name;
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> files, broken;
+    for (int i = 0; i < c.Good; ++i) {
+      testing_support::ClipSpec spec = testing_support::AviPcmClip();
+      const std::string clip = (folder / ("good" + std::to_string(i) + ".avi")).string();
+      ASSERT_TRUE(testing_support::MakeClip(clip, spec, nullptr));
+      files.push_back(clip);
+    }
+    for (int i = 0; i < c.Broken; ++i) {
+      broken.push_back(Junk(std::string(c.Name) + "/broken" + std::to_string(i) + ".avi"));
+      files.push_back(broken.back());
+    }
+    Main().btnClear.Click();
+    Dialogs.ClearLog();
+    if (c.Command == &TForm1::N21)
+      Dialogs.AnswerFolder(folder.string());
+    else
+      Dialogs.AnswerOpenFiles(c.Command == &TForm1::Item111 ? std::vector<std::string>{broken[0]} : files);
+    (Main().*c.Command).Click();
+
+    EXPECT_EQ(Main().lvFiles.Count(), c.Good);
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    const std::string text = Dialogs.Messages()[0].Text;
+    for (const std::string& file : broken) EXPECT_TRUE(Contains(text, file)) << text;
+    for (int i = 0; i < c.Good; ++i) EXPECT_FALSE(Contains(text, files[static_cast<std::size_t>(i)])) << text;
+  }
+}
+
+TEST_F(FailedFilesTest, AnOutputFolderThatCannotBeWrittenIsNamedWhenAdding) {
+  const std::string a = Clip("a.avi");
+  const std::string b = Clip("b.avi");
+  const std::string c = Clip("c.avi");
+  TReadOnlyFolder readOnly(Media.File("read-only"));
+  if (!readOnly.Error().empty()) GTEST_SKIP() << readOnly.Error();
+  Start();
+  ChooseOutputFolder(readOnly.Path());
+
+  Dialogs.AnswerOpenFiles({a});
+  Main().btnAdd.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, a)) << Dialogs.Messages()[0].Text;
+
+  // Several files: the add stops at the first (the last chosen), which is named; the others are counted.
+  Dialogs.ClearLog();
+  Dialogs.AnswerOpenFiles({a, b, c});
+  Main().N2222.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), 0);
+  EXPECT_EQ(Main().Quellin->TasksCount(), 0);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, c)) << Dialogs.Messages()[0].Text;
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, "2个文件")) << Dialogs.Messages()[0].Text;
+}
+
+// Every added file stays open until its batch starts. A session whose soft limit of open files is low
+// must not lose files of a large folder: the program raises the limit as far as it goes at start.
+TEST_F(FailedFilesTest, StartRaisesTheOpenFileLimitSoALargeFolderIsAddedWhole) {
+  const int songCount = 60;
+  const std::string songs = Songs("songs", songCount);
+  TOpenFileLimit limit;
+  ASSERT_TRUE(limit.SetSoft(static_cast<rlim_t>(OpenFileCount() + 40)));
+
+  Start();
+  const rlimit raised = TOpenFileLimit::Read();
+  EXPECT_EQ(raised.rlim_cur, raised.rlim_max);
+  Dialogs.AnswerFolder(songs);
+  Main().N21.Click();
+  EXPECT_EQ(Main().lvFiles.Count(), songCount);
+  EXPECT_TRUE(Dialogs.Messages().empty());
+}
+
+// Past the limit of open files (lowered after the start here), the files not added are named in one
+// message with the system's reason.
+TEST_F(FailedFilesTest, FilesPastTheOpenFileLimitAreNamedInOneMessage) {
+  const int songCount = 40;
+  const std::string songs = Songs("songs", songCount);
+  Start();
+  TOpenFileLimit limit;
+  ASSERT_TRUE(limit.SetSoft(static_cast<rlim_t>(OpenFileCount() + 20)));
+  Dialogs.AnswerFolder(songs);
+  Main().N21.Click();
+  const int rows = Main().lvFiles.Count();
+  ASSERT_LT(rows, songCount);
+  ASSERT_GT(rows, 0);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  const std::string text = Dialogs.Messages()[0].Text;
+  // The folder's files are taken from the last to the first: the first one not added comes right
+  // before the added ones.
+  const std::vector<std::string>& files = Main().ListBox1.Items();
+  ASSERT_EQ(files.size(), static_cast<std::size_t>(songCount));
+  EXPECT_TRUE(Contains(text, files[static_cast<std::size_t>(songCount - 1 - rows)])) << text;
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Output names that would destroy a file: a row's output that is an input of the list (its own or
+// another row's, by any name or link), and two rows writing one file. Under "直接覆盖" as under
+// "自动重命名" the add and a format change give such a row another name, a rename to such a name is
+// refused, and Start refuses a list that holds one; an existing file that is no input is still
+// overwritten when the user chose so. Each batch is a real one, and every input is read back afterwards.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/FileRows.h"
+#include "catalogue/FormatCatalogue.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using namespace gui;
+using G = TForm1::TCommandGroup;
+namespace fs = std::filesystem;
+
+std::string FileText(const std::string& APath) {
+  std::ifstream in(APath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class OutputNamesTest : public TBatchWindowTest {
+protected:
+  // The output folder chosen with "浏览".
+  void UseOutputFolder(const std::string& AFolder) {
+    Dialogs.AnswerFolder(AFolder);
+    Main().bsSkinButton5.Click();
+    ASSERT_EQ(Main().FileOutPutPath, AFolder);
+  }
+  void Overwrite() { Main().bsSkinComboBox6.SetItemIndex(0); }  // "输出文件存在时：直接覆盖"
+  void Add(const std::vector<std::string>& AFiles) {
+    Dialogs.AnswerOpenFiles(AFiles);
+    if (AFiles.size() == 1) Main().btnAdd.Click();
+    else Main().Button8.Click();
+  }
+  // Renames row ARow as the user does: the rename box, a name typed, the box left.
+  void Rename(int ARow, const std::string& AName) {
+    Main().lvFiles.SetItemIndex(ARow);
+    Main().bsSkinSpeedButton5.Click();
+    Main().edt.SetText(AName);
+    Main().edtExit(&Main().edt);
+  }
+  std::string Name(int ARow) { return Cell(ARow, file_row::siOutputName); }
+  // Start is refused with the message naming the rows given (input captions), and nothing runs.
+  void ExpectStartRefused(const std::vector<int>& ARows) {
+    Dialogs.ClearLog();
+    Main().bsSkinButton2.Click();
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    const std::string text = Dialogs.Messages()[0].Text;
+    EXPECT_EQ(text.rfind(TForm1::OutputConflictsText(), 0), 0u) << text;
+    for (int r = 0; r < Main().lvFiles.Count(); ++r) {
+      const bool named = std::find(ARows.begin(), ARows.end(), r) != ARows.end();
+      EXPECT_EQ(text.find(" → " + OutputOf(r)) != std::string::npos, named) << "row " << r << ": " << text;
+    }
+    EXPECT_FALSE(Main().Quellin->Working());
+    EXPECT_TRUE(Main().GroupEnabled(G::Start));
+    EXPECT_FALSE(Main().GroupEnabled(G::Stop));
+    Dialogs.ClearLog();
+  }
+  void RunBatch() {
+    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+    Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
+    Main().lvFiles.SetItemIndex(-1);
+    Dialogs.ClearLog();
+    Main().bsSkinButton2.Click();
+    ASSERT_TRUE(WaitForRunEnd());
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  }
+  // The output of row ARow is a whole conversion of AInput.
+  void ExpectConversionOf(int ARow, const std::string& AInput) {
+    EXPECT_EQ(Cell(ARow, file_row::siProgress), "100%") << ARow;
+    const testing_support::ProbeResult in = testing_support::ProbeFile(AInput, false);
+    const testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(ARow), false);
+    ASSERT_TRUE(out.Ok) << OutputOf(ARow) << ": " << out.Error;
+    EXPECT_NEAR(out.Duration, in.Duration, 0.15) << OutputOf(ARow);
+  }
+};
+
+// "直接覆盖" with the inputs in the output folder: the add, a format change, a rename and a link never make
+// an output of an input; a link made afterwards is caught at Start.
+TEST_F(OutputNamesTest, AFileIsNeverConvertedOntoItself) {
+  testing_support::ClipSpec mov = testing_support::Mp4Mpeg4Clip();
+  mov.Format = "mov";
+  const std::string inMov = testing_support::MakeClipOrFail(Media, "in.mov", mov);
+  const std::string inAvi = Clip("in.avi");
+  const std::string aAvi = Clip("a.avi");
+  ASSERT_FALSE(inMov.empty() || inAvi.empty() || aAvi.empty());
+  const std::string folder = Media.Path().string();
+  fs::create_directory_symlink(folder, folder + "/linked");
+  std::map<std::string, std::string> inputs;
+  for (const std::string& file : {inMov, inAvi, aAvi}) inputs[file] = FileText(file);
+  Start();
+  ASSERT_NO_FATAL_FAILURE(UseOutputFolder(folder));
+  Overwrite();
+
+  // The add: in.mov under MOV would be in.mov itself; in.avi would be row 0's input.
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
+  Add({inMov});
+  EXPECT_EQ(Name(0), "in_1.mov");
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
+  Add({inAvi});
+  EXPECT_EQ(Name(1), "in_2.mov");
+
+  // A format change: a.mov, then AVI would make it a.avi, the row's own input.
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
+  Add({aAvi});
+  EXPECT_EQ(Name(2), "a.mov");
+  ASSERT_EQ(Main().lvFiles.ItemIndex(), 2);
+  Main().bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(0));  // AVI, format 0
+  EXPECT_EQ(Name(2), "a_1.avi");
+
+  // A rename to an input's name: refused, the name stays.
+  for (const char* name : {"a", "in"}) {
+    SCOPED_TRACE(name);
+    Dialogs.ClearLog();
+    Rename(2, name);
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::OutputIsInputText());
+    EXPECT_EQ(Name(2), "a_1.avi");
+    EXPECT_FALSE(Main().edt.Visible());
+  }
+
+  // The output folder through a link to the input's folder.
+  ASSERT_NO_FATAL_FAILURE(UseOutputFolder(folder + "/linked"));
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));
+  Add({inMov});
+  EXPECT_EQ(Name(3), "in_3.mov");
+
+  // A link made after the add, under row 3's name, to an input: Start refuses.
+  fs::create_symlink(inMov, folder + "/in_3.mov");
+  ASSERT_NO_FATAL_FAILURE(ExpectStartRefused({3}));
+  Main().lvFiles.SetItemIndex(3);
+  Main().btnRemove.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  for (const auto& [file, text] : inputs) EXPECT_TRUE(FileText(file) == text) << file << " was written over";
+  ExpectConversionOf(0, inMov);
+  ExpectConversionOf(1, inAvi);
+  ExpectConversionOf(2, aAvi);
+}
+
+// "直接覆盖" with two inputs of one name (clip.mp4, clip.mkv): the add and a format change give the rows two
+// names, a rename to the other row's name is refused, and two names of one file (a link) are caught at
+// Start. An existing file that no row needs is written over, as the user chose.
+TEST_F(OutputNamesTest, TwoRowsNeverWriteOneFile) {
+  testing_support::ClipSpec mp4 = testing_support::Mp4Mpeg4Clip();
+  mp4.Duration = 1.0;
+  testing_support::ClipSpec mkv = testing_support::MkvClip();
+  mkv.Duration = 2.0;
+  const std::string clipMp4 = testing_support::MakeClipOrFail(Media, "clip.mp4", mp4);
+  const std::string clipMkv = testing_support::MakeClipOrFail(Media, "clip.mkv", mkv);
+  ASSERT_FALSE(clipMp4.empty() || clipMkv.empty());
+  Start();
+  const std::string out = Main().FileOutPutPath;
+  std::ofstream(out + "/clip.avi") << "an earlier output";
+  std::ofstream(out + "/clip.mp4") << "an earlier output";
+  Overwrite();
+
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));
+  Add({clipMp4, clipMkv});  // rows: clip.mkv, clip.mp4
+  ASSERT_EQ(Main().lvFiles.Count(), 2);
+  EXPECT_EQ(Name(0), "clip.avi");
+  EXPECT_EQ(Name(1), "clip_1.avi");
+
+  Dialogs.ClearLog();
+  Rename(1, "clip");
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::OutputNameUsedText());
+  EXPECT_EQ(Name(1), "clip_1.avi");
+
+  // Row 1 to MP4 and renamed clip.mp4 (free: no row uses it); then row 0 to MP4 too.
+  Main().lvFiles.SetItemIndex(1);
+  Main().bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(2));  // MP4, format 0
+  EXPECT_EQ(Name(1), "clip_1.mp4");
+  Dialogs.ClearLog();
+  Rename(1, "clip");
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Name(1), "clip.mp4");
+  Main().lvFiles.SetItemIndex(0);
+  Main().bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(2));
+  EXPECT_EQ(Name(0), "clip_1.mp4");
+
+  // clip_1.mp4 made a link to clip.mp4: two rows would write one file.
+  fs::create_symlink(out + "/clip.mp4", out + "/clip_1.mp4");
+  ASSERT_NO_FATAL_FAILURE(ExpectStartRefused({1}));
+  fs::remove(out + "/clip_1.mp4");
+
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  ExpectConversionOf(0, clipMkv);
+  ExpectConversionOf(1, clipMp4);
+}
+
+}  // namespace
