@@ -11,24 +11,18 @@ using testing_support::TempDir;
 
 namespace {
 
-// Numbered pictures at 25 fps with one key frame at 0 (AOneKeyFrame false: one every 10) and B-frames
-// where the codec makes them, and a tone (none when AAudio is empty).
+// Numbered pictures with one key frame at 0 (AOneKeyFrame false: one every 10) and, from H.264, with
+// B-frames.
 testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio,
                                        int ASampleRate, int AFrames, bool AOneKeyFrame) {
-  testing_support::ClipSpec spec;
-  spec.Format = AFormat;
-  spec.FrameCount = AFrames;
-  spec.Video.Codec = AVideo;
-  spec.Video.GopSize = AOneKeyFrame ? AFrames + 1 : 10;
-  spec.Video.MaxBFrames = AVideo == "libx264" ? 2 : 0;
-  spec.Video.FrameNumberPattern = true;
-  if (!AAudio.empty()) {
-    testing_support::AudioTrackSpec audio;
-    audio.Codec = AAudio;
-    audio.SampleRate = ASampleRate;
-    spec.Audio.push_back(audio);
-  }
-  return spec;
+  return player_test::NumberedClip(AFormat, AVideo, AAudio, ASampleRate, AFrames, AOneKeyFrame ? AFrames + 1 : 10,
+                                   AVideo == "libx264" ? 2 : 0);
+}
+
+// The panel's handling of the end of a file: back to the start, paused.
+void RewindAsThePanelDoes(TCustomPlayer& APlayer) {
+  APlayer.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
+  APlayer.Pause();
 }
 
 struct RewindCase {
@@ -63,11 +57,9 @@ TEST_F(PlayerRewindTest, RewindAtTheEndShowsTheFirstPictureInEveryContainer) {
     EventRecorder events;
     TFFPlayer player;
     events.Attach(player);
-    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 20000ms));
+    ASSERT_TRUE(PlayToTheEnd(player, events, file));
     Serve(200ms);
-    player.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
-    player.Pause();
+    RewindAsThePanelDoes(player);
     EXPECT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms)) << "no picture after the rewind";
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0 && events.LastPosition() == 0; }, 3000ms))
         << player.CurrentPTS() << " " << events.LastPosition();
@@ -109,12 +101,10 @@ TEST_F(PlayerRewindTest, SoundOnlyPositionIsTheSeeksPlaceWhilePaused) {
     EventRecorder events;
     TFFPlayer player;
     events.Attach(player);
-    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
+    ASSERT_TRUE(PlayToTheEnd(player, events, file));
     Serve(100ms);
     ASSERT_GT(player.CurrentPTS(), 1000000);
-    player.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
-    player.Pause();
+    RewindAsThePanelDoes(player);
     ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms));
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0 && events.LastPosition() == 0; }, 3000ms))
         << player.CurrentPTS() << " " << events.LastPosition();

@@ -15,19 +15,7 @@ constexpr std::int64_t kFrameUs = 40000;  // 25 fps
 // 3 s of numbered pictures (a key frame every 10) with a tone (none when AAudio is empty).
 testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio,
                                        int ASampleRate) {
-  testing_support::ClipSpec spec;
-  spec.Format = AFormat;
-  spec.FrameCount = 75;
-  spec.Video.Codec = AVideo;
-  spec.Video.GopSize = 10;
-  spec.Video.FrameNumberPattern = true;
-  if (!AAudio.empty()) {
-    testing_support::AudioTrackSpec audio;
-    audio.Codec = AAudio;
-    audio.SampleRate = ASampleRate;
-    spec.Audio.push_back(audio);
-  }
-  return spec;
+  return player_test::NumberedClip(AFormat, AVideo, AAudio, ASampleRate, 75, 10);
 }
 
 int ShownFrameNumber(TCustomPlayer& APlayer, std::int64_t& APTS) {

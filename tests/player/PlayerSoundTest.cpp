@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -17,17 +18,44 @@ using testing_support::TempDir;
 
 namespace {
 
-// Root mean square of the signed 16-bit samples in the file, and their count.
-double RmsOf(const std::string& APath, std::size_t& ACount) {
-  std::ifstream in(APath, std::ios::binary);
-  std::int16_t sample;
-  double sum = 0;
-  ACount = 0;
-  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
-    sum += static_cast<double>(sample) * sample;
-    ++ACount;
+// Plays AFile to its end through SDL's disk audio driver (the file ARawFile) and returns the signed
+// 16-bit samples handed to the device, interleaved. ASetUp prepares the player before the open,
+// AWhilePlaying looks at it once it is open; empty with a test failure when it does not play.
+std::vector<std::int16_t> PlayToDisk(const std::string& AFile, const std::string& ARawFile,
+                                     const std::function<void(TCustomPlayer&)>& ASetUp,
+                                     const std::function<void(TCustomPlayer&)>& AWhilePlaying = {}) {
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv output("SDL_DISKAUDIOFILE", ARawFile);
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "10");
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    if (ASetUp) ASetUp(player);
+    if (!player.Open(AFile, 0, false)) {
+      ADD_FAILURE() << "open failed: " << player.LastErrMsg();
+      return {};
+    }
+    if (AWhilePlaying) AWhilePlaying(player);
+    const bool ended = WaitUntil([&] { return events.HasState(psEnd); }, 15000ms);
+    player.Stop(true);
+    if (!ended) {
+      ADD_FAILURE() << "no psEnd";
+      return {};
+    }
   }
-  return ACount == 0 ? 0 : std::sqrt(sum / static_cast<double>(ACount));
+  std::vector<std::int16_t> samples;
+  std::ifstream in(ARawFile, std::ios::binary);
+  std::int16_t sample;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  return samples;
+}
+
+// Root mean square of the samples.
+double RmsOf(const std::vector<std::int16_t>& ASamples) {
+  double sum = 0;
+  for (std::int16_t sample : ASamples) sum += static_cast<double>(sample) * sample;
+  return ASamples.empty() ? 0 : std::sqrt(sum / static_cast<double>(ASamples.size()));
 }
 
 struct SoundCase {
@@ -48,24 +76,14 @@ TEST_P(PlayerSoundTest, PlaysTheToneUnlessSilenced) {
   spec.Duration = 0.5;
   std::string file = testing_support::MakeClipOrFail(dir, "tone.wav", spec);
   ASSERT_FALSE(file.empty());
-  std::string raw = dir.File("out.raw");
-  {
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv output("SDL_DISKAUDIOFILE", raw);
-    ScopedEnv delay("SDL_DISKAUDIODELAY", "10");
-    EventRecorder events;
-    TFFPlayer player;
-    events.Attach(player);
-    player.SetMute(GetParam().Mute);
-    player.SetAudioVolume(GetParam().Volume);
-    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
-    player.Stop(true);
-  }
-  std::size_t count = 0;
-  double rms = RmsOf(raw, count);
-  ASSERT_GT(count, 20000u);  // about half a second of stereo sound at 44.1 kHz, and more silence
-  if (GetParam().Audible)
+  const SoundCase& c = GetParam();
+  const std::vector<std::int16_t> samples = PlayToDisk(file, dir.File("out.raw"), [&](TCustomPlayer& APlayer) {
+    APlayer.SetMute(c.Mute);
+    APlayer.SetAudioVolume(c.Volume);
+  });
+  const double rms = RmsOf(samples);
+  ASSERT_GT(samples.size(), 20000u);  // about half a second of stereo sound at 44.1 kHz, and more silence
+  if (c.Audible)
     EXPECT_GT(rms, 3000.0);  // a sine of half full scale, diluted by the silence after its end
   else
     EXPECT_EQ(rms, 0.0);
@@ -118,26 +136,10 @@ TEST_P(PlayerChannelOrderTest, EachChannelComesOutOfItsSpeaker) {
   spec.Audio[0].SampleRate = kRate;
   std::string file = testing_support::MakeClipOrFail(dir, "tone.wav", spec);
   ASSERT_FALSE(file.empty());
-  std::string raw = dir.File("out.raw");
-  {
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv output("SDL_DISKAUDIOFILE", raw);
-    ScopedEnv delay("SDL_DISKAUDIODELAY", "10");
-    EventRecorder events;
-    TFFPlayer player;
-    events.Attach(player);
-    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
-    ASSERT_NE(player.VideoState(), nullptr);
-    EXPECT_EQ(player.VideoState()->audio_channels, c.Channels);
-    ASSERT_TRUE(WaitUntil([&] { return events.HasState(psEnd); }, 15000ms));
-    player.Stop(true);
-  }
-  std::vector<std::int16_t> samples;
-  {
-    std::ifstream in(raw, std::ios::binary);
-    std::int16_t sample;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
-  }
+  const std::vector<std::int16_t> samples = PlayToDisk(file, dir.File("out.raw"), {}, [&](TCustomPlayer& APlayer) {
+    ASSERT_NE(APlayer.VideoState(), nullptr);
+    EXPECT_EQ(APlayer.VideoState()->audio_channels, c.Channels);
+  });
   ASSERT_GT(samples.size(), static_cast<std::size_t>(c.Channels * kRate / 4));
   for (int channel = 0; channel < c.Channels; ++channel) {
     std::vector<double> power;

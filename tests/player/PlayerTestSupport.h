@@ -125,6 +125,35 @@ struct EventRecorder {
   }
 };
 
+// Numbered pictures (testing_support::ReadFrameNumber) at 25 fps, a key frame every AGopSize, with a
+// tone (none when AAudio is empty).
+inline testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::string& AVideo,
+                                              const std::string& AAudio, int ASampleRate, int AFrames, int AGopSize,
+                                              int AMaxBFrames = 0) {
+  testing_support::ClipSpec spec;
+  spec.Format = AFormat;
+  spec.FrameCount = AFrames;
+  spec.Video.Codec = AVideo;
+  spec.Video.GopSize = AGopSize;
+  spec.Video.MaxBFrames = AMaxBFrames;
+  spec.Video.FrameNumberPattern = true;
+  if (!AAudio.empty()) {
+    testing_support::AudioTrackSpec audio;
+    audio.Codec = AAudio;
+    audio.SampleRate = ASampleRate;
+    spec.Audio.push_back(audio);
+  }
+  return spec;
+}
+
+// Opens AFile playing and waits until the player reports its end.
+inline ::testing::AssertionResult PlayToTheEnd(TCustomPlayer& APlayer, EventRecorder& AEvents, const std::string& AFile) {
+  if (!APlayer.Open(AFile, 0, false)) return ::testing::AssertionFailure() << "open failed: " << APlayer.LastErrMsg();
+  if (!WaitUntil([&] { return AEvents.HasState(psEnd); }, std::chrono::milliseconds(20000)))
+    return ::testing::AssertionFailure() << "no psEnd";
+  return ::testing::AssertionSuccess();
+}
+
 // Opens AFile paused (in AWindow, 0: SDL's own) and waits until the player reports the pause (its first
 // pictures are queued).
 inline ::testing::AssertionResult OpenPausedAndWait(TCustomPlayer& APlayer, EventRecorder& AEvents, const std::string& AFile,
