@@ -27,13 +27,17 @@ void UpdateSampleArray(TVideoState* is, const std::int16_t* ASamples, int ASize)
 
 // The order in which an SDL 1.2 device plays its channels: 4 are front left, right, rear left, right
 // (quad, not FFmpeg's default 4.0 with a centre), 6 are front left, right, centre, LFE, rear left,
-// right (5.1 with back channels); 1 and 2 are mono and stereo.
+// right (5.1 with back channels); other counts (mono, stereo) in FFmpeg's default order. Needs no
+// av_channel_layout_uninit.
 AVChannelLayout DeviceLayout(int AChannels) {
   switch (AChannels) {
-    case 1: return AV_CHANNEL_LAYOUT_MONO;
     case 4: return AV_CHANNEL_LAYOUT_QUAD;
     case 6: return AV_CHANNEL_LAYOUT_5POINT1_BACK;
-    default: return AV_CHANNEL_LAYOUT_STEREO;
+    default: {
+      AVChannelLayout layout{};
+      ff::av_channel_layout_default(&layout, AChannels);
+      return layout;
+    }
   }
 }
 

@@ -254,9 +254,9 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
   }
+  bool videoFlushed = false;
   // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
   // nothing before the next key frame, so the key frame at or before the target is looked for.
-  bool videoFlushed = false;
   TReadAhead readAhead;
   if (ret >= 0 && is->video_stream >= 0 && timeSeek && searchedInput && !toTheStart)
     LandOnKeyFrame(is, target, readAhead, seek);
