@@ -132,6 +132,7 @@ void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen) {
     if (is->audio_buf_index >= static_cast<int>(is->audio_buf_size)) {
       int size = DecodeAudioFrame(is);
       if (is->audioq.Aborted()) return;
+      is->audio_buf_silent = size < 0;
       if (size < 0) {
         is->audio_buf = is->audio_buf1;
         std::memset(is->audio_buf1, 0, 1024);

@@ -12,7 +12,8 @@ double WallClock() { return static_cast<double>(ff::av_gettime()) / 1000000.0; }
 double GetAudioClock(TVideoState* is) {
   double bytesPerSecond = is->audio_st != nullptr ? 2.0 * is->audio_freq * is->audio_channels : 0;
   double pts = is->audio_clock;
-  if (bytesPerSecond > 0) {
+  // Silence played while nothing is decoded (paused, or no packet yet) holds the clock where it is.
+  if (bytesPerSecond > 0 && !is->audio_buf_silent) {
     int pending = static_cast<int>(is->audio_buf_size) - is->audio_buf_index;
     if (pending > 0) pts -= pending / bytesPerSecond;
   }

@@ -132,6 +132,7 @@ struct TVideoState {
   std::uint8_t* audio_buf = nullptr;
   std::atomic<unsigned> audio_buf_size{0};
   std::atomic<int> audio_buf_index{0};
+  std::atomic<bool> audio_buf_silent{false};  // audio callback: audio_buf holds silence, no sound of the clock's
   AVPacket* audio_pkt = nullptr;       // current audio packet (sent to the decoder)
   AVFrame* audio_frame = nullptr;
   SwrContext* swr_ctx = nullptr;

@@ -112,9 +112,14 @@ TEST_F(PlayerRewindTest, SoundOnlyPositionIsTheSeeksPlaceWhilePaused) {
     player.Seek(std::int64_t(750000), TSeekFlags{}, true);
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 750000 && events.LastPosition() == 750000; }, 3000ms))
         << player.CurrentPTS() << " " << events.LastPosition();
-    Serve(200ms);
+    // It stays there while paused (the silence the device plays meanwhile is no sound of the file).
+    std::int64_t other = 750000;
+    WaitUntil([&] {
+      if (player.CurrentPTS() != 750000) other = player.CurrentPTS();
+      return false;
+    }, 300ms);
+    EXPECT_EQ(other, 750000);
     EXPECT_TRUE(player.Paused());
-    EXPECT_EQ(player.CurrentPTS(), 750000);
 
     player.Resume();
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 900000; }, 10000ms)) << player.CurrentPTS();
