@@ -226,7 +226,8 @@ int VideoThread(void* AArg) {
           is->open_paused = is->open_paused + 1;
         }
       }
-      if (player->Fstep && player->VideoState() != nullptr) player->StreamTogglePause(is);
+      // Step mode pauses again after the picture; a picture queued while paused (a seek's) stays paused.
+      if (player->Fstep && !is->paused && player->VideoState() != nullptr) player->StreamTogglePause(is);
     }
     if (stop) break;
   }

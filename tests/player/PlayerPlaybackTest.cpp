@@ -203,6 +203,27 @@ TEST_F(PlayerPlaybackTest, StepShowsOnePictureAndPausesAgain) {
   player.Stop(true);
 }
 
+// A seek while paused after a step shows the picture of the seek and stays on it: step mode lets no
+// further picture through.
+TEST_F(PlayerPlaybackTest, SeekAfterAStepStaysOnTheSeeksPicture) {
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
+  Serve(100ms);
+  const std::int64_t before = player.CurrentPTS();
+  player.StepToNextFrame();
+  ASSERT_TRUE(WaitUntil([&] { return player.Paused() && player.CurrentPTS() > before; }, 10000ms));
+  player.Seek(std::int64_t(1000000), TSeekFlags{}, true);  // key frames every 10 pictures: frame 20
+  ASSERT_TRUE(WaitUntil([&] { return !player.Seeking() && player.CurrentPTS() == 20 * kFrameUs; }, 10000ms))
+      << player.CurrentPTS();
+  Serve(500ms);
+  EXPECT_TRUE(player.Paused());
+  EXPECT_EQ(player.CurrentPTS(), 20 * kFrameUs);
+  ExpectCaptureMatchesTime(player);
+  player.Stop(true);
+}
+
 TEST_F(PlayerPlaybackTest, ResizeAndAspectWhilePausedKeepThePicture) {
   TFFPlayer player;
   EventRecorder events;
