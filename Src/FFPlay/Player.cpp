@@ -201,10 +201,18 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
   FScreenHandle = AScreenHandle;
   FAVProbe->SetFileHandle(FVideoState.load()->ic);
 
-  if (TriggerEventInMainThread)
-    CallInMainThread([this] { TriggerFileOpen(); });
-  else
-    TriggerFileOpen();
+  {
+    // Reading may change the programs and tags the handler reads: it starts only once the handler
+    // returned (or threw).
+    struct TAllowReadingAtEnd {
+      TVideoState* State;
+      ~TAllowReadingAtEnd() { State->ReadAllowed = 1; }
+    } allowReading{FVideoState.load()};
+    if (TriggerEventInMainThread)
+      CallInMainThread([this] { TriggerFileOpen(); });
+    else
+      TriggerFileOpen();
+  }
 
   FEventThread = std::make_unique<TEventThread>(this);
   FEventThread->Start();

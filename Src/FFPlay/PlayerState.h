@@ -190,6 +190,9 @@ struct TVideoState {
   std::atomic<int> refresh{0};
   TCustomPlayer* Owner = nullptr;
   std::atomic<int> Opened{0};
+  // Set by Open once the file-open event has run (its handler reads the file's programs and tags,
+  // which reading a transport stream changes): the read thread starts reading only then.
+  std::atomic<int> ReadAllowed{0};
   std::int64_t StartTime = 0;
   std::int64_t Duration = -1;
   std::atomic<std::int64_t> AudioDuration{-1};

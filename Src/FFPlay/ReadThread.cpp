@@ -408,6 +408,7 @@ int DecodeThread(void* AArg) {
   bool opened = OpenInput(is, player);
   if (opened) {
     is->Opened = 1;
+    while (is->ReadAllowed == 0 && is->abort_request == 0) SleepMs(1);
     ReadLoop(is, player);
   }
   if (is->Opened != 1) is->Opened = -1;

@@ -83,6 +83,33 @@ TEST_F(PlayerPlaybackTest, PlaysToTheEndReportingOpenPositionsAndStates) {
   ExpectNoThreadLeft();
 }
 
+// The file-open handler reads the file's programs and tags (the window logs them), which reading a
+// transport stream adds to and rewrites: no packet is read while the handler runs.
+TEST_F(PlayerPlaybackTest, NothingIsReadWhileTheFileOpenHandlerRuns) {
+  const std::string file = testing_support::MakeClipOrFail(FDir, "programs.ts", testing_support::MpegTsClip());
+  ASSERT_FALSE(file.empty());
+  int queuedAtStart = -1, queuedAtEnd = -1;
+  {
+    TFFPlayer player;
+    player.OnFileOpen = [&](TCustomPlayer* APlayer, std::int64_t, int, int, int&, int&) {
+      TVideoState* is = APlayer->VideoState();
+      queuedAtStart = is->videoq.Count() + is->audioq.Count();
+      std::this_thread::sleep_for(300ms);
+      queuedAtEnd = is->videoq.Count() + is->audioq.Count();
+    };
+    ASSERT_TRUE(player.Open(file, 0, true)) << player.LastErrMsg();
+    // Only the queues' flush marks.
+    EXPECT_LE(queuedAtStart, 2);
+    EXPECT_EQ(queuedAtEnd, queuedAtStart) << "packets were read while the handler ran";
+    // Reading starts once the handler returned: the paused file shows its first picture.
+    EXPECT_TRUE(WaitUntil([&] { return player.PlayState() == psPause && !player.Seeking(); }, 10000ms));
+    std::int64_t pts = -1;
+    EXPECT_NE(player.CurrentFrame(pts), nullptr);
+    player.Stop(true);
+  }
+  ExpectNoThreadLeft();
+}
+
 TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPicture) {
   EventRecorder events;
   TFFPlayer player;
