@@ -418,8 +418,8 @@ public:
   // The names an output of AInputFile may not take in the output folder: RowOutputNames(AExcept), and the
   // name of AInputFile and of every row's input that lies in the output folder (by any path or link).
   catalogue::TUsedNames OutputNamesTaken(const std::string& AInputFile, const gui::TListItem* AExcept) const;
-  // True when AFileName is the same file as AInputFile or as a row's input (SameFile).
-  bool IsListedInput(const std::string& AFileName, const std::string& AInputFile) const;
+  // True when AFileName is the same file as a row's input (SameFile).
+  bool IsListedInput(const std::string& AFileName) const;
 
 private:
   void WireCatalogueEvents();

@@ -159,7 +159,7 @@ void TForm1::edtExit(TObject*) {
   if (!row) return;
   const std::string name = edt.Text() + ext;
   // The name stays as it was when the new one would write over an input or another row's output.
-  if (IsListedInput(catalogue::JoinOutputPath(Video_OutPut_Folder_Edit.Text(), name), row->Caption())) {
+  if (IsListedInput(catalogue::JoinOutputPath(Video_OutPut_Folder_Edit.Text(), name))) {
     InfoBox(OutputIsInputText());
     return;
   }

@@ -21,8 +21,7 @@ const char* TForm1::OutputConflictsText() {
          "请重命名输出文件或更换输出目录：";
 }
 
-bool TForm1::IsListedInput(const std::string& AFileName, const std::string& AInputFile) const {
-  if (SameFile(AFileName, AInputFile)) return true;
+bool TForm1::IsListedInput(const std::string& AFileName) const {
   for (int r = 0; r < lvFiles.Count(); ++r)
     if (SameFile(AFileName, lvFiles.Item(r).Caption())) return true;
   return false;
