@@ -2,6 +2,7 @@
 #include "Src/FFUtils.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -159,4 +160,52 @@ int LinkThroughFilters(AVFilterGraph* AGraph, AVFilterContext* ASource, AVFilter
   ff::avfilter_inout_free(&inputs);
   ff::avfilter_inout_free(&outputs);
   return ret;
+}
+
+int AppendFilter(AVFilterGraph* AGraph, const char* AName, const std::string& AOptions, AVFilterContext*& ALast) {
+  const AVFilter* filter = ff::avfilter_get_by_name(AName);
+  if (filter == nullptr) return AVERROR_FILTER_NOT_FOUND;
+  AVFilterContext* ctx = nullptr;
+  int ret = ff::avfilter_graph_create_filter(&ctx, filter, nullptr, AOptions.c_str(), nullptr, AGraph);
+  if (ret < 0) return ret;
+  ret = ff::avfilter_link(ALast, 0, ctx, 0);
+  if (ret < 0) return ret;
+  ALast = ctx;
+  return 0;
+}
+
+TUprightTurn UprightTurnOf(const AVStream* AStream) {
+  TUprightTurn turn;
+  if (AStream == nullptr) return turn;
+  std::size_t size = 0;
+  const auto* matrix = reinterpret_cast<const std::int32_t*>(
+      ff::av_stream_get_side_data(AStream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+  if (matrix == nullptr || size < 9 * sizeof(std::int32_t)) return turn;
+  // The clockwise angle the matrix turns the picture by, in [0, 360); NaN for a matrix that maps the
+  // picture onto a line.
+  double angle = -std::round(ff::av_display_rotation_get(matrix));
+  if (std::isnan(angle)) return turn;
+  angle -= 360 * std::floor(angle / 360 + 0.9 / 360);
+  // A turn combined with a mirror image shows in the signs of the matrix (a flip negates one column).
+  if (std::fabs(angle - 90) < 1.0) {
+    turn.Steps.push_back({"transpose", matrix[3] > 0 ? "cclock_flip" : "clock"});
+    turn.SwapsSides = true;
+  } else if (std::fabs(angle - 180) < 1.0) {
+    if (matrix[0] < 0) turn.Steps.push_back({"hflip", ""});
+    if (matrix[4] < 0) turn.Steps.push_back({"vflip", ""});
+  } else if (std::fabs(angle - 270) < 1.0) {
+    turn.Steps.push_back({"transpose", matrix[3] < 0 ? "clock_flip" : "cclock"});
+    turn.SwapsSides = true;
+  } else if (std::fabs(angle) < 1.0) {
+    if (matrix[4] < 0) turn.Steps.push_back({"vflip", ""});
+  }
+  return turn;
+}
+
+int AppendUprightTurn(AVFilterGraph* AGraph, const TUprightTurn& ATurn, AVFilterContext*& ALast) {
+  for (const TUprightTurn::TStep& step : ATurn.Steps) {
+    const int ret = AppendFilter(AGraph, step.Filter, step.Options, ALast);
+    if (ret < 0) return ret;
+  }
+  return 0;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Src/FFmpegLoader/FFmpegApi.h"
@@ -185,3 +186,35 @@ bool PictureToBitmap(TRGBConvertContext& AContext, const AVFrame* AFrame);
 // failure; the graph then needs no extra clean-up beyond freeing it). Any thread that owns AGraph.
 int LinkThroughFilters(AVFilterGraph* AGraph, AVFilterContext* ASource, AVFilterContext* ASink,
                        const std::string& AFilters);
+
+// A filter AName with the option text AOptions, made in AGraph and fed from output pad 0 of ALast;
+// ALast becomes the new filter. FFmpeg's result (< 0 on failure: AVERROR_FILTER_NOT_FOUND for an
+// unknown name). Any thread that owns AGraph.
+int AppendFilter(AVFilterGraph* AGraph, const char* AName, const std::string& AOptions, AVFilterContext*& ALast);
+
+// How the pictures of a video stream are turned upright: a stream whose display matrix (phones write
+// one rather than turn what they record) asks for a quarter, half or three-quarter turn, or for a
+// mirror image, is shown through the transpose, hflip and vflip filters below, in this order, as
+// FFmpeg's command-line tool turns such pictures by default. A matrix of another angle, or none, turns
+// nothing.
+struct TUprightTurn {
+  struct TStep {
+    const char* Filter;   // "transpose", "hflip" or "vflip"
+    const char* Options;  // the transpose direction, or ""
+  };
+  std::vector<TStep> Steps;  // empty: the pictures are shown as stored
+  bool SwapsSides = false;   // a transpose: the upright picture is height x width of the stored one
+
+  bool Empty() const { return Steps.empty(); }
+  // The upright size of a stored AWidth x AHeight picture.
+  void UprightSize(int& AWidth, int& AHeight) const {
+    if (SwapsSides) std::swap(AWidth, AHeight);
+  }
+};
+
+// The turn of AStream's pictures from its display matrix side data; nothing without one (or without a
+// stream).
+TUprightTurn UprightTurnOf(const AVStream* AStream);
+
+// The filters of ATurn appended behind ALast in AGraph (AppendFilter); 0, or FFmpeg's error code.
+int AppendUprightTurn(AVFilterGraph* AGraph, const TUprightTurn& ATurn, AVFilterContext*& ALast);

@@ -24,7 +24,11 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
     APTS = -1;
     return bitmap;
   }
-  bitmap->SetSize(is->video_ctx->width, is->video_ctx->height);
+  // Until a picture is there, black of the size the filters give (pictures stored turned are shown
+  // upright), or of the decoder's before the graph is built.
+  const int width = is->out_width > 0 ? is->out_width.load() : is->video_ctx->width;
+  const int height = is->out_width > 0 ? is->out_height.load() : is->video_ctx->height;
+  bitmap->SetSize(width, height);
   bitmap->Fill(ColorRGB(0, 0, 0));
   {
     // The picture on screen, once one was shown: its queue slot may already hold the next one.

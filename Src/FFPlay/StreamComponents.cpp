@@ -20,7 +20,20 @@ int ErrorRecognitionFlags(int ALevel) {
   return flags;
 }
 
-AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st) {
+// True when ACodec can mix its sound down to stereo itself: the decoders of AC-3, E-AC-3 and DTS (and
+// their kin) have a "downmix" channel-layout option for it.
+bool DecoderMixesDown(const AVCodec* ACodec) {
+  if (ACodec == nullptr || ACodec->priv_class == nullptr) return false;
+  const AVClass* privClass = ACodec->priv_class;
+  const AVOption* option = ff::av_opt_find(&privClass, "downmix", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
+  return option != nullptr && option->type == AV_OPT_TYPE_CHLAYOUT;
+}
+
+// The decoder of st, opened; nullptr (logged) when there is none or it does not open. A sound stream of
+// more than two channels is asked for two where the decoder can mix them down; ADownmixed then tells
+// the caller that the decoder gives stereo.
+AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
+  ADownmixed = false;
   TCustomPlayer* player = is->Owner;
   const AVCodec* codec = ff::avcodec_find_decoder(st->codecpar->codec_id);
   AVCodecContext* ctx = ff::avcodec_alloc_context3(codec);
@@ -42,11 +55,20 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st) {
   ctx->err_recognition |= ErrorRecognitionFlags(player->error_recognition);
   ctx->error_concealment = player->error_concealment;
   ctx->thread_count = 1;
+  AVDictionary* options = nullptr;
+  if (ctx->codec_type == AVMEDIA_TYPE_AUDIO && ctx->ch_layout.nb_channels > 2 && DecoderMixesDown(codec)) {
+    if (ff::av_dict_set(&options, "downmix", "stereo", 0) < 0) {
+      ff::avcodec_free_context(&ctx);
+      return nullptr;
+    }
+    ADownmixed = true;
+  }
   int ret = -1;
   {
     platform::CriticalSectionGuard guard(AVCodecLock());
-    if (codec != nullptr) ret = ff::avcodec_open2(ctx, codec, nullptr);
+    if (codec != nullptr) ret = ff::avcodec_open2(ctx, codec, &options);
   }
+  ff::av_dict_free(&options);
   if (ret < 0) {
     player->LogError("avcodec_open() failed.", false);
     platform::CriticalSectionGuard guard(AVCodecLock());
@@ -69,11 +91,12 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
   if (AStreamIndex < 0 || AStreamIndex >= static_cast<int>(ic->nb_streams)) return -1;
   TCustomPlayer* player = is->Owner;
   AVStream* st = ic->streams[AStreamIndex];
-  AVCodecContext* ctx = OpenDecoder(is, st);
+  bool downmixed = false;
+  AVCodecContext* ctx = OpenDecoder(is, st, downmixed);
   if (ctx == nullptr) return -1;
 
   if (ctx->codec_type == AVMEDIA_TYPE_AUDIO) {
-    int channels = ctx->ch_layout.nb_channels;
+    const int channels = downmixed ? 2 : ctx->ch_layout.nb_channels;
     SDL_AudioSpec wanted{}, spec{};
     wanted.freq = ctx->sample_rate;
     wanted.format = AUDIO_S16SYS;

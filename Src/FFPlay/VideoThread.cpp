@@ -1,6 +1,6 @@
 // The video decoding thread: decodes the packets of the video queue, passes the pictures through the
-// filter graph (buffer source -> the user's VideoFilters -> buffersink giving YUV420P) and hands them
-// to the picture queue.
+// filter graph (buffer source -> the upright turn of a display matrix -> the user's VideoFilters ->
+// buffersink giving YUV420P) and hands them to the picture queue.
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -47,7 +47,10 @@ bool ConfigureGraph(TVideoState* is, const AVFrame* AFrame) {
   if (ff::av_opt_set_bin(sink, "pix_fmts", reinterpret_cast<const std::uint8_t*>(formats), sizeof(int),
                          AV_OPT_SEARCH_CHILDREN) < 0)
     return false;
-  const int ret = LinkThroughFilters(is->graph, src, sink, player->VideoFilters);
+  // Pictures stored turned (a display matrix) are shown upright: the turn comes before the user's filters.
+  AVFilterContext* last = src;
+  if (AppendUprightTurn(is->graph, UprightTurnOf(st), last) < 0) return false;
+  const int ret = LinkThroughFilters(is->graph, last, sink, player->VideoFilters);
   if (ret < 0 || ff::avfilter_graph_config(is->graph, nullptr) < 0) return false;
   is->in_video_filter = src;
   is->out_video_filter = sink;

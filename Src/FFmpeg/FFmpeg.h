@@ -750,9 +750,10 @@ protected:
   // codec %s" through FormatAVError, raised with Fexit_on_error, else logged at llError and the packet
   // written as it was.
   void WriteFrame(AVFormatContext* os, AVPacket* pkt, TAVOutputStream* ost);
-  // Builds ost's filter graph (source with the decoder's geometry, crop, scale, the filter text, sink
-  // with the encoder's pixel format) and takes the encoder's size from the sink. 0, or -1 with
-  // FLastErrMsg set or left empty. Called by the set-up before the encoders open, when FEnableFilter.
+  // Builds ost's filter graph (source with the decoder's geometry, the upright turn of ist's display
+  // matrix, crop, scale, the filter text, sink with the encoder's pixel format) and takes the encoder's
+  // size from the sink. 0, or -1 with FLastErrMsg set or left empty. Called by the set-up before the
+  // encoders open, when FEnableFilter or when ist's pictures are stored turned.
   int ConfigureFilters(TAVInputStream* ist, TAVOutputStream* ost);
 
   // ---- helpers of the output paths ----------------------------------------------------------------------
@@ -781,8 +782,10 @@ protected:
   void WriteVideoStatsLine(TAVOutputStream* ost, const TOutputStreamState::TVideoStatsEntry& AEntry);
   void FlushVideo(AVFormatContext* os, TAVOutputStream* ost);
   // Filter graph (VideoFilter.cpp): builds ost's graph for pictures of AWidth x AHeight in AFormat with
-  // pixel aspect ASar; 0, or -1 with FLastErrMsg set to the reason.
-  int BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int AHeight, AVPixelFormat AFormat, AVRational ASar);
+  // pixel aspect ASar, stored as ATurn says (the crop bands and the encoder's size are those of the
+  // upright picture); 0, or -1 with FLastErrMsg set to the reason.
+  int BuildVideoFilterGraph(TAVOutputStream* ost, const TUprightTurn& ATurn, int AWidth, int AHeight,
+                            AVPixelFormat AFormat, AVRational ASar);
   // APicture (time ist->pts) into ost's graph (rebuilt when the picture's geometry changed), then every
   // picture the graph gives to EncodeVideoPicture.
   void FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVFrame* APicture,

@@ -256,6 +256,12 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
       } else if (aspect == 0.0) {
         aspect = 4.0 / 3.0;
       }
+      // Pictures stored turned by a quarter are converted upright: the outputs' size and shape are the
+      // upright picture's.
+      if (UprightTurnOf(st).SwapsSides) {
+        std::swap(Fframe_width, Fframe_height);
+        aspect = 1.0 / aspect;
+      }
       Fframe_aspect_ratio = static_cast<float>(aspect);
       if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
       Fframe_pix_fmt = dec->pix_fmt;

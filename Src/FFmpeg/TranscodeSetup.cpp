@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
@@ -316,6 +317,14 @@ void TCustomFFmpeg::SetupStreamCopy(TTranscodeState& S, TAVOutputStream* ost, TA
     } else {
       ost->st->sample_aspect_ratio = ist->st->sample_aspect_ratio;
     }
+    // Copied pictures stay as they were stored: they keep the display matrix that turns them upright.
+    std::size_t size = 0;
+    const std::uint8_t* matrix = ff::av_stream_get_side_data(ist->st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix != nullptr && size > 0) {
+      std::uint8_t* copy = ff::av_stream_new_side_data(ost->st, AV_PKT_DATA_DISPLAYMATRIX, size);
+      if (copy == nullptr) throw FFmpegException("av_stream_new_side_data fail");
+      std::memcpy(copy, matrix, size);
+    }
   }
 
   // 5. time base: the input stream's, or for muxers that want a constant rate the codec's frame
@@ -364,8 +373,14 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
       const int top = Fframe_topBand, bottom = Fframe_bottomBand, left = Fframe_leftBand, right = Fframe_rightBand;
       // 1.
       if (codec->pix_fmt == AV_PIX_FMT_NONE) throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
-      const int srcWidth = ipar->width - left - right;
-      const int srcHeight = ipar->height - top - bottom;
+      // Pictures stored turned (a display matrix) are turned upright by the filter graph first: the
+      // bands and the output's size are those of the upright picture.
+      const TUprightTurn turn = UprightTurnOf(ist->st);
+      int uprightWidth = ipar->width, uprightHeight = ipar->height;
+      turn.UprightSize(uprightWidth, uprightHeight);
+      const bool filtered = FEnableFilter || !turn.Empty();
+      const int srcWidth = uprightWidth - left - right;
+      const int srcHeight = uprightHeight - top - bottom;
       const AVPixelFormat srcFormat = static_cast<AVPixelFormat>(ipar->format);
       if (srcWidth <= 0 || srcHeight <= 0 || codec->width <= 0 || codec->height <= 0)
         throw FFmpegException(FormatText("Invalid picture size %dx%d -> %dx%d for input stream %d:%d", srcWidth,
@@ -391,7 +406,7 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
         if (ff::av_frame_get_buffer(ost->pict_tmp.get(), 0) < 0)
           throw FFmpegException("Cannot allocate temp picture, check pix fmt");
         Fsws_flags = static_cast<unsigned>(FFOptionsSwsFlags(FOptions));
-        if (!FEnableFilter) {
+        if (!filtered) {
           ost->img_resample_ctx.reset(ff::sws_getContext(srcWidth, srcHeight, srcFormat, codec->width, codec->height,
                                                          codec->pix_fmt, static_cast<int>(Fsws_flags), nullptr,
                                                          nullptr, nullptr));
@@ -400,8 +415,8 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
         codec->bits_per_raw_sample = 0;
       }
       // The size the crop bands were given for; a change of the pictures' size rescales them.
-      ost->original_height = ipar->height;
-      ost->original_width = ipar->width;
+      ost->original_height = uprightHeight;
+      ost->original_width = uprightWidth;
       // 6.
       ost->resample_height = srcHeight;
       ost->resample_width = srcWidth;
@@ -410,7 +425,7 @@ void TCustomFFmpeg::SetupStreamEncoding(TTranscodeState& S, int i) {
       ist->decoding_needed = 1;
       // 7.
       FLastErrMsg.clear();
-      if (FEnableFilter && ConfigureFilters(ist, ost) != 0) {
+      if (filtered && ConfigureFilters(ist, ost) != 0) {
         FLastErrMsg = FLastErrMsg.empty() ? std::string("Error opening filters!") : "Error opening filters: " + FLastErrMsg;
         throw FFmpegException(FLastErrMsg);
       }

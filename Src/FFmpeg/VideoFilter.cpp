@@ -1,8 +1,10 @@
-// The output video filter: when an output has a video filter text, each of its encoded video streams
-// gets its own filter graph
-//     buffer source -> [crop] -> [scale] -> the filter text -> buffersink (the encoder's pixel format)
-// fed with the decoded pictures of the stream's source. The encoder takes its picture size from the
-// sink. The graph is rebuilt when the pictures change their size or format.
+// The output video filter: when an output has a video filter text, or the source's pictures are stored
+// turned (a display matrix), each of its encoded video streams gets its own filter graph
+//     buffer source -> [upright turn] -> [crop] -> [scale] -> the filter text -> buffersink (the encoder's
+//     pixel format)
+// fed with the decoded pictures of the stream's source. Crop and size apply to the upright picture. The
+// encoder takes its picture size from the sink. The graph is rebuilt when the pictures change their size
+// or format.
 //
 // Runs on the conversion thread only (ConfigureFilters during the set-up, the rest for each picture);
 // the graph belongs to the output stream record.
@@ -21,24 +23,10 @@ const char* PixelFormatName(int AFormat) {
   return name != nullptr ? name : "none";
 }
 
-// A filter of AName with the option text AArgs in AGraph, linked behind ALast (output pad 0 to input
-// pad 0); ALast becomes it. An FFmpeg error code on failure.
-int AppendFilter(AVFilterGraph* AGraph, const char* AName, const std::string& AArgs, AVFilterContext*& ALast) {
-  const AVFilter* filter = ff::avfilter_get_by_name(AName);
-  if (filter == nullptr) return AVERROR_FILTER_NOT_FOUND;
-  AVFilterContext* ctx = nullptr;
-  int ret = ff::avfilter_graph_create_filter(&ctx, filter, nullptr, AArgs.c_str(), nullptr, AGraph);
-  if (ret < 0) return ret;
-  ret = ff::avfilter_link(ALast, 0, ctx, 0);
-  if (ret < 0) return ret;
-  ALast = ctx;
-  return 0;
-}
-
 }  // namespace
 
-int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int AHeight, AVPixelFormat AFormat,
-                                         AVRational ASar) {
+int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, const TUprightTurn& ATurn, int AWidth, int AHeight,
+                                         AVPixelFormat AFormat, AVRational ASar) {
   AVCodecContext* enc = ost->enc_ctx;
   ost->buffersrc_ctx = nullptr;
   ost->buffersink_ctx = nullptr;
@@ -72,9 +60,14 @@ int TCustomFFmpeg::BuildVideoFilterGraph(TAVOutputStream* ost, int AWidth, int A
   if (ret < 0) return fail(ret);
 
   AVFilterContext* last = src;
-  // Crop to the picture without the bands, then scale to the encoder's size when that differs.
-  const int cropWidth = AWidth - (ost->leftBand + ost->rightBand);
-  const int cropHeight = AHeight - (ost->topBand + ost->bottomBand);
+  ret = AppendUprightTurn(graph, ATurn, last);
+  if (ret < 0) return fail(ret);
+  // Crop the upright picture to what lies within the bands, then scale to the encoder's size when that
+  // differs.
+  int uprightWidth = AWidth, uprightHeight = AHeight;
+  ATurn.UprightSize(uprightWidth, uprightHeight);
+  const int cropWidth = uprightWidth - (ost->leftBand + ost->rightBand);
+  const int cropHeight = uprightHeight - (ost->topBand + ost->bottomBand);
   if (ost->video_crop != 0) {
     ret = AppendFilter(graph, "crop",
                        FormatText("w=%d:h=%d:x=%d:y=%d", cropWidth, cropHeight, ost->leftBand, ost->topBand), last);
@@ -107,7 +100,7 @@ int TCustomFFmpeg::ConfigureFilters(TAVInputStream* ist, TAVOutputStream* ost) {
   if (dec == nullptr || enc == nullptr) return -1;
   const AVRational sar = ist->st != nullptr && ist->st->sample_aspect_ratio.num > 0 ? ist->st->sample_aspect_ratio
                                                                                       : dec->sample_aspect_ratio;
-  if (BuildVideoFilterGraph(ost, dec->width, dec->height, dec->pix_fmt, sar) < 0) return -1;
+  if (BuildVideoFilterGraph(ost, UprightTurnOf(ist->st), dec->width, dec->height, dec->pix_fmt, sar) < 0) return -1;
   // The encoder takes the size that comes out of the chain, and its pixel aspect unless one was set.
   enc->width = ff::av_buffersink_get_w(ost->buffersink_ctx);
   enc->height = ff::av_buffersink_get_h(ost->buffersink_ctx);
@@ -127,8 +120,8 @@ void TCustomFFmpeg::FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost
     // the size the encoder was opened with.
     if (ost->buffersrc_ctx != nullptr && ff::av_buffersrc_add_frame_flags(ost->buffersrc_ctx, nullptr, 0) >= 0)
       PullFilteredPictures(os, ost, ist, frame_size);
-    if (BuildVideoFilterGraph(ost, APicture->width, APicture->height, static_cast<AVPixelFormat>(APicture->format),
-                              APicture->sample_aspect_ratio) < 0)
+    if (BuildVideoFilterGraph(ost, UprightTurnOf(ist->st), APicture->width, APicture->height,
+                              static_cast<AVPixelFormat>(APicture->format), APicture->sample_aspect_ratio) < 0)
       throw FFmpegException(FLastErrMsg.empty() ? std::string("Error opening filters!")
                                                 : "Error opening filters: " + FLastErrMsg);
     const int width = ff::av_buffersink_get_w(ost->buffersink_ctx);

@@ -26,6 +26,9 @@
   X(av_dict_copy) \
   X(av_dict_free) \
   X(av_dict_count) \
+  X(av_display_rotation_get) \
+  X(av_display_rotation_set) \
+  X(av_display_matrix_flip) \
   X(av_opt_find) \
   X(av_opt_set) \
   X(av_opt_set_int) \

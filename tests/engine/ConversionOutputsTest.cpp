@@ -13,7 +13,9 @@
 #include "tests/engine/ConverterTestSupport.h"
 #include "tests/engine/PacketCallFailure.h"
 
+using converter_tests::RunBatch;
 using converter_tests::TEventLog;
+using converter_tests::TJob;
 using converter_tests::TTestConverter;
 using converter_tests::TTestTask;
 using testing_support::AudioTrackSpec;
@@ -22,13 +24,6 @@ using testing_support::ProbeResult;
 using testing_support::ServeMainThreadUntil;
 
 namespace {
-
-// One conversion of a batch.
-struct TJob {
-  std::string Input;
-  std::string Output;
-  TOutputOptions Options;
-};
 
 // The dts of every packet of the first stream of AKind in APath, in file order (read without decoding).
 std::vector<std::int64_t> PacketDts(const std::string& APath, AVMediaType AKind) {
@@ -101,31 +96,6 @@ protected:
     job.Options.VideoCodec = AVideoCodec;
     job.Options.AudioCodec = AAudioCodec;
     return job;
-  }
-
-  // Runs the jobs as one batch with Start(4) and returns each task's terminate notice by task index.
-  // AConfigure, when given, runs on every task as it is made.
-  std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs, std::function<void(TTestTask&)> AConfigure = {}) {
-    TTestConverter converter;
-    converter.ConfigureTask = [&AConfigure](TTestTask& ATask) {
-      ATask.Polling = false;
-      if (AConfigure) AConfigure(ATask);
-    };
-    TEventLog log;
-    log.Attach(converter);
-    for (std::size_t i = 0; i < AJobs.size(); ++i) {
-      int index = converter.AddTask(AJobs[i].Input);
-      EXPECT_EQ(index, static_cast<int>(i)) << converter.LastErrMsg();
-      if (index < 0) return {};
-      EXPECT_TRUE(converter.SetOutputFile(index, AJobs[i].Output, &AJobs[i].Options)) << converter.LastErrMsg();
-    }
-    converter.Start(4);
-    EXPECT_TRUE(ServeMainThreadUntil([&] { return log.FinalSeen(); }, 300000));
-    std::map<int, TTerminateInfo> result;
-    for (const TTerminateInfo& info : log.Terminates())
-      if (info.TaskIndex >= 0) result[info.TaskIndex] = info;
-    EXPECT_EQ(result.size(), AJobs.size());
-    return result;
   }
 
   testing_support::TempDir FDir{"conversion_outputs"};

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -213,6 +214,39 @@ struct TEventLog {
     return false;
   }
 };
+
+// One conversion of a batch.
+struct TJob {
+  std::string Input;
+  std::string Output;
+  TOutputOptions Options;
+};
+
+// Runs the jobs as one batch of real conversions with Start(4) and returns each task's terminate notice
+// by task index (test failures are recorded when a job cannot be set up or the batch does not end).
+// AConfigure, when given, runs on every task as it is made.
+inline std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs, std::function<void(TTestTask&)> AConfigure = {}) {
+  TTestConverter converter;
+  converter.ConfigureTask = [&AConfigure](TTestTask& ATask) {
+    ATask.Polling = false;
+    if (AConfigure) AConfigure(ATask);
+  };
+  TEventLog log;
+  log.Attach(converter);
+  for (std::size_t i = 0; i < AJobs.size(); ++i) {
+    int index = converter.AddTask(AJobs[i].Input);
+    EXPECT_EQ(index, static_cast<int>(i)) << converter.LastErrMsg();
+    if (index < 0) return {};
+    EXPECT_TRUE(converter.SetOutputFile(index, AJobs[i].Output, &AJobs[i].Options)) << converter.LastErrMsg();
+  }
+  converter.Start(4);
+  EXPECT_TRUE(testing_support::ServeMainThreadUntil([&] { return log.FinalSeen(); }, 300000));
+  std::map<int, TTerminateInfo> result;
+  for (const TTerminateInfo& info : log.Terminates())
+    if (info.TaskIndex >= 0) result[info.TaskIndex] = info;
+  EXPECT_EQ(result.size(), AJobs.size());
+  return result;
+}
 
 // Loads the libraries and makes one small clip the tasks open.
 class ConverterTest : public ::testing::Test {

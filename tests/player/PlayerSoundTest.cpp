@@ -108,9 +108,12 @@ double TonePower(const std::vector<std::int16_t>& ASamples, int AChannels, int A
 
 struct ChannelCase {
   const char* Name;
+  const char* File;            // the file's name: its extension gives the format
+  const char* Codec;
   int Channels;
   std::uint64_t SourceLayout;  // source channel c plays the tone (c + 1) x kBaseHz
-  // Per device channel (in the order SDL 1.2 plays them), the source channels heard there (1-based).
+  // Per device channel (in the order SDL 1.2 plays them; as many as the device opens with), the source
+  // channels heard there (1-based).
   std::vector<std::set<int>> Heard;
 };
 
@@ -120,31 +123,35 @@ class PlayerChannelOrderTest : public ::testing::TestWithParam<ChannelCase> {};
 
 // Every channel of a multichannel source reaches the device channel of its speaker: SDL 1.2 plays 4
 // channels as front left, right, rear left, right and 6 as front left, right, centre, LFE, rear left,
-// right. Read back through SDL's disk audio driver.
+// right. A decoder that can mix down itself (AC-3) is asked for stereo instead, and the device opens
+// with two channels. Read back through SDL's disk audio driver.
 TEST_P(PlayerChannelOrderTest, EachChannelComesOutOfItsSpeaker) {
   constexpr double kBaseHz = 300;
   constexpr int kRate = 44100;
   const ChannelCase& c = GetParam();
+  const int deviceChannels = static_cast<int>(c.Heard.size());
   ASSERT_TRUE(LoadPlayerLibraries());
   TempDir dir;
   testing_support::ClipSpec spec = testing_support::WavClip();
+  spec.Format.clear();
   spec.Duration = 0.5;
+  spec.Audio[0].Codec = c.Codec;
   spec.Audio[0].Channels = c.Channels;
   spec.Audio[0].ChannelMask = c.SourceLayout;
   spec.Audio[0].ToneHz = kBaseHz;
   spec.Audio[0].Amplitude = 0.3;
   spec.Audio[0].SampleRate = kRate;
-  std::string file = testing_support::MakeClipOrFail(dir, "tone.wav", spec);
+  std::string file = testing_support::MakeClipOrFail(dir, c.File, spec);
   ASSERT_FALSE(file.empty());
   const std::vector<std::int16_t> samples = PlayToDisk(file, dir.File("out.raw"), {}, [&](TCustomPlayer& APlayer) {
     ASSERT_NE(APlayer.VideoState(), nullptr);
-    EXPECT_EQ(APlayer.VideoState()->audio_channels, c.Channels);
+    EXPECT_EQ(APlayer.VideoState()->audio_channels, deviceChannels);
   });
-  ASSERT_GT(samples.size(), static_cast<std::size_t>(c.Channels * kRate / 4));
-  for (int channel = 0; channel < c.Channels; ++channel) {
+  ASSERT_GT(samples.size(), static_cast<std::size_t>(deviceChannels * kRate / 4));
+  for (int channel = 0; channel < deviceChannels; ++channel) {
     std::vector<double> power;
     for (int source = 1; source <= c.Channels; ++source)
-      power.push_back(TonePower(samples, c.Channels, channel, source * kBaseHz, kRate));
+      power.push_back(TonePower(samples, deviceChannels, channel, source * kBaseHz, kRate));
     const double strongest = *std::max_element(power.begin(), power.end());
     std::set<int> heard;
     for (int source = 1; source <= c.Channels; ++source)
@@ -157,13 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, PlayerChannelOrderTest,
     ::testing::Values(
         // front left, right, back left, right: each on its own speaker
-        ChannelCase{"Quad", 4, AV_CH_LAYOUT_QUAD, {{1}, {2}, {3}, {4}}},
+        ChannelCase{"Quad", "tone.wav", "pcm_s16le", 4, AV_CH_LAYOUT_QUAD, {{1}, {2}, {3}, {4}}},
         // front left, right, centre, back centre: the centre in both front speakers, the back centre in
         // both rear ones
-        ChannelCase{"FourPointZero", 4, AV_CH_LAYOUT_4POINT0, {{1, 3}, {2, 3}, {4}, {4}}},
+        ChannelCase{"FourPointZero", "tone.wav", "pcm_s16le", 4, AV_CH_LAYOUT_4POINT0, {{1, 3}, {2, 3}, {4}, {4}}},
         // front left, right, centre, LFE, side left, right: the sides on the rear speakers
-        ChannelCase{"FivePointOne", 6, AV_CH_LAYOUT_5POINT1, {{1}, {2}, {3}, {4}, {5}, {6}}},
-        ChannelCase{"FivePointOneBack", 6, AV_CH_LAYOUT_5POINT1_BACK, {{1}, {2}, {3}, {4}, {5}, {6}}}),
+        ChannelCase{"FivePointOne", "tone.wav", "pcm_s16le", 6, AV_CH_LAYOUT_5POINT1, {{1}, {2}, {3}, {4}, {5}, {6}}},
+        ChannelCase{"FivePointOneBack", "tone.wav", "pcm_s16le", 6, AV_CH_LAYOUT_5POINT1_BACK,
+                    {{1}, {2}, {3}, {4}, {5}, {6}}},
+        // the same through FLAC's decoder, which gives every channel as it is
+        ChannelCase{"FlacFivePointOne", "tone.flac", "flac", 6, AV_CH_LAYOUT_5POINT1, {{1}, {2}, {3}, {4}, {5}, {6}}},
+        // AC-3's decoder mixes down to stereo: the centre in both speakers, each side with its front, no LFE
+        ChannelCase{"Ac3FivePointOne", "tone.ac3", "ac3", 6, AV_CH_LAYOUT_5POINT1, {{1, 3, 5}, {2, 3, 6}}}),
     [](const ::testing::TestParamInfo<ChannelCase>& AInfo) { return AInfo.param.Name; });
 
 // Rows of the screen that are white from the left edge to the right one (read under the data lock).

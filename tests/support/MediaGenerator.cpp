@@ -254,6 +254,13 @@ void ClipWriter::OpenVideo(Track& ATrack, bool AFirst) {
     stream->avg_frame_rate = spec.FrameRate;
     stream->r_frame_rate = spec.FrameRate;
     stream->sample_aspect_ratio = spec.SampleAspect;
+    if (spec.DisplayTurn != 0 || spec.DisplayMirrorX || spec.DisplayMirrorY) {
+      auto* matrix = reinterpret_cast<std::int32_t*>(
+          ff::av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+      if (matrix == nullptr) Fail("cannot add a display matrix");
+      ff::av_display_rotation_set(matrix, spec.DisplayTurn);
+      ff::av_display_matrix_flip(matrix, spec.DisplayMirrorX ? 1 : 0, spec.DisplayMirrorY ? 1 : 0);
+    }
   }
 
   ff::sws_freeContext(ATrack.Sws);

@@ -15,6 +15,7 @@
 // may call them from any thread. Codec opens and stream-info reads take AVCodecLock().
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,15 @@ struct VideoTrackSpec {
   AVRational SampleAspect{1, 1};         // pixel aspect ratio
   bool FrameNumberPattern = false;       // draw the frame number (see ReadFrameNumber)
   int ColourBands = 0;                   // 0: none; 1..8 horizontal bands of BandColour(0..n-1)
+  // Four quadrants of BandColour(0..3) (instead of bands): red top left, green top right, blue bottom
+  // left, yellow bottom right, so that any turn or mirror image of the picture can be told.
+  bool Quadrants = false;
+  // A display matrix in the stream (kept by mp4 and mov): the picture is to be shown turned DisplayTurn
+  // degrees clockwise, then mirrored left to right (DisplayMirrorX) and top to bottom (DisplayMirrorY),
+  // as a phone records it. No matrix when all are 0 / false.
+  int DisplayTurn = 0;
+  bool DisplayMirrorX = false;
+  bool DisplayMirrorY = false;
   // Fine noise over the picture (under the frame-number strip), new in every picture and the same in
   // every run, so that a lossy encoder needs all the bitrate it is given.
   bool Noise = false;
@@ -182,6 +192,10 @@ struct Rgb {
 
 // Colour of band ABand (0..7): red, green, blue, yellow, cyan, magenta, white, black.
 Rgb BandColour(int ABand);
+// The colours (band indices) of the four quadrants of a picture: top left, top right, bottom left,
+// bottom right, each read as the nearest band colour of the average of the quadrant's middle.
+std::array<int, 4> QuadrantColours(const AVFrame* AFrame);
+std::array<int, 4> QuadrantColours(const TBitmap& ABitmap);
 // Index of the band colour nearest to AColour. (Band b of n covers the rows [b * H / n, (b + 1) * H / n).)
 int NearestBand(const Rgb& AColour);
 // Average colour of the rectangle [AX0, AX1) x [AY0, AY1) of a frame of any pixel format (clipped to
@@ -204,6 +218,7 @@ struct ProbedStream {
   std::string PixelFormat;
   AVRational FrameRate{0, 1};            // avg_frame_rate, else r_frame_rate
   AVRational SampleAspect{0, 1};         // the stream's, else the codec parameters'; 0/1 unknown
+  std::vector<std::int32_t> DisplayMatrix;  // the stream's display matrix (9 values), empty when none
   // audio
   int SampleRate = 0, Channels = 0;
   std::string SampleFormat;

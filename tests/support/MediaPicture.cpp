@@ -63,7 +63,10 @@ void DrawPicture(const VideoTrackSpec& ATrack, std::int64_t AIndex, std::vector<
     p[0] = static_cast<std::uint8_t>(c.R), p[1] = static_cast<std::uint8_t>(c.G), p[2] = static_cast<std::uint8_t>(c.B);
   };
   const int bands = std::clamp(ATrack.ColourBands, 0, 8);
-  if (bands > 0) {
+  if (ATrack.Quadrants) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) put(x, y, kBandColours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)]);
+  } else if (bands > 0) {
     for (int band = 0; band < bands; ++band)
       for (int y = band * h / bands; y < (band + 1) * h / bands; ++y)
         for (int x = 0; x < w; ++x) put(x, y, kBandColours[band]);
@@ -174,6 +177,32 @@ Rgb AverageColour(const TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1) {
     const std::uint8_t* p = ABitmap.ScanLine(y) + x * 3;
     return Rgb{p[2], p[1], p[0]};
   });
+}
+
+namespace {
+
+// The middle half (in each direction) of each quadrant of a AWidth x AHeight picture, read by
+// AAverage(x0, y0, x1, y1) -> Rgb.
+template <typename Average>
+std::array<int, 4> QuadrantsOf(int AWidth, int AHeight, Average AAverage) {
+  std::array<int, 4> result{};
+  for (int q = 0; q < 4; ++q) {
+    const int x0 = (q % 2) * AWidth / 2, y0 = (q / 2) * AHeight / 2;
+    result[q] = NearestBand(AAverage(x0 + AWidth / 8, y0 + AHeight / 8, x0 + AWidth * 3 / 8, y0 + AHeight * 3 / 8));
+  }
+  return result;
+}
+
+}  // namespace
+
+std::array<int, 4> QuadrantColours(const AVFrame* AFrame) {
+  return QuadrantsOf(AFrame->width, AFrame->height,
+                     [&](int x0, int y0, int x1, int y1) { return AverageColour(AFrame, x0, y0, x1, y1); });
+}
+
+std::array<int, 4> QuadrantColours(const TBitmap& ABitmap) {
+  return QuadrantsOf(ABitmap.Width(), ABitmap.Height(),
+                     [&](int x0, int y0, int x1, int y1) { return AverageColour(ABitmap, x0, y0, x1, y1); });
 }
 
 int ReadFrameNumber(const TBitmap& ABitmap) {

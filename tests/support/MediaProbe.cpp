@@ -122,6 +122,10 @@ bool Prober::Open(const std::string& APath) {
       if (const char* name = ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format))) info.PixelFormat = name;
       info.FrameRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
       info.SampleAspect = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
+      std::size_t size = 0;
+      const auto* matrix = reinterpret_cast<const std::int32_t*>(
+          ff::av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+      if (matrix != nullptr && size >= 9 * sizeof(std::int32_t)) info.DisplayMatrix.assign(matrix, matrix + 9);
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       info.SampleRate = par->sample_rate;
       info.Channels = par->ch_layout.nb_channels;
