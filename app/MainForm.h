@@ -424,6 +424,10 @@ public:
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
+  // Writes what the six parameter combos show into ARow: each combo's position into its parameter
+  // index string and its value into its sub-item (15 to 20); a combo without a selection is left out.
+  // The row then converts with what the combos show, and selecting it again shows the same items.
+  void WriteParamCombosIntoRow(gui::TListItem& ARow);
   // Set while the row selection brings the catalogue to the selected row's stored choices: the format
   // changes it makes re-apply the row's own preset and leave the row's output name as it is.
   bool FShowingRowChoices = false;
@@ -588,6 +592,10 @@ public:
   // A rename refused: the name would make the row's output an input of the list, or another row's output.
   static const char* OutputIsInputText();
   static const char* OutputNameUsedText();
+  // A rename refused: the name holds a folder part ("/").
+  static const char* OutputNameHasFolderText();
+  // A format change refused: the selected row's file belongs to the running (or paused) batch.
+  static const char* RowInRunText();
   // Start refused: the head of the message, followed by one line per row whose output is an input of
   // the list or the output of a row above it ("input → output").
   static const char* OutputConflictsText();
@@ -635,6 +643,12 @@ private:
   // Before Start: true when every row's output file can be written; otherwise shows OutputConflictsText
   // with the rows whose output is an input of the list or the output of a row above, and returns false.
   bool RowOutputsCanBeWritten();
+  // Before Start under "自动重命名": a row whose output file has come to exist since it was named takes
+  // the next free name (the rule of the add), shown in its row, so that no existing file is written over.
+  void RenameRowsOntoExistingFiles();
+  // True while a batch runs or is paused and the selected row's file is one of its tasks: the row keeps
+  // its format and settings until the batch is over (it names the file its task writes).
+  bool SelectedRowInRun() const;
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
   // could not be built has no task, and the rows after it keep their own progress. A row moved later
   // takes its task along (MoveSelectedRow). Empty before the first run (then task t is row t).

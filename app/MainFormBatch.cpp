@@ -214,6 +214,7 @@ void TForm1::btnStartClick(TObject*) {
     InfoBox(file_failures::OutputFolderMissingText(FileOutPutPath));
     return;
   }
+  RenameRowsOntoExistingFiles();
   if (!RowOutputsCanBeWritten()) return;  // nothing is started while a row would destroy a file
   static constexpr TThreadPriority kPriorities[] = {TThreadPriority::Idle, TThreadPriority::Lowest,
                                                     TThreadPriority::Lower, TThreadPriority::Normal};

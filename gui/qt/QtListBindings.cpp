@@ -401,6 +401,9 @@ public:
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A text too long for its cell is cut in the middle: of a long path the file's name stays readable,
+    // where a cut at the end would show the same folder on every row.
+    view->setTextElideMode(Qt::ElideMiddle);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsMovable(false);
