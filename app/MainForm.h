@@ -655,6 +655,8 @@ private:
   std::vector<int> FTaskRows;
   // The user stopped the current run (set by Stop, cleared by Start): its end runs no after-batch action.
   bool FRunStopped = false;
+  // A run was started and its end has not been handled yet (set by Start, cleared by the run's end).
+  bool FRunActive = false;
   // The files of the current run that failed, in the order they failed (Start clears it): a row without
   // a task, or a task that ended without finishing and was not stopped. Their rows show "失败"; the
   // run's end names them in one box.

@@ -84,6 +84,6 @@ void TForm1::RenameRowsOntoExistingFiles() {
 
 bool TForm1::SelectedRowInRun() const {
   const TListItem* row = lvFiles.Selected();
-  if (!row || !Quellin->Working() || Quellin->Terminated()) return false;
+  if (!row || !FRunActive) return false;
   return std::find(FTaskRows.begin(), FTaskRows.end(), row->Index()) != FTaskRows.end();
 }
