@@ -594,7 +594,7 @@ public:
   static const char* OutputNameUsedText();
   // A rename refused: the name holds a folder part ("/").
   static const char* OutputNameHasFolderText();
-  // A format change refused: the selected row's file belongs to the running (or paused) batch.
+  // A format change or rename refused: the selected row's file belongs to the running (or paused) batch.
   static const char* RowInRunText();
   // Start refused: the head of the message, followed by one line per row whose output is an input of
   // the list or the output of a row above it ("input → output").

@@ -132,6 +132,12 @@ void TForm1::StartRename(bool AAskWhenNoRow) {
     if (AAskWhenNoRow) InfoBox(NothingToRenameText());
     return;
   }
+  // The rename commands are off during a batch, the double click is not: a row of the batch keeps the
+  // name of the file its task writes.
+  if (SelectedRowInRun()) {
+    InfoBox(RowInRunText());
+    return;
+  }
   // The box goes inside the list, over the output column of the selected row.
   edt.SetParent(&lvFiles);
   const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;

@@ -27,7 +27,7 @@ const char* TForm1::OutputNameHasFolderText() {
 }
 
 const char* TForm1::RowInRunText() {
-  return "该文件正在转换中，不能更改它的输出格式！请等转换结束或停止转换后再更改。";
+  return "该文件正在转换中，不能更改它的输出格式和文件名！请等转换结束或停止转换后再更改。";
 }
 
 bool TForm1::IsListedInput(const std::string& AFileName) const {

@@ -215,8 +215,9 @@ TEST_F(RowSettingsTest, ARowSelectedAgainConvertsAtTheRatesItShowed) {
   }
 }
 
-// While a batch runs, and while it is paused, the category menu does not change a row of the batch: a
-// message says why and the row keeps its format and name. The file the row names is the one written.
+// While a batch runs, and while it is paused, the category menu does not change a row of the batch, nor
+// does a double click rename it: a message says why and the row keeps its format and name. The file the
+// row names is the one written.
 TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsFormat) {
   std::vector<std::string> files;
   for (const char* name : {"M1.avi", "M2.avi", "M3.avi"}) files.push_back(Clip(name));
@@ -246,6 +247,11 @@ TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsFormat) {
   pickAviForRow(1, "running");
   Main().bsSkinButton11.Click();  // pause
   pickAviForRow(2, "paused");
+  Dialogs.ClearLog();
+  Main().lvFilesDblClick(&Main().lvFiles);  // a rename: refused as well
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::RowInRunText());
+  EXPECT_FALSE(Main().edt.Visible());
   Main().bsSkinButton12.Click();  // resume
   ASSERT_TRUE(WaitForRunEnd());
   Dialogs.ClearLog();
