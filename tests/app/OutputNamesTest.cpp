@@ -224,7 +224,7 @@ TEST_F(OutputNamesTest, UnderAutoRenameNoExistingFileIsWrittenOver) {
   EXPECT_EQ(Name(0), "keep_1.mov");
 
   for (int policy : {1, 0}) {
-    for (const std::string name : {"../victim/in", victim + "/in", "sub/B"}) {
+    for (const std::string& name : std::vector<std::string>{"../victim/in", victim + "/in", "sub/B"}) {
       SCOPED_TRACE(name + (policy == 1 ? " under 自动重命名" : " under 直接覆盖"));
       Main().bsSkinComboBox6.SetItemIndex(policy);
       Dialogs.ClearLog();
@@ -250,14 +250,15 @@ TEST_F(OutputNamesTest, UnderAutoRenameNoExistingFileIsWrittenOver) {
 
 // Formats whose preset writes another extension than the caption shows: a row gets the caption's
 // extension whether its file was added alone, added with others or switched to the format; the batch
-// writes that container.
+// writes that container. (2009 is left out: FFmpeg has no encoder for its msmpeg4v1 video, so no file
+// is added under it.)
 TEST_F(OutputNamesTest, AFormatGivesTheExtensionItsCaptionShowsHoweverTheRowWasMade) {
   struct TFormat {
     int Code;
     const char* Ext;
   };
   // The rows of the last one are converted.
-  const TFormat formats[] = {{1602, ".avi"}, {2001, ".mpg"}, {2006, ".wmv"}, {2009, ".avi"},
+  const TFormat formats[] = {{1602, ".avi"}, {2001, ".mpg"}, {2006, ".wmv"},
                              {3200, ".mp4"}, {3400, ".mp4"}, {2102, ".mp4"}};
   const std::string x = Clip("x.avi", 0.5), y = Clip("y.avi", 0.5);
   ASSERT_FALSE(x.empty() || y.empty());

@@ -134,7 +134,7 @@ TEST_F(RowSettingsTest, SelectingARowAgainShowsAndConvertsWhatItShowedAfterAForm
     int From;
     int To;
   };
-  const TSwitch switches[] = {{700, 709}, {709, 700}, {600, 607}, {800, 803}, {3200, 3215}, {2000, 2005}};
+  const TSwitch switches[] = {{700, 709}, {709, 700}, {600, 607}, {3200, 3207}, {300, 306}, {1001, 1003}};
   Start();
   for (const TSwitch& s : switches) {
     SCOPED_TRACE(std::to_string(s.From) + " to " + std::to_string(s.To));
@@ -229,12 +229,11 @@ TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsFormat) {
   const std::string code = Cell(1, file_row::siSelectionCode);
   Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
   Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time: M2 and M3 wait
-  Dialogs.ClearLog();
-  Main().bsSkinButton2.Click();
 
+  // The selected row's pick (a selection opens the file in the player, which lets the batch go on).
   auto pickAviForRow = [&](int ARow, const char* AState) {
     SCOPED_TRACE(AState);
-    Main().lvFiles.SetItemIndex(ARow);
+    ASSERT_EQ(Main().lvFiles.ItemIndex(), ARow);
     Dialogs.ClearLog();
     Main().bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(0));  // "AVI视频"
     ASSERT_EQ(Dialogs.Messages().size(), 1u);
@@ -244,8 +243,11 @@ TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsFormat) {
     EXPECT_EQ(Main().bsSkinImagesMenu1.ItemIndex(), catalogue::MenuIndexOfCategoryId(2));
     EXPECT_EQ(Cell(ARow, file_row::siSelectionCode), code);
   };
+  Main().lvFiles.SetItemIndex(1);
+  Main().bsSkinButton2.Click();  // start; nothing lets the run go on before the pick
   pickAviForRow(1, "running");
-  Main().bsSkinButton11.Click();  // pause
+  Main().bsSkinButton11.Click();  // pause: the run cannot end while M3 waits
+  Main().lvFiles.SetItemIndex(2);
   pickAviForRow(2, "paused");
   Dialogs.ClearLog();
   Main().lvFilesDblClick(&Main().lvFiles);  // a rename: refused as well
