@@ -237,8 +237,8 @@ TEST_F(MainWindowUseTest, FormatDropDownShowsThreeItemsAtATime) {
 }
 
 // Two files of one long folder: the input-file column, at its own width, shows each row's file name
-// (the path is cut in the middle), so the two rows' cells differ; cut at the end they would both show
-// the same beginning of the folder.
+// (the path is cut in its folder part), so the two rows' cells differ; cut at the end they would both
+// show the same beginning of the folder.
 TEST_F(MainWindowUseTest, LongInputPathsAreCutInTheMiddle) {
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   const std::string folder = "一个名字很长很长的视频文件夹/another_rather_long_folder_name";

@@ -40,6 +40,7 @@
 #include "gui/model/ScriptedDialogService.h"
 #include "gui/model/Skins.h"
 #include "gui/model/TextControls.h"
+#include "gui/qt/QtControlBindings.h"
 #include "gui/qt/QtDialogService.h"
 #include "gui/qt/QtHost.h"
 #include "gui/qt/QtNativePanel.h"
@@ -839,6 +840,35 @@ TEST_F(QtBindingTest, DialogsWhoseWindowIsDestroyedWhileTheyRunAnswerClosed) {
     EXPECT_TRUE(window.isNull()) << kind;
     delete window.data();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A path too long for its list cell keeps its beginning and its whole file name; only when not even
+// "…/" and the name fit is the name cut, in its middle. Texts that fit, and texts without '/', stay.
+TEST(ElidePathText, CutsTheFolderPartAndKeepsTheFileName) {
+  const QFontMetrics metrics(QApplication::font());
+  const QString path = QStringLiteral("/home/user/视频素材/一个很长很长的文件夹名称/another folder/片头 clip25.mp4");
+  const QString name = QStringLiteral("/片头 clip25.mp4");
+  const QString ellipsis = QStringLiteral("\u2026");
+  const int nameWidth = metrics.horizontalAdvance(ellipsis + name);
+  struct TCase {
+    int Width;
+    bool KeepsName;  // "…/片头 clip25.mp4" at the end
+  };
+  for (const TCase& c : {TCase{nameWidth, true}, TCase{nameWidth + 60, true}, TCase{nameWidth - 10, false}}) {
+    SCOPED_TRACE(c.Width);
+    const QString shown = gui::qt::detail::ElidePathText(path, metrics, c.Width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), c.Width) << shown.toStdString();
+    EXPECT_EQ(shown.endsWith(ellipsis + name), c.KeepsName) << shown.toStdString();
+    if (c.KeepsName) EXPECT_TRUE(path.startsWith(shown.left(shown.size() - ellipsis.size() - name.size())));
+    else EXPECT_TRUE(shown.endsWith(QStringLiteral(".mp4"))) << shown.toStdString();
+  }
+  const int whole = metrics.horizontalAdvance(path);
+  EXPECT_EQ(gui::qt::detail::ElidePathText(path, metrics, whole), path);
+  EXPECT_EQ(gui::qt::detail::ElidePathText(QStringLiteral("no folder here"), metrics, 5), QStringLiteral("no folder here"));
 }
 
 }  // namespace
