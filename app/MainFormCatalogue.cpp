@@ -69,10 +69,10 @@ void TForm1::bsSkinImagesMenu1Change(TObject*) {
   // The format combo and the parameter combos are off during a batch; the category menu is not, and its
   // format 0 would go to the selected row while the row's task writes the file of its old format.
   if (SelectedRowInRun()) {
-    InfoBox(RowInRunText());
     const int code = StrToInt(lvFiles.Selected()->SubItem(file_row::siSelectionCode));
     bsSkinImagesMenu1.SetItemIndex(catalogue::DecodeSelectionCode(code).MenuIndex);  // back, no change event
     bsSkinMenuSpeedButton2.Repaint();
+    InfoBox(RowInRunText());
     return;
   }
   Button30.Click();

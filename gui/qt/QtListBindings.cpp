@@ -25,8 +25,14 @@ namespace gui::qt::detail {
 QString ElidePathText(const QString& AText, const QFontMetrics& AMetrics, int AWidth) {
   const qsizetype slash = AText.lastIndexOf(QLatin1Char('/'));
   if (slash < 0 || AMetrics.horizontalAdvance(AText) <= AWidth) return AText;
-  const QString tail = QStringLiteral("\u2026") + AText.mid(slash);  // "…/name"
-  if (AMetrics.horizontalAdvance(tail) > AWidth) return AMetrics.elidedText(tail, Qt::ElideMiddle, AWidth);
+  const QString ellipsis = QStringLiteral("\u2026");
+  const QString tail = ellipsis + AText.mid(slash);  // "…/name"
+  if (AMetrics.horizontalAdvance(tail) > AWidth) {
+    // A narrow cell: the name alone behind the ellipsis, or the name cut in its middle.
+    const QString name = AText.mid(slash + 1);
+    if (AMetrics.horizontalAdvance(ellipsis + name) <= AWidth) return ellipsis + name;
+    return AMetrics.elidedText(name, Qt::ElideMiddle, AWidth);
+  }
   // The longest beginning of the folder part that fits in front of the file name.
   qsizetype low = 0, high = slash;
   while (low < high) {

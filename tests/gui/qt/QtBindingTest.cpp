@@ -846,25 +846,36 @@ TEST_F(QtBindingTest, DialogsWhoseWindowIsDestroyedWhileTheyRunAnswerClosed) {
 
 namespace {
 
-// A path too long for its list cell keeps its beginning and its whole file name; only when not even
-// "…/" and the name fit is the name cut, in its middle. Texts that fit, and texts without '/', stay.
+// A path too long for its list cell keeps its beginning and its whole file name; a narrower cell shows
+// "…" and the name, and only a cell too narrow for that cuts the name, in its middle. Texts that fit,
+// and texts without '/', stay.
 TEST(ElidePathText, CutsTheFolderPartAndKeepsTheFileName) {
   const QFontMetrics metrics(QApplication::font());
   const QString path = QStringLiteral("/home/user/视频素材/一个很长很长的文件夹名称/another folder/片头 clip25.mp4");
   const QString name = QStringLiteral("/片头 clip25.mp4");
   const QString ellipsis = QStringLiteral("\u2026");
   const int nameWidth = metrics.horizontalAdvance(ellipsis + name);
+  const int bareWidth = metrics.horizontalAdvance(ellipsis + name.mid(1));
   struct TCase {
     int Width;
-    bool KeepsName;  // "…/片头 clip25.mp4" at the end
+    QString Shown;  // the expected text, or empty: the name cut in its middle
   };
-  for (const TCase& c : {TCase{nameWidth, true}, TCase{nameWidth + 60, true}, TCase{nameWidth - 10, false}}) {
+  const TCase cases[] = {{nameWidth + 60, ""}, {nameWidth, ellipsis + name}, {bareWidth, ellipsis + name.mid(1)},
+                         {bareWidth - 10, ""}};
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Width);
     const QString shown = gui::qt::detail::ElidePathText(path, metrics, c.Width);
     EXPECT_LE(metrics.horizontalAdvance(shown), c.Width) << shown.toStdString();
-    EXPECT_EQ(shown.endsWith(ellipsis + name), c.KeepsName) << shown.toStdString();
-    if (c.KeepsName) EXPECT_TRUE(path.startsWith(shown.left(shown.size() - ellipsis.size() - name.size())));
-    else EXPECT_TRUE(shown.endsWith(QStringLiteral(".mp4"))) << shown.toStdString();
+    if (!c.Shown.isEmpty()) {
+      EXPECT_EQ(shown, c.Shown) << shown.toStdString();
+    } else if (c.Width > nameWidth) {  // the folder part cut, its beginning kept
+      EXPECT_TRUE(shown.endsWith(ellipsis + name)) << shown.toStdString();
+      EXPECT_TRUE(path.startsWith(shown.left(shown.size() - ellipsis.size() - name.size())));
+      EXPECT_GT(shown.size(), ellipsis.size() + name.size());
+    } else {  // the name's two ends
+      EXPECT_TRUE(shown.startsWith(QStringLiteral("片头"))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(QStringLiteral("mp4"))) << shown.toStdString();
+    }
   }
   const int whole = metrics.horizontalAdvance(path);
   EXPECT_EQ(gui::qt::detail::ElidePathText(path, metrics, whole), path);
