@@ -290,10 +290,10 @@ public:
   // codec contexts, see FileSetup.h), metadata. The file itself is NOT created here; it is checked to be
   // writable (its folder exists, it is no folder, write permission; a "file:" URL is checked as the path
   // it names) and created or truncated by OpenOutputIO when the run starts, so an existing file is
-  // untouched until then. AJoinMode with more
-  // than one input makes the output take all inputs one after another (join mode). Returns the number
-  // of output entries (join mode counts the output once per input), or -1 with LastErrMsg. An output
-  // that is one of the registered inputs (the same file by any name, SameFile) is refused:
+  // untouched until then. AJoinMode with more than one input makes the output take all inputs one after
+  // another (join mode). Returns the number of output entries (join mode counts the output once per
+  // input), or -1 with LastErrMsg. An output that is one of the registered inputs (the same file by any
+  // name, SameFile) is refused:
   // "Output file '%s' is the same file as input file #%d".
   int OpenOutputFile(const std::string& AFileName, bool AJoinMode);
   // Creates (or truncates) the file of every registered output whose muxer writes through an I/O

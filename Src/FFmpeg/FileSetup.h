@@ -79,7 +79,7 @@ struct TOutputFileSetup {
   bool TrailerWritten = false;        // the trailer went out, with every packet the muxer took
   // FileIdentity of the file OpenOutputIO created when that is a plain file, else empty: the file the
   // run writes, which the end of the run expects still to find under its name and which alone the
-  // clean-up may delete.
+  // clean-up may delete. Written and read by the thread that runs the task.
   std::string Identity;
   // A created file that holds a header, or the part of one a refusing muxer wrote, and no written packet
   // is deleted like an empty one.
