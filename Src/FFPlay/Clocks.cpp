@@ -1,4 +1,5 @@
 // Clocks, audio synchronisation and the refresh pacing thread.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,13 @@ double GetVideoClock(TVideoState* is) {
   double drift = is->video_current_pts_drift;
   if (drift != 0) return WallClock() + drift;
   return static_cast<double>(is->StartTime) / 1000000.0;
+}
+
+double GetVideoPosition(TVideoState* is) {
+  // The next picture first: once it is shown (which releases it from the queue) the clock stands at its
+  // time or later, so a clock read after it never lies below it.
+  const double next = NextPictureTime(is);
+  return std::min(GetVideoClock(is), next);
 }
 
 double GetExternalClock(TVideoState* is) {

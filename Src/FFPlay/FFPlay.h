@@ -16,8 +16,8 @@
 //
 // Locks, outermost first: FDataLock (play thread per event; Stop's wait), FStateLock (keeps the
 // player state alive while a control operation or the capture uses it; the close takes it only to
-// detach and free the state, after every engine thread ended), the engine's SDL mutexes, and the
-// event ring's lock (innermost). Nothing waits for the main thread while holding FStateLock.
+// detach and free the state, after every engine thread ended), FPositionLock (the position report),
+// the engine's SDL mutexes, and the event ring's lock (innermost). Nothing waits for the main thread while holding FStateLock.
 //
 // Failures never raise to the host: public operations return false (or do nothing) and leave the
 // reason in LastErrMsg; every failure is also logged at llError through DefaultLogger with the player
@@ -274,6 +274,9 @@ private:
   std::atomic<TPlayState> FEventState{psPlay};
   std::atomic<TPlayState> FState{psPlay};
   std::atomic<bool> FEventsDetached{false};  // set by the destructor: no more OnPosition or OnState
+  // Held by UpdatePosition (play thread, video thread) from reading the clock to queuing the report;
+  // taken after FDataLock and FStateLock, before the engine's SDL mutexes.
+  std::mutex FPositionLock;
   std::atomic<std::int64_t> FLastPTS;
   std::atomic<std::int64_t> FCurrentPTS{-1};
   std::atomic<int> FAudioVolume{128};

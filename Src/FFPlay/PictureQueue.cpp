@@ -1,6 +1,7 @@
 // The picture queue: two slots with an SDL overlay each, filled by the video thread (QueuePicture) and
 // shown by the play thread (RefreshVideo), which also drops late pictures and reports the position.
 #include <cmath>
+#include <limits>
 
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -54,6 +55,7 @@ double ComputeTargetTime(TVideoState* is, double APTS) {
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos) {
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
+  is->pictq_last_pts = APTS;
   if (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && is->refresh != 1)
     is->skip_frames = std::max(0.95, is->skip_frames * 0.95);
   while (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && !is->videoq.Aborted())
@@ -116,6 +118,17 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   is->pictq_size++;
   sdl::SDL_mutexV(is->pictq_mutex);
   return 0;
+}
+
+double NextPictureTime(TVideoState* is) {
+  sdl::SDL_mutexP(is->pictq_mutex);
+  double next = std::numeric_limits<double>::infinity();
+  if (is->pictq_size > 0)
+    next = is->pictq[is->pictq_rindex].PTS;
+  else if (!is->video_pictures_ended && !std::isnan(is->pictq_last_pts))
+    next = is->pictq_last_pts;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  return next;
 }
 
 void AllocPicture(TVideoState* is) {

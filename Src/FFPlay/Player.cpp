@@ -431,28 +431,33 @@ void TCustomPlayer::UpdatePosition() {
   TVideoState* is = FVideoState;
   if (is == nullptr || is->IsImage2) return;
   std::int64_t pts;
-  if (is->video_st != nullptr) {
-    pts = RoundEven(GetVideoClock(is) * 1000000.0) - is->StartTime;
-  } else if (is->audio_st != nullptr) {
-    pts = RoundEven(GetAudioClock(is) * 1000000.0) - is->StartTime;
-    if (is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
-  } else {
-    return;
-  }
-  // The clock runs on with the wall clock after the last picture: the position stops at the end.
-  FCurrentPTS = is->Duration > 0 && pts > is->Duration ? is->Duration : pts;
-  if (is->Duration > 0 && pts >= is->Duration) {
-    pts = is->Duration;
-    if (FLastPTS != is->Duration) FLastPTS = 0;
-  }
-  std::int64_t last = FLastPTS;
-  if (last == AV_NOPTS_VALUE || std::llabs(pts - last) > 10000) {
-    FLastPTS = pts;
-    if (!FEventsDetached && OnPosition) PushEvent({pePosition, pts});
-  }
-  if (is->IsDevice == 0 && is->EventEOF == 0 && is->ReachEOF == 1) {
-    if (is->video_st != nullptr) is->EventEOF = 1;
-    SetPlayState(psEnd);
+  {
+    // The play thread and the video thread both report: one reading is reported (or not) before the
+    // other thread reads, so that the reports keep the order of the readings.
+    std::lock_guard<std::mutex> guard(FPositionLock);
+    if (is->video_st != nullptr) {
+      pts = RoundEven(GetVideoPosition(is) * 1000000.0) - is->StartTime;
+    } else if (is->audio_st != nullptr) {
+      pts = RoundEven(GetAudioClock(is) * 1000000.0) - is->StartTime;
+      if (is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
+    } else {
+      return;
+    }
+    // The clock runs on with the wall clock after the last picture: the position stops at the end.
+    FCurrentPTS = is->Duration > 0 && pts > is->Duration ? is->Duration : pts;
+    if (is->Duration > 0 && pts >= is->Duration) {
+      pts = is->Duration;
+      if (FLastPTS != is->Duration) FLastPTS = 0;
+    }
+    std::int64_t last = FLastPTS;
+    if (last == AV_NOPTS_VALUE || std::llabs(pts - last) > 10000) {
+      FLastPTS = pts;
+      if (!FEventsDetached && OnPosition) PushEvent({pePosition, pts});
+    }
+    if (is->IsDevice == 0 && is->EventEOF == 0 && is->ReachEOF == 1) {
+      if (is->video_st != nullptr) is->EventEOF = 1;
+      SetPlayState(psEnd);
+    }
   }
   if (PlayTime != AV_NOPTS_VALUE) {
     std::int64_t endPoint = start_time != AV_NOPTS_VALUE ? start_time + PlayTime : PlayTime;

@@ -170,6 +170,11 @@ struct TVideoState {
   TQueuedPicture pictq[VIDEO_PICTURE_QUEUE_SIZE];
   TShownPicture shown;                 // the picture on screen (see TShownPicture)
   int pictq_size = 0, pictq_rindex = 0, pictq_windex = 0;  // under pictq_mutex
+  // Video thread, under pictq_mutex: the time of the newest picture handed to the queue (set as
+  // QueuePicture takes it, so a picture on its way to a slot counts; NaN after a flush), and whether
+  // the decoder has given its last picture (end of input, no seek and no packet since).
+  double pictq_last_pts = std::numeric_limits<double>::quiet_NaN();
+  bool video_pictures_ended = false;
   SDL_mutex* pictq_mutex = nullptr;
   SDL_cond* pictq_cond = nullptr;
   std::string filename;
@@ -230,6 +235,10 @@ double GetAudioClock(TVideoState* is);
 double GetVideoClock(TVideoState* is);
 double GetExternalClock(TVideoState* is);
 double GetMasterClock(TVideoState* is);
+// The playing position of a file with video: the video clock, which runs on with the wall clock from
+// the picture on screen, held at the time of the next picture to be shown (NextPictureTime) until that
+// picture is shown, so that showing it never takes the position back. Any thread.
+double GetVideoPosition(TVideoState* is);
 double WallClock();
 int RefreshThread(void* AArg);
 int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize);
@@ -241,6 +250,11 @@ int VideoThread(void* AArg);
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
 void AllocPicture(TVideoState* is);
 double ComputeTargetTime(TVideoState* is, double APTS);
+// The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
+// video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
+// +infinity when no further picture is to come (the decoder gave its last one) or none has been given
+// since the last flush. Any thread; takes pictq_mutex.
+double NextPictureTime(TVideoState* is);
 void RefreshVideo(TVideoState* is, bool AAdvance);
 
 // Display (Display.cpp), play thread.

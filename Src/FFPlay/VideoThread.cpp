@@ -3,6 +3,7 @@
 // buffersink giving YUV420P) and hands them to the picture queue.
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "Src/FFPlay/PlayerState.h"
@@ -60,6 +61,12 @@ bool ConfigureGraph(TVideoState* is, const AVFrame* AFrame) {
   return true;
 }
 
+void SetPicturesEnded(TVideoState* is, bool AEnded) {
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->video_pictures_ended = AEnded;
+  sdl::SDL_mutexV(is->pictq_mutex);
+}
+
 void HandleFlush(TVideoState* is) {
   ff::avcodec_flush_buffers(is->video_ctx);
   sdl::SDL_mutexP(is->pictq_mutex);
@@ -67,6 +74,8 @@ void HandleFlush(TVideoState* is) {
   while (is->pictq_size != 0 && !is->videoq.Aborted()) sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
   is->video_current_pos = -1;
   is->seek_flushed = 1;  // every picture queued from now on is one of the new position
+  is->pictq_last_pts = std::numeric_limits<double>::quiet_NaN();
+  is->video_pictures_ended = false;
   sdl::SDL_mutexV(is->pictq_mutex);
   is->last_dts_for_fault_detection = AV_NOPTS_VALUE;
   is->last_pts_for_fault_detection = AV_NOPTS_VALUE;
@@ -109,7 +118,10 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       ff::av_frame_unref(AFrame);
       continue;
     }
-    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+    if (ret == AVERROR_EOF) {
+      // The decoder gave its last picture: no picture is to come that the position must wait for.
+      SetPicturesEnded(is, true);
+    } else if (ret != AVERROR(EAGAIN)) {
       // A broken picture: nothing to show from it; go on with the next packet.
     }
     ff::av_packet_unref(APkt);
@@ -136,6 +148,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       // Packets after the end without a seek (a growing file): start decoding again.
       ff::avcodec_flush_buffers(is->video_ctx);
       ADraining = false;
+      SetPicturesEnded(is, false);
     }
     ff::avcodec_send_packet(is->video_ctx, APkt);
   }

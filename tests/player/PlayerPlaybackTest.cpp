@@ -83,6 +83,57 @@ TEST_F(PlayerPlaybackTest, PlaysToTheEndReportingOpenPositionsAndStates) {
   ExpectNoThreadLeft();
 }
 
+// Pictures that fall behind the wall clock during a plain play: the reported position holds at the
+// picture still to come and never goes back when that picture is shown.
+struct HeldUpCase {
+  const char* Name;
+  const char* AudioDriver;
+  const char* AudioDelayMs;  // with "disk": the time one device buffer of 1024 frames takes
+  int SlowPicture;           // the frame hook holds this picture (counted from 1) up; 0 none
+  int Framedrop;             // 0: late pictures are shown all the same
+};
+
+void PrintTo(const HeldUpCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerHeldUpPicturesTest : public PlayerPlaybackTest, public ::testing::WithParamInterface<HeldUpCase> {};
+
+TEST_P(PlayerHeldUpPicturesTest, ReportedPositionsNeverGoBack) {
+  const HeldUpCase& c = GetParam();
+  ScopedEnv driver("SDL_AUDIODRIVER", c.AudioDriver);
+  ScopedEnv output("SDL_DISKAUDIOFILE", FDir.File("out.raw"));
+  ScopedEnv delay("SDL_DISKAUDIODELAY", c.AudioDelayMs);
+  EventRecorder events;
+  {
+    TFFPlayer player;
+    events.Attach(player);
+    player.framedrop = c.Framedrop;
+    std::atomic<int> pictures{0};
+    if (c.SlowPicture > 0) {
+      player.Hook = true;
+      player.OnHook = [&](TCustomPlayer*, TBitmap*, std::int64_t) {
+        if (++pictures == c.SlowPicture) std::this_thread::sleep_for(250ms);
+      };
+    }
+    ASSERT_TRUE(PlayToTheEnd(player, events, FClip));
+    EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
+    player.Stop(true);
+  }
+  std::lock_guard<std::mutex> guard(events.Lock);
+  ASSERT_GE(events.Positions.size(), 5u);
+  for (std::size_t i = 1; i < events.Positions.size(); ++i)
+    EXPECT_GE(events.Positions[i], events.Positions[i - 1]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerHeldUpPicturesTest,
+    ::testing::Values(
+        // The sound plays at half speed: pictures wait for it, twice their frame time on screen.
+        HeldUpCase{"SoundSlowerThanThePictures", "disk", "46", 0, 1},
+        // The video thread stalls on one picture: the queue runs dry while the last one stays on screen,
+        // and the late pictures are all shown.
+        HeldUpCase{"APictureHeldUpOnItsWay", "dummy", "0", 20, 0}),
+    [](const ::testing::TestParamInfo<HeldUpCase>& AInfo) { return std::string(AInfo.param.Name); });
+
 // The file-open handler reads the file's programs and tags (the window logs them), which reading a
 // transport stream adds to and rewrites: no packet is read while the handler runs.
 TEST_F(PlayerPlaybackTest, NothingIsReadWhileTheFileOpenHandlerRuns) {
