@@ -152,5 +152,6 @@ void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen) {
     ALen -= n;
     AStream += n;
     is->audio_buf_index = is->audio_buf_index + n;
+    PublishAudioClock(is);
   }
 }

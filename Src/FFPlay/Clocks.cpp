@@ -10,7 +10,7 @@
 
 double WallClock() { return static_cast<double>(ff::av_gettime()) / 1000000.0; }
 
-double GetAudioClock(TVideoState* is) {
+double AudioClockOfBuffer(TVideoState* is) {
   double bytesPerSecond = is->audio_st != nullptr ? 2.0 * is->audio_freq * is->audio_channels : 0;
   double pts = is->audio_clock;
   // Silence played while nothing is decoded (paused, or no packet yet) holds the clock where it is.
@@ -20,6 +20,10 @@ double GetAudioClock(TVideoState* is) {
   }
   return pts;
 }
+
+void PublishAudioClock(TVideoState* is) { is->audio_clock_published = AudioClockOfBuffer(is); }
+
+double GetAudioClock(TVideoState* is) { return is->audio_clock_published; }
 
 double GetVideoClock(TVideoState* is) {
   if (is->paused) return is->video_current_pts;
@@ -57,7 +61,8 @@ int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize) {
         is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK))
     return ASize;
   double master = GetMasterClock(is);
-  double diff = GetAudioClock(is) - master;
+  // On the audio thread, right after the frame was decoded: its end counts as reached.
+  double diff = AudioClockOfBuffer(is) - master;
   if (diff >= 10.0) {
     is->audio_diff_avg_count = 0;
     is->audio_diff_cum = 0;

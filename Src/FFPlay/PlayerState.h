@@ -133,6 +133,11 @@ struct TVideoState {
   std::atomic<unsigned> audio_buf_size{0};
   std::atomic<int> audio_buf_index{0};
   std::atomic<bool> audio_buf_silent{false};  // audio callback: audio_buf holds silence, no sound of the clock's
+  // The audio clock as it stood when audio_clock, audio_buf_size, audio_buf_index and audio_buf_silent
+  // last agreed (PublishAudioClock): the callback changes them one after another, so a reading of them
+  // on another thread could take a frame's end as reached while the frame has not been played. Written
+  // by the audio callback (and by the seek and the stream open under the audio lock); GetAudioClock.
+  std::atomic<double> audio_clock_published{0};
   AVPacket* audio_pkt = nullptr;       // current audio packet (sent to the decoder)
   AVFrame* audio_frame = nullptr;
   SwrContext* swr_ctx = nullptr;
@@ -231,7 +236,15 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex);
 bool SwitchStream(TVideoState* is, int AType, int AIndex);
 
 // Clocks (Clocks.cpp), seconds.
+// The audio clock for any thread: as published by the last PublishAudioClock.
 double GetAudioClock(TVideoState* is);
+// The audio clock from the callback's own fields (audio_clock less the decoded bytes still waiting at
+// audio_buf): exact on the audio thread and under the audio lock, not elsewhere.
+double AudioClockOfBuffer(TVideoState* is);
+// Makes AudioClockOfBuffer the reading of GetAudioClock. Called whenever the callback's fields agree
+// again: by the audio callback after each piece it hands to the device, and by whoever sets them under
+// the audio lock.
+void PublishAudioClock(TVideoState* is);
 double GetVideoClock(TVideoState* is);
 double GetExternalClock(TVideoState* is);
 double GetMasterClock(TVideoState* is);

@@ -272,6 +272,7 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
         is->audio_clock = static_cast<double>(target) / 1000000.0;
         is->audio_buf_size = 0;
         is->audio_buf_index = 0;
+        PublishAudioClock(is);
         sdl::SDL_UnlockAudio();
       }
       PacketQueueFlush(is->audioq);

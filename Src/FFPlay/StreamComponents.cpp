@@ -127,6 +127,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
           st->duration != AV_NOPTS_VALUE ? ff::av_rescale_q(st->duration, st->time_base, AVRational{1, 1000000}) : -1;
       is->audio_buf_size = 0;
       is->audio_buf_index = 0;
+      PublishAudioClock(is);
       is->audio_diff_avg_coef = std::exp(std::log10(0.01) / 20);
       is->audio_diff_avg_count = 0;
       is->audio_diff_threshold = 2.0 * kAudioBufferSamples / ctx->sample_rate;

@@ -354,6 +354,31 @@ TEST_F(PlayerPlaybackTest, AudioOnlyFilePlaysToTheEndWithoutPictures) {
   ExpectNoThreadLeft();
 }
 
+// The audio callback decodes a frame (the audio clock moves on to the frame's end) and copies it for the
+// audio display under the display's sample lock before the frame goes to the device; holding that lock
+// holds the callback right there. The audio clock read meanwhile on another thread (the position of a
+// sound-only file) must not be later than once the callback went on: mp3 frames of 1152 samples against
+// device buffers of 1024 leave part of each new frame for the next buffer.
+TEST_F(PlayerPlaybackTest, AudioClockReadWhileTheCallbackIsHeldUpIsNeverAhead) {
+  std::string mp3 = testing_support::MakeClipOrFail(FDir, "tone.mp3", testing_support::Mp3Clip());
+  ASSERT_FALSE(mp3.empty());
+  TFFPlayer player;  // no video: the wave display is shown, which the callback feeds
+  ASSERT_TRUE(player.Open(mp3, 0, false)) << player.LastErrMsg();
+  TVideoState* is = player.VideoState();
+  ASSERT_NE(is->show_audio, 0);
+  ASSERT_TRUE(WaitUntil([&] { return GetAudioClock(is) > 0.1; }, 5000ms));
+  double held = 0;
+  {
+    std::lock_guard<std::mutex> guard(is->sample_lock);
+    std::this_thread::sleep_for(150ms);  // several device buffers: the callback is waiting for the lock
+    held = GetAudioClock(is);
+  }
+  std::this_thread::sleep_for(5ms);  // the callback ends its buffer; the next one comes a buffer later
+  const double after = GetAudioClock(is);
+  EXPECT_LE(held, after);
+  player.Stop(true);
+}
+
 TEST_F(PlayerPlaybackTest, AudioDisplayModesCycleWithoutChangingTheProperty) {
   std::string wav = testing_support::MakeClipOrFail(FDir, "tone.wav", testing_support::WavClip());
   ASSERT_FALSE(wav.empty());
