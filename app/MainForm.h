@@ -556,6 +556,11 @@ public:
   static const char* EmptyFolderText();
   // Reason given for a chosen file that is gone by the time it is added.
   static const char* FileGoneText();
+  // How many files the process keeps free for the window: its boxes, dialogs and the player open files
+  // of their own (a box that cannot get one leaves the window waiting on the display for good). An add
+  // stops before it would take them, with OpenFileLimitText as the reason.
+  static constexpr long kOpenFilesKeptForTheWindow = 64;
+  static std::string OpenFileLimitText();
   // Reason given for a file whose conversion ended unfinished without an error message or a stop.
   static const char* UnfinishedText();
 

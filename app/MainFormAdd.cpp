@@ -4,6 +4,8 @@
 // whose hidden columns carry those settings, and takes a slot of the slot table. The last added row is
 // then selected, which brings the catalogue to the row's choices (lvFilesSelectItem).
 // Main thread only.
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +15,7 @@
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/ParameterTexts.h"
 #include "platform/Exception.h"
+#include "platform/ResourceLimits.h"
 
 using namespace gui;
 
@@ -47,6 +50,12 @@ const char* TForm1::EmptyFolderText() { return "在该目录没有发现可以�
 
 const char* TForm1::FileGoneText() { return "文件不存在"; }
 
+std::string TForm1::OpenFileLimitText() {
+  rlimit limit{};
+  const std::string most = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? "（" + std::to_string(limit.rlim_cur) + "个）" : "";
+  return "本程序同时打开的文件已接近系统允许的上限" + most + "，其余的要留给窗口和播放器：添加在此停止";
+}
+
 void TForm1::LogBlock(const std::string& ALine) {
   mmoLog.AddLine("");
   mmoLog.AddLine(ALine);
@@ -70,6 +79,12 @@ TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot,
   // The list is held to the slot table's size: row r is built on slot r at Start.
   if (lvFiles.Count() >= kSlotCount) {
     AReason = ListFullText();
+    return TAddOutcome::Ended;
+  }
+  // Each added file stays open until its batch starts.
+  if (platform::RemainingOpenFiles() <= kOpenFilesKeptForTheWindow) {
+    AReason = OpenFileLimitText();
+    LogBlock("***File open error: " + AReason);
     return TAddOutcome::Ended;
   }
 

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -489,21 +490,28 @@ TEST_F(FailedFilesTest, StartRaisesTheOpenFileLimitSoALargeFolderIsAddedWhole) {
   EXPECT_TRUE(Dialogs.Messages().empty());
 }
 
-// Past the limit of open files (lowered after the start here), the files not added are named in one
-// message with the system's reason.
+// Near the limit of open files (lowered after the start here) the add stops while the process can still
+// open files for the window (a box that cannot get one leaves the window waiting on the display for
+// good), and the files not added are named in one message with the reason.
 TEST_F(FailedFilesTest, FilesPastTheOpenFileLimitAreNamedInOneMessage) {
   const int songCount = 40;
   const std::string songs = Songs("songs", songCount);
   Start();
   TOpenFileLimit limit;
-  ASSERT_TRUE(limit.SetSoft(static_cast<rlim_t>(OpenFileCount() + 20)));
+  ASSERT_TRUE(limit.SetSoft(static_cast<rlim_t>(OpenFileCount() + TForm1::kOpenFilesKeptForTheWindow + 20)));
   Dialogs.AnswerFolder(songs);
   Main().N21.Click();
   const int rows = Main().lvFiles.Count();
   ASSERT_LT(rows, songCount);
   ASSERT_GT(rows, 0);
+  std::vector<int> windowFiles;
+  for (long i = 0; i < TForm1::kOpenFilesKeptForTheWindow / 2; ++i) windowFiles.push_back(::open("/dev/null", O_RDONLY));
+  EXPECT_TRUE(std::all_of(windowFiles.begin(), windowFiles.end(), [](int AFile) { return AFile >= 0; }));
+  for (int file : windowFiles)
+    if (file >= 0) ::close(file);
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
   const std::string text = Dialogs.Messages()[0].Text;
+  EXPECT_TRUE(Contains(text, TForm1::OpenFileLimitText())) << text;
   // The folder's files are taken from the last to the first: the first one not added comes right
   // before the added ones.
   const std::vector<std::string>& files = Main().ListBox1.Items();
