@@ -1,5 +1,8 @@
 #include "app/FileFailures.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace file_failures {
 
 namespace {
@@ -31,9 +34,13 @@ std::vector<std::string> FailureLines(const TFileFailures& AFailures) {
 
 std::string NotAddedText(const TFileFailures& ANotAdded, int AUntried) {
   std::string text = ListText(kNotAddedHeading, ANotAdded);
-  if (AUntried > 0) text += "\n一个文件出错使添加停止，其后的" + std::to_string(AUntried) + "个文件没有尝试添加。";
+  const std::size_t untried = static_cast<std::size_t>(std::max(AUntried, 0));
+  if (untried > 0 && untried < ANotAdded.size()) {
+    const std::string stop = std::filesystem::path(ANotAdded[ANotAdded.size() - untried - 1].FileName).filename().string();
+    text += "\n添加在“" + stop + "”处停止，其后的" + std::to_string(untried) + "个文件没有尝试添加。";
+  }
   if (ANotAdded.size() > kNamedFiles)
-    text += "\n全部" + std::to_string(ANotAdded.size()) + "个没有添加的文件及其原因见详细信息。";
+    text += "\n全部" + std::to_string(ANotAdded.size()) + "个没有添加的文件及其原因见详情。";
   return text;
 }
 

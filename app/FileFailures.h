@@ -33,8 +33,9 @@ std::string ListText(const std::string& AHeading, const TFileFailures& AFailures
 std::vector<std::string> FailureLines(const TFileFailures& AFailures);
 
 // The files an add did not take, each with its reason (those it did not try, AUntried of them, come
-// last, with kUntriedReason): the message's text names the first kNamedFiles and counts the rest, says
-// how many files were not tried, and points to the details for the whole list (NotAddedDetails).
+// last, with kUntriedReason, right after the one it stopped at): the message's text names the first
+// kNamedFiles and counts the rest, says where the add stopped and how many files it did not try, and
+// points to the details for the whole list (NotAddedLines).
 std::string NotAddedText(const TFileFailures& ANotAdded, int AUntried);
 // The whole list, one line each: the heading of NotAddedText, then FailureLines.
 std::vector<std::string> NotAddedLines(const TFileFailures& ANotAdded);

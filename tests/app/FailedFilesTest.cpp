@@ -522,7 +522,7 @@ TEST_F(FailedFilesTest, FilesPastTheOpenFileLimitAreNamedInOneMessage) {
   // counts them and says where they are.
   const std::string details = Dialogs.Messages()[0].Details;
   const std::size_t notAdded = static_cast<std::size_t>(songCount - rows);
-  EXPECT_TRUE(Contains(text, "全部" + std::to_string(notAdded) + "个没有添加的文件及其原因见详细信息")) << text;
+  EXPECT_TRUE(Contains(text, "全部" + std::to_string(notAdded) + "个没有添加的文件及其原因见详情")) << text;
   for (std::size_t i = 0; i < notAdded; ++i) {
     const std::string line =
         files[i] + "：" + (i + 1 == notAdded ? std::string() : std::string(file_failures::kUntriedReason));
