@@ -370,6 +370,8 @@ public:
   void Button20Click(gui::TObject* Sender);  // open the output folder
   void Button26Click(gui::TObject* Sender);  // options dialog
   void Button30Click(gui::TObject* Sender);  // fill the format list of the current category
+  // A category picked: its formats listed (Button30), unless the selected row belongs to the running or
+  // paused batch: then the menu goes back to the row's category and a message says why.
   void bsSkinImagesMenu1Change(gui::TObject* Sender);
   void bsSkinOfficeComboBox1Change(gui::TObject* Sender);
   void bsSkinButton1Click(gui::TObject* Sender);   // options dialog
@@ -392,7 +394,9 @@ public:
   // Applies the chosen preset: resets the current output settings, writes the preset's defaults into
   // them, builds Video_OutPutFileName for Video_AddFileName in the output folder (the collision combo
   // bsSkinComboBox6 decides between overwriting and renaming; renaming also avoids the output names
-  // of the list's rows), and, with a row selected, rewrites that row's sub-items 10 to 23.
+  // of the list's rows; the extension is the one the format's caption shows), and, with a row selected,
+  // rewrites that row's sub-items 10 to 23 (15 to 20 and its parameter index string from what the six
+  // combos show).
   void Button32Click(gui::TObject* Sender);
   // Refills the six parameter combos with the chosen preset's lists and selects the default items (each
   // combo whose shown text changes runs its change handler at once); disables the four video combos of
@@ -427,6 +431,10 @@ public:
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
+  // Writes what the six parameter combos show into ARow: each combo's position into its parameter
+  // index string and its value into its sub-item (15 to 20); a combo without a selection is left out.
+  // The row then converts with what the combos show, and selecting it again shows the same items.
+  void WriteParamCombosIntoRow(gui::TListItem& ARow);
   // Set while the row selection brings the catalogue to the selected row's stored choices: the format
   // changes it makes re-apply the row's own preset and leave the row's output name as it is.
   bool FShowingRowChoices = false;
@@ -522,7 +530,8 @@ public:
   void Button12Click(gui::TObject* Sender);
 
   // Start: makes the output folder again when it is gone (a message names it when it cannot be made,
-  // and nothing starts); refuses, with a message, a list in which a row's output is an input of the list
+  // and nothing starts); under "自动重命名" gives a row whose output file has come to exist the next free
+  // name; refuses, with a message, a list in which a row's output is an input of the list
   // or another row's output; otherwise rebuilds the converter's task list from the rows (row r is task r,
   // built on slot r; a row whose task or output cannot be set up fails at once) and runs it with
   // StartThreadCount files at once, pause shown (not resume). Pause and resume hold and release the
@@ -577,8 +586,10 @@ public:
   void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
   void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
   // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
-  // name gives the row that name with the format's extension, unless that would make the output an
-  // input of the list or another row's output (then a message says so and the name stays).
+  // name gives the row that name with the format's extension, unless the name holds a folder part or
+  // would make the output an input of the list or another row's output (then a message says so and the
+  // name stays). Under "自动重命名" a name of an existing file becomes the next free one. A row of a
+  // running or paused batch is not renamed (a message says so).
   void bsSkinButton21Click(gui::TObject* Sender);
   void bsSkinSpeedButton5Click(gui::TObject* Sender);
   void N26Click(gui::TObject* Sender);
@@ -597,6 +608,10 @@ public:
   // A rename refused: the name would make the row's output an input of the list, or another row's output.
   static const char* OutputIsInputText();
   static const char* OutputNameUsedText();
+  // A rename refused: the name holds a folder part ("/").
+  static const char* OutputNameHasFolderText();
+  // A format change or rename refused: the selected row's file belongs to the running (or paused) batch.
+  static const char* RowInRunText();
   // Start refused: the head of the message, followed by one line per row whose output is an input of
   // the list or the output of a row above it ("input → output").
   static const char* OutputConflictsText();
@@ -649,12 +664,20 @@ private:
   // Before Start: true when every row's output file can be written; otherwise shows OutputConflictsText
   // with the rows whose output is an input of the list or the output of a row above, and returns false.
   bool RowOutputsCanBeWritten();
+  // Before Start under "自动重命名": a row whose output file has come to exist since it was named takes
+  // the next free name (the rule of the add), shown in its row, so that no existing file is written over.
+  void RenameRowsOntoExistingFiles();
+  // True while a batch runs or is paused and the selected row's file is one of its tasks: the row keeps
+  // its format and settings until the batch is over (it names the file its task writes).
+  bool SelectedRowInRun() const;
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
   // could not be built has no task, and the rows after it keep their own progress. A row moved later
   // takes its task along (MoveSelectedRow). Empty before the first run (then task t is row t).
   std::vector<int> FTaskRows;
   // The user stopped the current run (set by Stop, cleared by Start): its end runs no after-batch action.
   bool FRunStopped = false;
+  // A run was started and its end has not been handled yet (set by Start, cleared by the run's end).
+  bool FRunActive = false;
   // The files of the current run that failed, in the order they failed (Start clears it): a row without
   // a task, or a task that ended without finishing and was not stopped. Their rows show "失败"; the
   // run's end names them in one box.

@@ -214,6 +214,7 @@ void TForm1::btnStartClick(TObject*) {
     InfoBox(file_failures::OutputFolderMissingText(FileOutPutPath));
     return;
   }
+  RenameRowsOntoExistingFiles();
   if (!RowOutputsCanBeWritten()) return;  // nothing is started while a row would destroy a file
   static constexpr TThreadPriority kPriorities[] = {TThreadPriority::Idle, TThreadPriority::Lowest,
                                                     TThreadPriority::Lower, TThreadPriority::Normal};
@@ -235,6 +236,7 @@ void TForm1::btnStartClick(TObject*) {
   bsSkinButton11.Show();
   bsSkinButton12.Hide();
   FRunStopped = false;
+  FRunActive = true;
   Quellin->Start(StartThreadCount());
 }
 
@@ -334,6 +336,7 @@ const char* TForm1::UnfinishedText() { return "转换没有完成"; }
 
 void TForm1::QuellinTerminate(TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
   if (AInfo.TaskIndex < 0) {
+    FRunActive = false;
     SetGroupEnabled(TCommandGroup::Remove, false);
     SetGroupEnabled(TCommandGroup::Rename, false);
     SetGroupEnabled(TCommandGroup::Clear, true);

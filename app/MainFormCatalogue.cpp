@@ -65,7 +65,18 @@ void TForm1::Button30Click(TObject*) {
   bsSkinOfficeComboBox1.SetItemIndex(0);  // raises the change event, also when it was 0 already
 }
 
-void TForm1::bsSkinImagesMenu1Change(TObject*) { Button30.Click(); }
+void TForm1::bsSkinImagesMenu1Change(TObject*) {
+  // The format combo and the parameter combos are off during a batch; the category menu is not, and its
+  // format 0 would go to the selected row while the row's task writes the file of its old format.
+  if (SelectedRowInRun()) {
+    const int code = StrToInt(lvFiles.Selected()->SubItem(file_row::siSelectionCode));
+    bsSkinImagesMenu1.SetItemIndex(catalogue::DecodeSelectionCode(code).MenuIndex);  // back, no change event
+    bsSkinMenuSpeedButton2.Repaint();
+    InfoBox(RowInRunText());
+    return;
+  }
+  Button30.Click();
+}
 
 void TForm1::bsSkinOfficeComboBox1Change(TObject*) {
   Button33.Click();
@@ -117,32 +128,31 @@ void TForm1::Button32Click(TObject*) {
   Button6.Click();
   const int code = ChosenPresetCode();
   All_Trant_Number = code;
-  const std::string folder = Video_OutPut_Folder_Edit.Text();
-  if (const catalogue::TPresetDefaults* entry = catalogue::ApplyPresetDefaults(code, VideoSettings))
-    VideoSettings.Video_OutPutFileName =
-        catalogue::OutputPathForInput(folder, VideoSettings.Video_AddFileName, entry->OutputExt,
-                                      OutputCollisionPolicy(),
-                                      OutputNamesTaken(VideoSettings.Video_AddFileName, nullptr));
-  else
-    VideoSettings.Video_OutPutFileName = catalogue::JoinOutputPath(folder, "");
+  // The output path takes the extension the format's caption shows, as a row switched to the format does.
+  catalogue::ApplyPresetToNewFile(code, Video_OutPut_Folder_Edit.Text(), OutputCollisionPolicy(),
+                                  OutputNamesTaken(VideoSettings.Video_AddFileName, nullptr), VideoSettings);
 
   if (TListItem* row = lvFiles.Selected()) {
-    std::array<std::string, 14> texts = catalogue::RowSettingsTexts(VideoSettings);
-    // The six combos show the row's choices (in a format change the new preset's default items), and
-    // the row converts with what they show, whichever row is selected: a default item's value can differ
-    // from the preset's own value of the field (preset 100 keeps 816000 bit/s while its video bitrate
-    // combo shows "900 kbps"). A disc preset's default item still stands for the target. Read on a copy:
-    // the current output settings take the combos in Button13.
-    if (catalogue::FindPresetChoices(code)) {
-      TCurrentOutputSettings shown = VideoSettings;
-      for (TParamCombo combo : catalogue::ReadOrder)
-        if (ParamCombo(combo).ItemIndex() >= 0)
-          texts[static_cast<std::size_t>(catalogue::RowSubItemOf(combo) - catalogue::FirstSettingsSubItem)] =
-              ApplyParamCombo(combo, catalogue::TAutoSampleRate::Empty, shown);
-    }
+    const std::array<std::string, 14> texts = catalogue::RowSettingsTexts(VideoSettings);
     for (std::size_t i = 0; i < texts.size(); ++i)
       row->SetSubItem(catalogue::FirstSettingsSubItem + static_cast<int>(i), texts[i]);
+    if (catalogue::FindPresetChoices(code)) WriteParamCombosIntoRow(*row);
   }
+}
+
+void TForm1::WriteParamCombosIntoRow(TListItem& ARow) {
+  // A default item's value can differ from the preset's own value of the field (preset 100 keeps
+  // 816000 bit/s while its video bitrate combo shows "900 kbps"); a disc preset's default item still
+  // stands for the target. Read on a copy: the current output settings take the combos in Button13.
+  TCurrentOutputSettings shown = VideoSettings;
+  std::string indexes = ARow.SubItem(file_row::siParameterIndex);
+  for (TParamCombo combo : catalogue::ReadOrder) {
+    const int index = ParamCombo(combo).ItemIndex();
+    if (index < 0) continue;
+    indexes = catalogue::ReplaceParamIndex(indexes, combo, index);
+    ARow.SetSubItem(catalogue::RowSubItemOf(combo), ApplyParamCombo(combo, catalogue::TAutoSampleRate::Empty, shown));
+  }
+  ARow.SetSubItem(file_row::siParameterIndex, indexes);
 }
 
 TComboBox& TForm1::ParamCombo(TParamCombo ACombo) {

@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/OutputOptionsFromSettings.h"
 #include "catalogue/FormatCatalogue.h"
+#include "catalogue/ParameterChoices.h"
 #include "catalogue/ParameterTexts.h"
 #include "platform/Exception.h"
 
@@ -43,6 +44,9 @@ void TForm1::lvFilesSelectItem(TObject*, TListItem*, bool) {
     TComboBox* combos[6] = {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox3,
                             &bsSkinComboBox4, &bsSkinComboBox9, &bsSkinComboBox10};
     for (int i = 0; i < 6; ++i) combos[i]->SetItemIndex(indexes[i]);  // a changed shown text writes the row
+    // A combo whose stored item reads as the default item ran nothing: the row takes every position
+    // and value the combos now show, so that a second selection finds the same.
+    if (catalogue::FindPresetChoices(ChosenPresetCode())) WriteParamCombosIntoRow(*row);
 
     bsSkinSlider1.SetValue(0);
     if (TListItem* current = lvFiles.Selected()) T_Movie_PLayer_FileName = current->Caption();
@@ -128,6 +132,12 @@ void TForm1::StartRename(bool AAskWhenNoRow) {
     if (AAskWhenNoRow) InfoBox(NothingToRenameText());
     return;
   }
+  // The rename commands are off during a batch, the double click is not: a row of the batch keeps the
+  // name of the file its task writes.
+  if (SelectedRowInRun()) {
+    InfoBox(RowInRunText());
+    return;
+  }
   // The box goes inside the list, over the output column of the selected row.
   edt.SetParent(&lvFiles);
   const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;
@@ -157,9 +167,16 @@ void TForm1::edtExit(TObject*) {
   FRenameRow = nullptr;
   edt.Hide();
   if (!row) return;
-  const std::string name = edt.Text() + ext;
+  // A rename names a file in the output folder, never a folder: a name with a folder part would write
+  // wherever it leads.
+  if (edt.Text().find('/') != std::string::npos) {
+    InfoBox(OutputNameHasFolderText());
+    return;
+  }
+  const std::string folder = Video_OutPut_Folder_Edit.Text();
+  std::string name = edt.Text() + ext;
   // The name stays as it was when the new one would write over an input or another row's output.
-  if (IsListedInput(catalogue::JoinOutputPath(Video_OutPut_Folder_Edit.Text(), name))) {
+  if (IsListedInput(catalogue::JoinOutputPath(folder, name))) {
     InfoBox(OutputIsInputText());
     return;
   }
@@ -167,7 +184,11 @@ void TForm1::edtExit(TObject*) {
     InfoBox(OutputNameUsedText());
     return;
   }
+  // Under "自动重命名" an existing file is never written over: the name becomes the next free one.
+  if (OutputCollisionPolicy() == catalogue::TCollisionPolicy::Rename)
+    name = catalogue::ResolveOutputName(folder, name, catalogue::TCollisionPolicy::Rename,
+                                        OutputNamesTaken(row->Caption(), row));
   row->SetSubItem(file_row::siOutputName, name);
   const int slot = row->Index();
-  if (slot < kSlotCount) OO1[static_cast<std::size_t>(slot)].FileName = Video_OutPut_Folder_Edit.Text() + "/" + name;
+  if (slot < kSlotCount) OO1[static_cast<std::size_t>(slot)].FileName = folder + "/" + name;
 }

@@ -3,6 +3,7 @@
 // (OutputNamesTaken), a rename to one is refused, and Start refuses a list that holds one however it
 // came about (another output folder chosen since, links in the folder).
 // Main thread only.
+#include <algorithm>
 #include <map>
 
 #include "Src/MyUtils.h"
@@ -19,6 +20,14 @@ const char* TForm1::OutputNameUsedText() { return "列表中的其他文件已�
 const char* TForm1::OutputConflictsText() {
   return "下列文件的输出文件是转换列表中的输入文件，或与列表中其他文件的输出文件相同，转换没有开始。"
          "请重命名输出文件或更换输出目录：";
+}
+
+const char* TForm1::OutputNameHasFolderText() {
+  return "输出文件名不能包含文件夹（“/”），文件只能写在输出目录中！请换一个名称。";
+}
+
+const char* TForm1::RowInRunText() {
+  return "该文件正在转换中，不能更改它的输出格式和文件名！请等转换结束或停止转换后再更改。";
 }
 
 bool TForm1::IsListedInput(const std::string& AFileName) const {
@@ -57,4 +66,24 @@ bool TForm1::RowOutputsCanBeWritten() {
   if (conflicts.empty()) return true;
   InfoBox(OutputConflictsText() + conflicts);
   return false;
+}
+
+void TForm1::RenameRowsOntoExistingFiles() {
+  if (OutputCollisionPolicy() != catalogue::TCollisionPolicy::Rename) return;
+  for (int r = 0; r < lvFiles.Count(); ++r) {
+    TListItem& row = lvFiles.Item(r);
+    if (row.SubItemCount() <= file_row::siOutputName) continue;
+    const std::string name = row.SubItem(file_row::siOutputName);
+    if (name.empty() || !catalogue::OutputFileExists(catalogue::JoinOutputPath(FileOutPutPath, name))) continue;
+    const std::string freeName = catalogue::ResolveOutputName(FileOutPutPath, name, catalogue::TCollisionPolicy::Rename,
+                                                              OutputNamesTaken(row.Caption(), &row));
+    mmoLog.AddLine("***Output exists: " + name + " -> " + freeName);
+    row.SetSubItem(file_row::siOutputName, freeName);
+  }
+}
+
+bool TForm1::SelectedRowInRun() const {
+  const TListItem* row = lvFiles.Selected();
+  if (!row || !FRunActive) return false;
+  return std::find(FTaskRows.begin(), FTaskRows.end(), row->Index()) != FTaskRows.end();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/CodeLookup.h"
+#include "catalogue/FormatCatalogue.h"
 
 namespace catalogue {
 
@@ -34,6 +35,12 @@ const TPresetDefaults* ApplyPresetDefaults(int APresetCode, TCurrentOutputSettin
   return entry;
 }
 
+std::string OutputExtensionOfPreset(int APresetCode) {
+  if (const TFormatItem* format = FindFormat(APresetCode)) return OutputExtensionOfCaption(format->Caption);
+  const TPresetDefaults* entry = FindPresetDefaults(APresetCode);
+  return entry ? std::string(entry->OutputExt) : std::string();
+}
+
 const TPresetDefaults* ApplyPresetToNewFile(int APresetCode, std::string_view AOutputFolder,
                                             TCollisionPolicy APolicy, const TUsedNames& AUsedNames,
                                             TCurrentOutputSettings& ASettings) {
@@ -41,7 +48,8 @@ const TPresetDefaults* ApplyPresetToNewFile(int APresetCode, std::string_view AO
   const TPresetDefaults* entry = ApplyPresetDefaults(APresetCode, ASettings);
   if (entry)
     ASettings.Video_OutPutFileName =
-        OutputPathForInput(AOutputFolder, ASettings.Video_AddFileName, entry->OutputExt, APolicy, AUsedNames);
+        OutputPathForInput(AOutputFolder, ASettings.Video_AddFileName, OutputExtensionOfPreset(APresetCode), APolicy,
+                           AUsedNames);
   else
     ASettings.Video_OutPutFileName = JoinOutputPath(AOutputFolder, "");
   return entry;

@@ -53,9 +53,14 @@ void WritePresetDefaults(const TPresetDefaults& AEntry, TCurrentOutputSettings& 
 // Returns the entry, or nullptr.
 const TPresetDefaults* ApplyPresetDefaults(int APresetCode, TCurrentOutputSettings& ASettings);
 
+// The extension a file converted under a preset gets: the one its format's caption shows ("(*.avi)"
+// gives ".avi"), which the user picked, also where the entry's own output extension differs (1602 and
+// others); the entry's output extension for a code without a format. Empty for an unknown code.
+std::string OutputExtensionOfPreset(int APresetCode);
+
 // The whole preset step for one file being added (ASettings.Video_AddFileName names it):
 // resets ASettings, applies the preset's defaults and sets Video_OutPutFileName to the output path
-// (OutputPathForInput with the preset's output extension). Without an entry the settings keep their reset
+// (OutputPathForInput with OutputExtensionOfPreset). Without an entry the settings keep their reset
 // values and the path is AOutputFolder + "/". Returns the entry, or nullptr.
 const TPresetDefaults* ApplyPresetToNewFile(int APresetCode, std::string_view AOutputFolder,
                                             TCollisionPolicy APolicy, const TUsedNames& AUsedNames,

@@ -288,11 +288,12 @@ public:
   bool OpenInputFile(const std::string& AFileName);
   // Sets up AFileName as the next output from the pending output options: format, streams (with their
   // codec contexts, see FileSetup.h), metadata. The file itself is NOT created here; it is checked to be
-  // writable (its folder exists, it is no folder, write permission) and created or truncated by
-  // OpenOutputIO when the run starts, so an existing file is untouched until then. AJoinMode with more
-  // than one input makes the output take all inputs one after another (join mode). Returns the number
-  // of output entries (join mode counts the output once per input), or -1 with LastErrMsg. An output
-  // that is one of the registered inputs (the same file by any name, SameFile) is refused:
+  // writable (its folder exists, it is no folder, write permission; a "file:" URL is checked as the path
+  // it names) and created or truncated by OpenOutputIO when the run starts, so an existing file is
+  // untouched until then. AJoinMode with more than one input makes the output take all inputs one after
+  // another (join mode). Returns the number of output entries (join mode counts the output once per
+  // input), or -1 with LastErrMsg. An output that is one of the registered inputs (the same file by any
+  // name, SameFile) is refused:
   // "Output file '%s' is the same file as input file #%d".
   int OpenOutputFile(const std::string& AFileName, bool AJoinMode);
   // Creates (or truncates) the file of every registered output whose muxer writes through an I/O
@@ -406,10 +407,15 @@ protected:
   void ReleaseInputSetup(int AIndex);
   void ReleaseOutputSetup(TOutputFileSetup& ASetup);
   // The refusal of a local output AFileName that is the same file as a registered input; empty when it
-  // is none of them.
+  // is none of them. "file:" names are taken as the paths they name.
   std::string SameFileAsInputText(const std::string& AFileName) const;
-  // Cleanup's steps for the files: close and free every output (deleting a file the run created and
-  // left empty) and every input, with their codec contexts.
+  // The failure of a run whose created output file (one of the first ACount outputs) is no longer under
+  // its name when the run ends (removed, or its folder; moved; replaced by another file):
+  // "Output file #%d '%s' was removed or replaced while it was written". Empty when every one is there.
+  std::string VanishedOutputText(int ACount) const;
+  // Cleanup's steps for the files: close and free every output (deleting a file the run created that
+  // holds no written packet, while it is still the file the run created) and every input, with their
+  // codec contexts.
   void ReleaseOutputFiles();
   void ReleaseInputFiles();
 

@@ -71,13 +71,18 @@ struct TOutputFileSetup {
   std::string Url;                    // the name handed to FFmpeg (ctx->url), see FFmpegFileName
   bool NeedsFile = false;             // the muxer writes through ctx->pb (no AVFMT_NOFILE)
   bool IOOpened = false;              // OpenOutputIO created the file; Cleanup deletes it when empty
-  bool HeaderWritten = false;         // the run wrote the container's header (conversion thread)
+  bool HeaderStarted = false;         // the run began to write the container's header (conversion thread)
   std::int64_t HeaderEnd = 0;         // write position right after the header (bytes)
   // Packets the muxer took in this run (conversion thread). Its interleaving queue may still hold them:
   // they are in the file only once the trailer went out or the file grew past the header.
   std::int64_t PacketsWritten = 0;
   bool TrailerWritten = false;        // the trailer went out, with every packet the muxer took
-  // A created file that holds a header and no written packet is deleted like an empty one.
+  // FileIdentity of the file OpenOutputIO created when that is a plain file, else empty: the file the
+  // run writes, which the end of the run expects still to find under its name and which alone the
+  // clean-up may delete. Written and read by the thread that runs the task.
+  std::string Identity;
+  // A created file that holds a header, or the part of one a refusing muxer wrote, and no written packet
+  // is deleted like an empty one.
   std::vector<TOutputStreamSetup> streams;  // by stream index
 };
 

@@ -195,7 +195,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& AFileName, bool AJoinMode) 
   // 12. the file is created when the run starts (OpenOutputIO); here only whether it can be, and that it
   // is none of the inputs: creating it would destroy the input before it is read.
   if (setup->NeedsFile && IsLocalFile(url)) {
-    int error = CheckWritableTarget(AFileName);
+    int error = CheckWritableTarget(LocalFileName(AFileName));
     if (error != 0) return fail(FormatAVError(AFileName, error));
     if (std::string refusal = SameFileAsInputText(AFileName); !refusal.empty()) return fail(refusal);
   }
@@ -231,7 +231,7 @@ std::string TCustomFFmpeg::SameFileAsInputText(const std::string& AFileName) con
   for (int i = 0; i < Fnb_input_files && i < FMaxFiles; ++i) {
     const AVFormatContext* input = Finput_files[i];
     if (input == nullptr || input->url == nullptr || !IsLocalFile(input->url)) continue;
-    if (SameFile(AFileName, FileNameFromFFmpeg(input->url)))
+    if (SameFile(LocalFileName(AFileName), LocalFileName(FileNameFromFFmpeg(input->url))))
       return FormatText("Output file '%s' is the same file as input file #%d", AFileName.c_str(), i);
   }
   return {};
@@ -259,11 +259,27 @@ void TCustomFFmpeg::OpenOutputIO() {
       throw FFmpegException(FLastErrMsg);
     }
     setup->IOOpened = true;
-    setup->HeaderWritten = false;
+    const std::string local = LocalFileName(setup->FileName);
+    std::error_code ec;
+    const bool plainFile =
+        IsLocalFile(setup->Url) && std::filesystem::is_regular_file(std::filesystem::u8path(local), ec);
+    setup->Identity = plainFile ? FileIdentity(local) : "";
+    setup->HeaderStarted = false;
     setup->HeaderEnd = 0;
     setup->PacketsWritten = 0;
     setup->TrailerWritten = false;
   }
+}
+
+std::string TCustomFFmpeg::VanishedOutputText(int ACount) const {
+  for (int i = 0; i < ACount && i < FMaxFiles; ++i) {
+    const POutputFileSetup& setup = Foutput_setups[i];
+    if (!setup || !setup->IOOpened || setup->Identity.empty()) continue;
+    if (FileIdentity(LocalFileName(setup->FileName)) != setup->Identity)
+      return FormatText("Output file #%d '%s' was removed or replaced while it was written", i,
+                        setup->FileName.c_str());
+  }
+  return {};
 }
 
 void TCustomFFmpeg::ReleaseOutputSetup(TOutputFileSetup& ASetup) {
@@ -285,22 +301,24 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
       Foutput_files[k] = nullptr;
       Foutput_setups[k] = nullptr;
     }
-    bool created = setup && setup->IOOpened;
+    bool created = setup && setup->IOOpened && !setup->Identity.empty();
     if (oc->pb != nullptr) CloseOutputIO(oc);
     if (setup) ReleaseOutputSetup(*setup);
     ff::avformat_free_context(oc);
-    // A file the run created but wrote nothing into, or no packet (only the container's header), is
-    // removed; a file the run never opened is not touched, whatever its size, nor anything that is not
-    // a plain file (a device such as /dev/null reads as empty). Packets the muxer took reached the file
-    // once the trailer went out or the file grew past the header: a run that failed before its trailer
-    // may have left them all in the muxer's interleaving queue.
+    // A file the run created that holds nothing, or no written packet after the header it began (a
+    // header alone, or the part of one a refusing muxer wrote), is removed; a file the run never opened
+    // is not touched, whatever its size, nor anything that is not a plain file (a device such as
+    // /dev/null reads as empty), nor another file that took the name since. Packets the muxer took
+    // reached the file once the trailer went out or the file grew past the header: a run that failed
+    // before its trailer may have left them all in the muxer's interleaving queue.
     if (!created) continue;
-    std::error_code ec;
-    const std::filesystem::path path = std::filesystem::u8path(setup->FileName);
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
-    const std::int64_t size = FileSizeOf(setup->FileName);
+    const std::string local = LocalFileName(setup->FileName);
+    if (FileIdentity(local) != setup->Identity) continue;
+    const std::int64_t size = FileSizeOf(local);
     const bool holdsPacket = setup->PacketsWritten > 0 && (setup->TrailerWritten || size > setup->HeaderEnd);
-    if (size == 0 || (setup->HeaderWritten && !holdsPacket)) std::filesystem::remove(path, ec);
+    std::error_code ec;
+    if (size == 0 || (setup->HeaderStarted && !holdsPacket))
+      std::filesystem::remove(std::filesystem::u8path(local), ec);
   }
   Fnb_output_files = 0;
 }

@@ -230,8 +230,8 @@ void TCustomFFmpeg::OptPreset(const std::string& AName, const std::string& AValu
     }
   }
 
-  // Every line is read before any is applied, so a line of bad syntax refuses the whole preset.
-  std::vector<TPresetLine> lines;
+  // Each line is applied as it is read: the options of the lines before one that cannot be read or
+  // applied stay applied.
   std::istringstream in(Trimmed(normalised));
   for (std::string raw; std::getline(in, raw);) {
     TPresetLine line;
@@ -244,10 +244,6 @@ void TCustomFFmpeg::OptPreset(const std::string& AName, const std::string& AValu
     }
     if (eq == std::string::npos || line.Name.empty() || line.Value.empty())
       throw FFmpegException(lookupName + ": Invalid syntax: \"" + line.Text + "\"");
-    lines.push_back(std::move(line));
-  }
-
-  for (const TPresetLine& line : lines) {
     if (SameIgnoringCase(line.Name, "acodec")) {
       OptAudioCodec(line.Value);
     } else if (SameIgnoringCase(line.Name, "vcodec")) {

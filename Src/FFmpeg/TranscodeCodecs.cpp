@@ -323,13 +323,14 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
     AVFormatContext* os = Foutput_files[i];
     AVDictionary* options = FFOptionsToDict(FOptions, FOptions.avformat_opts, ff::avformat_get_class(),
                                             AV_OPT_FLAG_ENCODING_PARAM);
-    TAVLogCapture reason;  // what the muxer says when it refuses
+    // What the muxer says when it refuses: some say it only as a warning (a stream kind it cannot hold).
+    TAVLogCapture reason(llWarning);
+    if (const POutputFileSetup& setup = Foutput_setups[i]) setup->HeaderStarted = true;
     int ret = ff::avformat_write_header(os, &options);
     ff::av_dict_free(&options);
     if (ret < 0) {
-      // The muxer's reason when it refused; when writing the header failed, the write error.
-      std::string why = reason.Text();
-      if (why.empty() && os->pb != nullptr && os->pb->error < 0) why = AVErrorText(os->pb->error);
+      // When writing failed, the write error; else the last thing the muxer said.
+      std::string why = os->pb != nullptr && os->pb->error < 0 ? AVErrorText(os->pb->error) : reason.Last();
       DumpStreamMapping(S);
       std::string message = FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i);
       if (!why.empty()) message += ": " + why;
@@ -338,7 +339,6 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeState& S) {
       throw FFmpegException(message);
     }
     if (const POutputFileSetup& setup = Foutput_setups[i]) {
-      setup->HeaderWritten = true;
       setup->HeaderEnd = os->pb != nullptr ? std::max<std::int64_t>(ff::avio_seek(os->pb, 0, SEEK_CUR), 0) : 0;
     }
     if (os->oformat->name == nullptr || std::strcmp(os->oformat->name, "rtp") != 0) want_sdp = false;

@@ -315,8 +315,15 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
       DefaultLogger()->Log(this, llError, emptyOutput);
     }
   }
-  FFinished = !FBroken && !S.read_failed && trailerError.empty() && emptyOutput.empty();
-  const std::string failure = S.read_failed ? S.read_error : !trailerError.empty() ? trailerError : emptyOutput;
+  // An output no longer under its name was written for nobody: on Linux the writes into a removed file
+  // (or a file in a removed folder) all succeed.
+  const std::string vanishedOutput = VanishedOutputText(count);
+  if (!vanishedOutput.empty()) DefaultLogger()->Log(this, llError, vanishedOutput);
+  FFinished = !FBroken && !S.read_failed && trailerError.empty() && vanishedOutput.empty() && emptyOutput.empty();
+  const std::string failure = S.read_failed             ? S.read_error
+                              : !trailerError.empty()   ? trailerError
+                              : !vanishedOutput.empty() ? vanishedOutput
+                                                        : emptyOutput;
   FreeTranscodeTables(S);
   // An input that broke off or an output that could not be finished fails the run, after everything
   // that was read has been written out.

@@ -50,17 +50,11 @@ int AVLogCallbackLevel() { return gCallbackLevel; }
 TAVLogMute::TAVLogMute() { ++tMuteDepth; }
 TAVLogMute::~TAVLogMute() { --tMuteDepth; }
 
-TAVLogCapture::TAVLogCapture() : FOuter(tCapture) { tCapture = this; }
-TAVLogCapture::~TAVLogCapture() { tCapture = FOuter; }
-
-std::string TAVLogCapture::Text() const {
-  std::string text;
-  for (const std::string& line : FLines) {
-    if (!text.empty()) text += "; ";
-    text += line;
-  }
-  return text;
+TAVLogCapture::TAVLogCapture(TLogLevel ALeastSevere)
+    : FLeastSevere(LogLevelToAVLevel(ALeastSevere)), FOuter(tCapture) {
+  tCapture = this;
 }
+TAVLogCapture::~TAVLogCapture() { tCapture = FOuter; }
 
 // The line without FFmpeg's "[name @ 0x...]" context prefix and without surrounding blanks.
 static std::string WithoutContextPrefix(const std::string& ALine) {
@@ -76,7 +70,7 @@ static std::string WithoutContextPrefix(const std::string& ALine) {
 }
 
 void TAVLogCapture::Offer(int AAVLevel, const std::string& ALine) {
-  if (tCapture == nullptr || AAVLevel > AV_LOG_ERROR) return;
+  if (tCapture == nullptr || AAVLevel > tCapture->FLeastSevere) return;
   std::string text = WithoutContextPrefix(ALine);
   if (!text.empty()) tCapture->FLines.push_back(std::move(text));
 }

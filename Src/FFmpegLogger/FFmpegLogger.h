@@ -134,26 +134,28 @@ public:
   TAVLogMute& operator=(const TAVLogMute&) = delete;
 };
 
-// While one lives on a thread, the FFmpeg lines of error level or worse that this thread logs are also
-// kept (without their "[name @ 0x...]" prefix), so that the engine can give FFmpeg's reason with its
-// own message. The lines still reach the logger as usual. The innermost capture of a thread gets them.
-// Lines FFmpeg's level setting filters out at the source are not seen.
+// While one lives on a thread, the FFmpeg lines of level ALeastSevere or worse (error level unless
+// said) that this thread logs are also kept (without their "[name @ 0x...]" prefix), so that the engine
+// can give FFmpeg's reason with its own message. The lines still reach the logger as usual. The
+// innermost capture of a thread gets them. Lines FFmpeg's level setting filters out at the source are
+// not seen.
 class TAVLogCapture {
 public:
-  TAVLogCapture();
+  explicit TAVLogCapture(TLogLevel ALeastSevere = llError);
   ~TAVLogCapture();
   TAVLogCapture(const TAVLogCapture&) = delete;
   TAVLogCapture& operator=(const TAVLogCapture&) = delete;
 
   // The kept lines, in order.
   const std::vector<std::string>& Lines() const { return FLines; }
-  // The kept lines joined with "; "; empty when none.
-  std::string Text() const;
+  // The last kept line; empty when none.
+  std::string Last() const { return FLines.empty() ? std::string() : FLines.back(); }
 
   // Called by the log callback with each whole FFmpeg line of this thread.
   static void Offer(int AAVLevel, const std::string& ALine);
 
 private:
   std::vector<std::string> FLines;
+  int FLeastSevere;  // FFmpeg level
   TAVLogCapture* FOuter;
 };

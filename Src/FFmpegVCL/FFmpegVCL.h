@@ -183,7 +183,9 @@ public:
   // Ends the run early: no further task starts, running ones stop (ending with Finished false), tasks
   // that never ran are reported at once, then the final notification. With AWaitFor, returns after
   // every running task has finished its run body and every never-started task was reported; on the
-  // main thread also after all of these events were delivered.
+  // main thread also after all of these events were delivered. The events of the stop are delivered
+  // once every task was stopped; an exception a handler raises then leaves Stop (after the other
+  // events were delivered), as it leaves Start or Resume.
   void Stop(bool AWaitFor);
 
   // ---- properties ------------------------------------------------------------------------------------
@@ -286,6 +288,10 @@ private:
   // Runs the waiting events when called on the main thread at a point where that is safe.
   void DeliverIfMainThread();
   void WaitForStartsInFlight();
+  // Stop's steps: ending the tasks while the events are held, then releasing them (which delivers
+  // them on the main thread; a handler's exception leaves from here).
+  void StopTasks(bool AWaitFor);
+  void EndStop();
   // Main thread, thread mode: serves the main thread until the run's final notification was posted.
   void WaitForRunEnd();
   // Main thread: raises OnPreviewBitmap with the picture waiting for ATask, if one still waits.

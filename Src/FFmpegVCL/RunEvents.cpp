@@ -216,18 +216,27 @@ void TCustomFFmpegVCL::WaitForStartsInFlight() {
 
 void TCustomFFmpegVCL::Stop(bool AWaitFor) {
   // While stopping, the main thread serves its queue as it waits; events wait until the stop is over
-  // (a handler could otherwise free the tasks being stopped), and the task list stays as it is.
-  struct Scope {
-    TCustomFFmpegVCL* Owner;
-    explicit Scope(TCustomFFmpegVCL* AOwner) : Owner(AOwner) {
-      ++Owner->FStopDepth;
-      Owner->FEvents->Hold();
-    }
-    ~Scope() {
-      --Owner->FStopDepth;
-      Owner->FEvents->Release();
-    }
-  } scope(this);
+  // (a handler could otherwise free the tasks being stopped), and the task list stays as it is. The
+  // events held meanwhile are delivered when the stop has ended every task, here and not from a
+  // destructor: an exception of a handler then leaves Stop as it leaves every other call that delivers
+  // events (Start, Resume), after the later events were delivered too.
+  ++FStopDepth;
+  FEvents->Hold();
+  try {
+    StopTasks(AWaitFor);
+  } catch (...) {
+    EndStop();
+    throw;
+  }
+  EndStop();
+}
+
+void TCustomFFmpegVCL::EndStop() {
+  --FStopDepth;
+  FEvents->Release();
+}
+
+void TCustomFFmpegVCL::StopTasks(bool AWaitFor) {
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
     FPendingTasks = 0;

@@ -137,6 +137,13 @@ std::string FileNameFromFFmpeg(const char* AName) {
   return IsUnicodeName(AName) ? DecodeUnicodeName(AName) : std::string(AName);
 }
 
+std::string LocalFileName(const std::string& AFileName) {
+  static constexpr char kFileProtocol[] = "file:";
+  constexpr std::size_t length = sizeof(kFileProtocol) - 1;
+  if (AFileName.compare(0, length, kFileProtocol) != 0 || NeedUnicodeName(AFileName)) return AFileName;
+  return AFileName.substr(length);
+}
+
 // ---- file I/O -------------------------------------------------------------------------------------
 
 int OpenUnicodeFile(const std::string& AFileName, int AFlags) {

@@ -49,6 +49,11 @@ std::string FFmpegFileName(const std::string& AFileName);
 // else as it is. nullptr gives an empty text.
 std::string FileNameFromFFmpeg(const char* AName);
 
+// The path of the local file that AFileName (our form of a name) opens: for a "file:" URL the text after
+// "file:", which is what FFmpeg's file protocol opens; any other name as it is. A name that goes to
+// FFmpeg in the unicode form is opened by our own I/O as it stands, "file:" included.
+std::string LocalFileName(const std::string& AFileName);
+
 // ---- file I/O by name ---------------------------------------------------------------------------
 
 // Opens AFileName (the plain name, not the unicode form) with FFmpeg's AVIO flags: AVIO_FLAG_READ_WRITE

@@ -2,7 +2,9 @@
 // data). Used by TFormBinding.
 #pragma once
 
+#include <QFontMetrics>
 #include <QObject>
+#include <QString>
 #include <memory>
 
 #include "gui/qt/QtFormBinding.h"
@@ -38,5 +40,12 @@ std::unique_ptr<TControlBinding> BindMainMenuBar(TFormBinding& AForm, TMainMenuB
 std::unique_ptr<QObject> BindPopupMenu(TFormBinding& AForm, TPopupMenu& AModel);
 std::unique_ptr<QObject> BindImagesMenu(TFormBinding& AForm, TImagesMenu& AModel);
 std::unique_ptr<QObject> BindSkinData(TFormBinding& AForm, TSkinData& AModel);
+
+// The text a list view's cell AWidth pixels wide shows for a path AText (a text holding a '/') that is
+// too wide: its folder part is cut, so that the beginning and the whole file name show ("/home/us…/
+// clip.mp4"); in a narrower cell "…" and the file name, and in one too narrow for that the file name cut
+// in its middle. A text that fits, or holds no '/', is given back as it is (the view cuts it in the
+// middle itself).
+QString ElidePathText(const QString& AText, const QFontMetrics& AMetrics, int AWidth);
 
 }  // namespace gui::qt::detail

@@ -1,5 +1,6 @@
 // Bindings of the item controls: the two combo boxes, the list view and the list box.
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTreeView>
@@ -19,6 +21,29 @@
 #include "gui/qt/QtPictures.h"
 
 namespace gui::qt::detail {
+
+QString ElidePathText(const QString& AText, const QFontMetrics& AMetrics, int AWidth) {
+  const qsizetype slash = AText.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0 || AMetrics.horizontalAdvance(AText) <= AWidth) return AText;
+  const QString ellipsis = QStringLiteral("\u2026");
+  const QString tail = ellipsis + AText.mid(slash);  // "…/name"
+  if (AMetrics.horizontalAdvance(tail) > AWidth) {
+    // A narrow cell: the name alone behind the ellipsis, or the name cut in its middle.
+    const QString name = AText.mid(slash + 1);
+    if (AMetrics.horizontalAdvance(ellipsis + name) <= AWidth) return ellipsis + name;
+    return AMetrics.elidedText(name, Qt::ElideMiddle, AWidth);
+  }
+  // The longest beginning of the folder part that fits in front of the file name.
+  qsizetype low = 0, high = slash;
+  while (low < high) {
+    const qsizetype mid = (low + high + 1) / 2;
+    if (AMetrics.horizontalAdvance(AText.left(mid) + tail) <= AWidth)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return AText.left(low) + tail;
+}
 
 namespace {
 
@@ -358,11 +383,22 @@ private:
   int FRows;
 };
 
-// Rows of the model's height and grid lines between the cells.
+// Rows of the model's height and grid lines between the cells; a path too long for its cell keeps its
+// file name (ElidePathText).
 class TGridDelegate : public QStyledItemDelegate {
 public:
   TGridDelegate(TListView& AModel, QObject* AParent) : QStyledItemDelegate(AParent), FModel(&AModel) {}
   void Forget() { FModel = nullptr; }
+
+  void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override {
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    if (!AOption->features.testFlag(QStyleOptionViewItem::HasDisplay) || AOption->rect.width() <= 0) return;
+    const QWidget* widget = AOption->widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int width = style->subElementRect(QStyle::SE_ItemViewItemText, AOption, widget).width() - 2 * margin;
+    if (width > 0) AOption->text = ElidePathText(AOption->text, AOption->fontMetrics, width);
+  }
 
   QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
     QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
@@ -401,6 +437,9 @@ public:
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A text too long for its cell is cut in the middle: of a long path the file's name stays readable,
+    // where a cut at the end would show the same folder on every row.
+    view->setTextElideMode(Qt::ElideMiddle);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsMovable(false);

@@ -18,6 +18,7 @@
 #include "app/ProgramStart.h"
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/ParameterChoices.h"
+#include "catalogue/ParameterTexts.h"
 #include "gui/IniFile.h"
 #include "gui/model/ScriptedDialogService.h"
 #include "tests/support/MediaGenerator.h"
@@ -97,6 +98,47 @@ inline void PickParamItem(TForm1& AForm, catalogue::TParamCombo ACombo, const st
   ASSERT_NE(item, items.end()) << AText;
   ASSERT_NE(item - items.begin(), combo.ItemIndex()) << AText << " is shown already";
   combo.UserSelect(static_cast<int>(item - items.begin()));
+}
+
+// The fields of a task's output that the six parameter combos decide.
+struct TComboFields {
+  std::string FrameSize;
+  int VideoBitrate = 0;
+  std::string FrameRate;
+  int AudioBitrate = 0;
+  int SampleRate = 0;
+  std::string Aspect;
+  bool operator==(const TComboFields&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& AOut, const TComboFields& AFields) {
+  return AOut << "{size '" << AFields.FrameSize << "', video " << AFields.VideoBitrate << ", rate '"
+              << AFields.FrameRate << "', audio " << AFields.AudioBitrate << ", sample rate " << AFields.SampleRate
+              << ", aspect '" << AFields.Aspect << "'}";
+}
+
+// What the six combos show, read as a task takes it: -1 (unset) for an automatic sample rate or bitrate.
+inline TComboFields ShownComboFields(TForm1& AForm) {
+  using catalogue::TParamCombo;
+  auto text = [&](TParamCombo ACombo) { return AForm.ParamCombo(ACombo).Text(); };
+  TComboFields fields;
+  fields.FrameSize = catalogue::FrameSizeOfText(text(TParamCombo::Size));
+  fields.VideoBitrate = catalogue::VideoBitrateOfText(text(TParamCombo::VideoBitrate));
+  fields.FrameRate = catalogue::FrameRateOfText(text(TParamCombo::FrameRate));
+  fields.AudioBitrate = catalogue::AudioBitrateOfText(text(TParamCombo::AudioBitrate));
+  if (fields.AudioBitrate < 0) fields.AudioBitrate = -1;
+  const std::string rate =
+      catalogue::SampleRateOfText(text(TParamCombo::SampleRate), catalogue::TAutoSampleRate::Empty);
+  fields.SampleRate = rate.empty() ? -1 : std::stoi(rate);
+  fields.Aspect = catalogue::AspectOfText(text(TParamCombo::Aspect)).value_or("?");
+  return fields;
+}
+
+// What row ARow's task was given when the task list was last built from the rows (button28, as Start does).
+inline TComboFields TaskComboFields(TForm1& AForm, int ARow) {
+  const TOutputOptions& out = AForm.OO1[static_cast<std::size_t>(ARow)];
+  return {out.FrameSize, out.VideoBitrate, out.FrameRate, out.AudioBitrate, out.AudioSampleRate,
+          out.FrameAspectRatio};
 }
 
 class TAppTest : public ::testing::Test {
@@ -191,9 +233,22 @@ protected:
   }
   std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
   std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Cell(ARow, file_row::siOutputName); }
-  // Serves the main thread until the converter's run is over; false after a minute.
+  // Serves the main thread until the converter's run is over and the window has handled its end (the
+  // clear command is offered again); false after a minute.
   bool WaitForRunEnd() {
-    return testing_support::ServeMainThreadUntil([&] { return Main().Quellin->Terminated(); }, 60000);
+    return testing_support::ServeMainThreadUntil(
+        [&] { return Main().Quellin->Terminated() && Main().btnClear.Enabled(); }, 60000);
+  }
+  // Starts the rows with four files at once, nothing after the batch and no row selected, and waits for
+  // the run's end. The dialog log is cleared first: it then holds what the run showed.
+  void RunBatch() {
+    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+    Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
+    ASSERT_EQ(Main().StartThreadCount(), 4);
+    Main().lvFiles.SetItemIndex(-1);
+    Dialogs.ClearLog();
+    Main().bsSkinButton2.Click();
+    ASSERT_TRUE(WaitForRunEnd());
   }
 
   testing_support::TempDir Media{"tarsimo-media"};

@@ -170,9 +170,9 @@ TEST_F(CatalogueWindowTest, FormatChangeWithoutASelectedRowTouchesNoRow) {
 }
 
 // With a selected row: the combos whose shown text changes write their positions and values, then the
-// preset's defaults replace sub-items 10 to 23 with the values the combos show in 15 to 20, the combos
-// are read into the current output settings, and the row's output name and selection code follow the
-// format.
+// preset's defaults replace sub-items 10 to 23 with the values the combos show in 15 to 20 and the row
+// takes every combo's position, the combos are read into the current output settings, and the row's
+// output name and selection code follow the format.
 TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
   TForm1& f = Main();
   Choose(kMenuAvi, 0);  // preset 100
@@ -181,11 +181,12 @@ TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
 
   f.bsSkinOfficeComboBox1.UserSelect(1);  // preset 101
 
-  // Sample rate ("44100") and aspect ("保持原视频模式") read as before: their handlers do not run and
-  // their pairs stay.
+  // Sample rate ("44100") and aspect ("保持原视频模式") read as before: their handlers do not run, yet
+  // their pairs take the new preset's positions of those texts (the old pairs would name other items
+  // of the new lists when the row is selected again).
   EXPECT_EQ(Events, (std::vector<std::string>{"Button33", "size", "videoBitrate", "frameRate", "audioBitrate",
                                               "Button32", "Button13"}));
-  EXPECT_EQ(row.SubItem(siParameterIndex), "190613991099");
+  EXPECT_EQ(row.SubItem(siParameterIndex), "190613001004");
   // The preset's defaults, but where the combos' default items read otherwise (the preset's own frame
   // rate 25, 1600 and 256 kbit/s and sample rate 48000) the row takes what the combos show: the row
   // converts with the shown values, as the rows added with these combos do.
@@ -205,12 +206,12 @@ TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
   // A choice of the user, then the same format picked again: the combo returns to its default item
   // (its handler runs) and the row to that item's value.
   f.bsSkinComboBox2.UserSelect(12);
-  EXPECT_EQ(row.SubItem(siParameterIndex), "191213991099");
+  EXPECT_EQ(row.SubItem(siParameterIndex), "191213001004");
   EXPECT_EQ(row.SubItem(siVideoBitrate), "3500000");
   Events.clear();
   f.bsSkinOfficeComboBox1.UserSelect(1);
   EXPECT_EQ(Events, (std::vector<std::string>{"Button33", "videoBitrate", "Button32", "Button13"}));
-  EXPECT_EQ(row.SubItem(siParameterIndex), "190613991099");
+  EXPECT_EQ(row.SubItem(siParameterIndex), "190613001004");
   EXPECT_EQ(row.SubItem(siVideoBitrate), "1200000");
 
   // Back to preset 100: the combo shows "900 kbps" and the row holds it, not the preset's own 816000.
@@ -218,7 +219,7 @@ TEST_F(CatalogueWindowTest, FormatChangeWithASelectedRowRunsTheWholeCascade) {
   EXPECT_EQ(row.SubItem(siVideoBitrate), "900000");
   EXPECT_EQ(f.bsSkinComboBox2.Text(), "900 kbps");
   EXPECT_EQ(f.VideoSettings.Video_VideoBitrate, 900000);
-  EXPECT_EQ(row.SubItem(siParameterIndex), "000610990999");
+  EXPECT_EQ(row.SubItem(siParameterIndex), "000610000904");
 }
 
 // One parameter combo changed with a row selected: its pair, its field and its sub-item; the others stay.

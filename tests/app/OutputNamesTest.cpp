@@ -2,7 +2,10 @@
 // another row's, by any name or link), and two rows writing one file. Under "直接覆盖" as under
 // "自动重命名" the add and a format change give such a row another name, a rename to such a name is
 // refused, and Start refuses a list that holds one; an existing file that is no input is still
-// overwritten when the user chose so. Each batch is a real one, and every input is read back afterwards.
+// overwritten when the user chose so. Under "自动重命名" no existing file is written over: a rename onto
+// one, or a file that appears before Start, gives the next free name. A rename never names a folder. A
+// format gives the extension its caption shows, however the row was made. Each batch is a real one, and
+// every input is read back afterwards.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,13 +68,9 @@ protected:
     EXPECT_FALSE(Main().GroupEnabled(G::Stop));
     Dialogs.ClearLog();
   }
+  // A batch of the rows that shows no message.
   void RunBatch() {
-    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
-    Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
-    Main().lvFiles.SetItemIndex(-1);
-    Dialogs.ClearLog();
-    Main().bsSkinButton2.Click();
-    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_NO_FATAL_FAILURE(TBatchWindowTest::RunBatch());
     for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
   }
   // The output of row ARow is a whole conversion of AInput.
@@ -197,6 +196,93 @@ TEST_F(OutputNamesTest, TwoRowsNeverWriteOneFile) {
   ASSERT_NO_FATAL_FAILURE(RunBatch());
   ExpectConversionOf(0, clipMkv);
   ExpectConversionOf(1, clipMp4);
+}
+
+// "自动重命名": a rename onto a file that no row writes gets the next free name; a rename with a folder part
+// is refused under either choice; a file that appears under a row's output name before Start makes the
+// row take the next free name at Start. Afterwards every file that was there holds what it held.
+TEST_F(OutputNamesTest, UnderAutoRenameNoExistingFileIsWrittenOver) {
+  const std::string a = Clip("A.avi"), b = Clip("B.avi"), c = Clip("C.avi");
+  ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+  Start();
+  Main().bsSkinComboBox6.SetItemIndex(1);  // "自动重命名"
+  const std::string out = Main().FileOutPutPath;
+  const std::string victim = fs::path(out).parent_path().string() + "/victim";
+  fs::create_directories(victim);
+  std::map<std::string, std::string> kept = {{out + "/keep.mov", "an earlier output"},
+                                             {victim + "/in.mov", "a file outside the output folder"}};
+  for (const auto& [file, text] : kept) std::ofstream(file) << text;
+
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));  // MOV
+  Add({a, b, c});  // rows: C, B, A
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  EXPECT_EQ(Name(0), "C.mov");
+
+  Dialogs.ClearLog();
+  Rename(0, "keep");
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Name(0), "keep_1.mov");
+
+  for (int policy : {1, 0}) {
+    for (const std::string& name : std::vector<std::string>{"../victim/in", victim + "/in", "sub/B"}) {
+      SCOPED_TRACE(name + (policy == 1 ? " under 自动重命名" : " under 直接覆盖"));
+      Main().bsSkinComboBox6.SetItemIndex(policy);
+      Dialogs.ClearLog();
+      Rename(1, name);
+      ASSERT_EQ(Dialogs.Messages().size(), 1u);
+      EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::OutputNameHasFolderText());
+      EXPECT_EQ(Name(1), "B.mov");
+      EXPECT_FALSE(Main().edt.Visible());
+    }
+  }
+  Main().bsSkinComboBox6.SetItemIndex(1);
+
+  // Row 2's output appears after the add.
+  kept[out + "/A.mov"] = "a file that appeared";
+  std::ofstream(out + "/A.mov") << kept[out + "/A.mov"];
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  EXPECT_EQ(Name(2), "A_1.mov");
+  for (const auto& [file, text] : kept) EXPECT_TRUE(FileText(file) == text) << file << " was written over";
+  ExpectConversionOf(0, c);
+  ExpectConversionOf(1, b);
+  ExpectConversionOf(2, a);
+}
+
+// Formats whose preset writes another extension than the caption shows: a row gets the caption's
+// extension whether its file was added alone, added with others or switched to the format; the batch
+// writes that container. (2009 is left out: FFmpeg has no encoder for its msmpeg4v1 video, so no file
+// is added under it.)
+TEST_F(OutputNamesTest, AFormatGivesTheExtensionItsCaptionShowsHoweverTheRowWasMade) {
+  struct TFormat {
+    int Code;
+    const char* Ext;
+  };
+  // The rows of the last one are converted.
+  const TFormat formats[] = {{1602, ".avi"}, {2001, ".mpg"}, {2006, ".wmv"},
+                             {3200, ".mp4"}, {3400, ".mp4"}, {2102, ".mp4"}};
+  const std::string x = Clip("x.avi", 0.5), y = Clip("y.avi", 0.5);
+  ASSERT_FALSE(x.empty() || y.empty());
+  Start();
+  for (const TFormat& format : formats) {
+    SCOPED_TRACE(format.Code);
+    ASSERT_EQ(catalogue::OutputExtensionOfCaption(catalogue::FindFormat(format.Code)->Caption), format.Ext);
+    Main().btnClear.Click();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), format.Code));
+    Add({x});
+    Add({x, y});
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));
+    Add({y});
+    ASSERT_NO_FATAL_FAILURE(ChoosePreset(Main(), format.Code));  // the row the add left selected
+    ASSERT_EQ(Main().lvFiles.Count(), 4);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(fs::path(Name(r)).extension().string(), format.Ext) << Name(r);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  for (int r = 0; r < 4; ++r) {
+    const testing_support::ProbeResult probed = testing_support::ProbeFile(OutputOf(r), false);
+    ASSERT_TRUE(probed.Ok) << OutputOf(r) << ": " << probed.Error;
+    EXPECT_EQ(probed.FormatName, "mov,mp4,m4a,3gp,3g2,mj2") << OutputOf(r);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // added together with the combos untouched convert alike, whichever row the add left selected; a row
 // whose combo the user changed keeps its own value through later adds and selections; a format chosen
 // anew for a selected row converts with the combos' items of that format. Read from the slot records
-// that Start builds the tasks from (the records the converter's tasks are given).
+// that Start builds the tasks from (the records the converter's tasks are given), and from real batches.
+// Selecting a row never changes what it shows or converts, whatever was done to it before; and a row of
+// a running or paused batch keeps its format, so that it names the file its task writes.
+#include <filesystem>
+
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
 #include "catalogue/FormatCatalogue.h"
@@ -17,61 +21,35 @@ using namespace app_test;
 using namespace gui;
 using catalogue::TParamCombo;
 
-// The fields of a task's output that the six combos decide.
-struct TComboFields {
-  std::string FrameSize;
-  int VideoBitrate = 0;
-  std::string FrameRate;
-  int AudioBitrate = 0;
-  int SampleRate = 0;
-  std::string Aspect;
-  bool operator==(const TComboFields&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& AOut, const TComboFields& AFields) {
-  return AOut << "{size '" << AFields.FrameSize << "', video " << AFields.VideoBitrate << ", rate '"
-              << AFields.FrameRate << "', audio " << AFields.AudioBitrate << ", sample rate " << AFields.SampleRate
-              << ", aspect '" << AFields.Aspect << "'}";
-}
-
-class RowSettingsTest : public TAppTest {
+class RowSettingsTest : public TBatchWindowTest {
 protected:
   void SetUp() override {
-    TAppTest::SetUp();
-    ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-    testing_support::ClipSpec spec = testing_support::AviPcmClip();
-    spec.Duration = 1.0;
-    Clip = testing_support::MakeClipOrFail(Media, "clip.avi", spec);
-    ASSERT_FALSE(Clip.empty());
+    TBatchWindowTest::SetUp();
+    ClipFile = Clip("clip.avi");
+    ASSERT_FALSE(ClipFile.empty());
   }
 
-  // Rebuilds the task list from the rows as Start does and returns what row ARow's task is given.
-  TComboFields TaskFields(int ARow) {
-    const TOutputOptions& out = Main().OO1[static_cast<std::size_t>(ARow)];
-    return {out.FrameSize, out.VideoBitrate, out.FrameRate, out.AudioBitrate, out.AudioSampleRate,
-            out.FrameAspectRatio};
-  }
+  // What row ARow's task is given (after BuildTasks).
+  TComboFields TaskFields(int ARow) { return TaskComboFields(Main(), ARow); }
   void BuildTasks() {
     Main().button28.Click();
     ASSERT_EQ(Main().Quellin->TasksCount(), Main().lvFiles.Count());
   }
-  // What the combos show, read as a task takes it: -1 (unset) for an automatic sample rate or bitrate.
-  TComboFields ShownFields() {
-    auto text = [&](TParamCombo ACombo) { return Main().ParamCombo(ACombo).Text(); };
-    TComboFields fields;
-    fields.FrameSize = catalogue::FrameSizeOfText(text(TParamCombo::Size));
-    fields.VideoBitrate = catalogue::VideoBitrateOfText(text(TParamCombo::VideoBitrate));
-    fields.FrameRate = catalogue::FrameRateOfText(text(TParamCombo::FrameRate));
-    fields.AudioBitrate = catalogue::AudioBitrateOfText(text(TParamCombo::AudioBitrate));
-    if (fields.AudioBitrate < 0) fields.AudioBitrate = -1;
-    const std::string rate = catalogue::SampleRateOfText(text(TParamCombo::SampleRate), catalogue::TAutoSampleRate::Empty);
-    fields.SampleRate = rate.empty() ? -1 : std::stoi(rate);
-    fields.Aspect = catalogue::AspectOfText(text(TParamCombo::Aspect)).value_or("?");
-    return fields;
+  // What the combos show, read as a task takes it.
+  TComboFields ShownFields() { return ShownComboFields(Main()); }
+  // The six combos' shown texts, as the tabs show them.
+  std::vector<std::string> ShownTexts() {
+    std::vector<std::string> texts;
+    for (TParamCombo combo : catalogue::FillOrder) texts.push_back(Main().ParamCombo(combo).Text());
+    return texts;
+  }
+  // Selects row ARow and expects the combos to show AShown.
+  void ExpectShownAfterSelecting(int ARow, const std::vector<std::string>& AShown, const char* AStep) {
+    Main().lvFiles.SetItemIndex(ARow);
+    EXPECT_EQ(ShownTexts(), AShown) << AStep;
   }
 
-  testing_support::TempDir Media{"tarsimo-rows"};
-  std::string Clip;
+  std::string ClipFile;
 };
 
 // The default preset, combos untouched: three files added at once. The add leaves the last row selected,
@@ -81,7 +59,7 @@ TEST_F(RowSettingsTest, FilesAddedTogetherConvertAsTheCombosShowWhicheverRowIsSe
   const int preset = Main().ChosenPresetCode();
   ASSERT_NE(catalogue::FindPresetChoices(preset), nullptr) << preset;
   const TComboFields shown = ShownFields();
-  Dialogs.AnswerOpenFiles({Clip, Clip, Clip});
+  Dialogs.AnswerOpenFiles({ClipFile, ClipFile, ClipFile});
   Main().Button8.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 3);
   ASSERT_EQ(Main().lvFiles.ItemIndex(), 2);
@@ -93,7 +71,7 @@ TEST_F(RowSettingsTest, FilesAddedTogetherConvertAsTheCombosShowWhicheverRowIsSe
   // Selecting the other rows changes nothing either, nor does one more file added with a row selected
   // (the add writes the preset into the row selected before it).
   for (int r : {0, 1}) Main().lvFiles.SetItemIndex(r);
-  Dialogs.AnswerOpenFiles({Clip});
+  Dialogs.AnswerOpenFiles({ClipFile});
   Main().btnAdd.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 4);
   ASSERT_NO_FATAL_FAILURE(BuildTasks());
@@ -105,7 +83,7 @@ TEST_F(RowSettingsTest, FilesAddedTogetherConvertAsTheCombosShowWhicheverRowIsSe
 TEST_F(RowSettingsTest, ARowWhoseComboWasChangedKeepsItsOwnValue) {
   Start();
   const TComboFields shown = ShownFields();
-  Dialogs.AnswerOpenFiles({Clip, Clip});
+  Dialogs.AnswerOpenFiles({ClipFile, ClipFile});
   Main().Button8.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 2);
   Main().lvFiles.SetItemIndex(0);
@@ -119,7 +97,7 @@ TEST_F(RowSettingsTest, ARowWhoseComboWasChangedKeepsItsOwnValue) {
 
   // Row 0 selected: the add rewrites it with the preset first, and the new row takes the choices the
   // combos show.
-  Dialogs.AnswerOpenFiles({Clip});
+  Dialogs.AnswerOpenFiles({ClipFile});
   Main().btnAdd.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 3);
   EXPECT_EQ(bitrate.Text(), picked);
@@ -138,13 +116,158 @@ TEST_F(RowSettingsTest, ARowWhoseComboWasChangedKeepsItsOwnValue) {
 // A format chosen anew for the selected row: the row converts with the new format's combos as shown.
 TEST_F(RowSettingsTest, AFormatChosenForTheSelectedRowConvertsAsItsCombosShow) {
   Start();
-  Dialogs.AnswerOpenFiles({Clip});
+  Dialogs.AnswerOpenFiles({ClipFile});
   Main().btnAdd.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
   ASSERT_NO_FATAL_FAILURE(ChooseFirstFormatPreset(Main(), 100));
   const TComboFields shown = ShownFields();
   ASSERT_NO_FATAL_FAILURE(BuildTasks());
   EXPECT_EQ(TaskFields(0), shown);
+}
+
+// A row switched to another format of its category whose lists hold the old defaults' texts at other
+// places (iPhone MP4 to iPhone MOV: "25.00", "128 kbps" and "48000" stand elsewhere), with one combo
+// picked afterwards: selecting another row and this one again, moving it and selecting it once more
+// show the same items each time, and its task takes what they show.
+TEST_F(RowSettingsTest, SelectingARowAgainShowsAndConvertsWhatItShowedAfterAFormatSwitch) {
+  struct TSwitch {
+    int From;
+    int To;
+  };
+  const TSwitch switches[] = {{700, 709}, {709, 700}, {600, 607}, {3200, 3207}, {300, 306}, {1001, 1003}};
+  Start();
+  for (const TSwitch& s : switches) {
+    SCOPED_TRACE(std::to_string(s.From) + " to " + std::to_string(s.To));
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), s.From));
+    Dialogs.AnswerOpenFiles({ClipFile, ClipFile});
+    Main().Button8.Click();
+    ASSERT_EQ(Main().lvFiles.Count(), 2);
+    Main().lvFiles.SetItemIndex(0);
+    Main().bsSkinOfficeComboBox1.UserSelect(s.To % 100);
+    ASSERT_EQ(Main().ChosenPresetCode(), s.To);
+    const std::vector<std::string>& rates = Main().ParamCombo(TParamCombo::AudioBitrate).Items();
+    ASSERT_GT(rates.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(PickParamItem(Main(), TParamCombo::AudioBitrate,
+                                          rates[Main().ParamCombo(TParamCombo::AudioBitrate).ItemIndex() == 0 ? 1 : 0]));
+    const std::vector<std::string> shown = ShownTexts();
+    const TComboFields fields = ShownFields();
+
+    Main().lvFiles.SetItemIndex(1);
+    ExpectShownAfterSelecting(0, shown, "selected again");
+    Main().bsSkinSpeedButton3.Click();  // down: the row is row 1 now, selected
+    ASSERT_EQ(Main().lvFiles.ItemIndex(), 1);
+    EXPECT_EQ(ShownTexts(), shown) << "moved";
+    Main().lvFiles.SetItemIndex(0);
+    ExpectShownAfterSelecting(1, shown, "selected after the move");
+    ASSERT_NO_FATAL_FAILURE(BuildTasks());
+    EXPECT_EQ(TaskFields(1), fields);
+    Main().btnClear.Click();
+  }
+}
+
+// The same through a real batch with the files of the report: clip25.mp4 (25 fps, 48 kHz) switched from
+// iPhone MP4 to iPhone MOV, song.mp3 added under MOV, the song's row selected and the clip's again. The
+// tabs still show 25.00 / 128 kbps / 48000, and clip25.mov comes out so, as song.mov does.
+TEST_F(RowSettingsTest, ARowSelectedAgainConvertsAtTheRatesItShowed) {
+  testing_support::ClipSpec clip = testing_support::Mp4Mpeg4Clip();
+  clip.Duration = 1.0;
+  clip.Audio[0].SampleRate = 48000;
+  testing_support::ClipSpec song = testing_support::Mp3Clip();
+  song.Duration = 1.0;
+  song.Audio[0].SampleRate = 44100;
+  const std::string clip25 = testing_support::MakeClipOrFail(Media, "clip25.mp4", clip);
+  const std::string songFile = testing_support::MakeClipOrFail(Media, "song.mp3", song);
+  ASSERT_FALSE(clip25.empty() || songFile.empty());
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 700));
+  Dialogs.AnswerOpenFiles({clip25});
+  Main().btnAdd.Click();
+  Main().bsSkinOfficeComboBox1.UserSelect(9);  // "iPhone - 标准MOV视频(*.mov)"
+  ASSERT_EQ(Main().ChosenPresetCode(), 709);
+  auto rates = [&] {
+    return std::vector<std::string>{Main().ParamCombo(TParamCombo::FrameRate).Text(),
+                                    Main().ParamCombo(TParamCombo::AudioBitrate).Text(),
+                                    Main().ParamCombo(TParamCombo::SampleRate).Text()};
+  };
+  ASSERT_EQ(rates(), (std::vector<std::string>{"25.00", "128 kbps", "48000"}));
+  Dialogs.AnswerOpenFiles({songFile});
+  Main().btnAdd.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 2);
+  Main().lvFiles.SetItemIndex(1);
+  Main().lvFiles.SetItemIndex(0);
+  EXPECT_EQ(rates(), (std::vector<std::string>{"25.00", "128 kbps", "48000"}));
+
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  ASSERT_EQ(Cell(0, file_row::siOutputName), "clip25.mov");
+  ASSERT_EQ(Cell(1, file_row::siOutputName), "song.mov");
+  const testing_support::ProbeResult clipOut = testing_support::ProbeFile(OutputOf(0), false);
+  const testing_support::ProbeResult songOut = testing_support::ProbeFile(OutputOf(1), false);
+  ASSERT_TRUE(clipOut.Ok && songOut.Ok) << clipOut.Error << songOut.Error;
+  const testing_support::ProbedStream* video = clipOut.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_NEAR(av_q2d(video->FrameRate), 25.0, 0.01);
+  for (const testing_support::ProbeResult* out : {&clipOut, &songOut}) {
+    const testing_support::ProbedStream* audio = out->First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->SampleRate, 48000);
+    EXPECT_GT(audio->BitRate, 64000);  // 128 kbps, not 32
+  }
+}
+
+// While a batch runs, and while it is paused, the category menu does not change a row of the batch, nor
+// does a double click rename it: a message says why and the row keeps its format and name. The file the
+// row names is the one written.
+TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsFormat) {
+  std::vector<std::string> files;
+  for (const char* name : {"M1.avi", "M2.avi", "M3.avi"}) files.push_back(Clip(name));
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 300));  // MP4视频, format 0
+  Dialogs.AnswerOpenFiles({files[2], files[1], files[0]});
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  const std::string code = Cell(1, file_row::siSelectionCode);
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+  Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time: M2 and M3 wait
+
+  // The selected row's pick (a selection opens the file in the player, which lets the batch go on).
+  auto pickAviForRow = [&](int ARow, const char* AState) {
+    SCOPED_TRACE(AState);
+    ASSERT_EQ(Main().lvFiles.ItemIndex(), ARow);
+    Dialogs.ClearLog();
+    Main().bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(0));  // "AVI视频"
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::RowInRunText());
+    EXPECT_EQ(Cell(ARow, file_row::siOutputName), "M" + std::to_string(ARow + 1) + ".mp4");
+    EXPECT_EQ(Main().ChosenPresetCode(), 300);
+    EXPECT_EQ(Main().bsSkinImagesMenu1.ItemIndex(), catalogue::MenuIndexOfCategoryId(2));
+    EXPECT_EQ(Cell(ARow, file_row::siSelectionCode), code);
+  };
+  Main().lvFiles.SetItemIndex(1);
+  Main().bsSkinButton2.Click();  // start; nothing lets the run go on before the pick
+  pickAviForRow(1, "running");
+  Main().bsSkinButton11.Click();  // pause: the run cannot end while M3 waits
+  Main().lvFiles.SetItemIndex(2);
+  pickAviForRow(2, "paused");
+  Dialogs.ClearLog();
+  Main().lvFilesDblClick(&Main().lvFiles);  // a rename: refused as well
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::RowInRunText());
+  EXPECT_FALSE(Main().edt.Visible());
+  Main().bsSkinButton12.Click();  // resume
+  ASSERT_TRUE(WaitForRunEnd());
+  Dialogs.ClearLog();
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(Cell(r, file_row::siProgress), "100%") << r;
+    EXPECT_TRUE(testing_support::ProbeFile(OutputOf(r), false).Ok) << OutputOf(r);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Main().FileOutPutPath + "/M2.avi"));
+
+  // The batch is over: the row takes a format again.
+  Main().lvFiles.SetItemIndex(1);
+  Main().bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(0));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Cell(1, file_row::siOutputName), "M2.avi");
 }
 
 }  // namespace

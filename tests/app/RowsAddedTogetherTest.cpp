@@ -39,15 +39,6 @@ protected:
       if (testing_support::MakeClipOrFail(Media, AName + "/" + file + AExt, ASpec).empty()) return "";
     return Media.File(AName);
   }
-  // Starts the rows with four files at once and no row selected, and waits for the run's end.
-  void RunBatch() {
-    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
-    Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
-    ASSERT_EQ(Main().StartThreadCount(), 4);
-    Main().lvFiles.SetItemIndex(-1);
-    Main().bsSkinButton2.Click();
-    ASSERT_TRUE(WaitForRunEnd());
-  }
 };
 
 TEST_F(RowsAddedTogetherTest, FilesOfOnePresetComeOutAlikeAndAsThePresetSays) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalogue/FormatCatalogue.h"
 #include "catalogue/OutputFileName.h"
 #include "catalogue/PresetDefaults.h"
 #include "tests/support/TestSupport.h"
@@ -95,6 +96,24 @@ TEST(OutputFileName, PresetStepOfANewFileResolvesCollisions) {
   ApplyPresetToNewFile(100, folder, TCollisionPolicy::Rename, {"clip_1.avi"}, s);
   EXPECT_EQ(s.Video_OutPutFileName, folder + "/clip_2.avi");
   ApplyPresetToNewFile(100, folder, TCollisionPolicy::Overwrite, {"clip_1.avi"}, s);
+  EXPECT_EQ(s.Video_OutPutFileName, folder + "/clip.avi");
+}
+
+// A new file's output takes the extension its format's caption shows, for every preset: also where the
+// preset's own output extension differs (1602 ".mp4" under "(*.avi)", 2001, 2006, 2009, 2102, 3200, 3400).
+TEST(OutputFileName, ANewFilesExtensionIsTheOneItsFormatsCaptionShows) {
+  testing_support::TempDir dir("catalogue");
+  const std::string folder = dir.Path().string();
+  for (int code : AllPresetCodes()) {
+    SCOPED_TRACE(code);
+    TCurrentOutputSettings s;
+    s.Video_AddFileName = "/in/clip.mkv";
+    ASSERT_NE(ApplyPresetToNewFile(code, folder, TCollisionPolicy::Overwrite, {}, s), nullptr);
+    EXPECT_EQ(s.Video_OutPutFileName, folder + "/clip" + OutputExtensionOfCaption(FindFormat(code)->Caption));
+  }
+  TCurrentOutputSettings s;
+  s.Video_AddFileName = "/in/clip.mkv";
+  ApplyPresetToNewFile(1602, folder, TCollisionPolicy::Overwrite, {}, s);
   EXPECT_EQ(s.Video_OutPutFileName, folder + "/clip.avi");
 }
 

@@ -152,7 +152,11 @@ TEST(PresetDefaults, SampleOfPresetsFieldByField) {
     s.Video_VideoFilters = "left over";  // the reset clears what an earlier add left
     s.Video_AudioVolume = "100";
     ASSERT_NE(ApplyPresetToNewFile(c.Code, "/nonexistent-output", TCollisionPolicy::Rename, {}, s), nullptr);
-    EXPECT_EQ(s.Video_OutPutFileName, std::string("/nonexistent-output/clip.src") + c.Ext);
+    EXPECT_EQ(FindPresetDefaults(c.Code)->OutputExt, c.Ext);
+    // The path takes the extension the format's caption shows: for 1602, 2001, 2006, 2009, 2102, 3200 and
+    // 3400 the preset's own differs.
+    EXPECT_EQ(s.Video_OutPutFileName,
+              "/nonexistent-output/clip.src" + OutputExtensionOfCaption(FindFormat(c.Code)->Caption));
     EXPECT_EQ(s.Video_FileExt, c.FileExt);
     EXPECT_EQ(s.Video_VideoCodec, c.VideoCodec);
     EXPECT_EQ(s.Video_VideoTag, c.Tag);

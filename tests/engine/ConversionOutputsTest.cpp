@@ -254,6 +254,28 @@ TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
   EXPECT_EQ(infos[0].ExceptionMsg.find("@ 0x"), std::string::npos) << infos[0].ExceptionMsg;
 }
 
+// Every stream of an MKV with an SRT subtitle copied into AVI: the muxer cannot hold such subtitles,
+// says so only as a warning and refuses the header. The task fails with that reason in its message, and
+// what the muxer wrote of its header is removed: no unreadable file is left, also where a file of that
+// name was before (every output replaces its file when the run begins).
+TEST_F(ConversionOutputs, RefusedHeaderLeavesNoFileAndGivesTheMuxersWarning) {
+  std::string input = Clip("in.mkv", testing_support::SubtitleClip());
+  ASSERT_FALSE(input.empty());
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    std::vector<TJob> jobs{Job(input, existing ? "existing.avi" : "fresh.avi", "copy", "copy")};
+    jobs[0].Options.SubtitleCodec = "copy";
+    if (existing) std::ofstream(jobs[0].Output, std::ios::binary) << "an older file";
+    std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+    EXPECT_FALSE(infos[0].Finished);
+    EXPECT_TRUE(infos[0].Exception);
+    const std::string prefix = "Could not write header for output file #0 (incorrect codec parameters ?): ";
+    EXPECT_EQ(infos[0].ExceptionMsg.rfind(prefix + "Subtitle streams other than DivX XSUB is not implemented", 0), 0u)
+        << infos[0].ExceptionMsg;
+    EXPECT_FALSE(std::filesystem::exists(jobs[0].Output));
+  }
+}
+
 // A disk that is full (the output is a link to /dev/full): the message says so in FFmpeg's words, whether
 // the header already fails (MP4 writes its first box at once) or only the trailer does (AVI); the device
 // behind the link is left alone.

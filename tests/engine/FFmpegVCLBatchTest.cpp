@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 
 #include "Src/Previewer/PreviewWindow.h"
@@ -32,18 +33,24 @@ protected:
     FLog.Attach(AConverter);
   }
 
-  // Adds a task converting AInput to AOutput as MPEG-4 part 2 (or AVideoCodec) + AAC, with the custom
-  // hook when ACustomHook; asserts it was set up.
-  void AddConversion(TTestConverter& AConverter, const std::string& AInput, const std::string& AOutput,
-                     const std::string& AVideoCodec = "mpeg4", bool ACustomHook = false) {
-    int index = AConverter.AddTask(AInput);
-    ASSERT_GE(index, 0) << AConverter.LastErrMsg();
+  // The output settings of a conversion as MPEG-4 part 2 (or AVideoCodec) + AAC, with the custom hook
+  // when ACustomHook.
+  static TOutputOptions ConversionOptions(const std::string& AVideoCodec = "mpeg4", bool ACustomHook = false) {
     TOutputOptions options;
     options.VideoCodec = AVideoCodec;
     options.CustomHook = ACustomHook;
     options.AudioCodec = "aac";
     options.VideoBitrate = 400000;
     options.AudioBitrate = 96000;
+    return options;
+  }
+
+  // Adds a task converting AInput to AOutput with ConversionOptions; asserts it was set up.
+  void AddConversion(TTestConverter& AConverter, const std::string& AInput, const std::string& AOutput,
+                     const std::string& AVideoCodec = "mpeg4", bool ACustomHook = false) {
+    int index = AConverter.AddTask(AInput);
+    ASSERT_GE(index, 0) << AConverter.LastErrMsg();
+    TOutputOptions options = ConversionOptions(AVideoCodec, ACustomHook);
     ASSERT_TRUE(AConverter.SetOutputFile(index, AOutput, &options)) << AConverter.LastErrMsg();
   }
 
@@ -200,6 +207,150 @@ TEST_F(ConverterBatch, AFileIsNeverConvertedOntoItself) {
   ProbeResult kept = testing_support::ProbeFile(input);
   EXPECT_TRUE(kept.Ok) << kept.Error;
   EXPECT_EQ(kept.DecodeErrors, 0);
+}
+
+// A "file:" URL names the file at its path, as FFmpeg's file protocol reads it: an output that is the
+// input under either form is refused, an output in a folder that does not exist too, and a "file:"
+// output in a writable folder is accepted and converted there. The input stays as it was.
+TEST_F(ConverterBatch, FileUrlsAreCheckedAsThePathsTheyName) {
+  const std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  const auto inputSize = std::filesystem::file_size(input);
+  const std::string url = "file:" + input;
+  const std::string missingFolder = "file:" + FDir.File("missing/out.avi");
+  const std::string converted = FDir.File("url.avi");
+  struct TCase {
+    std::string Input;
+    std::string Output;
+    std::string Refusal;  // empty: accepted
+  } cases[] = {
+      {url, input, "Output file '" + input + "' is the same file as input file #0"},
+      {input, url, "Output file '" + url + "' is the same file as input file #0"},
+      {url, url, "Output file '" + url + "' is the same file as input file #0"},
+      {url, missingFolder, missingFolder + ": No such file or directory"},
+      {url, "file:" + converted, ""},
+  };
+  TTestConverter converter;
+  Prepare(converter);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Input + " -> " + c.Output);
+    const int index = converter.AddTask(c.Input);
+    ASSERT_GE(index, 0) << converter.LastErrMsg();
+    TOutputOptions options = ConversionOptions();
+    const bool accepted = converter.SetOutputFile(index, c.Output, &options);
+    EXPECT_EQ(accepted, c.Refusal.empty()) << converter.LastErrMsg();
+    if (accepted) continue;
+    EXPECT_EQ(converter.LastErrMsg(), c.Refusal);
+    converter.RemoveTask(index);
+  }
+  ASSERT_EQ(converter.TasksCount(), 1);
+  converter.Start(1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_TRUE(infos[0].Finished) << infos[0].ExceptionMsg;
+  ExpectValidOutput(input, converted);
+  EXPECT_EQ(std::filesystem::file_size(input), inputSize);
+}
+
+// An output that is no longer under its name when the conversion ends (its folder removed, the file
+// removed, or another file put in its place while the conversion wrote on into the removed one) fails
+// its task with a message naming the file; another file that took the name is left alone. The other
+// tasks of the batch finish.
+TEST_F(ConverterBatch, OutputGoneWhileConvertingFailsTheTask) {
+  std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  const std::filesystem::path folder = FDir.Path() / "outputs";
+  std::filesystem::create_directory(folder);
+  struct TCase {
+    std::string Output;
+    std::function<void(const std::string&)> Meddle;  // in the conversion thread, after a few pictures
+  } cases[] = {
+      {(folder / "folder_removed.mp4").string(), [&](const std::string&) { std::filesystem::remove_all(folder); }},
+      {FDir.File("file_removed.mp4"), [](const std::string& AOutput) { std::filesystem::remove(AOutput); }},
+      {FDir.File("file_replaced.mp4"),
+       [](const std::string& AOutput) {
+         std::filesystem::remove(AOutput);
+         std::ofstream(AOutput, std::ios::binary) << "someone else's";
+       }},
+      {FDir.File("untouched.mp4"), nullptr},
+  };
+  TTestConverter converter;
+  Prepare(converter);
+  std::mutex meddled;
+  std::set<int> done;
+  converter.SetOnCustomHook([&](TCustomFFmpegVCL*, PHookInfo AInfo) {
+    std::lock_guard<std::mutex> lock(meddled);
+    const TCase& c = cases[AInfo->TaskIndex];
+    if (AInfo->FrameNumber < 5 || !c.Meddle || !done.insert(AInfo->TaskIndex).second) return;
+    c.Meddle(c.Output);
+  });
+  for (const TCase& c : cases) AddConversion(converter, input, c.Output, "mpeg4", true);
+  converter.Start(4);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  std::vector<TTerminateInfo> infos = FLog.Terminates();
+  ASSERT_EQ(infos.size(), 5u);
+  for (const TTerminateInfo& info : infos) {
+    if (info.TaskIndex < 0) continue;
+    const TCase& c = cases[info.TaskIndex];
+    SCOPED_TRACE(c.Output);
+    if (!c.Meddle) {
+      EXPECT_TRUE(info.Finished) << info.ExceptionMsg;
+      ExpectValidOutput(input, c.Output);
+      continue;
+    }
+    EXPECT_FALSE(info.Finished);
+    EXPECT_TRUE(info.Exception);
+    EXPECT_EQ(info.ExceptionMsg, "Output file #0 '" + c.Output + "' was removed or replaced while it was written");
+  }
+  EXPECT_EQ(done.size(), 3u);
+  std::ifstream replaced(cases[2].Output, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "someone else's");
+}
+
+// A preset file with a line that cannot be read: the output is refused with the line named, and the
+// options of the lines before it stay applied to the task (as when a line names no option), so the
+// task's next output is encoded with them: "g=1" makes every picture a key picture.
+TEST_F(ConverterBatch, PresetFileLinesBeforeABadOneStayApplied) {
+  std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(input.empty());
+  struct TCase {
+    const char* Text;
+    const char* Refusal;  // after "<file>: "
+  } cases[] = {
+      {"g=1\ncrf\nbf=2", "Invalid syntax: \"crf\""},
+      {"g=1\r\n=5\r\n", "Invalid syntax: \"=5\""},
+      {"g=1\nbf=  \n", "Invalid syntax: \"bf=\""},
+      {"g=1\n#comment=1", "Invalid option or argument: \"#comment=1\", parsed as \"#comment\" = \"1\""},
+  };
+  TTestConverter converter;
+  Prepare(converter);
+  std::vector<std::string> outputs;
+  for (const TCase& c : cases) {
+    const int index = converter.TasksCount();
+    SCOPED_TRACE(index);
+    const std::string preset = FDir.File("preset" + std::to_string(index) + ".ffpreset");
+    std::ofstream(preset, std::ios::binary) << c.Text;
+    ASSERT_EQ(converter.AddTask(input), index) << converter.LastErrMsg();
+    TOutputOptions withPreset = ConversionOptions();
+    withPreset.VideoPreset = preset;
+    outputs.push_back(FDir.File("out" + std::to_string(index) + ".mp4"));
+    EXPECT_FALSE(converter.SetOutputFile(index, outputs.back(), &withPreset));
+    EXPECT_EQ(converter.LastErrMsg(), preset + ": " + c.Refusal);
+    TOutputOptions plain = ConversionOptions();
+    ASSERT_TRUE(converter.SetOutputFile(index, outputs.back(), &plain)) << converter.LastErrMsg();
+  }
+  converter.Start(2);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FLog.FinalSeen(); }, 120000));
+  for (const TTerminateInfo& info : FLog.Terminates()) EXPECT_TRUE(info.Finished) << info.ExceptionMsg;
+  for (const std::string& output : outputs) {
+    ProbeResult out = testing_support::ProbeFile(output);
+    ASSERT_TRUE(out.Ok) << output << ": " << out.Error;
+    const testing_support::ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr) << out.Describe();
+    EXPECT_EQ(video->Frames, 25) << output;
+    EXPECT_EQ(static_cast<std::int64_t>(video->KeyFrames.size()), video->Frames) << output;
+  }
 }
 
 // Paused conversions stopped with Stop(true): they end not finished with complete files, the pending

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "tests/engine/ConverterTestSupport.h"
@@ -388,6 +390,74 @@ TEST_F(ConverterTest, RunSettingsReachTheTasks) {
   converter.Start(0);
   EXPECT_EQ(converter.Task(0)->ReportInterval, 250000);
   EXPECT_EQ(converter.Task(0)->Fverbose, -1);
+}
+
+namespace {
+
+// Stops converters whose terminate handler throws (see HandlerThrowingDuringStop) and exits with 0 when
+// everything went as it should, else with 1 after naming what did not.
+
+[[noreturn]] void StopWithAThrowingHandler(const std::string& AInput, const testing_support::TempDir& ADir) {
+  std::string problems;
+  auto expect = [&](bool AOk, const std::string& AWhat) {
+    if (!AOk) problems += AWhat + "\n";
+  };
+  for (bool running : {true, false}) {
+    const std::string run = running ? "running: " : "idle: ";
+    TTestConverter converter;
+    TConcurrency concurrency;
+    converter.ConfigureTask = [&](TTestTask& ATask) {
+      ATask.Concurrency = &concurrency;
+      ATask.MaxIterations = 0;  // until stopped
+    };
+    std::vector<TTerminateInfo> infos;
+    converter.SetOnTerminate([&](TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
+      infos.push_back(AInfo);
+      if (AInfo.TaskIndex >= 0) throw Exception("handler failed at task " + std::to_string(AInfo.TaskIndex));
+    });
+    for (int i = 0; i < 3; ++i) {
+      const int index = converter.AddTask(AInput);
+      expect(index == i, run + "AddTask: " + converter.LastErrMsg());
+      expect(converter.SetOutputFile(index, ADir.File("out" + std::to_string(i) + ".avi")),
+             run + "SetOutputFile: " + converter.LastErrMsg());
+    }
+    if (running) {
+      converter.Start(2);
+      expect(ServeMainThreadUntil([&] { return concurrency.Running == 2; }), run + "two tasks did not start");
+    }
+    std::string caught = "<nothing>";
+    try {
+      converter.Stop(true);
+    } catch (const Exception& e) {
+      caught = e.Message();
+    }
+    expect(infos.size() == 4, run + std::to_string(infos.size()) + " notifications");
+    if (infos.size() != 4) continue;
+    std::set<int> tasks;
+    for (int i = 0; i < 3; ++i) {
+      tasks.insert(infos[i].TaskIndex);
+      expect(!infos[i].Finished, run + "task " + std::to_string(infos[i].TaskIndex) + " finished");
+    }
+    expect(tasks == std::set<int>{0, 1, 2}, run + "not every task was reported once");
+    expect(infos[3].TaskIndex == -1, run + "the final notification is not the last");
+    expect(caught == "handler failed at task " + std::to_string(infos[0].TaskIndex), run + "Stop raised " + caught);
+    expect(converter.Terminated(), run + "not terminated");
+    for (int i = 0; i < 3; ++i) expect(!converter.Task(i)->Converting(), run + "a task still converts");
+  }
+  std::fputs(problems.c_str(), stderr);
+  std::_Exit(problems.empty() ? 0 : 1);
+}
+
+}  // namespace
+
+// A terminate handler that throws while Stop(true) runs: the notifications held during the stop are
+// delivered when the stop is over, every one of them, and the first handler's exception then leaves Stop
+// (as it leaves Start when a task's notification comes there); the stop has ended every task. Once with
+// tasks running and pending, once in the idle state. Run in a process of its own, since the process
+// must not be aborted.
+TEST_F(ConverterTest, HandlerThrowingDuringStop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StopWithAThrowingHandler(FInput, FDir), ::testing::ExitedWithCode(0), "");
 }
 
 // A handler may stop the run from inside a progress event and from inside a terminate notification.

@@ -290,16 +290,17 @@ TEST_F(TargetPresets, PresetFiles) {
   EXPECT_EQ(blank.FOptions.opt_names.size(), 0u);
   blank.OptPreset("apre", write("empty.ffpreset", ""));
 
-  // A line of bad syntax refuses the whole file before anything is applied.
+  // A line of bad syntax is refused; the lines before it stay applied, the ones after it are not.
   struct Bad {
     const char* Text;
     const char* Line;
-  } bad[] = {{"g=12\ncrf", "crf"}, {"g=12\n=5", "=5"}, {"g=12\n  bf=  \n", "bf="}};
+  } bad[] = {{"g=12\ncrf\nbf=2", "crf"}, {"g=12\n=5\nbf=2", "=5"}, {"g=12\n  bf=  \nbf=2\n", "bf="}};
   for (const Bad& b : bad) {
     TOptionsFFmpeg refused;
     const std::string file = write("bad.ffpreset", b.Text);
     EXPECT_EQ(Refusal([&] { refused.OptPreset("fpre", file); }), file + ": Invalid syntax: \"" + b.Line + "\"");
-    EXPECT_EQ(refused.Codec(AVMEDIA_TYPE_VIDEO, "g"), "");
+    EXPECT_EQ(refused.Codec(AVMEDIA_TYPE_VIDEO, "g"), "12");
+    EXPECT_EQ(refused.Codec(AVMEDIA_TYPE_VIDEO, "bf"), "");
   }
 
   // An option the libraries refuse: the lines before it stay applied.

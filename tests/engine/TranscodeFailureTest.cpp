@@ -190,9 +190,13 @@ TEST_F(TranscodeFailure, FailedHeaderEndsTheRun) {
   ASSERT_TRUE(Prepare(ffmpeg, conversion));
   TFailedRun run = Run(ffmpeg);
   if (run.Finished) GTEST_SKIP() << "this library's avi muxer takes subtitles";
-  EXPECT_EQ(run.Message, "Could not write header for output file #0 (incorrect codec parameters ?)");
+  // the muxer's reason, which it gives as a warning, follows the usual text
+  EXPECT_EQ(run.Message.rfind("Could not write header for output file #0 (incorrect codec parameters ?): Subtitle", 0),
+            0u)
+      << run.Message;
   EXPECT_EQ(run.Terminations, 1);
-  // what the muxer wrote of its header stays (only an empty output is removed)
+  // what the muxer wrote of its header holds no packet: removed
+  EXPECT_FALSE(std::filesystem::exists(conversion.Output));
 }
 
 // ---- errors while reading -------------------------------------------------------------------------------

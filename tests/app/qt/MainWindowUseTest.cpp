@@ -11,9 +11,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <map>
+#include <vector>
 #include <QTreeView>
 #include <filesystem>
 
@@ -232,6 +234,40 @@ TEST_F(MainWindowUseTest, FormatDropDownShowsThreeItemsAtATime) {
   QApplication::processEvents();
   EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(combo->model()->index(15, 0))));
   combo->hidePopup();
+}
+
+// Two files of one long folder: the input-file column, at its own width, shows each row's file name
+// (the path is cut in its folder part), so the two rows' cells differ; cut at the end they would both
+// show the same beginning of the folder.
+TEST_F(MainWindowUseTest, LongInputPathsAreCutInTheMiddle) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  const std::string folder = "一个名字很长很长的视频文件夹/another_rather_long_folder_name";
+  std::filesystem::create_directories(FMedia.Path() / folder);
+  std::vector<std::string> clips;
+  for (const char* name : {"first.avi", "second.avi"}) {
+    clips.push_back(testing_support::MakeClipOrFail(FMedia, folder + "/" + name, testing_support::AviPcmClip()));
+    ASSERT_FALSE(clips.back().empty());
+  }
+  ShowMain();
+  const int width = Main().lvFiles.Column(0).Width;
+  FDialogs.AnswerOpenFiles(clips);
+  Main().Item121.UserClick();
+  ASSERT_EQ(Main().lvFiles.Count(), 2);
+  Main().lvFiles.SetItemIndex(-1);
+  auto* tree = WidgetOf<QTreeView>(Main().lvFiles);
+  ASSERT_NE(tree, nullptr);
+  tree->selectionModel()->clearCurrentIndex();
+  tree->clearFocus();
+  QApplication::processEvents();
+
+  EXPECT_EQ(Main().lvFiles.Column(0).Width, width);
+  EXPECT_EQ(tree->columnWidth(0), width);
+  const QRect first = tree->visualRect(tree->model()->index(0, 0));
+  const QRect second = tree->visualRect(tree->model()->index(1, 0));
+  ASSERT_EQ(first.size(), second.size());
+  const QImage firstCell = tree->viewport()->grab(first).toImage();
+  const QImage secondCell = tree->viewport()->grab(second).toImage();
+  EXPECT_NE(firstCell, secondCell) << "both rows show the same cut-off text";
 }
 
 }  // namespace

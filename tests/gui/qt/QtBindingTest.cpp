@@ -40,6 +40,7 @@
 #include "gui/model/ScriptedDialogService.h"
 #include "gui/model/Skins.h"
 #include "gui/model/TextControls.h"
+#include "gui/qt/QtControlBindings.h"
 #include "gui/qt/QtDialogService.h"
 #include "gui/qt/QtHost.h"
 #include "gui/qt/QtNativePanel.h"
@@ -839,6 +840,46 @@ TEST_F(QtBindingTest, DialogsWhoseWindowIsDestroyedWhileTheyRunAnswerClosed) {
     EXPECT_TRUE(window.isNull()) << kind;
     delete window.data();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A path too long for its list cell keeps its beginning and its whole file name; a narrower cell shows
+// "…" and the name, and only a cell too narrow for that cuts the name, in its middle. Texts that fit,
+// and texts without '/', stay.
+TEST(ElidePathText, CutsTheFolderPartAndKeepsTheFileName) {
+  const QFontMetrics metrics(QApplication::font());
+  const QString path = QStringLiteral("/home/user/视频素材/一个很长很长的文件夹名称/another folder/片头 clip25.mp4");
+  const QString name = QStringLiteral("/片头 clip25.mp4");
+  const QString ellipsis = QStringLiteral("\u2026");
+  const int nameWidth = metrics.horizontalAdvance(ellipsis + name);
+  const int bareWidth = metrics.horizontalAdvance(ellipsis + name.mid(1));
+  struct TCase {
+    int Width;
+    QString Shown;  // the expected text, or empty: the name cut in its middle
+  };
+  const TCase cases[] = {{nameWidth + 60, ""}, {nameWidth, ellipsis + name}, {bareWidth, ellipsis + name.mid(1)},
+                         {bareWidth - 10, ""}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Width);
+    const QString shown = gui::qt::detail::ElidePathText(path, metrics, c.Width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), c.Width) << shown.toStdString();
+    if (!c.Shown.isEmpty()) {
+      EXPECT_EQ(shown, c.Shown) << shown.toStdString();
+    } else if (c.Width > nameWidth) {  // the folder part cut, its beginning kept
+      EXPECT_TRUE(shown.endsWith(ellipsis + name)) << shown.toStdString();
+      EXPECT_TRUE(path.startsWith(shown.left(shown.size() - ellipsis.size() - name.size())));
+      EXPECT_GT(shown.size(), ellipsis.size() + name.size());
+    } else {  // the name's two ends
+      EXPECT_TRUE(shown.startsWith(QStringLiteral("片头"))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(QStringLiteral("mp4"))) << shown.toStdString();
+    }
+  }
+  const int whole = metrics.horizontalAdvance(path);
+  EXPECT_EQ(gui::qt::detail::ElidePathText(path, metrics, whole), path);
+  EXPECT_EQ(gui::qt::detail::ElidePathText(QStringLiteral("no folder here"), metrics, 5), QStringLiteral("no folder here"));
 }
 
 }  // namespace
