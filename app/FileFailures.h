@@ -16,8 +16,11 @@ using TFileFailures = std::vector<TFileFailure>;
 
 namespace file_failures {
 
-// How many files one message names; the rest are counted.
+// How many files one message names; the rest are counted (an add's box lists them all in its details).
 inline constexpr std::size_t kNamedFiles = 10;
+
+// The reason of a file that an add did not try, because a failure before it ended the add.
+inline constexpr const char* kUntriedReason = "添加在它之前已经停止，没有尝试添加";
 
 // The progress text of a row whose conversion failed.
 inline constexpr const char* kFailedProgress = "失败";
@@ -26,9 +29,16 @@ inline constexpr const char* kFailedProgress = "失败";
 // counts the rest.
 std::string ListText(const std::string& AHeading, const TFileFailures& AFailures);
 
-// Files an add did not take: their list, and when a failure ended the add early, the number of files
-// it did not try (AUntried) after them.
+// One line "<file>：<reason>" for each failure, all of them.
+std::vector<std::string> FailureLines(const TFileFailures& AFailures);
+
+// The files an add did not take, each with its reason (those it did not try, AUntried of them, come
+// last, with kUntriedReason, right after the one it stopped at): the message's text names the first
+// kNamedFiles and counts the rest, says where the add stopped and how many files it did not try, and
+// points to the details for the whole list (NotAddedLines).
 std::string NotAddedText(const TFileFailures& ANotAdded, int AUntried);
+// The whole list, one line each: the heading of NotAddedText, then FailureLines.
+std::vector<std::string> NotAddedLines(const TFileFailures& ANotAdded);
 
 // Files of a batch that failed, for the box at the end of the batch.
 std::string ConversionFailedText(const TFileFailures& AFailed);

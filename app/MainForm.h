@@ -99,6 +99,9 @@ public:
 
   // ---- non-visual components ------------------------------------------------------------------------
   gui::TSkinData bsSkinData1{this, "bsSkinData1", 1};
+  // The skin's frame in place of the window manager's: the window is not resizable, so its caption bar
+  // offers minimise and close only (a window manager's frame would offer a maximise that does nothing).
+  gui::TSkinForm bsSkinForm1{this, "bsSkinForm1"};
   gui::TImageList bsPngImageList1{this, "bsPngImageList1", 48, 48};  // the add button's picture
   gui::TImageList bsPngImageList4{this, "bsPngImageList4", 32, 32};  // category pictures (by category id)
   gui::TImageList bsPngImageList7{this, "bsPngImageList7", 32, 32};  // format item pictures 0 and 1
@@ -520,7 +523,8 @@ public:
   // first) and every file directly in a folder (bsSkinSelectDirectoryDialog1). Each file is probed,
   // gets a converter task with the current output settings at once, a row and a slot; the last row is
   // then selected. Failures are logged to mmoLog, and one message names the files not added and why;
-  // the list holds at most kSlotCount rows.
+  // the list holds at most kSlotCount rows. A named pipe, socket or device is never opened (opening a
+  // pipe waits for a writer): it is named among the files not added, and the others are added.
   void btnAddClick(gui::TObject* Sender);
   void Button8Click(gui::TObject* Sender);
   void Button12Click(gui::TObject* Sender);
@@ -561,6 +565,11 @@ public:
   static const char* EmptyFolderText();
   // Reason given for a chosen file that is gone by the time it is added.
   static const char* FileGoneText();
+  // How many files the process keeps free for the window: its boxes, dialogs and the player open files
+  // of their own (a box that cannot get one leaves the window waiting on the display for good). An add
+  // stops before it would take them, with OpenFileLimitText as the reason.
+  static constexpr long kOpenFilesKeptForTheWindow = 64;
+  static std::string OpenFileLimitText();
   // Reason given for a file whose conversion ended unfinished without an error message or a stop.
   static const char* UnfinishedText();
 
@@ -636,8 +645,13 @@ private:
   // slot is free); updated to this file's slot. AReason: why the file was not added (Skipped, Ended).
   TAddOutcome AddOneFile(const std::string& AFileName, int& ASlot, std::string& AReason);
   // Adds AFiles from the last to the first; false when a failure ended the run early. The files not
-  // added go to ANotAdded with their reasons; AUntried counts those not tried after an early end.
+  // added go to ANotAdded with their reasons, those not tried after an early end last (AUntried of them,
+  // with file_failures::kUntriedReason).
   bool AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANotAdded, int& AUntried);
+  // The end of an add: every file not added is named with its reason in the log, and one box shows
+  // ALead (may be empty) and file_failures::NotAddedText, with the whole list in its details when the
+  // text cannot name every file. No box when both are empty.
+  void ReportNotAdded(const std::string& ALead, const TFileFailures& ANotAdded, int AUntried);
   void LogBlock(const std::string& ALine);
   void SelectLastRow();
   void SetOptionControlsEnabled(bool AEnabled);

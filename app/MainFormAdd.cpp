@@ -4,6 +4,8 @@
 // whose hidden columns carry those settings, and takes a slot of the slot table. The last added row is
 // then selected, which brings the catalogue to the row's choices (lvFilesSelectItem).
 // Main thread only.
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +15,7 @@
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/ParameterTexts.h"
 #include "platform/Exception.h"
+#include "platform/ResourceLimits.h"
 
 using namespace gui;
 
@@ -26,11 +29,32 @@ bool FileExists(const std::string& AName) {
 
 std::string FileNamePart(const std::string& APath) { return std::filesystem::path(APath).filename().string(); }
 
+// Why the add does not open AName, or nothing for a regular file (also one behind a link). Only the
+// file's status is read, which never waits.
+std::optional<std::string> NotARegularFileReason(const std::string& AName) {
+  std::error_code ec;
+  switch (std::filesystem::status(std::filesystem::path(AName), ec).type()) {
+    case std::filesystem::file_type::regular: return std::nullopt;
+    case std::filesystem::file_type::fifo: return "这是一个命名管道，不是普通文件，不会打开它";
+    case std::filesystem::file_type::socket: return "这是一个套接字，不是普通文件，不会打开它";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character: return "这是一个设备，不是普通文件，不会打开它";
+    case std::filesystem::file_type::not_found: return std::string(TForm1::FileGoneText());
+    default: return "不是普通文件，不会打开它";
+  }
+}
+
 }  // namespace
 
 const char* TForm1::EmptyFolderText() { return "在该目录没有发现可以用的视频或音频文件！"; }
 
 const char* TForm1::FileGoneText() { return "文件不存在"; }
+
+std::string TForm1::OpenFileLimitText() {
+  rlimit limit{};
+  const std::string most = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? "（" + std::to_string(limit.rlim_cur) + "个）" : "";
+  return "本程序同时打开的文件已接近系统允许的上限" + most + "，其余的要留给窗口和播放器：添加在此停止";
+}
 
 void TForm1::LogBlock(const std::string& ALine) {
   mmoLog.AddLine("");
@@ -57,7 +81,17 @@ TForm1::TAddOutcome TForm1::AddOneFile(const std::string& AFileName, int& ASlot,
     AReason = ListFullText();
     return TAddOutcome::Ended;
   }
+  // Each added file stays open until its batch starts.
+  if (platform::RemainingOpenFiles() <= kOpenFilesKeptForTheWindow) {
+    AReason = OpenFileLimitText();
+    LogBlock("***File open error: " + AReason);
+    return TAddOutcome::Ended;
+  }
 
+  if (std::optional<std::string> reason = NotARegularFileReason(AFileName)) {
+    AReason = *reason;
+    return TAddOutcome::Skipped;
+  }
   TAVProbe& probe = *Quellin->AVProbe();
   if (!probe.LoadFile(AFileName)) {
     AReason = probe.LastErrMsg();
@@ -149,7 +183,7 @@ void TForm1::btnAddClick(TObject*) {
   if (AddOneFile(OpenDialog1.FileName, slot, reason) == TAddOutcome::Added)
     SelectLastRow();
   else
-    InfoBox(file_failures::NotAddedText({{OpenDialog1.FileName, reason}}, 0));
+    ReportNotAdded({}, {{OpenDialog1.FileName, reason}}, 0);
 }
 
 bool TForm1::AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANotAdded, int& AUntried) {
@@ -161,6 +195,8 @@ bool TForm1::AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANo
     if (outcome == TAddOutcome::Added) continue;
     ANotAdded.push_back({*file, reason.empty() ? std::string(FileGoneText()) : reason});
     if (outcome == TAddOutcome::Ended) {
+      for (auto untried = file + 1; untried != AFiles.rend(); ++untried)
+        ANotAdded.push_back({*untried, file_failures::kUntriedReason});
       AUntried = static_cast<int>(AFiles.rend() - file) - 1;
       return false;
     }
@@ -175,7 +211,7 @@ void TForm1::Button8Click(TObject*) {
   TFileFailures notAdded;
   int untried = 0;
   if (AddFiles(OpenDialog2.Files, notAdded, untried)) SelectLastRow();
-  if (!notAdded.empty()) InfoBox(file_failures::NotAddedText(notAdded, untried));
+  ReportNotAdded({}, notAdded, untried);
 }
 
 void TForm1::Button12Click(TObject*) {
@@ -193,9 +229,21 @@ void TForm1::Button12Click(TObject*) {
   const bool whole = AddFiles(ListBox1.Items(), notAdded, untried);
   if (whole) SelectLastRow();
   // One message for the whole folder: that it gave nothing, and which files were not added and why.
-  std::string message;
-  if (whole && lvFiles.Count() <= rowsBefore) message = EmptyFolderText();
-  if (!notAdded.empty())
-    message += (message.empty() ? "" : "\n\n") + file_failures::NotAddedText(notAdded, untried);
-  if (!message.empty()) InfoBox(message);
+  ReportNotAdded(whole && lvFiles.Count() <= rowsBefore ? EmptyFolderText() : "", notAdded, untried);
+}
+
+void TForm1::ReportNotAdded(const std::string& ALead, const TFileFailures& ANotAdded, int AUntried) {
+  std::string message = ALead;
+  std::string details;
+  if (!ANotAdded.empty()) {
+    mmoLog.AddLine("");
+    for (const std::string& line : file_failures::NotAddedLines(ANotAdded)) {
+      mmoLog.AddLine(line);
+      details += (details.empty() ? "" : "\n") + line;
+    }
+    message += (message.empty() ? "" : "\n\n") + file_failures::NotAddedText(ANotAdded, AUntried);
+  }
+  if (message.empty()) return;
+  // The details only where the message cannot name every file.
+  InfoBox(message, ANotAdded.size() > file_failures::kNamedFiles ? details : std::string());
 }

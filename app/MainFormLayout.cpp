@@ -24,6 +24,7 @@ void TForm1::LayOutControls() {
   SetClientSize(868, 515);
   SetBorderStyle(bsSingle);
   SetBorderIcons(biSystemMenu | biMinimize);
+  bsSkinForm1.SetCaptionButtons(sbSystemMenu | sbMinimize);
   SetPosition(poScreenCenter);
 
   // Menu: the items start as the window's commands allow them before the list has rows.

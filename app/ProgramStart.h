@@ -1,6 +1,8 @@
 // Program start up to the message loop: the process's open-file limit raised as far as it goes, the
 // application's title and help file, the splash picture, the main window and the dialogs (about box,
-// options, output settings) created in this order, a wait of 1000 ms, and the splash freed.
+// options, output settings) created in this order, a wait of 1000 ms, and the splash freed. A dialog or
+// box shown while the splash is up (a settings file that cannot be written) hides the splash first, for
+// good: the splash stays on top of every window and would cover it; the wait is then left out.
 //
 // How the splash is shown and how the wait passes is the view's business: the program shows it on
 // screen and keeps serving its events while it waits; tests record the calls.
@@ -28,7 +30,7 @@ public:
   virtual void ShowSplash(TForm7& ASplash) = 0;
   // Lets AMilliseconds pass.
   virtual void Wait(int AMilliseconds) = 0;
-  // Hides the splash (it is freed right after).
+  // Hides the splash (once; it is freed right after).
   virtual void HideSplash(TForm7& ASplash) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/ProgramStart.h"
+#include "app/ProgramTermination.h"
 #include "app/qt/AppPictures.h"
 #include "app/qt/QtStartView.h"
 #include "gui/qt/QtHost.h"
@@ -21,13 +22,15 @@ int main(int argc, char** argv) {
   app_qt::RegisterAppPictures();
   gui::qt::RegisterQtPreviewWindows();
 
+  // Before anything starts (the player's SDL included): a termination request closes the program.
+  TCloseOnTerminationRequest closeOnRequest;
   TSystemShell shell;
   TProgramContext context(TProgramPaths::FromSystem(), shell);
   app_qt::TQtStartView view(host);
   try {
     std::unique_ptr<TProgramWindows> windows = StartProgram(context, view);
     host.Bind(*windows->Form1);
-    windows->Form1->Show();
+    if (!gui::Application().Terminated()) windows->Form1->Show();  // not when a request ended the start
     return host.Run();
   } catch (const std::exception& error) {
     gui::Application().ShowException(error);

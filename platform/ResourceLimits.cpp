@@ -1,7 +1,10 @@
 #include "platform/ResourceLimits.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <climits>
 #include <fstream>
 
 namespace platform {
@@ -31,6 +34,21 @@ bool RaiseOpenFileLimit() {
   rlimit raised = limit;
   raised.rlim_cur = wanted;
   return setrlimit(RLIMIT_NOFILE, &raised) == 0;
+}
+
+long RemainingOpenFiles() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > static_cast<rlim_t>(LONG_MAX))
+    return LONG_MAX;
+  DIR* folder = ::opendir("/proc/self/fd");
+  if (!folder) return errno == EMFILE || errno == ENFILE ? 0 : LONG_MAX;
+  long open = -1;  // the folder's own descriptor is listed too
+  while (const dirent* entry = ::readdir(folder))
+    if (entry->d_name[0] != '.') ++open;
+  ::closedir(folder);
+  const long remaining = static_cast<long>(limit.rlim_cur) - open;
+  return remaining > 0 ? remaining : 0;
 }
 
 }  // namespace platform

@@ -10,4 +10,10 @@ namespace platform {
 // whole process.
 bool RaiseOpenFileLimit();
 
+// How many more files the process may open before it reaches its soft limit of open files (0 when it is
+// there); LONG_MAX when there is no limit or it cannot be read. Counts the entries of /proc/self/fd, so
+// it costs one directory read of the open files. Any thread; other threads may open or close files
+// meanwhile.
+long RemainingOpenFiles();
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "Src/FFPlay/PlayerThreads.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 #include "Src/MyUtils.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 
@@ -225,6 +226,11 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
 
 bool TCustomPlayer::InitSDLForWindow(HWND AScreenHandle) {
   const Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE;
+  // SDL's start installs SIGTERM and SIGINT handlers of its own where the default handling is in place,
+  // which turn a termination request into SDL_QUIT (the play thread would close the playback and the
+  // process go on). A component does not take the process's signals over: their handling stays as it
+  // was. (SDL_Quit removes only handlers that are still SDL's, so it leaves it alone too.)
+  platform::TKeptTerminationHandling keepSignals;
   if (AScreenHandle != 0)
     ::setenv("SDL_WINDOWID", std::to_string(AScreenHandle).c_str(), 1);
   else

@@ -57,8 +57,8 @@ TModalResult DefaultMessageResult(TMsgButtons AButtons) {
   return mrCancel;
 }
 
-void InfoBox(const std::string& AText) {
-  Application().Dialogs().MessageBox({kMessageCaption, AText, TMsgIcon::Information, TMsgButtons::Ok});
+void InfoBox(const std::string& AText, const std::string& ADetails) {
+  Application().Dialogs().MessageBox({kMessageCaption, AText, TMsgIcon::Information, TMsgButtons::Ok, ADetails});
 }
 
 bool YesNoBox(const std::string& AText) {

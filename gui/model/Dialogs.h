@@ -79,6 +79,9 @@ struct TMessageRequest {
   std::string Text;
   TMsgIcon Icon = TMsgIcon::Information;
   TMsgButtons Buttons = TMsgButtons::Ok;
+  // A longer text the user may unfold below the message (a list too long for the message itself);
+  // empty for none.
+  std::string Details;
 };
 
 class IDialogService {
@@ -102,8 +105,8 @@ TModalResult DefaultMessageResult(TMsgButtons AButtons);
 // The caption of the windows' message boxes.
 inline constexpr const char* kMessageCaption = "提示";
 
-// Information box "提示" with an OK button.
-void InfoBox(const std::string& AText);
+// Information box "提示" with an OK button, and the details ADetails (none when empty).
+void InfoBox(const std::string& AText, const std::string& ADetails = {});
 // Question box "提示" with Yes and No; true for Yes.
 bool YesNoBox(const std::string& AText);
 // Warning box with an OK button; ACaption empty means the application title.

@@ -128,6 +128,7 @@ TModalResult TScriptedDialogService::MessageBox(const TMessageRequest& ARequest)
   TShownDialog shown{TDialogKind::MessageBox};
   shown.Title = ARequest.Caption;
   shown.Text = ARequest.Text;
+  shown.Details = ARequest.Details;
   shown.Icon = ARequest.Icon;
   shown.Buttons = ARequest.Buttons;
   FShown.push_back(shown);

@@ -26,6 +26,7 @@ struct TShownDialog {
   TDialogKind Kind;
   std::string Title;  // dialog title or message-box caption
   std::string Text;   // message text
+  std::string Details;  // message details
   TMsgIcon Icon = TMsgIcon::None;
   TMsgButtons Buttons = TMsgButtons::Ok;
   std::vector<TFileFilter> Filters;

@@ -194,6 +194,7 @@ TModalResult TQtDialogService::MessageBox(const TMessageRequest& ARequest) {
   TModalDialog<QMessageBox> box;
   box->setWindowTitle(Q(ARequest.Caption));
   box->setText(Q(ARequest.Text));
+  if (!ARequest.Details.empty()) box->setDetailedText(Q(ARequest.Details));
   switch (ARequest.Icon) {
     case TMsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
     case TMsgIcon::Information: box->setIcon(QMessageBox::Information); break;

@@ -396,8 +396,14 @@ public:
     const QWidget* widget = AOption->widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int width = style->subElementRect(QStyle::SE_ItemViewItemText, AOption, widget).width() - 2 * margin;
-    if (width > 0) AOption->text = ElidePathText(AOption->text, AOption->fontMetrics, width);
+    // One pixel less: the font metrics round a text's width to whole pixels, the view lays it out to
+    // fractions of one, and a text a fraction too wide would be cut again (its file name with it).
+    const int width = style->subElementRect(QStyle::SE_ItemViewItemText, AOption, widget).width() - 2 * margin - 1;
+    if (width <= 0) return;
+    const QString shown = ElidePathText(AOption->text, AOption->fontMetrics, width);
+    if (shown == AOption->text) return;  // not cut here: the view cuts it in its middle if need be
+    AOption->text = shown;
+    AOption->textElideMode = Qt::ElideNone;  // cut already, with the file name kept
   }
 
   QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {

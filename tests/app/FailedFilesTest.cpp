@@ -4,15 +4,21 @@
 // while the others still run), and an add names the files it did not take and why, in one message.
 // The cases: an input deleted after the add, a full disk, an output folder removed after the add or one
 // that cannot be written, broken files, and more files than the process may keep open.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileFailures.h"
@@ -96,6 +102,67 @@ private:
   bool FLimited = false;
   rlimit FSavedSize{};
   void (*FSavedSignal)(int) = SIG_DFL;
+};
+
+// A named pipe made with mkfifo, and a watch on it while the object lives: whoever opens it for reading
+// waits in open() until a writer comes, so the watch comes as that writer (a non-blocking open for
+// writing succeeds only once a reader has the pipe open), lets the open return at once and notes it.
+class TWatchedPipe {
+public:
+  explicit TWatchedPipe(const std::string& APath) : FPath(APath) {
+    FMade = mkfifo(FPath.c_str(), 0644) == 0;
+    if (FMade)
+      FWatch = std::thread([this] {
+        while (!FDone) {
+          const int writer = ::open(FPath.c_str(), O_WRONLY | O_NONBLOCK);
+          if (writer >= 0) {
+            FOpened = true;
+            ::close(writer);  // the reader reads the end of the pipe
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      });
+  }
+  ~TWatchedPipe() {
+    FDone = true;
+    if (FWatch.joinable()) FWatch.join();
+  }
+  TWatchedPipe(const TWatchedPipe&) = delete;
+  TWatchedPipe& operator=(const TWatchedPipe&) = delete;
+
+  bool Made() const { return FMade; }
+  // True once something of this process had the pipe open for reading.
+  bool Opened() const { return FOpened; }
+
+private:
+  std::string FPath;
+  bool FMade = false;
+  std::atomic<bool> FDone{false};
+  std::atomic<bool> FOpened{false};
+  std::thread FWatch;
+};
+
+// A Unix socket bound to APath while the object lives.
+class TBoundSocket {
+public:
+  explicit TBoundSocket(const std::string& APath) : FSocket(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (APath.size() >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, APath.c_str(), APath.size() + 1);
+    FBound = FSocket >= 0 && ::bind(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~TBoundSocket() {
+    if (FSocket >= 0) ::close(FSocket);
+  }
+  TBoundSocket(const TBoundSocket&) = delete;
+  TBoundSocket& operator=(const TBoundSocket&) = delete;
+
+  bool Bound() const { return FBound; }
+
+private:
+  int FSocket;
+  bool FBound = false;
 };
 
 // A folder nothing can be written into: a read-only tmpfs for root (whom file modes do not stop),
@@ -325,6 +392,61 @@ TEST_F(FailedFilesTest, BrokenFilesAreNamedInOneMessagePerAdd) {
   }
 }
 
+// A named pipe, a socket and a device among the chosen files or in the chosen folder: the add opens none
+// of them (a pipe would hold the window in open() until some program wrote to it), names each with its
+// reason, and adds the others.
+TEST_F(FailedFilesTest, PipesSocketsAndDevicesAreNamedAndNeverOpened) {
+  const std::filesystem::path folder = Media.Path() / "odd";
+  std::filesystem::create_directory(folder);
+  const std::string good = (folder / "a.avi").string();
+  ASSERT_TRUE(testing_support::MakeClip(good, testing_support::AviPcmClip(), nullptr));
+  const std::string pipe = (folder / "b.mp4").string();
+  TWatchedPipe watchedPipe(pipe);
+  ASSERT_TRUE(watchedPipe.Made());
+  const std::string socket = (folder / "c.mkv").string();
+  TBoundSocket boundSocket(socket);
+  ASSERT_TRUE(boundSocket.Bound());
+  const std::string device = (folder / "d.avi").string();
+  std::filesystem::create_symlink("/dev/null", device);
+  const struct {
+    std::string File;
+    const char* Reason;
+  } odd[] = {{pipe, "命名管道"}, {socket, "套接字"}, {device, "设备"}};
+
+  Start();
+  struct Case {
+    const char* Name;
+    TMenuItem TForm1::*Command;
+    std::vector<std::string> Chosen;  // none: the folder
+    int Rows;
+  } cases[] = {{"one file", &TForm1::Item111, {pipe}, 0},
+               {"several files", &TForm1::Item121, {good, pipe, socket, device}, 1},
+               {"folder", &TForm1::N21, {}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Main().btnClear.Click();
+    Main().mmoLog.ClearLines();
+    Dialogs.ClearLog();
+    if (c.Chosen.empty())
+      Dialogs.AnswerFolder(folder.string());
+    else
+      Dialogs.AnswerOpenFiles(c.Chosen);
+    (Main().*c.Command).Click();
+
+    EXPECT_FALSE(watchedPipe.Opened());
+    ASSERT_EQ(Main().lvFiles.Count(), c.Rows);
+    if (c.Rows > 0) EXPECT_EQ(Main().lvFiles.Item(0).Caption(), good);
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    const std::string text = Dialogs.Messages()[0].Text;
+    for (const auto& file : odd) {
+      if (c.Command == &TForm1::Item111 && file.File != pipe) continue;
+      const std::string named = file.File + "：这是一个" + file.Reason;
+      EXPECT_TRUE(Contains(text, named)) << text;
+      EXPECT_TRUE(LogHas(named)) << file.File;
+    }
+  }
+}
+
 TEST_F(FailedFilesTest, AnOutputFolderThatCannotBeWrittenIsNamedWhenAdding) {
   const std::string a = Clip("a.avi");
   const std::string b = Clip("b.avi");
@@ -368,26 +490,45 @@ TEST_F(FailedFilesTest, StartRaisesTheOpenFileLimitSoALargeFolderIsAddedWhole) {
   EXPECT_TRUE(Dialogs.Messages().empty());
 }
 
-// Past the limit of open files (lowered after the start here), the files not added are named in one
-// message with the system's reason.
+// Near the limit of open files (lowered after the start here) the add stops while the process can still
+// open files for the window (a box that cannot get one leaves the window waiting on the display for
+// good), and the files not added are named in one message with the reason.
 TEST_F(FailedFilesTest, FilesPastTheOpenFileLimitAreNamedInOneMessage) {
   const int songCount = 40;
   const std::string songs = Songs("songs", songCount);
   Start();
   TOpenFileLimit limit;
-  ASSERT_TRUE(limit.SetSoft(static_cast<rlim_t>(OpenFileCount() + 20)));
+  ASSERT_TRUE(limit.SetSoft(static_cast<rlim_t>(OpenFileCount() + TForm1::kOpenFilesKeptForTheWindow + 20)));
   Dialogs.AnswerFolder(songs);
   Main().N21.Click();
   const int rows = Main().lvFiles.Count();
   ASSERT_LT(rows, songCount);
   ASSERT_GT(rows, 0);
+  std::vector<int> windowFiles;
+  for (long i = 0; i < TForm1::kOpenFilesKeptForTheWindow / 2; ++i) windowFiles.push_back(::open("/dev/null", O_RDONLY));
+  EXPECT_TRUE(std::all_of(windowFiles.begin(), windowFiles.end(), [](int AFile) { return AFile >= 0; }));
+  for (int file : windowFiles)
+    if (file >= 0) ::close(file);
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
   const std::string text = Dialogs.Messages()[0].Text;
+  EXPECT_TRUE(Contains(text, TForm1::OpenFileLimitText())) << text;
   // The folder's files are taken from the last to the first: the first one not added comes right
   // before the added ones.
   const std::vector<std::string>& files = Main().ListBox1.Items();
   ASSERT_EQ(files.size(), static_cast<std::size_t>(songCount));
   EXPECT_TRUE(Contains(text, files[static_cast<std::size_t>(songCount - 1 - rows)])) << text;
+  // Every file not added is named with its reason, in the log and in the box's details (more than the
+  // box's text names): the one the add stopped at with the system's, the others as not tried. The box
+  // counts them and says where they are.
+  const std::string details = Dialogs.Messages()[0].Details;
+  const std::size_t notAdded = static_cast<std::size_t>(songCount - rows);
+  EXPECT_TRUE(Contains(text, "全部" + std::to_string(notAdded) + "个没有添加的文件及其原因见详情")) << text;
+  for (std::size_t i = 0; i < notAdded; ++i) {
+    const std::string line =
+        files[i] + "：" + (i + 1 == notAdded ? std::string() : std::string(file_failures::kUntriedReason));
+    EXPECT_TRUE(LogHas(line)) << line;
+    EXPECT_TRUE(Contains(details, line)) << line;
+  }
 }
 
 }  // namespace

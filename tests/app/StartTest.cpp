@@ -53,6 +53,35 @@ TEST_F(StartTest, SplashStaysWhileTheWindowsAreBuiltAndTheIniGetsItsDefaults) {
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
+// A settings file that cannot be written: the box that says so comes while the windows are built, and
+// the splash, which stays on top of every window, would cover it with the start waiting for its
+// answer. The splash goes before the box, and the start ends without the wait.
+TEST_F(StartTest, ABoxDuringTheStartIsNotCoveredByTheSplash) {
+  struct Case {
+    const char* Name;
+    std::string ProgramFolder;
+  } cases[] = {{"a folder in the settings file's place", ProgramFolder()},
+               {"a program folder that is gone", ProgramFolder() + "gone/"}};
+  std::filesystem::create_directory(IniFileName());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View.Log.clear();
+    Dialogs.ClearLog();
+    std::vector<std::string> viewWhileShown;
+    Dialogs.WhileShown = [&] { viewWhileShown = View.Log; };
+    Start(c.ProgramFolder);
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    EXPECT_NE(Dialogs.Messages()[0].Text.find("Unable to write to " + c.ProgramFolder + "option.ini"),
+              std::string::npos);
+    EXPECT_EQ(viewWhileShown, (std::vector<std::string>{"show:518x335 nomain", "hide"}));
+    EXPECT_EQ(View.Log, viewWhileShown);
+    // The windows' own dialogs are theirs again after the start.
+    EXPECT_EQ(Application().InstalledDialogs(), &Dialogs);
+    EXPECT_EQ(Application().MainForm(), Windows->Form1.get());
+    Windows.reset();
+  }
+}
+
 TEST_F(StartTest, CreationPreparesSlotsCatalogueScreensAndDialogs) {
   Start();
   TForm1& form = Main();

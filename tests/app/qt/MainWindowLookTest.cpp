@@ -1,15 +1,17 @@
-// The main window on screen (offscreen platform): grabbed to a picture that is not blank, disabled
-// command buttons that look disabled in every skin, and the open-file filters matching names whatever
-// their letter case.
+// The main window on screen (offscreen platform): grabbed to a picture that is not blank, its frame,
+// disabled command buttons that look disabled in every skin, and the open-file filters matching names
+// whatever their letter case.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QTest>
 #include <QSet>
 #include <QWidget>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "gui/model/Skins.h"
 #include "gui/qt/QtDialogService.h"
 #include "gui/qt/QtPictures.h"
+#include "gui/qt/QtSkinFrame.h"
 #include "tests/app/qt/MainWindowFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,7 +34,8 @@ TEST_F(MainWindowLookTest, GrabbedWindowIsNotBlank) {
   form.Show();
   QApplication::processEvents();
   EXPECT_EQ(window->windowTitle().toStdString(), "TarsimoMOV视频转换器");
-  QImage image = window->grab().toImage();
+  // The client area, inside the skinned frame.
+  QImage image = FHost->Bind(form).ClientArea()->grab().toImage();
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.width(), 868);
   EXPECT_EQ(image.height(), 515);
@@ -49,6 +53,28 @@ TEST_F(MainWindowLookTest, GrabbedWindowIsNotBlank) {
   QColor list = saved.pixelColor(6 + 30, 115 + 100);
   EXPECT_LT(screen.lightness(), 60);
   EXPECT_GT(list.lightness(), 180);
+}
+
+// The window cannot be resized: its frame is the skin's, whose caption bar offers minimise and close and
+// no maximise, instead of a window manager's frame (which offers a maximise that does nothing).
+TEST_F(MainWindowLookTest, TheFrameOffersNoMaximise) {
+  QWidget* window = ShowMain();
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  gui::qt::TSkinCaptionBar* bar = FHost->Bind(Main()).CaptionBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->findChild<QLabel*>("skinCaptionTitle")->text(), QString("TarsimoMOV视频转换器"));
+  const struct {
+    gui::TSkinCaptionButtons Button;
+    bool Shown;
+  } buttons[] = {{gui::sbMinimize, true}, {gui::sbSystemMenu, true}, {gui::sbMaximize, false}, {gui::sbRollUp, false}};
+  for (const auto& button : buttons) EXPECT_EQ(bar->Button(button.Button)->isVisible(), button.Shown) << button.Button;
+
+  // Minimise works from the bar.
+  QTest::mouseClick(bar->Button(gui::sbMinimize), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isMinimized());
 }
 
 // A disabled command button looks disabled in every skin: it shows its disabled picture as drawn (not

@@ -18,11 +18,13 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -883,3 +885,51 @@ TEST(ElidePathText, CutsTheFolderPartAndKeepsTheFileName) {
 }
 
 }  // namespace
+
+// The list draws a path it cut for its cell as it was cut: the text fits the cell's room for text, so
+// the view neither cuts it a second time, which would take the file name away again ("/…/s….mp3"),
+// nor clips its end. Every cell of a narrowing column is measured as the view lays its text out.
+TEST_F(QtBindingTest, APathCutForItsCellIsDrawnAsItWasCut) {
+  class TRecordingStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement AElement, const QStyleOption* AOption, QPainter* APainter,
+                     const QWidget* AWidget) const override {
+      if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(AOption);
+          AElement == CE_ItemViewItem && item && item->index.column() == 0) {
+        const int margin = pixelMetric(PM_FocusFrameHMargin, nullptr, AWidget) + 1;
+        const int room = subElementRect(SE_ItemViewItemText, item, AWidget).width() - 2 * margin;
+        QTextLayout layout(item->text, item->font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100000);
+        layout.endLayout();
+        if (line.naturalTextWidth() > room)
+          TooWide.push_back(item->text.toStdString() + " in " + std::to_string(room));
+      }
+      QProxyStyle::drawControl(AElement, AOption, APainter, AWidget);
+    }
+    mutable std::vector<std::string> TooWide;
+  };
+
+  TSampleForm form;
+  FHost->Bind(form);
+  form.Show();
+  for (const char* name : {"/tmp/me/song.mp3", "/tmp/me/turned.mp4", "/home/user/视频/片头 clip25.mp4",
+                           "/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z/final.avi"}) {
+    TListItem& row = form.files.Add();
+    row.SetCaption(name);
+    row.AddSubItem("00:00:01");
+    row.AddSubItem("1");
+  }
+  auto* files = WidgetOf<QTreeView>(form, form.files);
+  ASSERT_NE(files, nullptr);
+  auto* style = new TRecordingStyle(QApplication::style()->name());
+  style->setParent(files);
+  files->setStyle(style);
+  for (int width = 200; width >= 30; --width) {
+    files->setColumnWidth(0, width);
+    files->viewport()->grab();
+  }
+  EXPECT_TRUE(style->TooWide.empty()) << style->TooWide.size() << " cells, e.g. " << style->TooWide.front();
+}
