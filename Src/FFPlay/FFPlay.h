@@ -17,7 +17,8 @@
 // Locks, outermost first: FDataLock (play thread per event; Stop's wait), FStateLock (keeps the
 // player state alive while a control operation or the capture uses it; the close takes it only to
 // detach and free the state, after every engine thread ended), FPositionLock (the position report),
-// the engine's SDL mutexes, and the event ring's lock (innermost). Nothing waits for the main thread while holding FStateLock.
+// the engine's SDL mutexes, and the event ring's lock (innermost). Nothing waits for the main thread
+// while holding FStateLock.
 //
 // Failures never raise to the host: public operations return false (or do nothing) and leave the
 // reason in LastErrMsg; every failure is also logged at llError through DefaultLogger with the player
