@@ -399,9 +399,14 @@ public:
   // combos show).
   void Button32Click(gui::TObject* Sender);
   // Refills the six parameter combos with the chosen preset's lists and selects the default items (each
-  // combo whose shown text changes runs its change handler at once); disables the four video combos of
-  // an audio-only preset. A code without choices leaves the combos empty and enabled.
+  // combo whose shown text changes runs its change handler at once); then enables them as
+  // EnableParamCombos says. A code without choices leaves the combos empty.
   void Button33Click(gui::TObject* Sender);
+  // Enables the six parameter combos while the option controls are switched on (Button23; off from
+  // Start, Button22) and the selected row's file is no task of the running or paused batch: a row of the
+  // batch keeps the settings its file is converted with. The four video combos of an audio-only preset
+  // stay disabled.
+  void EnableParamCombos();
   // Reads the six combos' shown texts into the current output settings (automatic sample rate "AUTO").
   void Button13Click(gui::TObject* Sender);
   // The six parameter combos' change handlers: with a row selected, the combo's position goes into the
@@ -431,6 +436,8 @@ public:
 private:
   void WireCatalogueEvents();
   void ParamComboChange(catalogue::TParamCombo ACombo);
+  // The option controls are switched on (SetOptionControlsEnabled).
+  bool FOptionControlsOn = true;
   // Writes what the six parameter combos show into ARow: each combo's position into its parameter
   // index string and its value into its sub-item (15 to 20); a combo without a selection is left out.
   // The row then converts with what the combos show, and selecting it again shows the same items.

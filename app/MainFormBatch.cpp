@@ -288,6 +288,8 @@ void TForm1::SetOptionControlsEnabled(bool AEnabled) {
     control->SetEnabled(AEnabled);
     if (control == &bsSkinOfficeComboBox2) control->Repaint();
   }
+  FOptionControlsOn = AEnabled;
+  EnableParamCombos();  // switched on, the video combos of an audio-only preset stay off
 }
 
 void TForm1::Button22Click(TObject*) { SetOptionControlsEnabled(false); }

@@ -164,23 +164,28 @@ void TForm1::Button33Click(TObject*) {
   std::array<TComboBox*, 6> combos = {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox3,
                                       &bsSkinComboBox4, &bsSkinComboBox9, &bsSkinComboBox10};
   for (TComboBox* combo : combos) combo->ClearItems();  // the shown texts stay
-  for (TComboBox* combo : combos) combo->SetEnabled(true);
 
   const int code = ChosenPresetCode();
   All_Trant_Number = code;
   VideoSettings.Video_DisableVideo = false;
-  const catalogue::TPresetChoices* choices = catalogue::FindPresetChoices(code);
-  if (!choices) return;
-
-  for (TParamCombo which : catalogue::FillOrder) {
-    const catalogue::TChoice& choice = choices->Of(which);
-    TComboBox& combo = ParamCombo(which);
-    for (std::string_view item : choice.Items().Items) combo.AddItem(std::string(item));
-    combo.SetItemIndex(choice.DefaultIndex);  // runs the change handler when the shown text changes
+  if (const catalogue::TPresetChoices* choices = catalogue::FindPresetChoices(code)) {
+    for (TParamCombo which : catalogue::FillOrder) {
+      const catalogue::TChoice& choice = choices->Of(which);
+      TComboBox& combo = ParamCombo(which);
+      for (std::string_view item : choice.Items().Items) combo.AddItem(std::string(item));
+      combo.SetItemIndex(choice.DefaultIndex);  // runs the change handler when the shown text changes
+    }
   }
-  if (choices->VideoOff)
-    for (TComboBox* combo : {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox4, &bsSkinComboBox9})
-      combo->SetEnabled(false);
+  EnableParamCombos();
+}
+
+void TForm1::EnableParamCombos() {
+  const catalogue::TPresetChoices* choices = catalogue::FindPresetChoices(ChosenPresetCode());
+  const bool on = FOptionControlsOn && !SelectedRowInRun();
+  const bool videoOn = on && !(choices && choices->VideoOff);
+  for (TComboBox* combo : {&bsSkinComboBox1, &bsSkinComboBox2, &bsSkinComboBox4, &bsSkinComboBox9})
+    combo->SetEnabled(videoOn);
+  for (TComboBox* combo : {&bsSkinComboBox3, &bsSkinComboBox10}) combo->SetEnabled(on);
 }
 
 // A disc preset's combo left on its default item keeps the target's value (see ApplyPresetParam).

@@ -5,7 +5,9 @@
 // that Start builds the tasks from (the records the converter's tasks are given), and from real batches.
 // Selecting a row never changes what it shows or converts, whatever was done to it before; and a row of
 // a running or paused batch keeps its format, so that it names the file its task writes.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
@@ -268,6 +270,100 @@ TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsFormat) {
   Main().bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(0));
   EXPECT_TRUE(Dialogs.Messages().empty());
   EXPECT_EQ(Cell(1, file_row::siOutputName), "M2.avi");
+}
+
+// While a batch runs, and while it is paused, a row of the batch keeps the settings its file is converted
+// with, however it is selected (a click, by code as the arrow keys do, a move up or down): its six
+// parameter combos stay disabled and a pick changes nothing, so every row shows what its output holds.
+// After the batch the combos take picks again, except the video combos of an audio-only preset.
+TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsSettings) {
+  std::vector<std::string> files;
+  for (const char* name : {"M1.avi", "M2.avi", "M3.avi"}) files.push_back(Clip(name, 2.0));
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));  // AVI: 25.00 fps, 44100 Hz
+  Dialogs.AnswerOpenFiles({files[1], files[0]});
+  Main().Button8.Click();
+  Main().lvFiles.SetItemIndex(-1);
+  Main().bsSkinImagesMenu1.SetItemIndex(catalogue::MenuIndexOfCategoryId(25));  // "MP3音频"
+  Main().Button30.Click();
+  const catalogue::TPresetChoices* mp3 = catalogue::FindPresetChoices(Main().ChosenPresetCode());
+  ASSERT_TRUE(mp3 && mp3->VideoOff);
+  Dialogs.AnswerOpenFiles({files[2]});
+  Main().btnAdd.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  ASSERT_EQ(Cell(2, file_row::siOutputName), "M3.mp3");
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+  Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time: M2 and M3 wait
+
+  // Each file's format and parameter choices (selection code, parameter index string, the six values),
+  // as the batch took them.
+  auto settingsOf = [&](int ARow) {
+    std::vector<std::string> texts = {Cell(ARow, file_row::siSelectionCode), Cell(ARow, file_row::siParameterIndex)};
+    for (TParamCombo combo : catalogue::FillOrder) texts.push_back(Cell(ARow, catalogue::RowSubItemOf(combo)));
+    return texts;
+  };
+  std::map<std::string, std::vector<std::string>> converted;
+  auto offersNoChange = [&](const char* AWay) {
+    SCOPED_TRACE(AWay);
+    ASSERT_FALSE(Main().btnClear.Enabled()) << "the batch is over already";
+    TListItem* row = Main().lvFiles.Selected();
+    ASSERT_NE(row, nullptr);
+    for (TParamCombo combo : catalogue::FillOrder) EXPECT_FALSE(Main().ParamCombo(combo).Enabled());
+    // The user's picks, as the user made them: none takes.
+    for (auto [combo, item] : {std::pair{TParamCombo::FrameRate, "15.00"}, std::pair{TParamCombo::SampleRate, "22050"},
+                               std::pair{TParamCombo::VideoBitrate, "600 kbps"}}) {
+      const std::vector<std::string>& items = Main().ParamCombo(combo).Items();
+      const auto found = std::find(items.begin(), items.end(), item);
+      if (found != items.end()) Main().ParamCombo(combo).UserSelect(static_cast<int>(found - items.begin()));
+    }
+    EXPECT_EQ(settingsOf(row->Index()), converted[row->Caption()]);
+  };
+  Main().lvFiles.SetItemIndex(1);
+  Main().bsSkinButton2.Click();  // start
+  for (int r = 0; r < 3; ++r) converted[Main().lvFiles.Item(r).Caption()] = settingsOf(r);
+  offersNoChange("the selected row of the batch");
+  Main().lvFiles.UserSelect(0);
+  offersNoChange("a click on the running row");
+  Main().bsSkinButton11.Click();  // pause: the run cannot end while M2 and M3 wait
+  Main().lvFiles.UserSelect(1);
+  offersNoChange("a click on a waiting row, paused");
+  Main().lvFiles.SetItemIndex(0);
+  offersNoChange("the row above, by code");
+  Main().bsSkinSpeedButton3.Click();  // down
+  offersNoChange("moved down");
+  Main().bsSkinSpeedButton4.Click();  // up again
+  offersNoChange("moved up");
+  Main().lvFiles.SetItemIndex(2);
+  offersNoChange("the audio-only row");
+  Main().bsSkinButton12.Click();  // resume
+  ASSERT_TRUE(WaitForRunEnd());
+  for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+
+  // Every row shows what its output holds.
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(settingsOf(r), converted[Main().lvFiles.Item(r).Caption()]);
+    const testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(r), false);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(std::to_string(audio->SampleRate), Cell(r, catalogue::RowSubItemOf(TParamCombo::SampleRate)));
+    if (r == 2) continue;
+    const testing_support::ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_NEAR(av_q2d(video->FrameRate), std::stod(Cell(r, catalogue::RowSubItemOf(TParamCombo::FrameRate))), 0.01);
+  }
+
+  // After the batch: the audio-only row, still selected, offers its audio combos only; a video row
+  // offers all six, and a pick goes into the row.
+  for (TParamCombo combo : catalogue::FillOrder)
+    EXPECT_EQ(Main().ParamCombo(combo).Enabled(),
+              combo == TParamCombo::AudioBitrate || combo == TParamCombo::SampleRate)
+        << static_cast<int>(combo);
+  Main().lvFiles.UserSelect(0);
+  for (TParamCombo combo : catalogue::FillOrder) EXPECT_TRUE(Main().ParamCombo(combo).Enabled());
+  ASSERT_NO_FATAL_FAILURE(PickParamItem(Main(), TParamCombo::FrameRate, "15.00"));
+  EXPECT_EQ(Cell(0, catalogue::RowSubItemOf(TParamCombo::FrameRate)), "15.00");
 }
 
 }  // namespace
