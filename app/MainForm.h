@@ -593,7 +593,8 @@ public:
   void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
   void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
   // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
-  // name gives the row that name with the format's extension, unless the name holds a folder part or
+  // name gives the row it was opened for that name with the format's extension (selecting another row,
+  // removing the row or clearing the list ends the rename and the name stays), unless the name holds a folder part or
   // would make the output an input of the list or another row's output (then a message says so and the
   // name stays). Under "自动重命名" a name of an existing file becomes the next free one. A row of a
   // running or paused batch is not renamed (a message says so).
@@ -696,7 +697,10 @@ private:
   // Rows still showing a failure of an earlier run go back to an empty progress.
   void ClearFailureMarks();
   void StartRename(bool AAskWhenNoRow);
-  // The row a rename started on: it gets the name when the box is left while no row is selected.
+  // Hides the rename box; no row is being renamed afterwards.
+  void EndRename();
+  // The row a rename started on: the box's name goes to it (also when the box is left while no row is
+  // selected); another row selected ends the rename without a name.
   const gui::TListItem* FRenameRow = nullptr;
 
 public:

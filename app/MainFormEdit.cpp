@@ -15,6 +15,9 @@
 using namespace gui;
 
 void TForm1::lvFilesSelectItem(TObject*, TListItem*, bool) {
+  // A rename box still open (an empty name keeps it) belongs to its row: another row selected ends the
+  // rename, and the row keeps its name.
+  if (edt.Visible() && lvFiles.Selected() && lvFiles.Selected() != FRenameRow) EndRename();
   // The handler also runs for the row losing the selection; it works on the current row only. Any
   // failure (no row selected, a row without codes) ends it silently.
   try {
@@ -66,6 +69,7 @@ void TForm1::btnRemoveClick(TObject*) {
   }
   const int r = selected->Index();
   const int n = StrToInt(selected->SubItem(file_row::siTaskNumber));
+  if (selected == FRenameRow) EndRename();  // the box would lie over a row that is gone
   Quellin->RemoveTask(n - 1);
   lvFiles.Delete(r);
   FSlots->MarkDeleted(r);
@@ -90,6 +94,7 @@ void TForm1::btnRemoveClick(TObject*) {
 void TForm1::btnClearClick(TObject*) {
   Quellin->ClearTasks();
   FTaskRows.clear();
+  EndRename();
   lvFiles.Clear();
   SetGroupEnabled(TCommandGroup::Add, true);
   for (TCommandGroup group : {TCommandGroup::Remove, TCommandGroup::Rename, TCommandGroup::Clear, TCommandGroup::Start})
@@ -148,6 +153,11 @@ void TForm1::StartRename(bool AAskWhenNoRow) {
   edt.SetFocus();
 }
 
+void TForm1::EndRename() {
+  FRenameRow = nullptr;
+  edt.Hide();
+}
+
 void TForm1::bsSkinButton21Click(TObject*) { StartRename(true); }
 void TForm1::bsSkinSpeedButton5Click(TObject*) { StartRename(true); }
 void TForm1::N26Click(TObject*) { StartRename(true); }
@@ -157,15 +167,11 @@ void TForm1::edtExit(TObject*) {
   if (!edt.Visible()) return;
   const std::string ext = catalogue::OutputExtensionOfCaption(bsSkinOfficeComboBox1.ShownText());
   if (edt.Text().empty()) return;  // the name stays, and so does the box
-  TListItem* row = lvFiles.Selected();
-  if (!row) {
-    // The selection went while renaming (a click beside the rows): the name goes to the row the
-    // rename started on, when it is still in the list.
-    for (int i = 0; i < lvFiles.Count() && !row; ++i)
-      if (&lvFiles.Item(i) == FRenameRow) row = &lvFiles.Item(i);
-  }
-  FRenameRow = nullptr;
-  edt.Hide();
+  // The name goes to the row the rename started on, also when the selection went meanwhile (a click
+  // beside the rows), as long as that row is still in the list.
+  const int renamed = lvFiles.IndexOf(FRenameRow);
+  TListItem* row = renamed >= 0 ? &lvFiles.Item(renamed) : nullptr;
+  EndRename();
   if (!row) return;
   // A rename names a file in the output folder, never a folder: a name with a folder part would write
   // wherever it leads.

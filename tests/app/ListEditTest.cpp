@@ -157,6 +157,32 @@ TEST_F(ListEditTest, RenamingGivesTheRowANameWithTheFormatsExtension) {
   EXPECT_EQ(Cell(2, file_row::siOutputName), "clip3" + ext);
 }
 
+// A rename box whose row goes (removed, or the list cleared) goes with it: left afterwards, it names no
+// row, also not one added in the meantime.
+TEST_F(ListEditTest, RenameBoxGoesWithItsRow) {
+  StartWithThreeRows();
+  TForm1& form = Main();
+  auto renameOpenOn = [&](int ARow, const char* AName) {
+    form.lvFiles.SetItemIndex(ARow);
+    form.bsSkinSpeedButton5.Click();
+    ASSERT_TRUE(form.edt.Visible());
+    form.edt.SetText(AName);  // typed, the box not left yet (the command buttons take no focus)
+  };
+  ASSERT_NO_FATAL_FAILURE(renameOpenOn(2, "zzz"));
+  form.bsSkinSpeedButton1.Click();  // remove the last row
+  ASSERT_EQ(form.lvFiles.Count(), 2);
+  EXPECT_FALSE(form.edt.Visible());
+  form.edtExit(&form.edt);
+  ASSERT_NO_FATAL_FAILURE(renameOpenOn(0, "yyy"));
+  form.bsSkinSpeedButton2.Click();  // clear
+  EXPECT_FALSE(form.edt.Visible());
+  Dialogs.AnswerOpenFiles({Media.File("A.avi")});
+  form.btnAdd.Click();
+  ASSERT_EQ(form.lvFiles.Count(), 1);
+  form.edtExit(&form.edt);
+  EXPECT_EQ(Cell(0, file_row::siOutputName).rfind("A.", 0), 0u) << Cell(0, file_row::siOutputName);
+}
+
 // A row's output name changes only when the user renames it or picks a format for it, never by being
 // selected or moved. iPhone's formats differ in extension (format 0 ".mp4", format 9 ".mov"); with a file
 // of the name format 0 would give in the output folder, the selection's passage through format 0 would

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 #include <map>
 #include <vector>
 #include <QTreeView>
@@ -187,6 +188,73 @@ TEST_F(MainWindowUseTest, RenameBoxSitsOverTheOutputCellAndRenamesOnLeaving) {
   QApplication::processEvents();
   EXPECT_TRUE(edit->isVisible());
   EXPECT_EQ(Main().lvFiles.Item(0).SubItem(file_row::siOutputName), "clip2" + ext);
+}
+
+// A rename box left open (its name emptied) belongs to the row it was opened for: when another row is
+// selected, by a click or by the arrow keys, the box goes and every row keeps its name; nothing typed
+// afterwards can rename the row now selected.
+TEST_F(MainWindowUseTest, RenameBoxNeverRenamesAnotherRow) {
+  QWidget* window = ShowMain();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  std::vector<std::string> clips;
+  for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
+    clips.push_back(testing_support::MakeClipOrFail(FMedia, name, testing_support::AviPcmClip()));
+    ASSERT_FALSE(clips.back().empty());
+  }
+  FDialogs.AnswerOpenFiles(clips);
+  Main().Item121.UserClick();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  QApplication::processEvents();
+  auto* tree = WidgetOf<QTreeView>(Main().lvFiles);
+  auto* edit = WidgetOf<QLineEdit>(Main().edt);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(edit, nullptr);
+  auto names = [&] {
+    std::vector<std::string> shown;
+    for (int r = 0; r < Main().lvFiles.Count(); ++r) shown.push_back(Main().lvFiles.Item(r).SubItem(file_row::siOutputName));
+    return shown;
+  };
+  const std::vector<std::string> before = names();
+  auto clickRow = [&](int ARow) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(ARow, 0)).center());
+    QApplication::processEvents();
+  };
+
+  struct Way {
+    const char* Name;
+    std::function<void()> SelectAnother;  // row 2 selected, its box open and empty
+    int Selected;
+    const char* Typed;
+  };
+  const Way ways[] = {
+      {"a click on row 0", [&] { clickRow(0); }, 0, "zzz"},
+      {"the up arrow key", [&] {
+         tree->setFocus();
+         QTest::keyClick(tree, Qt::Key_Up);
+         QApplication::processEvents();
+       }, 1, "yyy"},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.Name);
+    clickRow(2);
+    QTest::mouseClick(WidgetOf<QToolButton>(Main().bsSkinSpeedButton5), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->isVisible());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    way.SelectAnother();
+    ASSERT_EQ(Main().lvFiles.ItemIndex(), way.Selected);
+    EXPECT_FALSE(edit->isVisible());
+    if (edit->isVisible()) {
+      // The box still lying over row 2: the user clicks into it, types and clicks away.
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTest::keyClicks(edit, way.Typed);
+      clickRow(way.Selected);
+    }
+    EXPECT_EQ(names(), before);
+  }
 }
 
 // After a restart the snapshot pop-up's type items show the stored type.
