@@ -70,6 +70,7 @@ void TForm1::WireEvents() {
   Video_OutPut_Folder_Edit.OnClick = [this](TObject* ASender) { Video_OutPut_Folder_EditClick(ASender); };
   N4.OnClick = [this](TObject* ASender) { N4Click(ASender); };
   bsSkinCheckRadioBox8.OnClick = [this](TObject* ASender) { bsSkinCheckRadioBox8Click(ASender); };
+  bsSkinComboBox7.OnChange = [this](TObject* ASender) { bsSkinComboBox7Change(ASender); };
   chkPreview.OnClick = [this](TObject* ASender) { chkPreviewClick(ASender); };
   WireCatalogueEvents();
   SetUpEarlierCatalogue();
@@ -88,6 +89,7 @@ void TForm1::FormCreate(TObject*) {
   Button17.Click();  // the output folder
   Button21.Click();  // the open-file dialogs' filters
   Button3.Click();   // the skin
+  ReadFilesAtOnce();
   // The first category, written directly so that the menu raises no change.
   bsSkinImagesMenu1.SetItemIndex(1);
   bsSkinImagesMenu1.SetItemIndex(0);

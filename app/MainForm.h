@@ -365,6 +365,10 @@ public:
   void Button21Click(gui::TObject* Sender);  // open-file dialog filters
   void Button3Click(gui::TObject* Sender);   // read the skin
   void Button4Click(gui::TObject* Sender);   // store the skin
+  // "同时转换的文件数" (bsSkinComboBox7) keeps its count as "Thread_Count" of "option.ini": read at
+  // start (a value that is none of its items, "0" included, gives "1"), and written on every change.
+  void ReadFilesAtOnce();
+  void bsSkinComboBox7Change(gui::TObject* Sender);
   void Button6Click(gui::TObject* Sender);   // reset the current output settings
   void Button7Click(gui::TObject* Sender);   // current output settings into AOO
   void Button20Click(gui::TObject* Sender);  // open the output folder

@@ -68,6 +68,22 @@ void TForm1::Button3Click(TObject*) {
   ini.Write(option_ini::kSkinSection, option_ini::kSkinKey, "0");
 }
 
+void TForm1::ReadFilesAtOnce() {
+  // "0" (none chosen), a missing value and one outside the box's items leave its first item, "1".
+  const std::optional<std::string> stored =
+      FContext.OptionFile().Read(option_ini::kOptionsSection, option_ini::kThreadCountKey);
+  const int index = stored ? bsSkinComboBox7.IndexOf(*stored) : -1;
+  bsSkinComboBox7.SetItemIndex(index >= 0 ? index : 0);
+}
+
+void TForm1::bsSkinComboBox7Change(TObject*) {
+  // Only a change: the box set from the file at start writes nothing.
+  TOptionFile& ini = FContext.OptionFile();
+  const std::string count = bsSkinComboBox7.Text();
+  if (ini.Read(option_ini::kOptionsSection, option_ini::kThreadCountKey) != count)
+    ini.Write(option_ini::kOptionsSection, option_ini::kThreadCountKey, count);
+}
+
 void TForm1::Button4Click(TObject*) {
   FContext.OptionFile().Write(option_ini::kSkinSection, option_ini::kSkinKey, std::to_string(bsSkinData1.SkinIndex()));
 }

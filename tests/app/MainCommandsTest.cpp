@@ -28,6 +28,25 @@ protected:
   // as the category menu does it.
   void ChooseAviPreset() { ChooseFirstFormatPreset(Main(), 100); }
 
+  // Adds four 4-second clips and starts them: Start returns with the first three conversions under way
+  // and the fourth waiting for a place; all four end converted.
+  void ConvertFourFilesThreeAtOnce() {
+    std::vector<std::string> clips;
+    for (const char* name : {"a.avi", "b.avi", "c.avi", "d.avi"}) clips.push_back(Clip(name, 4.0, 320, 240));
+    Dialogs.AnswerOpenFiles(clips);
+    Main().Button8.Click();
+    ASSERT_EQ(Main().lvFiles.Count(), 4);
+    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+    Main().btnStart.Click();
+    TFFmpegVCL& converter = *Main().Quellin;
+    int converting = 0;
+    for (int t = 0; t < converter.TasksCount(); ++t) converting += converter.Tasks(t)->Converting() ? 1 : 0;
+    EXPECT_EQ(converting, 3);
+    EXPECT_FALSE(converter.Tasks(3)->Converting());
+    ASSERT_TRUE(WaitForRunEnd());
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Cell(r, file_row::siProgress), "100%") << r;
+  }
+
   // Which groups are enabled, as a string of the eight groups ("1" enabled, "0" disabled).
   std::string Groups() {
     std::string state;
@@ -497,23 +516,38 @@ TEST_F(MainCommandsTest, FilesAtOnceFromTheConversionSettingsTab) {
     EXPECT_EQ(Main().StartThreadCount(), c.Expected) << c.Item;
   }
 
-  std::vector<std::string> clips;
-  for (const char* name : {"a.avi", "b.avi", "c.avi", "d.avi"}) clips.push_back(Clip(name, 4.0, 320, 240));
-  Dialogs.AnswerOpenFiles(clips);
-  Main().Button8.Click();
-  ASSERT_EQ(Main().lvFiles.Count(), 4);
-  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
   Main().bsSkinComboBox7.SetItemIndex(2);  // "3"
   Windows->Form5->bsSkinComboBox2.SetItemIndex(0);
-  Main().btnStart.Click();
-  TFFmpegVCL& converter = *Main().Quellin;
-  // Start returns with the first three conversions under way and the fourth waiting for a place.
-  int converting = 0;
-  for (int t = 0; t < converter.TasksCount(); ++t) converting += converter.Tasks(t)->Converting() ? 1 : 0;
-  EXPECT_EQ(converting, 3);
-  EXPECT_FALSE(converter.Tasks(3)->Converting());
-  ASSERT_TRUE(WaitForRunEnd());
-  for (int r = 0; r < 4; ++r) EXPECT_EQ(Cell(r, file_row::siProgress), "100%") << r;
+  ASSERT_NO_FATAL_FAILURE(ConvertFourFilesThreeAtOnce());
+}
+
+// "同时转换的文件数" keeps its count as "Thread_Count" of "option.ini": the box starts from the stored
+// count (a value that is none of its items gives "1"), a pick is written back, and the batch converts
+// that many files at once.
+TEST_F(MainCommandsTest, FilesAtOnceAreKeptAsTheStoredThreadCount) {
+  struct Case {
+    const char* Stored;  // "Thread_Count=" + this; nullptr: no such key
+    const char* Shown;
+  } cases[] = {{"4", "4"}, {"19", "19"}, {"1", "1"}, {"0", "1"}, {"25", "1"}, {"two", "1"}, {nullptr, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "no key");
+    WriteIni("[OutPath]\nOutPath=" + DefaultOutput() + "\n[Options]\n" +
+             (c.Stored ? std::string("Thread_Count=") + c.Stored + "\n" : std::string()));
+    Start();
+    EXPECT_EQ(Main().bsSkinComboBox7.Text(), c.Shown);
+    EXPECT_EQ(Main().StartThreadCount(), std::stoi(c.Shown));
+    Main().bsSkinComboBox7.UserSelect(5);
+    EXPECT_EQ(ReadIni("Options", "Thread_Count"), "6");
+    Windows.reset();
+    Start();  // the next start shows the pick
+    EXPECT_EQ(Main().bsSkinComboBox7.Text(), "6");
+    Windows.reset();
+  }
+
+  WriteIni("[OutPath]\nOutPath=" + DefaultOutput() + "\n[Options]\nThread_Count=3\n");
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ConvertFourFilesThreeAtOnce());
+  EXPECT_EQ(ReadIni("Options", "Thread_Count"), "3");
 }
 
 TEST_F(MainCommandsTest, ProgressAndTaskEndsGoIntoTheirRows) {
