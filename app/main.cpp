@@ -8,6 +8,7 @@
 #include "app/ProgramTermination.h"
 #include "app/qt/AppPictures.h"
 #include "app/qt/QtStartView.h"
+#include "gui/qt/QtDisplayLoss.h"
 #include "gui/qt/QtHost.h"
 #include "gui/qt/QtPreviewWindow.h"
 
@@ -22,8 +23,10 @@ int main(int argc, char** argv) {
   app_qt::RegisterAppPictures();
   gui::qt::RegisterQtPreviewWindows();
 
-  // Before anything starts (the player's SDL included): a termination request closes the program.
+  // Before anything starts (the player's SDL included): a termination request closes the program, and
+  // so does the loss of the display.
   TCloseOnTerminationRequest closeOnRequest;
+  gui::qt::TDisplayLossWatch displayLoss(EndProgramWithoutDisplay);
   TSystemShell shell;
   TProgramContext context(TProgramPaths::FromSystem(), shell);
   app_qt::TQtStartView view(host);
