@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
-#include <clocale>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,12 +21,8 @@
 #include "app/MainForm.h"
 #include "app/ProgramContext.h"
 #include "app/ProgramStart.h"
-#include "app/ProgramTermination.h"
-#include "app/qt/AppPictures.h"
+#include "app/qt/ProgramProcess.h"
 #include "gui/model/ScriptedDialogService.h"
-#include "gui/qt/QtDisplayLoss.h"
-#include "gui/qt/QtHost.h"
-#include "gui/qt/QtPreviewWindow.h"
 
 namespace {
 
@@ -68,12 +63,8 @@ int main(int argc, char** argv) {
 
   // As the program's entry.
   QApplication application(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  gui::qt::TQtHost host(application);
-  app_qt::RegisterAppPictures();
-  gui::qt::RegisterQtPreviewWindows();
-  TCloseOnTerminationRequest closeOnRequest;
-  gui::qt::TDisplayLossWatch displayLoss(EndProgramWithoutDisplay);
+  app_qt::TProgramProcess process(application);
+  gui::qt::TQtHost& host = process.Host();
 
   gui::TScriptedDialogService dialogs;
   gui::Application().SetDialogs(&dialogs);
