@@ -1,5 +1,5 @@
-// The process's termination requests: SIGTERM (a logout, a system stop, `kill`) and SIGINT (Ctrl+C in
-// a terminal).
+// The process's termination requests: SIGTERM (a logout, a system stop, `kill`), SIGINT (Ctrl+C in a
+// terminal) and SIGHUP (the terminal the program was started from went away).
 //
 // Two roles:
 //  - a component that starts a library which takes these signals over for itself (SDL installs handlers
@@ -9,6 +9,7 @@
 //    as the user's close does.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -16,10 +17,10 @@
 namespace platform {
 
 // The signals this unit deals with.
-inline constexpr int kTerminationSignals[] = {SIGTERM, SIGINT};
+inline constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Records the handling of SIGTERM and SIGINT when constructed and puts it back when destroyed, whatever
-// happened in between. Any thread; it changes the whole process.
+// Records the handling of the termination signals when constructed and puts it back when destroyed,
+// whatever happened in between. Any thread; it changes the whole process.
 class TKeptTerminationHandling {
 public:
   TKeptTerminationHandling();
@@ -32,19 +33,29 @@ private:
   bool FRecorded[std::size(kTerminationSignals)] = {};
 };
 
-// While it exists, a SIGTERM or SIGINT runs ARequested(signal) on the main thread (queued through
-// QueueInMainThread) instead of ending the process. The handler is good for one request per signal: a
-// second one of the same signal, while the first is still being dealt with, gets the default action
-// and ends the process at once (a way out of a close that hangs).
+// When a repeated request ends the process at once instead of waiting for the close the first one
+// started: the way out of a close that hangs.
+struct TForcedEnd {
+  // The request that forces the end, counting every termination signal (the fourth: three more after
+  // the one that started the close).
+  int Requests = 4;
+  // Any further request forces the end once this much time has passed since the first one.
+  std::chrono::milliseconds After{5000};
+};
+
+// While it exists, the first termination request runs ARequested(signal) on the main thread (queued
+// through QueueInMainThread) instead of ending the process. Later requests do not cut the close short:
+// they are counted, and only one that AForcedEnd names ends the process at once, with the default
+// action of its signal.
 //
 // At most one object per process. Create and destroy it on the main thread; the destructor puts the
 // handling back as it found it and ends its watching thread.
 //
-// Threads: the signal handler only writes one byte into a pipe; a watching thread of the object reads
-// it and queues the call; ARequested runs on the main thread.
+// Threads: the signal handler counts the request and, for the first one, writes one byte into a pipe;
+// a watching thread of the object reads it and queues the call; ARequested runs on the main thread.
 class TTerminationRequests {
 public:
-  explicit TTerminationRequests(std::function<void(int ASignal)> ARequested);
+  explicit TTerminationRequests(std::function<void(int ASignal)> ARequested, TForcedEnd AForcedEnd = {});
   ~TTerminationRequests();
   TTerminationRequests(const TTerminationRequests&) = delete;
   TTerminationRequests& operator=(const TTerminationRequests&) = delete;

@@ -167,7 +167,8 @@ public:
   // Asks a running conversion to end at the loop's next poll; releases a pause. With AWaitFor returns
   // once the conversion thread has finished its run body (on the main thread serving its queue in 20 ms
   // slices). A conversion thread that was handed out but never started is started so that it ends and
-  // reports. Any thread; from the conversion thread itself it never waits.
+  // reports; its run converts nothing and writes no output (Finished false). Any thread; from the
+  // conversion thread itself it never waits.
   void Stop(bool AWaitFor);
   // Hold and release the conversion thread at its next pause point. No effect on an inline run or on an
   // object that is not converting in its own thread. A pause asked for between StartConvert and the

@@ -197,7 +197,8 @@ TConvertThread* TCustomFFmpeg::StartConvert(bool AUseThread, platform::ThreadPri
 void TCustomFFmpeg::RunConvert() {
   auto capture = [this](const std::string& AMessage) { CaptureFailure(AMessage); };
   FFinished = false;
-  Guarded([this] { Transcode(); }, capture);
+  // A stop that came before the run began: nothing is converted, no output is written.
+  if (!FBroken) Guarded([this] { Transcode(); }, capture);
   Guarded([this] { CloseEncoders(FEncoderList); }, capture);
   Guarded([this] { CloseDecoders(FDecoderList); }, capture);
   Guarded([this] { Cleanup(); }, capture);
@@ -222,8 +223,8 @@ void TCustomFFmpeg::Stop(bool AWaitFor) {
     FPaused = false;
   }
   FPauseChanged.notify_all();
-  // A thread handed out but never started would keep the stop event unset for ever: start it, it sees
-  // the stop at its first poll and reports.
+  // A thread handed out but never started would keep the stop event unset for ever: start it; it sees
+  // the stop before its run begins, converts nothing and reports.
   if (!thread->Started()) thread->Start();
   if (!AWaitFor || CalledFromOwnThread()) return;
   WaitServing(FStopEvent);

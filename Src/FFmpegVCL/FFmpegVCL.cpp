@@ -58,6 +58,7 @@ void TCustomFFmpegVCL::Shutdown() {
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
     FPendingTasks = 0;
+    FStopped = true;
   }
   WaitForStartsInFlight();
   FFFmpegList.Clear();

@@ -35,8 +35,10 @@
 //    may be set and cleared on the main thread at any time: each is replaced under the lock that the
 //    conversion threads hold while they read and call it.
 //  - FTerminateLock guards the run bookkeeping (FPendingTasks, FCurrentTask, FCompleteTasks,
-//    FStartsInFlight, FDeferredStarts, the paused state) and the order in which terminate notifications
-//    are posted; it is held only for bookkeeping, never while a task starts, runs or a handler runs.
+//    FStartsInFlight, FDeferredStarts, FStopped, the paused state) and the order in which terminate
+//    notifications are posted; it is held only for bookkeeping and while a task's conversion thread,
+//    made already, is let go (so that a stop comes either before a conversion begins or after), never
+//    while a task runs or a handler runs.
 //  - FProgressLock, FPreviewLock, FHookLock guard FProgressInfo, FPreviewInfo, FHookInfo while an event
 //    is raised in a conversion thread; FPreviewLock also guards FWaitingPreviews.
 //  - The properties read by conversion threads are std::atomic.
@@ -242,6 +244,11 @@ protected:
 
   // Makes the transcoder of a new task (tests give tasks of their own).
   virtual std::unique_ptr<TFFmpeg> NewTask(int AMaxFiles);
+  // Gives ATask the run settings (verbosity, report interval) right before it starts, in the thread
+  // that starts it: the caller of Start or Resume, or the conversion thread of the task that ended
+  // before it. The task has been taken from the pending ones; a Stop that comes meanwhile keeps it
+  // from running (tests hold a start here).
+  virtual void ConfigureTaskRun(TFFmpeg& ATask);
 
   // Receivers of every task's events (conversion thread, or the caller's thread for an inline run).
   // A sender that is not in the task list (any more) is ignored.
@@ -275,7 +282,6 @@ private:
   void StartNextTask();
   void RunTaskInline(TFFmpeg& ATask);
   bool StartTaskThread(TFFmpeg& ATask);
-  void ConfigureTaskRun(TFFmpeg& ATask);
   // ATask ended: its notification (when given) is posted, the task counted, the next one started or
   // the final notification given. AInfo null: a task that was reported before (no new notification).
   // A task is counted once per run, whichever report comes first.
@@ -344,6 +350,7 @@ private:
   int FPendingTasks = 0;    // FTerminateLock
   int FStartsInFlight = 0;  // FTerminateLock: tasks taken from the pending ones, not yet started
   int FDeferredStarts = 0;  // FTerminateLock: places freed while paused, filled at Resume
+  bool FStopped = false;    // FTerminateLock: a stop came in this run; no conversion begins any more
   std::atomic<bool> FPaused{false};  // written under FTerminateLock
   // FTerminateLock: tasks counted in this run (or by a stop in the idle state); a freed task leaves it.
   std::unordered_set<const TCustomFFmpeg*> FEndedTasks;

@@ -42,6 +42,7 @@ void TCustomFFmpegVCL::Start(int AThreadCount) {
     FCurrentTask = 0;
     FPendingTasks = FFFmpegList.Count();
     FTerminated = false;
+    FStopped = false;
     FThreadMode = threadMode;
     FWorking = true;
     FPaused = false;
@@ -108,12 +109,17 @@ bool TCustomFFmpegVCL::StartTaskThread(TFFmpeg& ATask) {
   ConfigureTaskRun(ATask);
   // A refused start reports at once, in this thread; a task whose notice thread runs reports from there.
   TConvertThread* thread = ATask.StartConvert(true, FThreadPriority);
-  if (thread != nullptr) {
-    // A pause that came while this task was being started holds it at its first pause point (Pause
-    // sets the state before it pauses the tasks, and this task has its thread before it looks).
-    if (FPaused) ATask.Pause();
-    thread->Start();
-  }
+  if (thread == nullptr) return true;
+  // The conversion begins here or never: a stop that came since the task was taken from the pending
+  // ones (the task that ended before it took it while the stop was on its way) finds its thread not
+  // started, and the stop's own start of it ends the conversion before it has begun (no output is
+  // written). The stop waits for this start to be over before it stops the tasks.
+  platform::CriticalSectionGuard lock(FTerminateLock);
+  if (FStopped) return true;
+  // A pause that came while this task was being started holds it at its first pause point (Pause
+  // sets the state before it pauses the tasks, and this task has its thread before it looks).
+  if (FPaused) ATask.Pause();
+  thread->Start();
   return true;
 }
 
@@ -240,6 +246,7 @@ void TCustomFFmpegVCL::StopTasks(bool AWaitFor) {
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
     FPendingTasks = 0;
+    FStopped = true;
     FDeferredStarts = 0;
     FPaused = false;  // the stopped conversions are released from their pause points
   }

@@ -2,10 +2,14 @@
 // inline run, a stop of paused conversions, and a task that fails while the batch goes on.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "Src/Previewer/PreviewWindow.h"
 #include "tests/engine/ConverterTestSupport.h"
@@ -382,6 +386,103 @@ TEST_F(ConverterBatch, StopPausedConversions) {
     if (!std::filesystem::exists(output)) continue;  // stopped before anything was written: removed
     ProbeResult out = testing_support::ProbeFile(output);
     EXPECT_TRUE(out.Ok) << output << ": " << out.Error;
+  }
+}
+
+// A converter whose start of one task waits, in the thread that starts it (the conversion thread of
+// the task that ended before it), until the run is paused and the stop announced, and then until the
+// stop has begun: the stop comes while that task is being started.
+class THeldStartConverter : public TTestConverter {
+public:
+  ~THeldStartConverter() override { Shutdown(); }
+  const TFFmpeg* HeldTask = nullptr;
+  std::atomic<bool> Holding{false};
+  std::atomic<bool> StopComing{false};
+
+protected:
+  void ConfigureTaskRun(TFFmpeg& ATask) override {
+    if (&ATask == HeldTask) {
+      Holding = true;
+      WaitFor([this] { return StopComing.load(); });
+      // The stop ends the pause under the lock that it takes as it begins.
+      WaitFor([this] { return !Paused(); });
+    }
+    TTestConverter::ConfigureTaskRun(ATask);
+  }
+
+private:
+  template <typename Predicate>
+  static void WaitFor(Predicate APredicate) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!APredicate() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+// Stop while a task that has just ended starts the next one (the main window's close stops the same
+// way), with one file at a time and with another conversion running beside them: the task being
+// started never begins and writes nothing, nor does any task after it; the conversions that ran end
+// with complete files.
+TEST_F(ConverterBatch, AStopWhileATaskIsBeingStartedStartsNothing) {
+  ClipSpec shortSpec = testing_support::AviPcmClip();
+  shortSpec.Duration = 0.4;
+  ClipSpec longSpec = testing_support::AviPcmClip();
+  longSpec.Duration = 4.0;
+  longSpec.Video.Width = 320;
+  longSpec.Video.Height = 240;
+  const std::string shortClip = testing_support::MakeClipOrFail(FDir, "short.avi", shortSpec);
+  const std::string longClip = testing_support::MakeClipOrFail(FDir, "long.avi", longSpec);
+  ASSERT_FALSE(shortClip.empty() || longClip.empty());
+  struct TCase {
+    int Threads;
+    std::vector<std::string> Inputs;
+    int Held;  // the task whose start the stop meets; it and every later task never begin
+  };
+  const std::vector<TCase> cases = {
+      {1, {shortClip, longClip, longClip}, 1},
+      {2, {shortClip, longClip, shortClip, longClip}, 2},
+      {3, {shortClip, longClip, longClip, longClip, shortClip}, 3},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const TCase& test = cases[c];
+    SCOPED_TRACE("Start(" + std::to_string(test.Threads) + ") of " + std::to_string(test.Inputs.size()));
+    THeldStartConverter converter;
+    converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
+    TEventLog log;
+    log.Attach(converter);
+    std::vector<std::string> outputs;
+    for (std::size_t i = 0; i < test.Inputs.size(); ++i) {
+      outputs.push_back(FDir.File("case" + std::to_string(c) + "_" + std::to_string(i) + ".mp4"));
+      AddConversion(converter, test.Inputs[i], outputs.back());
+    }
+    converter.HeldTask = converter.Task(test.Held);
+    converter.Start(test.Threads);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return converter.Holding.load(); }, 60000));
+    converter.Pause();
+    converter.StopComing = true;
+    converter.Stop(true);
+
+    std::map<int, TTerminateInfo> reported;
+    for (const TTerminateInfo& info : log.Terminates()) reported[info.TaskIndex] = info;
+    ASSERT_EQ(reported.size(), test.Inputs.size() + 1);  // every task once, and the final notification
+    for (int i = 0; i < static_cast<int>(test.Inputs.size()); ++i) {
+      SCOPED_TRACE("task " + std::to_string(i));
+      const TTerminateInfo& info = reported[i];
+      EXPECT_FALSE(info.Exception) << info.ExceptionMsg;
+      if (i >= test.Held) {
+        EXPECT_FALSE(info.Finished);
+        EXPECT_FALSE(converter.Task(i)->LoopEntered);
+        EXPECT_FALSE(std::filesystem::exists(outputs[i]));
+        continue;
+      }
+      if (info.Finished) {
+        ExpectValidOutput(test.Inputs[i], outputs[i]);
+      } else if (std::filesystem::exists(outputs[i])) {  // stopped while it ran
+        ProbeResult out = testing_support::ProbeFile(outputs[i]);
+        EXPECT_TRUE(out.Ok) << outputs[i] << ": " << out.Error;
+        EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
+      }
+    }
   }
 }
 

@@ -105,12 +105,16 @@ unsigned long TestXServer::Pixel(std::uintptr_t AWindow, int AX, int AY) {
   return pixel & 0xffffff;
 }
 
-TestXServer::~TestXServer() {
+void TestXServer::Kill() {
   if (FDisplay != nullptr) XCloseDisplay(static_cast<Display*>(FDisplay));
+  FDisplay = nullptr;
   if (FPid > 0) {
     ::kill(FPid, SIGTERM);
     ::waitpid(FPid, nullptr, 0);
   }
+  FPid = -1;
 }
+
+TestXServer::~TestXServer() { Kill(); }
 
 }  // namespace player_test

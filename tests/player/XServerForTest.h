@@ -22,6 +22,9 @@ public:
   // Paints the whole window with a pixel value (0xRRGGBB on the 24-bit screen), as a foreign drawing would.
   void FillWindow(std::uintptr_t AWindow, unsigned long APixel);
   void ResizeWindow(std::uintptr_t AWindow, int AWidth, int AHeight);
+  // Ends the server at once, as a logout that ends the display does: every other client's connection
+  // breaks. This object's own connection is closed first.
+  void Kill();
   // The pixel value at AX, AY of the window as the server holds it.
   unsigned long Pixel(std::uintptr_t AWindow, int AX, int AY);
   std::string Error;

@@ -1,0 +1,92 @@
+#include "gui/qt/QtDisplayLoss.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/MainThread.h"
+
+namespace gui::qt {
+
+namespace {
+
+// Xlib's handler types, with the display as an opaque pointer.
+using XIOErrorHandler = int (*)(void* ADisplay);
+using SetXIOErrorHandlerFunction = XIOErrorHandler (*)(XIOErrorHandler AHandler);
+
+// The watch's end; set while a watch exists. Read by any thread that meets the loss.
+std::atomic<std::function<void()>*> End{nullptr};
+// The loss was seen and the end called or queued.
+std::atomic<bool> Lost{false};
+// Main thread: the end is running.
+bool Ending = false;
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+// Main thread.
+[[noreturn]] void EndOnMainThread() {
+  Ending = true;
+  if (std::function<void()>* end = End.load(); end != nullptr && *end) (*end)();
+  // The end does not return; if it did, the process ends here all the same.
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// The display is gone, as the calling thread found out. Never returns.
+[[noreturn]] void DisplayLost() {
+  if (platform::IsMainThread()) {
+    // Met again while the end runs: it touched the display after all. Nothing better is left.
+    if (Ending) std::_Exit(1);
+    Lost = true;
+    EndOnMainThread();
+  }
+  if (!Lost.exchange(true))
+    platform::QueueInMainThread([] {
+      if (!Ending) EndOnMainThread();
+    });
+  for (;;) ::pause();
+}
+
+extern "C" int OnXIOError(void*) { DisplayLost(); }
+
+void OnQtMessage(QtMsgType AType, const QMessageLogContext& AContext, const QString& AMessage) {
+  if (PreviousMessageHandler != nullptr) PreviousMessageHandler(AType, AContext, AMessage);
+  // Qt's xcb connection says so right before it calls exit(1); its Xlib handler (replaced by ours,
+  // but the text is the same) too.
+  if (AType == QtWarningMsg && AMessage.startsWith(QLatin1String("The X11 connection broke"))) DisplayLost();
+}
+
+SetXIOErrorHandlerFunction SetHandlerOf(void* AXlib) {
+  return AXlib == nullptr ? nullptr : reinterpret_cast<SetXIOErrorHandlerFunction>(::dlsym(AXlib, "XSetIOErrorHandler"));
+}
+
+}  // namespace
+
+TDisplayLossWatch::TDisplayLossWatch(std::function<void()> AEnd) {
+  End = new std::function<void()>(std::move(AEnd));
+  Lost = false;
+  Ending = false;
+  PreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
+  // Loaded already where Qt uses X; loading it otherwise is harmless and covers SDL's own connection.
+  FXlib = ::dlopen("libX11.so.6", RTLD_NOW);
+  if (SetXIOErrorHandlerFunction set = SetHandlerOf(FXlib))
+    FPreviousXIOHandler = reinterpret_cast<void*>(set(OnXIOError));
+}
+
+TDisplayLossWatch::~TDisplayLossWatch() {
+  if (SetXIOErrorHandlerFunction set = SetHandlerOf(FXlib)) {
+    // Only our own handler is replaced: one installed after it stays.
+    XIOErrorHandler current = set(reinterpret_cast<XIOErrorHandler>(FPreviousXIOHandler));
+    if (current != OnXIOError) set(current);
+  }
+  if (FXlib != nullptr) ::dlclose(FXlib);
+  qInstallMessageHandler(PreviousMessageHandler);
+  PreviousMessageHandler = nullptr;
+  delete End.exchange(nullptr);
+}
+
+}  // namespace gui::qt

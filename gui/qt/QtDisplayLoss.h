@@ -1,0 +1,44 @@
+// The loss of the X display the program's windows are on: the X server ended (a logout that ends the
+// display first) or the connection to it was cut.
+//
+// The X libraries end the process themselves when that happens: Qt's X connection with exit(1) on the
+// main thread when it next serves its events, Xlib (the connection SDL's player window uses) with
+// exit(1) from whichever thread meets the broken connection first. exit() runs the static destructors
+// while the player's and the conversions' threads still run, and a file being converted is left
+// without its end. TDisplayLossWatch takes both ways over and turns them into one call of AEnd on the
+// main thread, before any exit():
+//  - Qt's report of the broken connection (its warning "The X11 connection broke ...", which comes
+//    right before its exit) reaches AEnd through a Qt message handler;
+//  - Xlib's I/O error handler of the process becomes ours. Every Xlib handler installed later (SDL's
+//    video start installs one) calls it in the end.
+// On the main thread AEnd is called at once. Another thread queues AEnd for the main thread
+// (QueueInMainThread) and then stays where it is for good: an I/O error handler must not return, and a
+// thread stopped inside Xlib holds nothing the main thread needs (the player's threads are the only
+// ones that use Xlib).
+//
+// AEnd runs on the main thread and must not return: it ends the process itself (with _exit, never
+// exit()). It must not touch the display: every X request would meet the broken connection again (the
+// main thread meeting it once more ends the process at once with status 1).
+//
+// One object per process, made and destroyed on the main thread after the QApplication exists (Qt
+// has made its connection and installed its own handlers by then); destruction puts the previous
+// handlers back.
+#pragma once
+
+#include <functional>
+
+namespace gui::qt {
+
+class TDisplayLossWatch {
+public:
+  explicit TDisplayLossWatch(std::function<void()> AEnd);
+  ~TDisplayLossWatch();
+  TDisplayLossWatch(const TDisplayLossWatch&) = delete;
+  TDisplayLossWatch& operator=(const TDisplayLossWatch&) = delete;
+
+private:
+  void* FXlib = nullptr;           // libX11, held open while our handler is installed
+  void* FPreviousXIOHandler = nullptr;
+};
+
+}  // namespace gui::qt
