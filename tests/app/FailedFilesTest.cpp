@@ -3,7 +3,8 @@
 // counts the failed files instead of the completion text and names them in one box (not a box per file
 // while the others still run), and an add names the files it did not take and why, in one message.
 // The cases: an input deleted after the add, a full disk, an output folder removed after the add or one
-// that cannot be written, broken files, and more files than the process may keep open.
+// that cannot be written, broken files, a broken link in a folder, and more files than the process may
+// keep open.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
