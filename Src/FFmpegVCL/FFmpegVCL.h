@@ -238,8 +238,9 @@ public:
   // Output files made only as new files by the tasks of the runs started afterwards (the transcoder's
   // SetNewOutputFilesOnly, Src/FFmpeg/FFmpeg.h): no task writes over an existing file; one whose output
   // name is taken when it starts writes under the name ANextName gives, and OnOutputRenamed tells.
-  // Empty (the default): existing files are written over. ANextName is called in conversion threads,
-  // several at once. Raises "Cannot SetNewOutputFilesOnly while working.".
+  // Empty (the default): existing files are written over. Each task gets a copy of ANextName when it
+  // starts and calls it in its conversion thread, so copies run at once in several threads. Raises
+  // "Cannot SetNewOutputFilesOnly while working.".
   void SetNewOutputFilesOnly(TNextOutputName ANextName);
   // Verbosity given to every task (transcoder option "v").
   int Verbose() const { return FVerbose; }
