@@ -2,9 +2,11 @@
 
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "gui/model/ListView.h"
@@ -103,7 +105,39 @@ bool IsFolder(const std::string& APath) {
   return std::filesystem::is_directory(std::filesystem::path(APath), ec);
 }
 
-// Names of the entries of AFolder (with '/' at its end) that match the mask, in the file system's order,
+bool IsDigit(char AChar) { return AChar >= '0' && AChar <= '9'; }
+
+char LowerAscii(char AChar) { return AChar >= 'A' && AChar <= 'Z' ? static_cast<char>(AChar - 'A' + 'a') : AChar; }
+
+// Below 0, 0 or above 0 as AA comes before, with or after AB in NameOrderLess's order, ties aside.
+int CompareNames(std::string_view AA, std::string_view AB) {
+  std::size_t i = 0, j = 0;
+  while (i < AA.size() && j < AB.size()) {
+    if (IsDigit(AA[i]) && IsDigit(AB[j])) {
+      // A run of digits against a run of digits: by value, leading zeros aside.
+      std::size_t endA = i, endB = j;
+      while (endA < AA.size() && IsDigit(AA[endA])) ++endA;
+      while (endB < AB.size() && IsDigit(AB[endB])) ++endB;
+      while (i + 1 < endA && AA[i] == '0') ++i;
+      while (j + 1 < endB && AB[j] == '0') ++j;
+      if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+      if (const int order = AA.substr(i, endA - i).compare(AB.substr(j, endB - j)); order != 0) return order;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    const auto a = static_cast<unsigned char>(LowerAscii(AA[i]));
+    const auto b = static_cast<unsigned char>(LowerAscii(AB[j]));
+    if (a != b) return a < b ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < AA.size()) return 1;
+  if (j < AB.size()) return -1;
+  return 0;
+}
+
+// Names of the entries of AFolder (with '/' at its end) that match the mask, in NameOrderLess's order,
 // each with whether it is a folder.
 std::vector<std::pair<std::string, bool>> Entries(const std::string& AFolder, const std::string& AMask) {
   std::vector<std::pair<std::string, bool>> entries;
@@ -115,10 +149,16 @@ std::vector<std::pair<std::string, bool>> Entries(const std::string& AFolder, co
     std::error_code typeError;
     entries.emplace_back(name, it->is_directory(typeError));
   }
+  std::sort(entries.begin(), entries.end(), [](const auto& AA, const auto& AB) { return NameOrderLess(AA.first, AB.first); });
   return entries;
 }
 
 }  // namespace
+
+bool NameOrderLess(std::string_view AA, std::string_view AB) {
+  const int order = CompareNames(AA, AB);
+  return order != 0 ? order < 0 : AA < AB;
+}
 
 std::string GenerateOutputFileName(const std::string& AFileName, const std::string& AFileExt) {
   std::string base = WithoutExtension(AFileName);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gui {
@@ -83,9 +84,14 @@ std::string DurationText(std::int64_t ADurationUs);
 // "_(new_n)" with the smallest n >= 1 naming no existing file.
 std::string GenerateOutputFileName(const std::string& AFileName, const std::string& AFileExt);
 
+// The order in which a file dialog lists names: letter case aside (A-Z as a-z), a run of digits against
+// a run of digits by its value ("f2" before "f10", "f03" with "f3"), anything else by its bytes (UTF-8:
+// by code point); names equal in this way by their bytes.
+bool NameOrderLess(std::string_view AA, std::string_view AB);
+
 // The files directly in AFilePath whose names match AExtMask (wildcards "*" and "?", letter case
-// ignored; "*.*" and "*" match every name), as AFilePath + "/" + name in the file system's order.
-// Nothing when AFilePath is not an existing folder.
+// ignored; "*.*" and "*" match every name), as AFilePath + "/" + name in the order of their names
+// (NameOrderLess). Nothing when AFilePath is not an existing folder.
 std::optional<std::vector<std::string>> GetFilenames(const std::string& AFilePath, const std::string& AExtMask);
 
 // As GetFilenames, and for every matching sub-folder the files that GetFilenames gives for it, at the

@@ -106,6 +106,7 @@ void TForm1::FormCloseQuery(TObject*, bool&) {
   Quellin->SetOnCustomHook(nullptr);
   Quellin->SetOnProgress(nullptr);
   Quellin->SetOnTerminate(nullptr);
+  Quellin->SetOnOutputRenamed(nullptr);
   Quellin->Stop(true);
   FFLogger->SetOnLog(nullptr);
 }
@@ -115,6 +116,7 @@ void TForm1::DetachComponentEvents() {
   Quellin->SetOnCustomHook(nullptr);
   Quellin->SetOnProgress(nullptr);
   Quellin->SetOnTerminate(nullptr);
+  Quellin->SetOnOutputRenamed(nullptr);
 }
 
 void TForm1::FFLoggerLog(const void*, std::uint32_t AThreadID, TLogLevel ALogLevel, const std::string& ALogMsg) {

@@ -622,6 +622,9 @@ public:
   static const char* OutputNameUsedText();
   // A rename refused: the name holds a folder part ("/").
   static const char* OutputNameHasFolderText();
+  // A rename refused: the output file name (extension included) is longer than the ALimit bytes the
+  // output folder's file system takes.
+  static std::string OutputNameTooLongText(std::size_t ALimit);
   // A format change or rename refused: the selected row's file belongs to the running (or paused) batch.
   static const char* RowInRunText();
   // Start refused: the head of the message, followed by one line per row whose output is an input of
@@ -679,6 +682,14 @@ private:
   // Before Start under "自动重命名": a row whose output file has come to exist since it was named takes
   // the next free name (the rule of the add), shown in its row, so that no existing file is written over.
   void RenameRowsOntoExistingFiles();
+  // The converter's rule for an output name taken when its task starts: under "自动重命名" the next free
+  // name (the rule of the add, avoiding the names the rows and their inputs hold at Start and every name
+  // found taken), so that a file that appears during the batch is never written over; under "直接覆盖"
+  // none (the file is written over).
+  TNextOutputName NextFreeOutputName() const;
+  // A task of the run writes under another name than its row's (taken since Start): the row shows the
+  // name written, and the log says so as for a name taken before Start. Main thread.
+  void QuellinOutputRenamed(TCustomFFmpegVCL* Sender, const TOutputRenamedInfo& AInfo);
   // True while a batch runs or is paused and the selected row's file is one of its tasks: the row keeps
   // its format and settings until the batch is over (it names the file its task writes).
   bool SelectedRowInRun() const;

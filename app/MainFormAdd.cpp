@@ -44,6 +44,14 @@ std::optional<std::string> NotARegularFileReason(const std::string& AName) {
   }
 }
 
+// True for a symbolic link whose target does not exist (or cannot be reached, as in a loop of links).
+bool IsBrokenLink(const std::string& AName) {
+  std::error_code ec;
+  const std::filesystem::path path(AName);
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)) &&
+         !std::filesystem::exists(path, ec);
+}
+
 }  // namespace
 
 const char* TForm1::EmptyFolderText() { return "在该目录没有发现可以用的视频或音频文件！"; }
@@ -191,7 +199,14 @@ bool TForm1::AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANo
   AUntried = 0;
   for (auto file = AFiles.rbegin(); file != AFiles.rend(); ++file) {
     std::string reason;
-    const TAddOutcome outcome = FileExists(*file) ? AddOneFile(*file, slot, reason) : TAddOutcome::Ended;
+    TAddOutcome outcome = TAddOutcome::Ended;  // a file gone since it was chosen or listed ends the add
+    if (FileExists(*file)) {
+      outcome = AddOneFile(*file, slot, reason);
+    } else if (IsBrokenLink(*file)) {
+      // A link is still there: not a file that went, but one that cannot be converted.
+      reason = file_failures::kBrokenLinkReason;
+      outcome = TAddOutcome::Skipped;
+    }
     if (outcome == TAddOutcome::Added) continue;
     ANotAdded.push_back({*file, reason.empty() ? std::string(FileGoneText()) : reason});
     if (outcome == TAddOutcome::Ended) {
@@ -222,8 +237,10 @@ void TForm1::Button12Click(TObject*) {
   const std::string folder = bsSkinSelectDirectoryDialog1.Directory;
   if (!FolderExists(folder)) return;
   ListBox1.ClearItems();
+  // The add takes the entries from the last to the first: the list holds the files from the last name
+  // to the first, so that the rows come in the order of their names.
   if (std::optional<std::vector<std::string>> files = GetFilenames(folder, "*.*"))
-    for (const std::string& file : *files) ListBox1.AddItem(file);
+    for (auto file = files->rbegin(); file != files->rend(); ++file) ListBox1.AddItem(*file);
   TFileFailures notAdded;
   int untried = 0;
   const bool whole = AddFiles(ListBox1.Items(), notAdded, untried);

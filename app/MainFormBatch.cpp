@@ -76,6 +76,8 @@ void TForm1::WireCommandEvents() {
   Quellin->SetOnProgress([this](TCustomFFmpegVCL* ASender, PProgressInfo AInfo) { QuellinProgress(ASender, AInfo); });
   Quellin->SetOnTerminate(
       [this](TCustomFFmpegVCL* ASender, const TTerminateInfo& AInfo) { QuellinTerminate(ASender, AInfo); });
+  Quellin->SetOnOutputRenamed(
+      [this](TCustomFFmpegVCL* ASender, const TOutputRenamedInfo& AInfo) { QuellinOutputRenamed(ASender, AInfo); });
 }
 
 // ---- command groups -------------------------------------------------------------------------------------
@@ -237,6 +239,7 @@ void TForm1::btnStartClick(TObject*) {
   bsSkinButton12.Hide();
   FRunStopped = false;
   FRunActive = true;
+  Quellin->SetNewOutputFilesOnly(NextFreeOutputName());
   Quellin->Start(StartThreadCount());
 }
 

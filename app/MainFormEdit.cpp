@@ -181,6 +181,11 @@ void TForm1::edtExit(TObject*) {
   }
   const std::string folder = Video_OutPut_Folder_Edit.Text();
   std::string name = edt.Text() + ext;
+  // A name the file system cannot take would only fail when its batch starts.
+  if (!catalogue::OutputNameFits(folder, name)) {
+    InfoBox(OutputNameTooLongText(catalogue::OutputNameLimit(folder)));
+    return;
+  }
   // The name stays as it was when the new one would write over an input or another row's output.
   if (IsListedInput(catalogue::JoinOutputPath(folder, name))) {
     InfoBox(OutputIsInputText());

@@ -26,6 +26,11 @@ const char* TForm1::OutputNameHasFolderText() {
   return "输出文件名不能包含文件夹（“/”），文件只能写在输出目录中！请换一个名称。";
 }
 
+std::string TForm1::OutputNameTooLongText(std::size_t ALimit) {
+  return "文件名太长！输出文件名（含扩展名）最多只能有" + std::to_string(ALimit) +
+         "个字节（一个汉字占3个字节）。请换一个较短的名称。";
+}
+
 const char* TForm1::RowInRunText() {
   return "该文件正在转换中，不能更改它的输出格式和文件名！请等转换结束或停止转换后再更改。";
 }
@@ -80,6 +85,26 @@ void TForm1::RenameRowsOntoExistingFiles() {
     mmoLog.AddLine("***Output exists: " + name + " -> " + freeName);
     row.SetSubItem(file_row::siOutputName, freeName);
   }
+}
+
+TNextOutputName TForm1::NextFreeOutputName() const {
+  if (OutputCollisionPolicy() != catalogue::TCollisionPolicy::Rename) return {};
+  // The names the rows and their inputs hold at Start; the tasks' own new files are on the disk.
+  return [folder = FileOutPutPath, used = OutputNamesTaken("", nullptr)](const std::string& ARequested,
+                                                                         const std::vector<std::string>& ATaken) {
+    catalogue::TUsedNames names = used;
+    for (const std::string& taken : ATaken) names.insert(catalogue::FileNamePart(taken));
+    return catalogue::JoinOutputPath(
+        folder, catalogue::ResolveOutputName(folder, ARequested, catalogue::TCollisionPolicy::Rename, names));
+  };
+}
+
+void TForm1::QuellinOutputRenamed(TCustomFFmpegVCL*, const TOutputRenamedInfo& AInfo) {
+  const std::string oldName = catalogue::FileNamePart(AInfo.OldName);
+  const std::string newName = catalogue::FileNamePart(AInfo.NewName);
+  mmoLog.AddLine("***Output exists: " + oldName + " -> " + newName);
+  const int row = RowOfTask(AInfo.TaskIndex);
+  if (row >= 0) lvFiles.Item(row).SetSubItem(file_row::siOutputName, newName);
 }
 
 bool TForm1::SelectedRowInRun() const {

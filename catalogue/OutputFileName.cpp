@@ -1,5 +1,8 @@
 #include "catalogue/OutputFileName.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -26,7 +29,30 @@ bool NameTaken(std::string_view AFolder, const std::string& AName, TCollisionPol
   return APolicy == TCollisionPolicy::Rename && OutputFileExists(JoinOutputPath(AFolder, AName));
 }
 
+// ABase + "_" + AN + AExt, ABase cut at a character boundary so that the whole stays within ALimit bytes
+// (the cut base may become empty when the extension and the number alone fill the limit).
+std::string NumberedName(std::string_view ABase, unsigned long long AN, std::string_view AExt, std::size_t ALimit) {
+  const std::string tail = "_" + std::to_string(AN) + std::string(AExt);
+  std::size_t keep = ABase.size();
+  if (keep + tail.size() > ALimit) {
+    keep = ALimit > tail.size() ? ALimit - tail.size() : 0;
+    // Back to the first byte of a character: UTF-8 continuation bytes are 10xxxxxx.
+    while (keep > 0 && keep < ABase.size() && (static_cast<unsigned char>(ABase[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return std::string(ABase.substr(0, keep)) + tail;
+}
+
 }  // namespace
+
+std::size_t OutputNameLimit(std::string_view AFolder) {
+  const std::string folder = AFolder.empty() ? std::string(".") : std::string(AFolder);
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : static_cast<std::size_t>(NAME_MAX);
+}
+
+bool OutputNameFits(std::string_view AFolder, std::string_view AName) {
+  return AName.size() <= OutputNameLimit(AFolder);
+}
 
 std::string FileNamePart(std::string_view APath) {
   const std::size_t slash = APath.rfind('/');
@@ -61,11 +87,9 @@ std::string ResolveOutputName(std::string_view AFolder, std::string_view AName, 
   if (name.empty() || !NameTaken(AFolder, name, APolicy, AUsedNames)) return name;
   std::string_view base, ext;
   SplitExtension(name, base, ext);
+  const std::size_t limit = OutputNameLimit(AFolder);
   for (unsigned long long n = 1;; ++n) {
-    std::string candidate(base);
-    candidate += '_';
-    candidate += std::to_string(n);
-    candidate += ext;
+    const std::string candidate = NumberedName(base, n, ext, limit);
     if (!NameTaken(AFolder, candidate, APolicy, AUsedNames)) return candidate;
   }
 }

@@ -32,10 +32,19 @@ std::string JoinOutputPath(std::string_view AFolder, std::string_view AName);
 // True when a file (not a folder) of exactly this path exists.
 bool OutputFileExists(const std::string& APath);
 
+// The longest file name (in bytes of its UTF-8 text, extension included) the file system of AFolder
+// takes: pathconf's _PC_NAME_MAX of the folder, NAME_MAX (255) when the folder cannot tell.
+std::size_t OutputNameLimit(std::string_view AFolder);
+
+// True when AName (a file-name part) is no longer than OutputNameLimit(AFolder).
+bool OutputNameFits(std::string_view AFolder, std::string_view AName);
+
 // The name under which an output named AName (file-name part; a folder in front is dropped) is written in
 // AFolder. A name in AUsedNames (another row's output) is never taken: the name becomes base + "_" + n +
 // ext for the smallest n >= 1 that is free (base and ext split as above). With Overwrite an existing file
-// leaves a name free (it is written over); with Rename it does not. An empty AName stays empty.
+// leaves a name free (it is written over); with Rename it does not. An empty AName stays empty. A name
+// with a number never grows past OutputNameLimit(AFolder): base loses as many whole UTF-8 characters
+// from its end as the number needs.
 std::string ResolveOutputName(std::string_view AFolder, std::string_view AName, TCollisionPolicy APolicy,
                               const TUsedNames& AUsedNames);
 

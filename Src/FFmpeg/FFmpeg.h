@@ -103,6 +103,16 @@ using TCustomHookEvent = std::function<void(TCustomFFmpeg* ASender, TBitmap* ABi
 using TPreviewBitmapEvent =
     std::function<void(TCustomFFmpeg* ASender, TBitmap* ABitmap, int AFrameNumber, std::int64_t APTS)>;
 
+// An output file was created under another name than it was given, because that name was taken
+// (output index, the name given, the name created; see SetNewOutputFilesOnly).
+using TOutputRenamedEvent = std::function<void(TCustomFFmpeg* ASender, int AOutputIndex, const std::string& AOldName,
+                                               const std::string& ANewName)>;
+// The next name to try for an output whose name is taken: ARequested is the name it was given, ATaken
+// every name found taken so far (ARequested first). Returns a name in the form OpenOutputFile takes, or
+// an empty text to give up.
+using TNextOutputName =
+    std::function<std::string(const std::string& ARequested, const std::vector<std::string>& ATaken)>;
+
 // The conversion thread of a transcoder: runs the owner's run body once and signals the owner's stop
 // event when it is done. Owned by the transcoder, which joins it.
 class TConvertThread : public platform::Thread {
@@ -213,6 +223,8 @@ public:
   const TCustomHookEvent& OnCustomHook() const { return FOnCustomHook; }
   void SetOnPreviewBitmap(TPreviewBitmapEvent AHandler) { FOnPreviewBitmap = std::move(AHandler); }
   const TPreviewBitmapEvent& OnPreviewBitmap() const { return FOnPreviewBitmap; }
+  // OnOutputRenamed runs in the thread that runs the loop, before the output's header is written.
+  void SetOnOutputRenamed(TOutputRenamedEvent AHandler) { FOnOutputRenamed = std::move(AHandler); }
 
   // Minimum time between progress reports and between preview frames, microseconds.
   std::atomic<std::int64_t> ReportInterval{500000};
@@ -304,6 +316,15 @@ public:
   // added after the output, a link made since) raises it with the opener's text, before anything is
   // created. Conversion thread (or the configuring thread while idle).
   void OpenOutputIO();
+  // Output files made only as new files. With ANextName set, OpenOutputIO creates the file of each
+  // local output in one step that fails when the name is taken (OpenNewOutputIO: an existing file,
+  // folder or link of that name is never opened, so nothing is written over, however late it came);
+  // while the name is taken it tries the name ANextName gives (called in the loop's thread), and the
+  // output takes the name it created: its file name and its context's url, told by OnOutputRenamed.
+  // When ANextName gives up (an empty name, a name tried already, or after 1000 names) the run fails
+  // with the taken name and "File exists". Empty (the default; Reset keeps it): a file of the output's
+  // name is written over. Configuring thread, while idle.
+  void SetNewOutputFilesOnly(TNextOutputName ANextName) { FNextOutputName = std::move(ANextName); }
   // The encoder (AEncoder; renamed older encoder names are found too) or decoder named AName; ACodecID
   // := its id (AV_CODEC_ID_NONE for a null or empty AName, which is no failure). False with LastErrMsg
   // for an unknown name ("Unknown %s '%s'"), a codec of another media type ("Invalid %s type '%s'") or
@@ -414,6 +435,10 @@ protected:
   // its name when the run ends (removed, or its folder; moved; replaced by another file):
   // "Output file #%d '%s' was removed or replaced while it was written". Empty when every one is there.
   std::string VanishedOutputText(int ACount) const;
+  // OpenOutputIO's step for output AIndex when outputs are made only as new files (FNextOutputName):
+  // creates the file, under the next name while the name is taken, and renames the output to it.
+  // Returns 0 or the FFmpeg error of the last name tried, which AFileName then holds.
+  int CreateNewOutputFile(int AIndex, TOutputFileSetup& ASetup, std::string& AFileName);
   // Cleanup's steps for the files: close and free every output (deleting a file the run created that
   // holds no written packet, while it is still the file the run created) and every input, with their
   // codec contexts.
@@ -596,6 +621,8 @@ protected:
   TProgressEvent FOnProgress;
   TCustomHookEvent FOnCustomHook;
   TPreviewBitmapEvent FOnPreviewBitmap;
+  TOutputRenamedEvent FOnOutputRenamed;
+  TNextOutputName FNextOutputName;  // SetNewOutputFilesOnly
 
 private:
   friend class TConvertThread;

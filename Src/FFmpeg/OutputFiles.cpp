@@ -2,6 +2,7 @@
 // them at the clean-up.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -250,12 +251,18 @@ void TCustomFFmpeg::OpenOutputIO() {
   for (int i = 0; i < Fnb_output_files && i < FMaxFiles; ++i) {
     const POutputFileSetup& setup = Foutput_setups[i];
     if (!setup || setup->ctx == nullptr || !setup->NeedsFile || setup->IOOpened) continue;
-    AVDictionary* options = FFOptionsToDict(FOptions, FOptions.avformat_opts, ff::avformat_get_class(),
-                                            AV_OPT_FLAG_ENCODING_PARAM);
-    int ret = ::OpenOutputIO(setup->ctx, setup->FileName, AVIO_FLAG_WRITE, &options);
-    ff::av_dict_free(&options);
+    std::string fileName = setup->FileName;
+    int ret;
+    if (FNextOutputName && IsLocalFile(setup->Url)) {
+      ret = CreateNewOutputFile(i, *setup, fileName);
+    } else {
+      AVDictionary* options = FFOptionsToDict(FOptions, FOptions.avformat_opts, ff::avformat_get_class(),
+                                              AV_OPT_FLAG_ENCODING_PARAM);
+      ret = ::OpenOutputIO(setup->ctx, setup->FileName, AVIO_FLAG_WRITE, &options);
+      ff::av_dict_free(&options);
+    }
     if (ret < 0) {
-      FLastErrMsg = FormatAVError(setup->FileName, ret);
+      FLastErrMsg = FormatAVError(fileName, ret);
       throw FFmpegException(FLastErrMsg);
     }
     setup->IOOpened = true;
@@ -269,6 +276,37 @@ void TCustomFFmpeg::OpenOutputIO() {
     setup->PacketsWritten = 0;
     setup->TrailerWritten = false;
   }
+}
+
+int TCustomFFmpeg::CreateNewOutputFile(int AIndex, TOutputFileSetup& ASetup, std::string& AFileName) {
+  constexpr std::size_t kMaxNames = 1000;
+  const std::string requested = ASetup.FileName;
+  std::vector<std::string> taken;
+  int ret;
+  // The test and the creation are one step: a file that appears at any moment before is never opened.
+  while ((ret = ::OpenNewOutputIO(ASetup.ctx, AFileName)) == AVERROR(EEXIST)) {
+    taken.push_back(AFileName);
+    std::string next = taken.size() < kMaxNames ? FNextOutputName(requested, taken) : std::string();
+    if (next.empty() || std::find(taken.begin(), taken.end(), next) != taken.end()) break;
+    AFileName = std::move(next);
+  }
+  if (ret < 0 || AFileName == requested) return ret;
+
+  // The muxer and the log know the output by its context's url.
+  const std::string url = FFmpegFileName(AFileName);
+  char* newUrl = ff::av_strdup(url.c_str());
+  if (newUrl == nullptr) {
+    CloseOutputIO(ASetup.ctx);
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::u8path(LocalFileName(AFileName)), ec);
+    return AVERROR(ENOMEM);
+  }
+  ff::av_free(ASetup.ctx->url);
+  ASetup.ctx->url = newUrl;
+  ASetup.FileName = AFileName;
+  ASetup.Url = url;
+  if (FOnOutputRenamed) FOnOutputRenamed(this, AIndex, requested, AFileName);
+  return 0;
 }
 
 std::string TCustomFFmpeg::VanishedOutputText(int ACount) const {

@@ -55,6 +55,7 @@ void TCustomFFmpegVCL::Shutdown() {
   FHasProgress = false;
   FHasCustomHook = false;
   FHasPreviewBitmap = false;
+  FHasOutputRenamed = false;
   {
     platform::CriticalSectionGuard lock(FTerminateLock);
     FPendingTasks = 0;
@@ -107,6 +108,17 @@ void TCustomFFmpegVCL::SetOnPreviewBitmap(TConverterPreviewBitmapEvent AHandler)
   FOnPreviewBitmap = std::move(AHandler);
 }
 
+void TCustomFFmpegVCL::SetOnOutputRenamed(TConverterOutputRenamedEvent AHandler) {
+  platform::ServingLockGuard lock(FProgressLock);
+  FHasOutputRenamed = static_cast<bool>(AHandler);
+  FOnOutputRenamed = std::move(AHandler);
+}
+
+void TCustomFFmpegVCL::SetNewOutputFilesOnly(TNextOutputName ANextName) {
+  CheckNotWorking("SetNewOutputFilesOnly");
+  FNextOutputName = std::move(ANextName);
+}
+
 TAVProbe* TCustomFFmpegVCL::AVProbes(int ATaskIndex, int AFileIndex) const {
   TFFmpeg* task = FFFmpegList.Items(ATaskIndex);
   if (FWorking) return nullptr;
@@ -142,6 +154,10 @@ void TCustomFFmpegVCL::AttachTask(TFFmpeg& ATask) {
                ATotalDuration);
   });
   ATask.SetOnTerminate([this](TCustomFFmpeg* ASender) { DoTerminate(ASender); });
+  ATask.SetOnOutputRenamed([this](TCustomFFmpeg* ASender, int AOutputIndex, const std::string& AOldName,
+                                  const std::string& ANewName) {
+    DoOutputRenamed(ASender, AOutputIndex, AOldName, ANewName);
+  });
 }
 
 void TCustomFFmpegVCL::ApplyInputOptions(TFFmpeg& ATask, TInputOptions& AOptions, const std::string& AFileName) {

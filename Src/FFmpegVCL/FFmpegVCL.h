@@ -23,6 +23,8 @@
 //    before its own terminate notification); otherwise in the conversion thread, one task at a time.
 //    At most one preview picture per task waits for the main thread: a newer one replaces it (the
 //    handler sees the newest picture, and a busy main thread never lets copies pile up).
+//  - OnOutputRenamed (only with SetNewOutputFilesOnly): delivered like OnProgress, before the task's
+//    later progress and its terminate notification.
 //  - OnCustomHook: always in the conversion thread, one task at a time.
 //  A handler gets the record by pointer or reference, valid during the call. A program that starts
 //  tasks on threads must serve the main-thread queue to receive its events. Handlers may call every
@@ -108,6 +110,14 @@ struct TPreviewInfo {
   std::int64_t PTS = 0;       // microseconds
 };
 
+// An output file of a task created under another name than it was given, because that name was taken.
+struct TOutputRenamedInfo {
+  int TaskIndex = 0;
+  int OutputIndex = 0;
+  std::string OldName;  // the name the output was given
+  std::string NewName;  // the name of the file the task writes
+};
+
 // Event types of the component; Sender is always the component.
 using TConverterProgressEvent = std::function<void(TCustomFFmpegVCL* ASender, PProgressInfo AProgressInfo)>;
 using TConverterTerminateEvent =
@@ -115,6 +125,8 @@ using TConverterTerminateEvent =
 using TConverterCustomHookEvent = std::function<void(TCustomFFmpegVCL* ASender, PHookInfo AHookInfo)>;
 using TConverterPreviewBitmapEvent =
     std::function<void(TCustomFFmpegVCL* ASender, const TPreviewInfo& APreviewInfo)>;
+using TConverterOutputRenamedEvent =
+    std::function<void(TCustomFFmpegVCL* ASender, const TOutputRenamedInfo& AInfo)>;
 
 class TCustomFFmpegVCL : public TFFBaseComponent {
 public:
@@ -225,6 +237,13 @@ public:
   void SetTriggerEventInMainThread(bool AValue) { FTriggerEventInMainThread = AValue; }
   void* UserData() const { return FData; }
   void SetUserData(void* AValue) { FData = AValue; }
+  // Output files made only as new files by the tasks of the runs started afterwards (the transcoder's
+  // SetNewOutputFilesOnly, Src/FFmpeg/FFmpeg.h): no task writes over an existing file; one whose output
+  // name is taken when it starts writes under the name ANextName gives, and OnOutputRenamed tells.
+  // Empty (the default): existing files are written over. Each task gets a copy of ANextName when it
+  // starts and calls it in its conversion thread, so copies run at once in several threads. Raises
+  // "Cannot SetNewOutputFilesOnly while working.".
+  void SetNewOutputFilesOnly(TNextOutputName ANextName);
   // Verbosity given to every task (transcoder option "v").
   int Verbose() const { return FVerbose; }
   void SetVerbose(int AValue) { FVerbose = AValue; }
@@ -234,6 +253,7 @@ public:
   void SetOnTerminate(TConverterTerminateEvent AHandler);
   void SetOnCustomHook(TConverterCustomHookEvent AHandler);
   void SetOnPreviewBitmap(TConverterPreviewBitmapEvent AHandler);
+  void SetOnOutputRenamed(TConverterOutputRenamedEvent AHandler);
 
 protected:
   // Drops the events not yet delivered (for good), stops every task (waiting for its threads) and frees
@@ -259,6 +279,8 @@ protected:
                           float ABitRate, std::int64_t ACurrentSize, std::int64_t ACurrentDuration,
                           std::int64_t ATotalDuration);
   virtual void DoTerminate(TCustomFFmpeg* ASender);
+  void DoOutputRenamed(TCustomFFmpeg* ASender, int AOutputIndex, const std::string& AOldName,
+                       const std::string& ANewName);
 
   // Raise OnProgress / OnPreviewBitmap with the record when assigned (the thread they are called in).
   void TriggerProgress(TProgressInfo& AInfo);
@@ -320,14 +342,17 @@ private:
   TConverterTerminateEvent FOnTerminate;
   TConverterCustomHookEvent FOnCustomHook;
   TConverterPreviewBitmapEvent FOnPreviewBitmap;
+  TConverterOutputRenamedEvent FOnOutputRenamed;  // replaced under FProgressLock
+  TNextOutputName FNextOutputName;  // configuring thread, while not working; read by starting tasks
   // Whether each handler is assigned, for the receivers in conversion threads.
   std::atomic<bool> FHasProgress{false};
   std::atomic<bool> FHasCustomHook{false};
   std::atomic<bool> FHasPreviewBitmap{false};
+  std::atomic<bool> FHasOutputRenamed{false};
 
   platform::CriticalSection FHookLock;      // guards FHookInfo
   platform::CriticalSection FPreviewLock;   // guards FPreviewInfo
-  platform::CriticalSection FProgressLock;  // guards FProgressInfo
+  platform::CriticalSection FProgressLock;  // guards FProgressInfo, and FOnOutputRenamed's calls
   platform::CriticalSection FTerminateLock; // guards the run bookkeeping below
   std::condition_variable_any FStartsDone;  // FStartsInFlight reached 0
   THookInfo FHookInfo;

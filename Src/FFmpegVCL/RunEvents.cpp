@@ -101,6 +101,7 @@ void TCustomFFmpegVCL::StartNextTask() {
 void TCustomFFmpegVCL::ConfigureTaskRun(TFFmpeg& ATask) {
   ATask.OptVerbose(FVerbose);
   ATask.ReportInterval = static_cast<std::int64_t>(FProgressInterval) * 1000;
+  ATask.SetNewOutputFilesOnly(FNextOutputName);
 }
 
 bool TCustomFFmpegVCL::StartTaskThread(TFFmpeg& ATask) {
@@ -289,6 +290,24 @@ void TCustomFFmpegVCL::DoProgress(TCustomFFmpeg* ASender, int AFileIndex, int AF
 
 void TCustomFFmpegVCL::TriggerProgress(TProgressInfo& AInfo) {
   if (FOnProgress) FOnProgress(this, &AInfo);
+}
+
+void TCustomFFmpegVCL::DoOutputRenamed(TCustomFFmpeg* ASender, int AOutputIndex, const std::string& AOldName,
+                                       const std::string& ANewName) {
+  if (!FHasOutputRenamed) return;
+  int index = FFFmpegList.IndexOf(ASender);
+  if (index < 0) return;
+  TOutputRenamedInfo info{index, AOutputIndex, AOldName, ANewName};
+  auto raise = [this](const TOutputRenamedInfo& AInfo) {
+    if (FOnOutputRenamed) FOnOutputRenamed(this, AInfo);
+  };
+  if (FTriggerEventInMainThread) {
+    FEvents->Post([raise, info] { raise(info); });
+    DeliverIfMainThread();
+    return;
+  }
+  platform::CriticalSectionGuard lock(FProgressLock);
+  raise(info);
 }
 
 void TCustomFFmpegVCL::DoPreviewBitmap(TCustomFFmpeg* ASender, TBitmap* ABitmap, int AFrameNumber,

@@ -160,27 +160,41 @@ int OpenUnicodeFile(const std::string& AFileName, int AFlags) {
   return handle;
 }
 
-AVIOContext* OpenUnicodeIO(const std::string& AFileName, int AFlags, int& AError) {
+namespace {
+
+// An AVIOContext on an open file descriptor, which it owns from here on (closed on failure).
+AVIOContext* FileIO(int AHandle, bool AWriting, int& AError) {
   AError = 0;
-  int handle = OpenUnicodeFile(AFileName, AFlags);
-  if (handle < 0) {
+  if (AHandle < 0) {
     AError = AVERROR(errno);
     return nullptr;
   }
-  auto* file = new TUnicodeFile{handle};
+  auto* file = new TUnicodeFile{AHandle};
   auto* buffer = static_cast<unsigned char*>(ff::av_malloc(kIOBufferSize));
-  bool writing = (AFlags & AVIO_FLAG_WRITE) != 0;
   AVIOContext* context =
       buffer == nullptr ? nullptr
-                        : ff::avio_alloc_context(buffer, kIOBufferSize, writing ? 1 : 0, file, &UnicodeRead,
-                                                 writing ? &UnicodeWrite : nullptr, &UnicodeSeek);
+                        : ff::avio_alloc_context(buffer, kIOBufferSize, AWriting ? 1 : 0, file, &UnicodeRead,
+                                                 AWriting ? &UnicodeWrite : nullptr, &UnicodeSeek);
   if (context == nullptr) {
     ff::av_free(buffer);
-    ::close(handle);
+    ::close(AHandle);
     delete file;
     AError = AVERROR(ENOMEM);
   }
   return context;
+}
+
+}  // namespace
+
+AVIOContext* OpenUnicodeIO(const std::string& AFileName, int AFlags, int& AError) {
+  return FileIO(OpenUnicodeFile(AFileName, AFlags), (AFlags & AVIO_FLAG_WRITE) != 0, AError);
+}
+
+AVIOContext* OpenNewFileIO(const std::string& AFileName, int& AError) {
+  int handle;
+  do handle = ::open(AFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (handle < 0 && errno == EINTR);
+  return FileIO(handle, true, AError);
 }
 
 bool IsUnicodeIO(const AVIOContext* AContext) { return AContext != nullptr && AContext->seek == &UnicodeSeek; }
@@ -246,6 +260,18 @@ int OpenOutputIO(AVFormatContext* AOC, const std::string& AFileName, int AFlags,
   if (!unicode) return ff::avio_open2(&AOC->pb, name.c_str(), AFlags, &AOC->interrupt_callback, AOptions);
   int error = 0;
   AVIOContext* io = OpenUnicodeIO(DecodeUnicodeName(name), AFlags, error);
+  if (io == nullptr) return error;
+  AOC->pb = io;
+  AOC->flags |= AVFMT_FLAG_CUSTOM_IO;
+  return 0;
+}
+
+int OpenNewOutputIO(AVFormatContext* AOC, const std::string& AFileName) {
+  if (AOC == nullptr) return AVERROR(EINVAL);
+  if (NeedUnicodeName(AFileName) || (AOC->url != nullptr && IsUnicodeName(AOC->url))) InstallUnicodeIOHooks(AOC);
+  if (AOC->oformat != nullptr && (AOC->oformat->flags & AVFMT_NOFILE)) return 0;
+  int error = 0;
+  AVIOContext* io = OpenNewFileIO(LocalFileName(AFileName), error);
   if (io == nullptr) return error;
   AOC->pb = io;
   AOC->flags |= AVFMT_FLAG_CUSTOM_IO;

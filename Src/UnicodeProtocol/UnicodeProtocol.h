@@ -67,7 +67,12 @@ int OpenUnicodeFile(const std::string& AFileName, int AFlags);
 // (AVERROR(ENOENT) for a missing file). Free it with CloseUnicodeIO only.
 AVIOContext* OpenUnicodeIO(const std::string& AFileName, int AFlags, int& AError);
 
-// True when AContext was made by OpenUnicodeIO.
+// As OpenUnicodeIO for writing, but the file is only ever made new: created in one step that fails
+// with AVERROR(EEXIST) when a file, folder or link (dangling or not) of that name exists already
+// (O_CREAT | O_EXCL), so no existing file is ever opened, let alone truncated.
+AVIOContext* OpenNewFileIO(const std::string& AFileName, int& AError);
+
+// True when AContext was made by OpenUnicodeIO or OpenNewFileIO.
 bool IsUnicodeIO(const AVIOContext* AContext);
 
 // Flushes what was written, closes the file and frees the context; *AContext becomes nullptr.
@@ -94,6 +99,10 @@ void CloseInput(AVFormatContext** ACtx);
 // work too. AFlags: AVIO_FLAG_WRITE (or _READ_WRITE).
 // Returns 0 or a negative FFmpeg error code. Close it with CloseOutputIO.
 int OpenOutputIO(AVFormatContext* AOC, const std::string& AFileName, int AFlags, AVDictionary** AOptions = nullptr);
+
+// As OpenOutputIO, but the file (the local file AFileName names, see LocalFileName) is created as a new
+// file by OpenNewFileIO, whatever form the name takes: AVERROR(EEXIST) when the name is taken.
+int OpenNewOutputIO(AVFormatContext* AOC, const std::string& AFileName);
 
 // Closes AOC->pb the way it was opened and sets it to nullptr; returns 0 or the close's error.
 int CloseOutputIO(AVFormatContext* AOC);

@@ -3,7 +3,8 @@
 // counts the failed files instead of the completion text and names them in one box (not a box per file
 // while the others still run), and an add names the files it did not take and why, in one message.
 // The cases: an input deleted after the add, a full disk, an output folder removed after the add or one
-// that cannot be written, broken files, and more files than the process may keep open.
+// that cannot be written, broken files, a broken link in a folder, and more files than the process may
+// keep open.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -529,6 +530,60 @@ TEST_F(FailedFilesTest, FilesPastTheOpenFileLimitAreNamedInOneMessage) {
     EXPECT_TRUE(LogHas(line)) << line;
     EXPECT_TRUE(Contains(details, line)) << line;
   }
+}
+
+// A folder with two clips and a symbolic link whose target is missing: the link is named among the files
+// not added, with its reason, and the add goes on past it. A file that vanishes while the add runs still
+// ends the add there, and the files after it are named as not tried.
+TEST_F(FailedFilesTest, ABrokenLinkInAFolderIsNamedAndTheAddGoesOn) {
+  const std::filesystem::path links = Media.Path() / "links";
+  std::filesystem::create_directory(links);
+  for (const char* name : {"a.avi", "c.avi"})
+    ASSERT_TRUE(testing_support::MakeClip((links / name).string(), testing_support::AviPcmClip(), nullptr));
+  const std::string broken = (links / "b.avi").string();
+  std::filesystem::create_symlink(links / "missing.avi", broken);
+  Start();
+  Dialogs.AnswerFolder(links.string());
+  Main().N21.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 2);
+  EXPECT_EQ(Main().Quellin->TasksCount(), 2);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  const std::string text = Dialogs.Messages()[0].Text;
+  EXPECT_TRUE(Contains(text, broken + "：" + file_failures::kBrokenLinkReason)) << text;
+  EXPECT_FALSE(Contains(text, "停止")) << text;
+  EXPECT_FALSE(Contains(text, (links / "a.avi").string())) << text;
+  EXPECT_TRUE(LogHas(broken + "：" + file_failures::kBrokenLinkReason));
+
+  // Three clips; while the first one taken is added, the other two vanish.
+  const std::filesystem::path vanishing = Media.Path() / "vanishing";
+  std::filesystem::create_directory(vanishing);
+  std::vector<std::string> clips;
+  for (const char* name : {"x.avi", "y.avi", "z.avi"}) {
+    clips.push_back((vanishing / name).string());
+    ASSERT_TRUE(testing_support::MakeClip(clips.back(), testing_support::AviPcmClip(), nullptr));
+  }
+  Main().btnClear.Click();
+  Dialogs.ClearLog();
+  const auto readChoices = Main().Button13.OnClick;
+  std::string kept;
+  Main().Button13.OnClick = [&](gui::TObject* ASender) {
+    if (kept.empty()) {
+      kept = Main().T_Movie_PLayer_FileName;  // the file being added
+      for (const std::string& clip : clips)
+        if (clip != kept) std::filesystem::remove(clip);
+    }
+    readChoices(ASender);
+  };
+  Dialogs.AnswerFolder(vanishing.string());
+  Main().N21.Click();
+  Main().Button13.OnClick = readChoices;
+  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  EXPECT_EQ(Main().lvFiles.Item(0).Caption(), kept);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  const std::string vanished = Dialogs.Messages()[0].Text;
+  EXPECT_TRUE(Contains(vanished, std::string("：") + TForm1::FileGoneText())) << vanished;
+  EXPECT_TRUE(Contains(vanished, "其后的1个文件没有尝试添加")) << vanished;
+  EXPECT_TRUE(Contains(vanished, file_failures::kUntriedReason)) << vanished;
 }
 
 }  // namespace

@@ -615,4 +615,21 @@ TEST_F(MainCommandsTest, AfterBatchActionFollowsItsCombo) {
   }
 }
 
+// A folder's files become rows in the order of their names as a file dialog lists them (letter case
+// aside, numbers by their value), whatever order the folder keeps them in.
+TEST_F(MainCommandsTest, AFolderAddsItsFilesInTheOrderOfTheirNames) {
+  const std::filesystem::path folder = Media.Path() / "numbered";
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"f116.avi", "g1.avi", "f2.avi", "f152.avi", "F10.avi", "f003.avi"})
+    ASSERT_TRUE(testing_support::MakeClip((folder / name).string(), testing_support::AviPcmClip(), nullptr));
+  Start();
+  Dialogs.AnswerFolder(folder.string());
+  Main().N21.Click();
+  std::vector<std::string> rows;
+  for (int r = 0; r < Main().lvFiles.Count(); ++r)
+    rows.push_back(std::filesystem::path(Main().lvFiles.Item(r).Caption()).filename().string());
+  EXPECT_EQ(rows, (std::vector<std::string>{"f2.avi", "f003.avi", "F10.avi", "f116.avi", "f152.avi", "g1.avi"}));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+}
+
 }  // namespace

@@ -3,9 +3,13 @@
 // "自动重命名" the add and a format change give such a row another name, a rename to such a name is
 // refused, and Start refuses a list that holds one; an existing file that is no input is still
 // overwritten when the user chose so. Under "自动重命名" no existing file is written over: a rename onto
-// one, or a file that appears before Start, gives the next free name. A rename never names a folder. A
-// format gives the extension its caption shows, however the row was made. Each batch is a real one, and
-// every input is read back afterwards.
+// one, or a file that appears before Start or while the batch runs, gives the next free name. A rename
+// never names a folder, nor a file longer than the file system takes, and the next free name never
+// grows past that. A format gives the extension its caption shows, however the row was made. Each
+// batch is a real one, and every input is read back afterwards.
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -282,6 +286,127 @@ TEST_F(OutputNamesTest, AFormatGivesTheExtensionItsCaptionShowsHoweverTheRowWasM
     const testing_support::ProbeResult probed = testing_support::ProbeFile(OutputOf(r), false);
     ASSERT_TRUE(probed.Ok) << OutputOf(r) << ": " << probed.Error;
     EXPECT_EQ(probed.FormatName, "mov,mp4,m4a,3gp,3g2,mj2") << OutputOf(r);
+  }
+}
+
+// One file at a time, rows long2 then long1: while long2 converts, something appears under long1's
+// output name (the test's progress handler makes it in long2's conversion thread, so it is there before
+// long1's task starts): a file, or a link to a file that does not exist outside the output folder.
+// Under "自动重命名" long1's task creates a new file under the next free name, shown in its row and
+// logged, and leaves what appeared as it was; under "直接覆盖" the file is written over, as chosen.
+TEST_F(OutputNamesTest, AFileThatAppearsDuringTheBatchIsWrittenOverOnlyWhenChosen) {
+  const std::string long1 = Clip("long1.avi"), long2 = Clip("long2.avi");
+  ASSERT_FALSE(long1.empty() || long2.empty());
+  Start();
+  const std::string victim = Home() + "/victim";
+  fs::create_directories(victim);
+  const struct {
+    const char* Name;
+    int Policy;  // bsSkinComboBox6: 0 "直接覆盖", 1 "自动重命名"
+    bool Link;
+    const char* Written;  // the name row 1 ends with
+  } cases[] = {{"a file under 自动重命名", 1, false, "long1_1.avi"},
+               {"a dangling link under 自动重命名", 1, true, "long1_1.avi"},
+               {"a file under 直接覆盖", 0, false, "long1.avi"}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string out = Home() + "/out8-" + std::to_string(++round);
+    fs::create_directories(out);
+    ASSERT_NO_FATAL_FAILURE(UseOutputFolder(out));
+    Main().btnClear.Click();
+    Main().mmoLog.ClearLines();
+    Main().bsSkinComboBox6.SetItemIndex(c.Policy);
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));  // AVI
+    Add({long1, long2});  // rows: long2, long1
+    ASSERT_EQ(Main().lvFiles.Count(), 2);
+    ASSERT_EQ(Name(1), "long1.avi");
+
+    const std::string appeared = out + "/long1.avi";
+    const std::string target = victim + "/target" + std::to_string(round) + ".avi";
+    const std::string text = "a file that appeared during the batch";
+    std::atomic<bool> made{false};
+    Main().Quellin->SetTriggerEventInMainThread(false);
+    Main().Quellin->SetOnProgress([&](TCustomFFmpegVCL*, PProgressInfo AInfo) {
+      if (AInfo->TaskIndex != 0 || made.exchange(true)) return;
+      if (c.Link)
+        fs::create_symlink(target, appeared);
+      else
+        std::ofstream(appeared, std::ios::binary) << text;
+    });
+    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+    Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time
+    ASSERT_EQ(Main().StartThreadCount(), 1);
+    Dialogs.ClearLog();
+    Main().bsSkinButton2.Click();
+    ASSERT_TRUE(WaitForRunEnd());
+    Main().Quellin->SetOnProgress(nullptr);
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+    ASSERT_TRUE(made);
+
+    EXPECT_EQ(Name(1), c.Written);
+    ExpectConversionOf(0, long2);
+    ExpectConversionOf(1, long1);
+    if (c.Policy == 1) {
+      EXPECT_TRUE(LogHas("***Output exists: long1.avi -> long1_1.avi"));
+      if (c.Link) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(appeared)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "written through the link";
+      } else {
+        EXPECT_TRUE(FileText(appeared) == text) << "written over";
+      }
+    } else {
+      EXPECT_FALSE(LogHas("***Output exists:"));
+      EXPECT_FALSE(fs::exists(out + "/long1_1.avi"));
+    }
+  }
+}
+
+// Names the file system cannot take (255 bytes here, the extension included): a rename to a longer
+// name is refused with a message and the name stays, a name that just fits is taken; and a file whose
+// name has the longest length, converted twice, gets a second name that fits, its stem losing whole
+// characters for the number.
+TEST_F(OutputNamesTest, NoOutputNameIsLongerThanTheFileSystemTakes) {
+  Start();
+  const std::string out = Main().FileOutPutPath;
+  if (::pathconf(out.c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "the output folder does not take 255 bytes";
+  std::string chinese;
+  for (int i = 0; i < 83; ++i) chinese += "名";     // 249 bytes
+  const std::string stem = "ab" + chinese;         // 251 bytes: with ".avi" the longest name
+  const std::string clip = Clip(stem + ".avi");
+  ASSERT_FALSE(clip.empty());
+
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));  // AVI
+  Add({clip});
+  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  ASSERT_EQ(Name(0), stem + ".avi");
+  for (const std::string& tooLong : {std::string(252, 'x'), chinese + "名", stem + "c"}) {
+    SCOPED_TRACE(tooLong.size());
+    Dialogs.ClearLog();
+    Rename(0, tooLong);
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Dialogs.Messages()[0].Text, TForm1::OutputNameTooLongText(255));
+    EXPECT_EQ(Dialogs.Messages()[0].Title, "提示");
+    EXPECT_EQ(Name(0), stem + ".avi");
+    EXPECT_FALSE(Main().edt.Visible());
+  }
+  Dialogs.ClearLog();
+  Rename(0, std::string(251, 'x'));
+  EXPECT_TRUE(Dialogs.Messages().empty());
+  EXPECT_EQ(Name(0), std::string(251, 'x') + ".avi");
+  Rename(0, stem);
+  EXPECT_EQ(Name(0), stem + ".avi");
+
+  // Converted twice: the second time the name is taken, and "_1" takes the place of the last character.
+  for (const std::string& expected : {stem + ".avi", "ab" + chinese.substr(0, 246) + "_1.avi"}) {
+    SCOPED_TRACE(expected.size());
+    Main().btnClear.Click();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));
+    Add({clip});
+    ASSERT_EQ(Main().lvFiles.Count(), 1);
+    EXPECT_EQ(Name(0), expected);
+    ASSERT_NO_FATAL_FAILURE(RunBatch());
+    ExpectConversionOf(0, clip);
   }
 }
 
