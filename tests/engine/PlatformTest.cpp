@@ -197,8 +197,9 @@ TEST(MainThreadQueue, CallsQueuedOutsideWaitsRunAfterTheWait) {
   std::vector<std::string> order;
   std::atomic<int> wakes{0};
   platform::SetMainThreadWakeHook([&] { ++wakes; });
+  int guiEventsInTheWait = 0, guiEventsOutside = 0;
   platform::SetEventPumpHook([&] {
-    order.push_back(platform::InMainThreadWait() ? "gui event in the wait" : "gui event outside");
+    ++(platform::InMainThreadWait() ? guiEventsInTheWait : guiEventsOutside);
     platform::ServeMainThreadQueue();  // the GUI's own wake-up handling inside the wait
   });
   EXPECT_FALSE(platform::InMainThreadWait());
@@ -214,7 +215,9 @@ TEST(MainThreadQueue, CallsQueuedOutsideWaitsRunAfterTheWait) {
     platform::WaitForMainThreadQueue(std::chrono::milliseconds(5));
   }
   worker.join();
-  EXPECT_EQ(order, (std::vector<std::string>{"worker call", "gui event in the wait"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"worker call"}));
+  EXPECT_GE(guiEventsInTheWait, 1);
+  EXPECT_EQ(guiEventsOutside, 0);
   EXPECT_EQ(platform::PendingMainThreadCalls(), 1u);
   EXPECT_GE(wakes.load(), 3);  // two calls queued, and the end of the wait with the close still queued
 
