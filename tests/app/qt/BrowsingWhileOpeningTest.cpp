@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -87,6 +88,8 @@ struct TBrowseCase {
   int RemoveEvery;   // a double click on "删除文件" after every so many keys; 0 for none
   TEnding Ending;
 };
+
+void PrintTo(const TBrowseCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
 class BrowsingWhileOpeningTest : public TMainWindowTest, public ::testing::WithParamInterface<TBrowseCase> {
 protected:
@@ -224,14 +227,15 @@ TEST_P(BrowsingWhileOpeningTest, EveryEventIsServedInTurnAndTheWindowClosesNorma
   EXPECT_GE(FileOpens() - opensBefore, browse.Keys / 2);
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(form.Visible());
-  if (browse.RemoveEvery > 0 && !browse.Batch)
-    EXPECT_EQ(form.lvFiles.Count(), 11 - 2 * (browse.Keys / browse.RemoveEvery));
-  else
-    EXPECT_EQ(form.lvFiles.Count(), 11);
+  // Each double click on the enabled remove removed two rows; during a batch the command is off.
+  const int removed = browse.RemoveEvery > 0 && !browse.Batch ? 2 * (browse.Keys / browse.RemoveEvery) : 0;
+  EXPECT_EQ(form.lvFiles.Count(), 11 - removed);
   // The file in the panel is the selected row's: the last selection's open was the last one.
   ASSERT_NE(form.lvFiles.Selected(), nullptr);
   EXPECT_EQ(form.FFPlayer.FileName(), form.lvFiles.Selected()->Caption());
-  if (browse.Batch) EXPECT_TRUE(form.Quellin->Terminated());  // the close stopped the batch
+  if (browse.Batch) {
+    EXPECT_TRUE(form.Quellin->Terminated());  // the close stopped the batch
+  }
   FWindows.reset();
 }
 
