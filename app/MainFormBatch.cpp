@@ -244,9 +244,9 @@ void TForm1::btnStartClick(TObject*) {
 }
 
 void TForm1::btnStopClick(TObject*) {
-  // Stop waits for every conversion while the window goes on serving the user: nothing of the run is
-  // offered meanwhile (a start would meet a converter that is still stopping). The run's end, reported
-  // before Stop returns, offers the skinned start button again.
+  // Stop waits for every conversion while the window goes on drawing (the user's input waits until it
+  // returned): nothing of the run is offered meanwhile (a start would meet a converter that is still
+  // stopping). The run's end, reported before Stop returns, offers the skinned start button again.
   for (TCommandGroup group : {TCommandGroup::Stop, TCommandGroup::Pause, TCommandGroup::Resume})
     SetGroupEnabled(group, false);
   Button23.Click();

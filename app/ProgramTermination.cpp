@@ -9,6 +9,12 @@
 TCloseOnTerminationRequest::TCloseOnTerminationRequest() : FRequests([](int) { CloseProgram(); }) {}
 
 void TCloseOnTerminationRequest::CloseProgram() {
+  // A request that comes while the main thread waits for another thread (a file opening in the player,
+  // a stop) is served once that wait returned: the close never runs inside another operation.
+  if (platform::InMainThreadWait()) {
+    platform::QueueInMainThreadOutsideWaits(&CloseProgram);
+    return;
+  }
   gui::TApplication& application = gui::Application();
   if (application.Terminated()) return;
   // The main window's close never refuses; when it did, the application would end all the same.

@@ -19,7 +19,7 @@ public:
   TCloseOnTerminationRequest();
 
   // What a request does (main thread): the main window's close, or the application's end when there is
-  // none yet.
+  // none yet. Inside a wait of the main thread for another thread it is queued to run after the wait.
   static void CloseProgram();
 
 private:

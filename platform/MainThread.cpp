@@ -19,7 +19,8 @@ namespace {
 struct QueuedCall {
   MainThreadCall Call;
   bool Blocking = false;
-  bool Done = false;  // guarded by QueueMutex()
+  bool OutsideWaits = false;  // runs only while the main thread is in no wait
+  bool Done = false;          // guarded by QueueMutex()
   std::exception_ptr Error;
 };
 
@@ -30,6 +31,7 @@ struct CallQueue {
   std::function<void()> WakeHook;
   std::function<void()> PumpHook;
   std::thread::id MainId = std::this_thread::get_id();
+  int WaitDepth = 0;  // how many waits of the main thread are under way (nested ones count each)
 };
 
 CallQueue& Queue() {
@@ -49,6 +51,52 @@ void Wake() {
   }
   if (hook) hook();
 }
+
+// With Queue().Mutex held: whether AItem may run now.
+bool MayRunLocked(const QueuedCall& AItem) { return !AItem.OutsideWaits || Queue().WaitDepth == 0; }
+
+// Takes the first call that may run now out of the queue; nullptr when there is none.
+std::shared_ptr<QueuedCall> TakeRunnableCall() {
+  std::lock_guard<std::mutex> lock(Queue().Mutex);
+  auto& calls = Queue().Calls;
+  for (auto it = calls.begin(); it != calls.end(); ++it) {
+    if (!MayRunLocked(**it)) continue;
+    std::shared_ptr<QueuedCall> item = *it;
+    calls.erase(it);
+    return item;
+  }
+  return nullptr;
+}
+
+void Enqueue(std::shared_ptr<QueuedCall> AItem) {
+  {
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    Queue().Calls.push_back(std::move(AItem));
+  }
+  Queue().Changed.notify_all();
+  Wake();
+}
+
+// Marks a wait of the main thread for its lifetime. When the outermost wait ends with calls that had to
+// wait for it, the GUI is woken once more, so that its event loop runs them after the wait returned.
+class WaitScope {
+public:
+  WaitScope() {
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    ++Queue().WaitDepth;
+  }
+  ~WaitScope() {
+    bool deferred = false;
+    {
+      std::lock_guard<std::mutex> lock(Queue().Mutex);
+      if (--Queue().WaitDepth == 0)
+        for (const auto& item : Queue().Calls) deferred = deferred || item->OutsideWaits;
+    }
+    if (deferred) Wake();
+  }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+};
 
 }  // namespace
 
@@ -70,12 +118,7 @@ void CallInMainThread(const MainThreadCall& ACall) {
   auto item = std::make_shared<QueuedCall>();
   item->Call = ACall;
   item->Blocking = true;
-  {
-    std::lock_guard<std::mutex> lock(Queue().Mutex);
-    Queue().Calls.push_back(item);
-  }
-  Queue().Changed.notify_all();
-  Wake();
+  Enqueue(item);
   std::unique_lock<std::mutex> lock(Queue().Mutex);
   Queue().Changed.wait(lock, [&] { return item->Done; });
   // The exception leaves the record: this thread alone owns it from here on.
@@ -87,25 +130,27 @@ void CallInMainThread(const MainThreadCall& ACall) {
 void QueueInMainThread(MainThreadCall ACall) {
   auto item = std::make_shared<QueuedCall>();
   item->Call = std::move(ACall);
-  {
-    std::lock_guard<std::mutex> lock(Queue().Mutex);
-    Queue().Calls.push_back(item);
-  }
-  Queue().Changed.notify_all();
-  Wake();
+  Enqueue(std::move(item));
+}
+
+void QueueInMainThreadOutsideWaits(MainThreadCall ACall) {
+  auto item = std::make_shared<QueuedCall>();
+  item->Call = std::move(ACall);
+  item->OutsideWaits = true;
+  Enqueue(std::move(item));
+}
+
+bool InMainThreadWait() {
+  std::lock_guard<std::mutex> lock(Queue().Mutex);
+  return std::this_thread::get_id() == Queue().MainId && Queue().WaitDepth > 0;
 }
 
 bool ServeMainThreadQueue() {
   if (!IsMainThread()) return false;
   bool ranAny = false;
   for (;;) {
-    std::shared_ptr<QueuedCall> item;
-    {
-      std::lock_guard<std::mutex> lock(Queue().Mutex);
-      if (Queue().Calls.empty()) break;
-      item = Queue().Calls.front();
-      Queue().Calls.pop_front();
-    }
+    std::shared_ptr<QueuedCall> item = TakeRunnableCall();
+    if (!item) break;
     ranAny = true;
     std::exception_ptr error;
     try {
@@ -128,7 +173,11 @@ bool ServeMainThreadQueue() {
 
 bool WaitForMainThreadQueue(std::chrono::milliseconds ATimeout) {
   std::unique_lock<std::mutex> lock(Queue().Mutex);
-  return Queue().Changed.wait_for(lock, ATimeout, [] { return !Queue().Calls.empty(); });
+  return Queue().Changed.wait_for(lock, ATimeout, [] {
+    for (const auto& item : Queue().Calls)
+      if (MayRunLocked(*item)) return true;
+    return false;
+  });
 }
 
 std::size_t PendingMainThreadCalls() {
@@ -148,6 +197,7 @@ void SetEventPumpHook(std::function<void()> AHook) {
 
 void PumpMessages() {
   if (!IsMainThread()) return;
+  WaitScope wait;
   std::function<void()> pump;
   {
     std::lock_guard<std::mutex> lock(Queue().Mutex);
@@ -163,6 +213,8 @@ void LockServingMainThread(CriticalSection& ALock) {
     ALock.lock();
     return;
   }
+  if (ALock.try_lock()) return;
+  WaitScope wait;
   while (!ALock.try_lock()) {
     if (!ServeMainThreadQueue()) WaitForMainThreadQueue(std::chrono::milliseconds(2));
   }

@@ -7,6 +7,12 @@
 // The main thread serves the queue in ServeMainThreadQueue and PumpMessages. A GUI event loop installs a
 // wake hook so that it learns of queued calls, and a pump hook so that PumpMessages also serves its events.
 //
+// Waits of the main thread: while the main thread waits for another thread (PumpMessages is called from
+// such waits only; LockServingMainThread is one while the lock is taken) it serves the calls that threads may be waiting
+// for and the GUI's own events (painting), but nothing that would start another operation inside the one
+// that waits: the GUI leaves the user's input queued (the pump hook's contract), and calls queued with
+// QueueInMainThreadOutsideWaits wait until no wait runs.
+//
 // The main thread is the thread that ran static initialisation (the process's first thread); tests that
 // serve the queue from another thread can claim it with MarkMainThread.
 #pragma once
@@ -35,11 +41,21 @@ void CallInMainThread(const MainThreadCall& ACall);
 // calls keep their order. Any thread.
 void QueueInMainThread(MainThreadCall ACall);
 
-// Runs every call queued so far (and those queued while serving). Main thread only; returns true when
-// at least one call ran. Calls from other threads are ignored (false).
+// Queues ACall for the main thread like QueueInMainThread, to run only while the main thread is not
+// inside a wait (InMainThreadWait): a call that starts an operation of its own (a close) runs after the
+// wait has returned, in the order of the queue. Any thread.
+void QueueInMainThreadOutsideWaits(MainThreadCall ACall);
+
+// True on the main thread while it waits for another thread and serves the queue (inside PumpMessages
+// or LockServingMainThread, including what they run). False elsewhere.
+bool InMainThreadWait();
+
+// Runs every call queued so far (and those queued while serving) that may run now: inside a wait, the
+// calls queued outside waits stay queued. Main thread only; returns true when at least one call ran.
+// Calls from other threads are ignored (false).
 bool ServeMainThreadQueue();
 
-// Main thread: waits until a call is queued or ATimeout passed; true when a call is waiting.
+// Main thread: waits until a call that may run now is queued or ATimeout passed; true when one is waiting.
 bool WaitForMainThreadQueue(std::chrono::milliseconds ATimeout);
 
 // Number of calls waiting (diagnostics and tests).
@@ -48,10 +64,14 @@ std::size_t PendingMainThreadCalls();
 // Hook called from the queuing thread each time a call is queued (the GUI posts itself a wake-up).
 void SetMainThreadWakeHook(std::function<void()> AHook);
 
-// Hook through which PumpMessages lets the GUI process its pending events (main thread).
+// Hook through which PumpMessages lets the GUI process its pending events (main thread). The hook
+// processes the GUI's own events (painting, geometry, timers) but leaves the user's input (keys, clicks,
+// close requests) queued for the event loop, so that no command runs inside the wait.
 void SetEventPumpHook(std::function<void()> AHook);
 
-// Main thread: serves queued calls and pending GUI events until none is left. Elsewhere it does nothing.
+// Main thread, from inside a wait for another thread: serves queued calls and the GUI's pending events
+// (through the pump hook) until none is left; the user's input and the calls queued outside waits stay
+// queued until the wait has returned. Elsewhere it does nothing.
 void PumpMessages();
 
 // Enters ALock. On the main thread it never blocks on the lock: until the lock is free it serves the

@@ -10,7 +10,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavfilter-dev libavutil-dev
   libswscale-dev libswresample-dev libavcodec-extra
   libsdl1.2-dev libx11-dev
-  qt6-base-dev
+  qt6-base-dev qt6-base-private-dev
   qt6-translations-l10n
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev
   fonts-wqy-microhei

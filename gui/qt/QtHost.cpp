@@ -69,7 +69,10 @@ TQtHost::TQtHost(QApplication& AApplication) : FApplication(AApplication) {
   AApplication.installEventFilter(this);
   WakePending = false;
   platform::SetMainThreadWakeHook(PostWake);
-  platform::SetEventPumpHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  // The main thread pumps while it waits for another thread (a player's open or stop, a converter's
+  // stop): painting and the window system's own events go on, the user's keys, clicks and close requests
+  // stay queued until the wait returned, so that none of them starts a command inside the one that waits.
+  platform::SetEventPumpHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   // Calls queued before the host existed.
   if (platform::PendingMainThreadCalls() > 0) PostWake();
 

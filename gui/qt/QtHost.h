@@ -3,7 +3,8 @@
 // The host
 //  - makes the GUI thread serve the main-thread call queue: a call queued from any thread posts a wake
 //    event to the application (platform::SetMainThreadWakeHook), whose handling runs
-//    platform::ServeMainThreadQueue(); platform::PumpMessages lets Qt process its pending events;
+//    platform::ServeMainThreadQueue(); platform::PumpMessages lets Qt process its pending events except
+//    the user's input, which waits for the event loop;
 //  - installs the Qt dialog service, the modal runner, the cursor position and the termination of the
 //    event loop into the application object (gui::Application());
 //  - binds forms to windows and keeps those bindings;

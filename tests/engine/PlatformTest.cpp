@@ -190,6 +190,60 @@ TEST(MainThreadQueue, PumpMessagesServesCallsAndGuiEvents) {
   platform::SetMainThreadWakeHook(nullptr);
 }
 
+// A wait of the main thread (PumpMessages, a lock taken while serving) serves the calls that workers wait
+// for, but a call queued outside waits stays queued, also when the GUI's events are served inside the
+// wait, and runs once no wait is under way; the GUI is woken for it when the wait ends.
+TEST(MainThreadQueue, CallsQueuedOutsideWaitsRunAfterTheWait) {
+  std::vector<std::string> order;
+  std::atomic<int> wakes{0};
+  platform::SetMainThreadWakeHook([&] { ++wakes; });
+  int guiEventsInTheWait = 0, guiEventsOutside = 0;
+  platform::SetEventPumpHook([&] {
+    ++(platform::InMainThreadWait() ? guiEventsInTheWait : guiEventsOutside);
+    platform::ServeMainThreadQueue();  // the GUI's own wake-up handling inside the wait
+  });
+  EXPECT_FALSE(platform::InMainThreadWait());
+  platform::QueueInMainThreadOutsideWaits([&] { order.push_back("close"); });
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    platform::CallInMainThread([&] { order.push_back("worker call"); });
+    done = true;
+  });
+  WaitUntilQueued(2);
+  while (!done.load()) {
+    platform::PumpMessages();
+    platform::WaitForMainThreadQueue(std::chrono::milliseconds(5));
+  }
+  worker.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"worker call"}));
+  EXPECT_GE(guiEventsInTheWait, 1);
+  EXPECT_EQ(guiEventsOutside, 0);
+  EXPECT_EQ(platform::PendingMainThreadCalls(), 1u);
+  EXPECT_GE(wakes.load(), 3);  // two calls queued, and the end of the wait with the close still queued
+
+  // Taking a lock that another thread holds is a wait as well.
+  platform::CriticalSection lock;
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    lock.lock();
+    held = true;
+    platform::CallInMainThread([&] { order.push_back("holder call"); });
+    lock.unlock();
+  });
+  while (!held.load()) std::this_thread::yield();
+  platform::LockServingMainThread(lock);
+  lock.unlock();
+  holder.join();
+  EXPECT_EQ(order.back(), "holder call");
+  EXPECT_EQ(platform::PendingMainThreadCalls(), 1u);
+
+  EXPECT_TRUE(platform::ServeMainThreadQueue());
+  EXPECT_EQ(order.back(), "close");
+  EXPECT_EQ(platform::PendingMainThreadCalls(), 0u);
+  platform::SetEventPumpHook(nullptr);
+  platform::SetMainThreadWakeHook(nullptr);
+}
+
 // ---- ManualResetEvent -----------------------------------------------------------------------------
 
 TEST(ManualResetEvent, StaysSetAndReleasesEveryWaiterUntilReset) {
