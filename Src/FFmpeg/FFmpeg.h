@@ -414,8 +414,8 @@ protected:
   // "Output file #%d '%s' was removed or replaced while it was written". Empty when every one is there.
   std::string VanishedOutputText(int ACount) const;
   // Cleanup's steps for the files: close and free every output (deleting a file the run created that
-  // holds no written packet, while it is still the file the run created) and every input, with their
-  // codec contexts.
+  // holds no written packet, or that a failed run left without its trailer, while it is still the file
+  // the run created) and every input, with their codec contexts.
   void ReleaseOutputFiles();
   void ReleaseInputFiles();
 
