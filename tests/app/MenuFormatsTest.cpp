@@ -104,17 +104,10 @@ protected:
     Dialogs.AnswerOpenFiles({AClip});
     Main().btnAdd.Click();
   }
-  // The batch of the rows, four files at once; it shows no message. (A batch of every format takes
-  // longer than the minute RunBatch waits.)
+  // The batch of the rows, four files at once; it shows no message. (A batch of every format may take
+  // longer than a minute on a busy machine.)
   void RunBatchWithoutMessages() {
-    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
-    Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
-    ASSERT_EQ(Main().StartThreadCount(), 4);
-    Main().lvFiles.SetItemIndex(-1);
-    Dialogs.ClearLog();
-    Main().bsSkinButton2.Click();
-    ASSERT_TRUE(testing_support::ServeMainThreadUntil(
-        [&] { return Main().Quellin->Terminated() && Main().btnClear.Enabled(); }, 600000));
+    ASSERT_NO_FATAL_FAILURE(RunBatch(600000));
     for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
   }
   // The output of row ARow, converted under preset ACode, holds what its container and preset say, and
