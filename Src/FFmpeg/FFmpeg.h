@@ -440,8 +440,8 @@ protected:
   // Returns 0 or the FFmpeg error of the last name tried, which AFileName then holds.
   int CreateNewOutputFile(int AIndex, TOutputFileSetup& ASetup, std::string& AFileName);
   // Cleanup's steps for the files: close and free every output (deleting a file the run created that
-  // holds no written packet, while it is still the file the run created) and every input, with their
-  // codec contexts.
+  // holds no written packet, or that a failed run left without its trailer, while it is still the file
+  // the run created) and every input, with their codec contexts.
   void ReleaseOutputFiles();
   void ReleaseInputFiles();
 

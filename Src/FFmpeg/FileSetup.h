@@ -70,7 +70,8 @@ struct TOutputFileSetup {
   std::string FileName;               // the caller's file name (UTF-8)
   std::string Url;                    // the name handed to FFmpeg (ctx->url), see FFmpegFileName
   bool NeedsFile = false;             // the muxer writes through ctx->pb (no AVFMT_NOFILE)
-  bool IOOpened = false;              // OpenOutputIO created the file; Cleanup deletes it when empty
+  bool IOOpened = false;              // OpenOutputIO created the file; Cleanup deletes it when empty or
+                                      // left unfinished by a failed run
   bool HeaderStarted = false;         // the run began to write the container's header (conversion thread)
   std::int64_t HeaderEnd = 0;         // write position right after the header (bytes)
   // Packets the muxer took in this run (conversion thread). Its interleaving queue may still hold them:
@@ -82,7 +83,7 @@ struct TOutputFileSetup {
   // clean-up may delete. Written and read by the thread that runs the task.
   std::string Identity;
   // A created file that holds a header, or the part of one a refusing muxer wrote, and no written packet
-  // is deleted like an empty one.
+  // is deleted like an empty one, and so is one that a failed run left without its trailer.
   std::vector<TOutputStreamSetup> streams;  // by stream index
 };
 

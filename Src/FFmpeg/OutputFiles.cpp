@@ -343,10 +343,13 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
     if (oc->pb != nullptr) CloseOutputIO(oc);
     if (setup) ReleaseOutputSetup(*setup);
     ff::avformat_free_context(oc);
-    // A file the run created that holds nothing, or no written packet after the header it began (a
-    // header alone, or the part of one a refusing muxer wrote), is removed; a file the run never opened
-    // is not touched, whatever its size, nor anything that is not a plain file (a device such as
-    // /dev/null reads as empty), nor another file that took the name since. Packets the muxer took
+    // A file the run created is removed when it holds nothing, or no written packet after the header
+    // it began (a header alone, or the part of one a refusing muxer wrote), or when the run failed
+    // before its trailer finished the file: what is there is unfinished (no player can rely on it,
+    // whatever its name says) and its space is freed for the next tasks. A stopped run, or one whose
+    // input broke off, finishes what it wrote with the trailer and keeps it. A file the run never
+    // opened is not touched, whatever its size, nor anything that is not a plain file (a device such
+    // as /dev/null reads as empty), nor another file that took the name since. Packets the muxer took
     // reached the file once the trailer went out or the file grew past the header: a run that failed
     // before its trailer may have left them all in the muxer's interleaving queue.
     if (!created) continue;
@@ -354,8 +357,9 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
     if (FileIdentity(local) != setup->Identity) continue;
     const std::int64_t size = FileSizeOf(local);
     const bool holdsPacket = setup->PacketsWritten > 0 && (setup->TrailerWritten || size > setup->HeaderEnd);
+    const bool unfinished = FFatalException && !setup->TrailerWritten;
     std::error_code ec;
-    if (size == 0 || (setup->HeaderStarted && !holdsPacket))
+    if (size == 0 || (setup->HeaderStarted && !holdsPacket) || unfinished)
       std::filesystem::remove(std::filesystem::u8path(local), ec);
   }
   Fnb_output_files = 0;

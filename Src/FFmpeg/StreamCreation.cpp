@@ -6,6 +6,8 @@
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/CodecChoices.h"
 #include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpeg/MuxerCodecs.h"
+#include "Src/FFmpegLogger/FFmpegLogger.h"
 
 namespace {
 
@@ -265,6 +267,20 @@ void TCustomFFmpeg::NewAudioStream(AVFormatContext* AContext) {
         throw FFmpegException(FLastErrMsg);
       }
       named = true;
+      // A codec the container cannot carry: the container's own encoder, as without a name.
+      if (AContext != nullptr && AContext->oformat != nullptr) {
+        const AVCodecID own = ff::av_guess_codec(AContext->oformat, nullptr, AContext->url, nullptr, AVMEDIA_TYPE_AUDIO);
+        if (const AVCodec* instead = OwnAudioEncoderInstead(AContext->oformat, codecId, own,
+                                                            DefaultStrictness(AVMEDIA_TYPE_AUDIO), Faudio_channels,
+                                                            Faudio_sample_rate)) {
+          DefaultLogger()->LogF(this, llWarning,
+                                "Output format '%s' cannot carry audio codec '%s': encoding the sound with '%s' instead",
+                                AContext->oformat->name, ff::avcodec_get_name(codecId), instead->name);
+          encoder = instead;
+          codecId = own;
+          named = false;
+        }
+      }
     } else if (AContext != nullptr && AContext->oformat != nullptr) {
       codecId = ff::av_guess_codec(AContext->oformat, nullptr, AContext->url, nullptr, AVMEDIA_TYPE_AUDIO);
       encoder = ff::avcodec_find_encoder(codecId);

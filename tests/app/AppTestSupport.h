@@ -234,21 +234,22 @@ protected:
   std::string Cell(int ARow, int ASubItem) { return Main().lvFiles.Item(ARow).SubItem(ASubItem); }
   std::string OutputOf(int ARow) { return Main().FileOutPutPath + "/" + Cell(ARow, file_row::siOutputName); }
   // Serves the main thread until the converter's run is over and the window has handled its end (the
-  // clear command is offered again); false after a minute.
-  bool WaitForRunEnd() {
+  // clear command is offered again); false after AMilliseconds (a minute unless said).
+  bool WaitForRunEnd(int AMilliseconds = 60000) {
     return testing_support::ServeMainThreadUntil(
-        [&] { return Main().Quellin->Terminated() && Main().btnClear.Enabled(); }, 60000);
+        [&] { return Main().Quellin->Terminated() && Main().btnClear.Enabled(); }, AMilliseconds);
   }
   // Starts the rows with four files at once, nothing after the batch and no row selected, and waits for
-  // the run's end. The dialog log is cleared first: it then holds what the run showed.
-  void RunBatch() {
+  // the run's end (at most AMilliseconds). The dialog log is cleared first: it then holds what the run
+  // showed.
+  void RunBatch(int AMilliseconds = 60000) {
     Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
     Main().bsSkinComboBox7.SetItemIndex(3);  // four files at once
     ASSERT_EQ(Main().StartThreadCount(), 4);
     Main().lvFiles.SetItemIndex(-1);
     Dialogs.ClearLog();
     Main().bsSkinButton2.Click();
-    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_TRUE(WaitForRunEnd(AMilliseconds));
   }
 
   testing_support::TempDir Media{"tarsimo-media"};

@@ -306,6 +306,49 @@ TEST_F(FailedFilesTest, AFullDiskFailsItsFilesAndOneBoxNamesThemAtTheEnd) {
   EXPECT_EQ(Shell.Opened, std::vector<std::string>{disk.Path()});
 }
 
+// A file whose output fails part-way (the disk full) leaves no part of it: nothing unplayable stays
+// under the finished file's name, and the space it took is free again, so that the files after it
+// convert. (Where no small tmpfs can be mounted, a file-size limit stands in for the full disk: the later
+// files then fit whatever the first left behind, but that must still be gone.)
+TEST_F(FailedFilesTest, AFileThatFailsPartWayLeavesNothingAndTheFilesAfterItConvert) {
+  testing_support::ClipSpec noisy = testing_support::AviPcmClip();
+  noisy.Duration = 6.0;
+  noisy.Video.Width = 320;
+  noisy.Video.Height = 240;
+  noisy.Video.Noise = true;  // the encoder needs all the bitrate it is given
+  const std::string longClip = testing_support::MakeClipOrFail(Media, "a-long.avi", noisy);
+  std::vector<std::string> shortClips;
+  for (const char* name : {"b.avi", "c.avi", "d.avi"}) shortClips.push_back(Clip(name, 0.5));
+  TSmallFolder disk(Media.File("disk"), 256 * 1024);
+  if (!disk.Ready()) GTEST_SKIP() << "neither a small tmpfs nor a file-size limit could be set up";
+  Start();
+  ChooseOutputFolder(disk.Path());
+  Dialogs.AnswerOpenFiles({longClip});
+  Main().btnAdd.Click();
+  Dialogs.AnswerOpenFiles(shortClips);
+  Main().Button8.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 4);
+  ASSERT_EQ(Main().lvFiles.Item(0).Caption(), longClip);
+  Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time: the long one first
+  ASSERT_EQ(Main().StartThreadCount(), 1);
+  Main().bsSkinComboBox5.SetItemIndex(2);
+
+  Main().bsSkinButton2.Click();
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Progress(0), file_failures::kFailedProgress);
+  EXPECT_FALSE(std::filesystem::exists(OutputOf(0))) << OutputOf(0);
+  for (int r = 1; r < 4; ++r) {
+    EXPECT_EQ(Progress(r), "100%") << r;
+    const testing_support::ProbeResult out = testing_support::ProbeFile(OutputOf(r));
+    EXPECT_TRUE(out.Ok && out.Count(AVMEDIA_TYPE_VIDEO) == 1 && out.DecodeErrors == 0)
+        << OutputOf(r) << ": " << out.Error << out.Describe();
+  }
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), file_failures::BatchFailedText(1, 4));
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, longClip)) << Dialogs.Messages()[0].Text;
+  for (const std::string& clip : shortClips) EXPECT_FALSE(Contains(Dialogs.Messages()[0].Text, clip));
+}
+
 TEST_F(FailedFilesTest, AnOutputFolderRemovedAfterTheAddIsMadeAgainAtStart) {
   const std::string out = Media.File("out");
   StartWithOneClipInto(out);

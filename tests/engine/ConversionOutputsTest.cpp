@@ -1,6 +1,7 @@
 // Real conversions through the converter component whose outputs must be sound: a 5.1 source for every
 // audio encoder the presets use, audio time stamps of MPEG-2 + AC-3 in MPEG-PS, the muxer's reason when it
-// refuses a codec, outputs that received nothing, and the choice between several tracks of one kind.
+// refuses a codec, sound the container cannot carry, outputs that received nothing or failed, and the
+// choice between several tracks of one kind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,20 +209,52 @@ TEST_F(ConversionOutputs, Mpeg2Ac3ProgramStreamHasIncreasingAudioTimestamps) {
   EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
 }
 
-// AAC into MPEG-PS (the settings of presets 1607 and 1608): the muxer refuses, and the task's message
-// carries the muxer's reason after the usual text.
+// A video codec the container cannot carry (WMV2 in MP4): the muxer refuses the header, and the task's
+// message carries the muxer's reason after the usual text.
 TEST_F(ConversionOutputs, RefusedCodecMessageCarriesMuxerReason) {
   std::string input = Clip("in.mp4", testing_support::Mp4Clip());
   ASSERT_FALSE(input.empty());
-  std::vector<TJob> jobs{Job(input, "out.vob", "mpeg2video", "libfaac")};
+  std::vector<TJob> jobs{Job(input, "out.mp4", "wmv2", "libfaac")};
   std::map<int, TTerminateInfo> infos = RunBatch(jobs);
   EXPECT_FALSE(infos[0].Finished);
   EXPECT_TRUE(infos[0].Exception);
   const std::string prefix = "Could not write header for output file #0 (incorrect codec parameters ?): ";
   EXPECT_EQ(infos[0].ExceptionMsg.rfind(prefix, 0), 0u) << infos[0].ExceptionMsg;
-  EXPECT_NE(infos[0].ExceptionMsg.find("Unsupported audio codec. Must be one of"), std::string::npos)
+  EXPECT_NE(infos[0].ExceptionMsg.find("codec not currently supported in container"), std::string::npos)
       << infos[0].ExceptionMsg;
   EXPECT_EQ(infos[0].ExceptionMsg.find("@ 0x"), std::string::npos) << infos[0].ExceptionMsg;
+}
+
+// Sound the container cannot carry is encoded with the container's own audio encoder, with the channels,
+// rate and bit rate asked for; sound it carries keeps its encoder. AAC into an MPEG program stream (the
+// settings of presets 1607 and 1608), which the muxer refuses: MP2. AC-3 there stays.
+TEST_F(ConversionOutputs, SoundTheContainerCannotCarryIsEncodedWithItsOwnEncoder) {
+  std::string input = Clip("in.mp4", testing_support::Mp4Clip());
+  ASSERT_FALSE(input.empty());
+  std::vector<TJob> jobs{Job(input, "aac.vob", "mpeg2video", "libfaac"), Job(input, "aac.mpg", "", "libfaac"),
+                         Job(input, "ac3.vob", "mpeg2video", "ac3")};
+  for (TJob& job : jobs) {
+    job.Options.AudioChannels = 1;
+    job.Options.AudioSampleRate = 32000;
+    job.Options.AudioBitrate = 96000;
+  }
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+  const char* codecs[] = {"mp2", "mp2", "ac3"};
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(jobs[i].Output);
+    EXPECT_TRUE(infos[static_cast<int>(i)].Finished) << infos[static_cast<int>(i)].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[i].Output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(out.FormatName, "mpeg");
+    EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
+    const testing_support::ProbedStream* audio = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(audio, nullptr) << out.Describe();
+    EXPECT_EQ(audio->CodecName, codecs[i]);
+    EXPECT_EQ(audio->Channels, 1);
+    EXPECT_EQ(audio->SampleRate, 32000);
+    EXPECT_EQ(audio->BitRate, 96000);
+    EXPECT_GT(audio->Frames, 0);
+  }
 }
 
 // Every stream of an MKV with an SRT subtitle copied into AVI: the muxer cannot hold such subtitles,
@@ -301,11 +334,13 @@ TEST_F(ConversionOutputs, TaskStoppedBeforeItsFirstPacketLeavesNoOutput) {
 // av_interleaved_write_frame that takes AFailAfter packets and refuses the next ones with AError.
 using TMuxFailure = TPacketCallFailure<ff::av_interleaved_write_frame>;
 
-// A failed task whose packets never reached the file leaves no output: H.264 with B-frames in AVI copied
-// into Matroska fails at a packet without a presentation time, after the muxer took the first packets
-// into its interleaving queue, which the failure leaves unwritten: the file would hold the header alone.
-// A failed task whose muxer did write packets keeps what it wrote.
-TEST_F(ConversionOutputs, FailedTaskKeepsItsOutputOnlyWhenPacketsReachedTheFile) {
+// A failed task leaves no output, whether or not its packets reached the file: H.264 with B-frames in
+// AVI copied into Matroska fails at a packet without a presentation time, after the muxer took the first
+// packets into its interleaving queue, which the failure leaves unwritten; a muxer that refuses a packet
+// part-way leaves a file without its trailer, whether its packets still waited in the muxer's queue
+// (Matroska writes a cluster at its end, the trailer or 5 s) or were written (AVI writes each packet once
+// the streams are interleaved).
+TEST_F(ConversionOutputs, FailedTaskLeavesNoOutputWhetherOrNotPacketsReachedTheFile) {
   ClipSpec spec = testing_support::AviClip();
   spec.Video.Codec = "libx264";
   spec.Video.MaxBFrames = 2;
@@ -321,22 +356,14 @@ TEST_F(ConversionOutputs, FailedTaskKeepsItsOutputOnlyWhenPacketsReachedTheFile)
   EXPECT_EQ(infos[0].ExceptionMsg.rfind("av_interleaved_write_frame(): ", 0), 0u) << infos[0].ExceptionMsg;
   EXPECT_FALSE(std::filesystem::exists(copy[0].Output));
 
-  struct Case {
-    const char* Output;
-    int FailAfter;       // packets the muxer takes before it refuses one
-    bool Kept;
-  } cases[] = {
-      {"queued.mkv", 20, false},  // a Matroska cluster goes out at its end, the trailer or 5 s
-      {"written.avi", 20, true},  // AVI writes each packet once the streams are interleaved
-  };
-  for (const Case& c : cases) {
-    std::vector<TJob> jobs{Job(plain, c.Output, "mpeg4", "pcm_s16le")};
+  for (const char* output : {"queued.mkv", "written.avi"}) {
+    std::vector<TJob> jobs{Job(plain, output, "mpeg4", "pcm_s16le")};
     {
-      TMuxFailure failure(c.FailAfter, AVERROR(EIO));
+      TMuxFailure failure(20, AVERROR(EIO));  // the muxer takes 20 packets, then refuses
       infos = RunBatch(jobs);
     }
-    EXPECT_TRUE(infos[0].Exception) << c.Output;
-    EXPECT_EQ(std::filesystem::exists(jobs[0].Output), c.Kept) << c.Output;
+    EXPECT_TRUE(infos[0].Exception) << output;
+    EXPECT_FALSE(std::filesystem::exists(jobs[0].Output)) << output;
   }
 }
 

@@ -335,12 +335,13 @@ std::set<std::string> MappedFiles(const std::string& AStem) {
   if (converter.AddTask(cut) >= 0) problems += "the cut file was taken\n";
   if (!logged("moov atom not found")) problems += "no \"moov atom not found\" in OnLog\n";
 
-  // AAC into MPEG-PS: the muxer refuses the header and says why.
+  // WMV2 video into MP4: the muxer refuses the header and says why.
+  const std::string reason = "codec not currently supported in container";
   const int index = converter.AddTask(clip);
   TOutputOptions options;
-  options.VideoCodec = "mpeg2video";
+  options.VideoCodec = "wmv2";
   options.AudioCodec = "aac";
-  if (index < 0 || !converter.SetOutputFile(index, AWork + "/out.vob", &options)) {
+  if (index < 0 || !converter.SetOutputFile(index, AWork + "/out.mp4", &options)) {
     problems += "task: " + converter.LastErrMsg() + "\n";
   } else {
     TEventLog log;
@@ -348,9 +349,9 @@ std::set<std::string> MappedFiles(const std::string& AStem) {
     converter.Start(1);
     testing_support::ServeMainThreadUntil([&] { return log.FinalSeen(); }, 60000);
     const std::vector<TTerminateInfo> ends = log.Terminates();
-    if (ends.empty() || ends[0].ExceptionMsg.find("Unsupported audio codec") == std::string::npos)
+    if (ends.empty() || ends[0].ExceptionMsg.find(reason) == std::string::npos)
       problems += "terminate message without the muxer's reason: " + (ends.empty() ? "" : ends[0].ExceptionMsg) + "\n";
-    if (!logged("Unsupported audio codec")) problems += "no muxer reason in OnLog\n";
+    if (!logged(reason)) problems += "no muxer reason in OnLog\n";
   }
   DefaultLogger()->SetOnLog(nullptr);
   std::fputs(problems.c_str(), stderr);
