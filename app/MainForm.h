@@ -567,6 +567,9 @@ public:
   // folder is opened only when it exists), then one warning box naming the failed files and why).
   void QuellinProgress(TCustomFFmpegVCL* Sender, PProgressInfo AProgressInfo);
   void QuellinTerminate(TCustomFFmpegVCL* Sender, const TTerminateInfo& ATerminateInfo);
+  // A task of the run writes under another name than its row's (taken since Start): the row shows the
+  // name written, and the log says so as for a name taken before Start. Main thread.
+  void QuellinOutputRenamed(TCustomFFmpegVCL* Sender, const TOutputRenamedInfo& AInfo);
   // The thread count Start hands to the converter: the number of files converted at once chosen in
   // "同时转换的文件数" (bsSkinComboBox7), 1 for a text that is no whole number above 0.
   int StartThreadCount() const;
@@ -687,9 +690,6 @@ private:
   // found taken), so that a file that appears during the batch is never written over; under "直接覆盖"
   // none (the file is written over).
   TNextOutputName NextFreeOutputName() const;
-  // A task of the run writes under another name than its row's (taken since Start): the row shows the
-  // name written, and the log says so as for a name taken before Start. Main thread.
-  void QuellinOutputRenamed(TCustomFFmpegVCL* Sender, const TOutputRenamedInfo& AInfo);
   // True while a batch runs or is paused and the selected row's file is one of its tasks: the row keeps
   // its format and settings until the batch is over (it names the file its task writes).
   bool SelectedRowInRun() const;

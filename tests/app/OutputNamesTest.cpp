@@ -17,6 +17,7 @@
 
 #include "app/FileRows.h"
 #include "catalogue/FormatCatalogue.h"
+#include "platform/MainThread.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -334,6 +335,10 @@ TEST_F(OutputNamesTest, AFileThatAppearsDuringTheBatchIsWrittenOverOnlyWhenChose
       else
         std::ofstream(appeared, std::ios::binary) << text;
     });
+    // The window's own handler of the rename stays on the main thread, as in the program.
+    Main().Quellin->SetOnOutputRenamed([&](TCustomFFmpegVCL* ASender, const TOutputRenamedInfo& AInfo) {
+      platform::CallInMainThread([&] { Main().QuellinOutputRenamed(ASender, AInfo); });
+    });
     Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
     Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time
     ASSERT_EQ(Main().StartThreadCount(), 1);
@@ -341,6 +346,7 @@ TEST_F(OutputNamesTest, AFileThatAppearsDuringTheBatchIsWrittenOverOnlyWhenChose
     Main().bsSkinButton2.Click();
     ASSERT_TRUE(WaitForRunEnd());
     Main().Quellin->SetOnProgress(nullptr);
+    Main().Quellin->SetOnOutputRenamed(nullptr);
     for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
     ASSERT_TRUE(made);
 
