@@ -104,8 +104,11 @@ TTerminationRequests::TTerminationRequests(std::function<void(int)> ARequested, 
 }
 
 TTerminationRequests::~TTerminationRequests() {
-  for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
-    ::sigaction(kTerminationSignals[i], &FSaved[i], nullptr);
+  // After a request the process is ending on it: the handler stays, so a request repeated during the
+  // rest of the end is only counted (the forced end still applies) and does not end it by the signal.
+  if (Requests.load() == 0)
+    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
+      ::sigaction(kTerminationSignals[i], &FSaved[i], nullptr);
   RequestPipe = -1;
   ::close(FWriteEnd);  // the watcher reads the end of the pipe and ends
   if (FWatcher.joinable()) FWatcher.join();

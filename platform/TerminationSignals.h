@@ -48,8 +48,10 @@ struct TForcedEnd {
 // they are counted, and only one that AForcedEnd names ends the process at once, with the default
 // action of its signal.
 //
-// At most one object per process. Create and destroy it on the main thread; the destructor puts the
-// handling back as it found it and ends its watching thread.
+// At most one object per process. Create and destroy it on the main thread; the destructor ends its
+// watching thread and puts the handling back as it found it, unless a request came: then the process is
+// ending on that request, and the handler stays for the rest of the end (later requests are counted and
+// only a forced end ends the process by its signal).
 //
 // Threads: the signal handler counts the request and, for the first one, writes one byte into a pipe;
 // a watching thread of the object reads it and queues the call; ARequested runs on the main thread.

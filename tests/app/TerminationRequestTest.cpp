@@ -39,6 +39,10 @@ std::string Describe(const std::vector<TRequest>& ARequests) {
 }
 
 class TerminationRequestTest : public TBatchWindowTest {
+public:
+  void StartProgram() { Start(); }
+  void FreeWindows() { Windows.reset(); }
+
 protected:
   // In the process of its own: starts the program, opens a file in the player, starts a batch of four
   // files two at a time, sends ARequests (the first on the main thread, the others from a thread of
@@ -98,6 +102,23 @@ protected:
   }
 };
 
+// In the process of its own: the program ends on a termination request, its windows are freed and its
+// request handling goes as the program's entry ends; then the request comes again, as a second `kill`
+// a moment after the first does while the process is still there. Prints that it lived through it.
+void RequestAgainAfterTheClose(TerminationRequestTest& ATest, int ASignal) {
+  bool ended = false;
+  {
+    TCloseOnTerminationRequest closeOnRequest;
+    ATest.StartProgram();
+    std::raise(ASignal);
+    ended = testing_support::ServeMainThreadUntil([] { return gui::Application().Terminated(); }, 30000);
+    ATest.FreeWindows();
+  }
+  std::raise(ASignal);
+  std::cerr << "ended " << ended << ", lived through the repeated request" << std::endl;
+  std::_Exit(0);
+}
+
 // Every termination signal alone, a request repeated during the close, and a logout's hang-up followed
 // at once by its terminate.
 TEST_F(TerminationRequestTest, ARequestEndsTheProgramWithoutTheAfterBatchAction) {
@@ -114,6 +135,17 @@ TEST_F(TerminationRequestTest, ARequestEndsTheProgramWithoutTheAfterBatchAction)
     EXPECT_EXIT(RequestTerminationDuringABatch(requests), ::testing::ExitedWithCode(0),
                 "opened 1, converting 1, running 1, ended 1, conversions stopped 1, finished [0-3]/4, "
                 "power-offs 0, outputs [1-4], not decoding 0");
+  }
+}
+
+// A request repeated while the process finishes its end, after the close the first one started: the
+// process was ending on a request already, and still ends as that close does, not by the signal.
+TEST_F(TerminationRequestTest, ARequestRepeatedAfterTheCloseLeavesTheEndAsItWas) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    EXPECT_EXIT(RequestAgainAfterTheClose(*this, signal), ::testing::ExitedWithCode(0),
+                "ended 1, lived through the repeated request");
   }
 }
 
