@@ -8,7 +8,8 @@
 //   - the host's thread (the main thread in the program): Open, Stop, the control operations, the
 //     capture; OnFileOpen runs here (or on the main thread through CallInMainThread);
 //   - the play thread (TPlayThread): the only reader of SDL's event queue; every video-mode, overlay
-//     and drawing operation runs there while it holds FDataLock;
+//     and drawing operation runs there while it holds FDataLock. Once the display is lost
+//     (platform/DisplayLoss.h) it stops for good before it would touch the display again;
 //   - the event thread (TEventThread): the only deliverer of OnPosition and OnState (on the main
 //     thread through CallInMainThread while TriggerEventInMainThread is true);
 //   - the engine's SDL threads: DecodeThread (reading), VideoThread (decoding pictures, OnHook runs

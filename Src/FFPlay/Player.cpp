@@ -9,6 +9,7 @@
 #include "Src/FFPlay/PlayerThreads.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 #include "Src/MyUtils.h"
+#include "platform/DisplayLoss.h"
 #include "platform/TerminationSignals.h"
 
 namespace {
@@ -231,6 +232,12 @@ bool TCustomPlayer::InitSDLForWindow(HWND AScreenHandle) {
   // process go on). A component does not take the process's signals over: their handling stays as it
   // was. (SDL_Quit removes only handlers that are still SDL's, so it leaves it alone too.)
   platform::TKeptTerminationHandling keepSignals;
+  // Its X11 video start also installs Xlib's I/O error handler of its own (one for the whole process),
+  // which forgets SDL's connection and then calls the handler before it, whichever connection broke and
+  // on whichever thread: the play thread would then meet no connection at all (a crash) while the
+  // program's end runs. The program's handler stays the one Xlib calls. (SDL_Quit puts back the one
+  // SDL found, which is that same handler.)
+  platform::TKeptXIOErrorHandling keepXIOErrors;
   if (AScreenHandle != 0)
     ::setenv("SDL_WINDOWID", std::to_string(AScreenHandle).c_str(), 1);
   else

@@ -4,6 +4,25 @@
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 #include "Src/MyUtils.h"
+#include "platform/DisplayLoss.h"
+
+namespace {
+
+// SDL_WaitEvent's own loop (take the window system's events in, take the oldest queued event, else wait
+// 10 ms and try again), with the display's loss checked before each time the window system's events
+// are taken in: once the display is known to be lost, the calling thread stops for good there instead.
+// 1 with an event, 0 when SDL's queue is gone (SDL was shut down).
+int WaitForEvent(SDL_Event& AEvent) {
+  for (;;) {
+    platform::StopIfDisplayLost();
+    sdl::SDL_PumpEvents();
+    const int got = sdl::SDL_PeepEvents(&AEvent, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+    if (got != 0) return got > 0 ? 1 : 0;
+    sdl::SDL_Delay(10);
+  }
+}
+
+}  // namespace
 
 void TPlayThread::Execute() {
   FOwner->FStopEvent.Reset();
@@ -91,7 +110,10 @@ void TCustomPlayer::TriggerState() {
 void TCustomPlayer::EventLoop() {
   for (;;) {
     SDL_Event event{};
-    bool got = sdl::SDL_WaitEvent(&event) == 1;
+    bool got = WaitForEvent(event) == 1;
+    // Every event's handling may draw, and the close shuts SDL's connection: not once the display is
+    // gone (this thread then stays here for good, holding nothing; the process ends without it).
+    platform::StopIfDisplayLost();
     std::lock_guard<std::recursive_timed_mutex> guard(FDataLock);
     TVideoState* is = FVideoState;
     if (is == nullptr) {

@@ -1,7 +1,6 @@
 #include "gui/qt/QtDisplayLoss.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <QString>
 #include <QtGlobal>
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/DisplayLoss.h"
 #include "platform/MainThread.h"
 
 namespace gui::qt {
@@ -21,8 +21,6 @@ using SetXIOErrorHandlerFunction = XIOErrorHandler (*)(XIOErrorHandler AHandler)
 
 // The watch's end; set while a watch exists. Read by any thread that meets the loss.
 std::atomic<std::function<void()>*> End{nullptr};
-// The loss was seen and the end called or queued.
-std::atomic<bool> Lost{false};
 // Main thread: the end is running.
 bool Ending = false;
 QtMessageHandler PreviousMessageHandler = nullptr;
@@ -38,17 +36,17 @@ QtMessageHandler PreviousMessageHandler = nullptr;
 
 // The display is gone, as the calling thread found out. Never returns.
 [[noreturn]] void DisplayLost() {
+  const bool first = platform::MarkDisplayLost();
   if (platform::IsMainThread()) {
     // Met again while the end runs: it touched the display after all. Nothing better is left.
     if (Ending) std::_Exit(1);
-    Lost = true;
     EndOnMainThread();
   }
-  if (!Lost.exchange(true))
+  if (first)
     platform::QueueInMainThread([] {
       if (!Ending) EndOnMainThread();
     });
-  for (;;) ::pause();
+  platform::StopThreadForGood();
 }
 
 extern "C" int OnXIOError(void*) { DisplayLost(); }
@@ -68,7 +66,6 @@ SetXIOErrorHandlerFunction SetHandlerOf(void* AXlib) {
 
 TDisplayLossWatch::TDisplayLossWatch(std::function<void()> AEnd) {
   End = new std::function<void()>(std::move(AEnd));
-  Lost = false;
   Ending = false;
   PreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
   // Loaded already where Qt uses X; loading it otherwise is harmless and covers SDL's own connection.

@@ -9,12 +9,14 @@
 // main thread, before any exit():
 //  - Qt's report of the broken connection (its warning "The X11 connection broke ...", which comes
 //    right before its exit) reaches AEnd through a Qt message handler;
-//  - Xlib's I/O error handler of the process becomes ours. Every Xlib handler installed later (SDL's
-//    video start installs one) calls it in the end.
-// On the main thread AEnd is called at once. Another thread queues AEnd for the main thread
-// (QueueInMainThread) and then stays where it is for good: an I/O error handler must not return, and a
-// thread stopped inside Xlib holds nothing the main thread needs (the player's threads are the only
-// ones that use Xlib).
+//  - Xlib's I/O error handler of the process becomes ours, for every connection (Qt's and the
+//    player's SDL's). It stays ours: the player keeps it around SDL's video start, which would install
+//    SDL's own (platform/DisplayLoss.h).
+// Whichever comes first marks the display lost (platform::MarkDisplayLost), so that the player's
+// threads stop before they touch it again. On the main thread AEnd is called at once. Another thread
+// queues AEnd for the main thread (QueueInMainThread) and then stays where it is for good: an I/O error
+// handler must not return, and a thread stopped inside Xlib holds nothing the main thread needs (the
+// player's threads are the only ones that use Xlib besides the main thread).
 //
 // AEnd runs on the main thread and must not return: it ends the process itself (with _exit, never
 // exit()). It must not touch the display: every X request would meet the broken connection again (the

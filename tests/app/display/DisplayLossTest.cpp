@@ -1,8 +1,9 @@
-// The program's display going away (the X server ends, as a logout that ends the display first does)
-// while a file plays in the player panel and a batch converts, or while a file is only open in the
-// panel: the program ends as a termination request ends it, without a crash (no end by a signal), the
-// conversions stopped with their files finished. The program runs in a process of its own on a private
-// X server, which the test ends once the program is under way.
+// The program's display going away (the X server ends, as a logout that ends the display first does,
+// or one of the program's connections to it is cut) while a file plays in the player panel and a batch
+// converts, or while a file is only open in the panel: the program ends as a termination request ends
+// it, with status 1 and without a crash (no end by a signal), the conversions stopped with their files
+// finished. The program runs in a process of its own on a private X server, which the test ends (or
+// whose connection it has the program cut) once the program is under way.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include "tests/player/XServerForTest.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TurnedPictures.h"
 
 extern char** environ;
 
@@ -27,17 +29,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A process started with an argument vector, its standard output read through a pipe.
+// A process started with an argument vector, its standard output read and its standard input written
+// through pipes.
 class TChildProgram {
 public:
   TChildProgram(const std::vector<std::string>& AArguments, const std::vector<std::string>& AEnvironment) {
-    int ends[2];
+    int ends[2], input[2];
     if (::pipe(ends) != 0) return;
+    if (::pipe(input) != 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    for (int end : {ends[0], ends[1], input[0], input[1]}) posix_spawn_file_actions_addclose(&actions, end);
     std::vector<char*> argv;
     for (const std::string& argument : AArguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -47,7 +55,9 @@ public:
     if (::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
+    ::close(input[0]);
     FOutput = ends[0];
+    FInput = input[1];
   }
   ~TChildProgram() {
     if (FPid > 0) {
@@ -55,8 +65,16 @@ public:
       ::waitpid(FPid, nullptr, 0);
     }
     if (FOutput >= 0) ::close(FOutput);
+    if (FInput >= 0) ::close(FInput);
   }
   bool Started() const { return FPid > 0; }
+
+  // Writes ALine and a line end to the standard input; false when it could not be written whole.
+  bool Send(const std::string& ALine) {
+    ::signal(SIGPIPE, SIG_IGN);  // a program that ended already: the write fails instead
+    const std::string text = ALine + "\n";
+    return ::write(FInput, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
 
   // Reads the standard output until a line AText came; false when the output ended or ATimeout passed.
   bool WaitForLine(const std::string& AText, std::chrono::milliseconds ATimeout) {
@@ -96,6 +114,7 @@ public:
 private:
   pid_t FPid = -1;
   int FOutput = -1;
+  int FInput = -1;
   std::string FPending;
   std::vector<std::string> FLines;
 };
@@ -121,51 +140,116 @@ std::string DescribeStatus(int AStatus) {
   return "exited with " + std::to_string(WEXITSTATUS(AStatus));
 }
 
+// How the display goes away under the program.
+enum class TLoss {
+  ServerEnds,     // the X server ends: every connection breaks, and whichever thread is first meets it
+  WindowCut,      // only the windows' connection is cut, and Qt finds it out
+  WindowCutXlib,  // only the windows' connection is cut, and the main thread meets it in Xlib first
+  PlayerCut,      // only the player's connection is cut, and the player's event thread meets it
+};
+
+struct TLossCase {
+  const char* Name;
+  const char* Mode;  // the display program's mode
+  bool Turned;       // the panel shows a clip stored turned, as a phone records it
+  TLoss Loss;
+};
+
+// The clips of a run: the rows of the list; the last one opens in the panel.
+struct TClips {
+  std::vector<std::string> Converted;  // three clips large enough to be still converting at the loss
+  std::string Turned;
+};
+
+// Starts the program on a private X server in ACase's mode, takes the display away from it as ACase
+// says once it is under way, and checks its end: status 1, no signal, no power-off, and every output
+// file whole.
+void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
+  SCOPED_TRACE(ACase.Name);
+  const bool convert = std::string(ACase.Mode) != "open";
+  testing_support::TempDir program("tarsimo-program");
+  testing_support::TempDir home("tarsimo-home");
+  player_test::TestXServer server;
+  ASSERT_TRUE(server.Start()) << server.Error;
+  std::vector<std::string> arguments = {DISPLAY_PROGRAM, program.Path().string() + "/", home.Path().string(),
+                                        ACase.Mode};
+  arguments.insert(arguments.end(), AClips.Converted.begin(), AClips.Converted.end());
+  if (ACase.Turned) arguments.push_back(AClips.Turned);
+  TChildProgram child(arguments, SessionEnvironment(server.DisplayName()));
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForLine("ready", 60s));
+
+  switch (ACase.Loss) {
+    case TLoss::ServerEnds: server.Kill(); break;
+    case TLoss::WindowCut: ASSERT_TRUE(child.Send("cut-window")); break;
+    case TLoss::WindowCutXlib: ASSERT_TRUE(child.Send("cut-window-xlib")); break;
+    case TLoss::PlayerCut: ASSERT_TRUE(child.Send("cut-player")); break;
+  }
+  int status = 0;
+  ASSERT_TRUE(child.WaitForEnd(60s, status)) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << DescribeStatus(status);
+  for (const std::string& line : child.Lines()) {
+    EXPECT_NE(line, "power-off");
+    EXPECT_NE(line.rfind("cannot ", 0), 0u) << line;
+  }
+
+  const std::filesystem::path outputFolder = home.Path() / "Tarsimo视频软件" / "输出";
+  int outputs = 0;
+  if (std::filesystem::exists(outputFolder))
+    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
+      ++outputs;
+      const testing_support::ProbeResult probe = testing_support::ProbeFile(entry.path().string());
+      EXPECT_TRUE(probe.Ok) << entry.path() << ": " << probe.Error;
+      EXPECT_EQ(probe.DecodeErrors, 0) << entry.path() << ": " << probe.Describe();
+    }
+  if (convert)
+    EXPECT_GE(outputs, 1);
+  else
+    EXPECT_EQ(outputs, 0);
+}
+
+// Each way the display can go, with the panel playing, paused, playing a turned clip, and playing under
+// an open box, while three conversions run: the close (stopping them) takes long enough for the
+// player's threads to go on meanwhile. Two rounds, as the order in which threads meet the loss varies.
 TEST(DisplayLossTest, TheProgramEndsAsOnATerminationRequest) {
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   testing_support::TempDir media("tarsimo-media");
-  testing_support::ClipSpec spec = testing_support::AviPcmClip();
-  spec.Duration = 4.0;
-  spec.Video.Width = 320;
-  spec.Video.Height = 240;
-  std::vector<std::string> clips;
-  for (const char* name : {"a.avi", "b.avi", "c.avi", "d.avi"}) {
-    clips.push_back(testing_support::MakeClipOrFail(media, name, spec));
-    ASSERT_FALSE(clips.back().empty());
+  TClips clips;
+  testing_support::ClipSpec spec = testing_support::Mp4Mpeg4Clip();
+  spec.Duration = 8.0;
+  spec.Video.Width = 640;
+  spec.Video.Height = 480;
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+    clips.Converted.push_back(testing_support::MakeClipOrFail(media, name, spec));
+    ASSERT_FALSE(clips.Converted.back().empty());
   }
+  testing_support::ClipSpec turned = testing_support::TurnedClip(testing_support::TurnCases().front());
+  turned.FrameCount = 0;
+  turned.Duration = 8.0;
+  clips.Turned = testing_support::MakeClipOrFail(media, "turned.mp4", turned);
+  ASSERT_FALSE(clips.Turned.empty());
 
-  for (const std::string mode : {"play-and-convert", "open"}) {
-    SCOPED_TRACE(mode);
-    testing_support::TempDir program("tarsimo-program");
-    testing_support::TempDir home("tarsimo-home");
-    player_test::TestXServer server;
-    ASSERT_TRUE(server.Start()) << server.Error;
-    std::vector<std::string> arguments = {DISPLAY_PROGRAM, program.Path().string() + "/", home.Path().string(), mode};
-    arguments.insert(arguments.end(), clips.begin(), clips.end());
-    TChildProgram child(arguments, SessionEnvironment(server.DisplayName()));
-    ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(child.WaitForLine("ready", 60s));
-
-    server.Kill();
-    int status = 0;
-    ASSERT_TRUE(child.WaitForEnd(60s, status)) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(status)) << DescribeStatus(status);
-    for (const std::string& line : child.Lines()) EXPECT_NE(line, "power-off");
-
-    const std::filesystem::path outputFolder = home.Path() / "Tarsimo视频软件" / "输出";
-    int outputs = 0;
-    if (std::filesystem::exists(outputFolder))
-      for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
-        ++outputs;
-        const testing_support::ProbeResult probe = testing_support::ProbeFile(entry.path().string());
-        EXPECT_TRUE(probe.Ok) << entry.path() << ": " << probe.Error;
-        EXPECT_EQ(probe.DecodeErrors, 0) << entry.path() << ": " << probe.Describe();
-      }
-    if (mode == "play-and-convert")
-      EXPECT_GE(outputs, 1);
-    else
-      EXPECT_EQ(outputs, 0);
+  const TLossCase cases[] = {
+      {"the server ends while the panel plays", "play-and-convert", false, TLoss::ServerEnds},
+      {"the windows' connection is cut while the panel plays", "play-and-convert", false, TLoss::WindowCut},
+      {"the windows' connection is met cut in Xlib while the panel plays", "play-and-convert", false,
+       TLoss::WindowCutXlib},
+      {"the player's connection is cut while the panel plays", "play-and-convert", false, TLoss::PlayerCut},
+      {"the server ends while the panel is paused", "pause-and-convert", false, TLoss::ServerEnds},
+      {"the windows' connection is met cut in Xlib while the panel is paused", "pause-and-convert", false,
+       TLoss::WindowCutXlib},
+      {"the server ends while a turned clip plays", "play-and-convert", true, TLoss::ServerEnds},
+      {"the windows' connection is met cut in Xlib while a turned clip plays", "play-and-convert", true,
+       TLoss::WindowCutXlib},
+      {"the server ends while a box is open", "box-and-convert", false, TLoss::ServerEnds},
+      {"the windows' connection is met cut in Xlib while a box is open", "box-and-convert", false,
+       TLoss::WindowCutXlib},
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const TLossCase& lossCase : cases) RunLossCase(lossCase, clips);
   }
+  RunLossCase({"the server ends while a file is only open in the panel", "open", false, TLoss::ServerEnds}, clips);
 }
 
 }  // namespace
