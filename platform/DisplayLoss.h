@@ -2,9 +2,9 @@
 //
 // Xlib reports a broken connection (the X server ended, or the connection was cut) to one I/O error
 // handler for the whole process, whichever connection broke and whichever thread met it; the handler
-// must not return (Xlib ends the process when it does). The program chooses that handler (see
-// gui/qt/QtDisplayLoss.h): it marks the display lost here, has the end run on the main thread and stops
-// any other thread that met the loss for good.
+// must not return (Xlib ends the process when it does). The program installs its own handler, which
+// marks the display lost here, has the program's end run on the main thread and stops any other
+// thread that met the loss for good.
 //
 // Two roles here:
 //  - a component that starts a library which installs an I/O error handler of its own (SDL's video
