@@ -416,4 +416,61 @@ TEST_F(OutputNamesTest, NoOutputNameIsLongerThanTheFileSystemTakes) {
   }
 }
 
+// Inputs whose names have the longest length the file system takes and a shorter extension than the
+// output's ("….ts" under MOV): the add gives each row a name that fits, its stem losing whole
+// characters from its end, and so does a format with a still longer extension (FLAC). The rows are
+// renamed and converted twice; the second time the names are taken and the numbered names fit too.
+TEST_F(OutputNamesTest, AnAddAndAFormatChangeGiveANameTheFileSystemCanHold) {
+  Start();
+  const std::string out = Main().FileOutPutPath;
+  if (::pathconf(out.c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "the output folder does not take 255 bytes";
+  std::string chinese;
+  for (int i = 0; i < 83; ++i) chinese += "名";  // 249 bytes
+  const std::string xs(252, 'x');
+  testing_support::ClipSpec ts = testing_support::MpegTsClip();
+  ts.Duration = 0.5;
+  const std::string wide = testing_support::MakeClipOrFail(Media, chinese + "名.ts", ts);  // 255 bytes
+  const std::string narrow = testing_support::MakeClipOrFail(Media, xs + ".ts", ts);     // 255 bytes
+  ASSERT_FALSE(wide.empty() || narrow.empty());
+  ASSERT_EQ(catalogue::OutputExtensionOfCaption(catalogue::FindFormat(3010)->Caption), ".flac");
+
+  const struct {
+    const char* Name;
+    std::string Wide, NarrowAdded, Narrow;  // the rows' names: under MOV, then row 1 under FLAC
+    bool Renamed;
+  } rounds[] = {{"first", chinese + ".mov", xs.substr(0, 251) + ".mov", xs.substr(0, 250) + ".flac", true},
+                {"second", chinese + "_1.mov", xs.substr(0, 251) + ".mov", xs.substr(0, 248) + "_1.flac", false}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.Name);
+    Main().btnClear.Click();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));  // MOV
+    Add({wide});
+    Add({narrow});
+    ASSERT_EQ(Main().lvFiles.Count(), 2);
+    EXPECT_EQ(Name(0), round.Wide);
+    EXPECT_EQ(Name(1), round.NarrowAdded);
+    ASSERT_NO_FATAL_FAILURE(ChoosePreset(Main(), 3010));  // row 1, the last added, is selected
+    EXPECT_EQ(Name(1), round.Narrow);
+
+    if (round.Renamed) {
+      // The box opens with the stem the row shows; another name that fits is taken, and so is the cut
+      // stem again.
+      Main().lvFiles.SetItemIndex(0);
+      Main().bsSkinSpeedButton5.Click();
+      EXPECT_EQ(Main().edt.Text(), chinese);
+      Main().edtExit(&Main().edt);
+      Dialogs.ClearLog();
+      Rename(0, "改" + chinese.substr(3));
+      EXPECT_TRUE(Dialogs.Messages().empty());
+      EXPECT_EQ(Name(0), "改" + chinese.substr(3) + ".mov");
+      Rename(0, chinese);
+      EXPECT_EQ(Name(0), round.Wide);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(RunBatch());
+    ExpectConversionOf(0, wide);
+    ExpectConversionOf(1, narrow);
+  }
+}
+
 }  // namespace
