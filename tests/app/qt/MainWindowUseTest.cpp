@@ -191,8 +191,8 @@ TEST_F(MainWindowUseTest, RenameBoxSitsOverTheOutputCellAndRenamesOnLeaving) {
 }
 
 // A rename box left open (its name emptied) belongs to the row it was opened for: when another row is
-// selected, by a click or by the arrow keys, the box goes and every row keeps its name; nothing typed
-// afterwards can rename the row now selected.
+// selected, by a click or by the arrow keys, the box stays over its row and every row keeps its name; a
+// name typed into it afterwards goes to that row, never to the row now selected.
 TEST_F(MainWindowUseTest, RenameBoxNeverRenamesAnotherRow) {
   QWidget* window = ShowMain();
   window->activateWindow();
@@ -216,11 +216,11 @@ TEST_F(MainWindowUseTest, RenameBoxNeverRenamesAnotherRow) {
     for (int r = 0; r < Main().lvFiles.Count(); ++r) shown.push_back(Main().lvFiles.Item(r).SubItem(file_row::siOutputName));
     return shown;
   };
-  const std::vector<std::string> before = names();
   auto clickRow = [&](int ARow) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(ARow, 0)).center());
     QApplication::processEvents();
   };
+  const std::string ext = catalogue::OutputExtensionOfCaption(Main().bsSkinOfficeComboBox1.ShownText());
 
   struct Way {
     const char* Name;
@@ -238,22 +238,28 @@ TEST_F(MainWindowUseTest, RenameBoxNeverRenamesAnotherRow) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.Name);
+    std::vector<std::string> expected = names();
     clickRow(2);
     QTest::mouseClick(WidgetOf<QToolButton>(Main().bsSkinSpeedButton5), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(edit->isVisible());
+    const QRect box = edit->geometry();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     way.SelectAnother();
     ASSERT_EQ(Main().lvFiles.ItemIndex(), way.Selected);
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->geometry(), box);
+    EXPECT_EQ(names(), expected);
+    if (!edit->isVisible()) continue;
+    // The box still lying over row 2: the user clicks into it, types and clicks the selected row.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, way.Typed);
+    clickRow(way.Selected);
     EXPECT_FALSE(edit->isVisible());
-    if (edit->isVisible()) {
-      // The box still lying over row 2: the user clicks into it, types and clicks away.
-      QTest::mouseClick(edit, Qt::LeftButton);
-      QTest::keyClicks(edit, way.Typed);
-      clickRow(way.Selected);
-    }
-    EXPECT_EQ(names(), before);
+    expected[2] = way.Typed + ext;
+    EXPECT_EQ(names(), expected);
   }
 }
 
