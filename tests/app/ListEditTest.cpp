@@ -270,6 +270,21 @@ TEST_F(ListEditTest, AnEmptyNameKeepsTheBoxOverItsRow) {
     names[boxFile] = typed + ext;
     for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, file_row::siOutputName), names[Caption(r)]) << Caption(r);
   }
+
+  // Left while a row of another format is selected, the box gives its row that row's own extension.
+  form.lvFiles.UserSelect(2);
+  form.bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(0));  // AVI for row 2
+  ASSERT_EQ(std::filesystem::path(Cell(2, file_row::siOutputName)).extension().string(), ".avi");
+  ASSERT_NE(ext, ".avi");
+  form.lvFiles.UserSelect(1);
+  form.bsSkinSpeedButton5.UserClick();
+  form.edt.UserSetText("");
+  form.UserFocusControl(&form.lvFiles);
+  form.lvFiles.UserSelect(2);
+  form.UserFocusControl(&form.edt);
+  form.edt.UserSetText("ownFormat");
+  form.UserFocusControl(&form.lvFiles);
+  EXPECT_EQ(Cell(1, file_row::siOutputName), "ownFormat" + ext);
 }
 
 // A row's output name changes only when the user renames it or picks a format for it, never by being
