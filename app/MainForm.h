@@ -600,10 +600,12 @@ public:
   void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
   void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
   // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
-  // name gives the row it was opened for that name with the format's extension (selecting another row,
-  // removing the row or clearing the list ends the rename and the name stays), unless the name holds a folder part or
-  // would make the output an input of the list or another row's output (then a message says so and the
-  // name stays). Under "自动重命名" a name of an existing file becomes the next free one. A row of a
+  // name gives the row it was opened for that name with its format's extension, unless the name holds
+  // a folder part or would make the output an input of the list or another row's output (then a message
+  // says so and the name stays). Under "自动重命名" a name of an existing file becomes the next free
+  // one. Selecting another row, moving a row and starting a batch finish the rename as leaving the box
+  // does; an empty name keeps the row's name and the box, over its row (a moved row takes it along).
+  // Removing the row or clearing the list ends the rename, and Start ends a box left empty. A row of a
   // running or paused batch is not renamed (a message says so).
   void bsSkinButton21Click(gui::TObject* Sender);
   void bsSkinSpeedButton5Click(gui::TObject* Sender);
@@ -693,6 +695,8 @@ private:
   // True while a batch runs or is paused and the selected row's file is one of its tasks: the row keeps
   // its format and settings until the batch is over (it names the file its task writes).
   bool SelectedRowInRun() const;
+  // The same for ARow (nullptr: false).
+  bool RowInRun(const gui::TListItem* ARow) const;
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
   // could not be built has no task, and the rows after it keep their own progress. A row moved later
   // takes its task along (MoveSelectedRow). Empty before the first run (then task t is row t).
@@ -712,10 +716,17 @@ private:
   // Rows still showing a failure of an earlier run go back to an empty progress.
   void ClearFailureMarks();
   void StartRename(bool AAskWhenNoRow);
+  // Puts the rename box over the output column of its row (FRenameRow); nothing when it has none.
+  void PlaceRenameBox();
+  // While the rename box is shown: what leaving it does (edtExit); an empty name keeps the box.
+  void FinishRename();
   // Hides the rename box; no row is being renamed afterwards.
   void EndRename();
-  // The row a rename started on: the box's name goes to it (also when the box is left while no row is
-  // selected); another row selected ends the rename without a name.
+  // The extension a rename of ARow gives: that of the format the format combo shows when ARow is the
+  // selected row, else that of the row's own stored format.
+  std::string RenameExtension(const gui::TListItem& ARow) const;
+  // The row a rename started on: the box's name goes to it, also when the box is left while another
+  // row or no row is selected; it follows its file when rows are moved.
   const gui::TListItem* FRenameRow = nullptr;
 
 public:

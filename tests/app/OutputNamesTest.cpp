@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -365,6 +366,58 @@ TEST_F(OutputNamesTest, AFileThatAppearsDuringTheBatchIsWrittenOverOnlyWhenChose
       EXPECT_FALSE(LogHas("***Output exists:"));
       EXPECT_FALSE(fs::exists(out + "/long1_1.avi"));
     }
+  }
+}
+
+// A rename box open when the batch starts: the start finishes the rename first, however it came (the
+// button takes the focus from the box in the window, the menu and its keys do not), so the file written
+// has the name typed and the row names that file. The box goes with the start: a name typed and left
+// while the batch runs renames no row of the batch.
+TEST_F(OutputNamesTest, ARenameOpenWhenTheBatchStartsNamesTheFileWritten) {
+  const std::string a = Clip("a.avi"), b = Clip("b.avi");
+  ASSERT_FALSE(a.empty() || b.empty());
+  Start();
+  const struct {
+    const char* Name;
+    std::function<void()> StartBatch;
+    const char* Typed;
+  } ways[] = {{"the menu 动作 > 开始转换", [&] { Main().N7.UserClick(); }, "renamedX"},
+              {"the button 开始转换", [&] { Main().bsSkinButton2.UserClick(); }, "renamedY"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Main().btnClear.Click();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));  // AVI
+    Add({a, b});
+    ASSERT_EQ(Main().lvFiles.Count(), 2);
+    const int row = Main().lvFiles.Item(0).Caption() == b ? 0 : 1;
+    ASSERT_EQ(Main().lvFiles.Item(row).Caption(), b);
+    const std::string written = OutputOf(row);
+    ASSERT_FALSE(fs::exists(written));
+    Main().lvFiles.UserSelect(row);
+    Main().lvFiles.UserDblClick();
+    ASSERT_TRUE(Main().edt.Visible());
+    ASSERT_EQ(Main().edt.Text(), "b");
+    Main().edt.UserSetText(way.Typed);
+
+    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+    Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time
+    Dialogs.ClearLog();
+    way.StartBatch();
+    ASSERT_TRUE(Main().GroupEnabled(G::Stop));
+    EXPECT_FALSE(Main().edt.Visible());
+    EXPECT_EQ(Name(row), way.Typed + std::string(".avi"));
+    // While the batch runs the user types into where the box was and clicks beside the rows.
+    Main().UserFocusControl(&Main().edt);
+    Main().edt.UserSetText("late");
+    Main().UserFocusControl(&Main().lvFiles);
+    ASSERT_TRUE(WaitForRunEnd());
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+
+    EXPECT_EQ(Name(row), way.Typed + std::string(".avi"));
+    ExpectConversionOf(row, b);
+    ExpectConversionOf(1 - row, a);
+    EXPECT_FALSE(fs::exists(written)) << "written under the name the box replaced";
+    EXPECT_FALSE(fs::exists(Main().FileOutPutPath + "/late.avi"));
   }
 }
 
