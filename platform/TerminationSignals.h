@@ -49,8 +49,9 @@ struct TForcedEnd {
 // action of its signal.
 //
 // From the first request on, while the object exists, TerminationRequested() is true: the program is
-// ending, and its GUI drops the user's input instead of serving it (the handler sets it before it
-// returns, so no input that comes after the request is taken for the user's).
+// ending, and its GUI drops the user's input instead of serving it. It is true as soon as the signal
+// handler ran, before the main thread learns of the request through its queue, so no input that the
+// main thread takes after the request is served.
 //
 // At most one object per process. Create and destroy it on the main thread; the destructor ends its
 // watching thread and puts the handling back as it found it, unless a request came: then the process is
