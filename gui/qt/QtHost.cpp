@@ -13,6 +13,7 @@
 #include "gui/qt/QtNativePanel.h"
 #include "gui/qt/QtSkins.h"
 #include "platform/MainThread.h"
+#include "platform/TerminationSignals.h"
 
 namespace gui::qt {
 
@@ -30,6 +31,17 @@ void PostWake() {
     QCoreApplication::postEvent(application, new QEvent(kWakeEvent));
   else
     WakePending = false;
+}
+
+// The user's input as the window system delivers it: keys (with the shortcuts they make), the mouse, the
+// wheel, touch and tablet, context-menu requests, the window manager's close of a window.
+bool IsUserInput(const QEvent& AEvent) {
+  switch (AEvent.type()) {
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride: return true;
+    case QEvent::Close: return AEvent.spontaneous();
+    default: return AEvent.spontaneous() && AEvent.isInputEvent();
+  }
 }
 
 // A font that can show the Chinese texts, when the system has one.
@@ -162,6 +174,11 @@ bool TQtHost::eventFilter(QObject* AWatched, QEvent* AEvent) {
     Guarded([] { platform::ServeMainThreadQueue(); });
     return true;
   }
+  // The program is closing: a termination request came (its close runs at the next return to the event
+  // loop), or the application ended. What the user still types or clicks is moot, that already queued
+  // included: it is dropped, so that the close does not wait behind it and no command starts on the
+  // closing window.
+  if (IsUserInput(*AEvent) && (platform::TerminationRequested() || Application().Terminated())) return true;
   return QObject::eventFilter(AWatched, AEvent);
 }
 

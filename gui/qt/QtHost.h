@@ -5,6 +5,10 @@
 //    event to the application (platform::SetMainThreadWakeHook), whose handling runs
 //    platform::ServeMainThreadQueue(); platform::PumpMessages lets Qt process its pending events except
 //    the user's input, which waits for the event loop;
+//  - drops the user's input once the program is closing (a termination request came, or the application
+//    ended), the input already queued included: the close then runs as soon as the operation under
+//    way returns, ahead of any key or click still waiting, and nothing the user does starts a command
+//    on the closing window;
 //  - installs the Qt dialog service, the modal runner, the cursor position and the termination of the
 //    event loop into the application object (gui::Application());
 //  - binds forms to windows and keeps those bindings;
