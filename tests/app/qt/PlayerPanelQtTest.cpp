@@ -18,16 +18,27 @@ namespace {
 
 using namespace gui;
 
-// Near white: what the hook's white text leaves after antialiasing and, in a shown picture, after the
-// way through the player's YUV picture.
-bool IsWhite(TColor AColor, int AThreshold = 215) {
-  return ColorRed(AColor) >= AThreshold && ColorGreen(AColor) >= AThreshold && ColorBlue(AColor) >= AThreshold;
+// Near white: what the hook's white text leaves after antialiasing.
+bool IsWhite(TColor AColor) {
+  return ColorRed(AColor) >= 215 && ColorGreen(AColor) >= 215 && ColorBlue(AColor) >= 215;
 }
 
-int WhitePixels(const TBitmap& ABitmap, int ALeft, int ATop, int ARight, int ABottom, int AThreshold = 215) {
+int WhitePixels(const TBitmap& ABitmap, int ALeft, int ATop, int ARight, int ABottom) {
   int count = 0;
   for (int y = ATop; y < std::min(ABottom, ABitmap.Height()); ++y)
-    for (int x = ALeft; x < std::min(ARight, ABitmap.Width()); ++x) count += IsWhite(ABitmap.Pixel(x, y), AThreshold);
+    for (int x = ALeft; x < std::min(ARight, ABitmap.Width()); ++x) count += IsWhite(ABitmap.Pixel(x, y));
+  return count;
+}
+
+// Pixels brighter than ALuma: white text in a picture shown by the player, whose colours are shared by
+// 2 x 2 pixels while the brightness is kept for each.
+int BrightPixels(const TBitmap& ABitmap, int ALeft, int ATop, int ARight, int ABottom, int ALuma) {
+  int count = 0;
+  for (int y = ATop; y < std::min(ABottom, ABitmap.Height()); ++y)
+    for (int x = ALeft; x < std::min(ARight, ABitmap.Width()); ++x) {
+      const TColor c = ABitmap.Pixel(x, y);
+      count += 299 * ColorRed(c) + 587 * ColorGreen(c) + 114 * ColorBlue(c) > 1000 * ALuma;
+    }
   return count;
 }
 
@@ -106,22 +117,24 @@ TEST_F(PlayerPanelQtTest, TheHookWritesOnThePicturesThePlayerShows) {
   spec.Duration = 1.0;
   spec.Video.Width = 320;
   spec.Video.Height = 240;
+  spec.Video.ColourBands = 4;  // the same picture all along: red, green, blue and yellow bands
   const std::string clip = testing_support::MakeClipOrFail(media, "clip.avi", spec);
   ASSERT_FALSE(clip.empty());
   ShowMain();
   FDialogs.AnswerOpenFiles({clip});
   Main().Item111.Click();
   ASSERT_EQ(Main().lvFiles.Count(), 1);
-  // The first picture once it is there (black before).
+  // The first picture once the player has it (before, the capture gives black), told by its top band
+  // (red) and its bottom band (yellow).
   auto shownPicture = [&] {
+    TBitmap picture;
     EXPECT_TRUE(testing_support::ServeMainThreadUntil([&] {
-      const TBitmap& frame = *Main().FFPlayer.CurrentFrame();
-      for (int y = 0; y < frame.Height(); y += 8)
-        for (int x = 0; x < frame.Width(); x += 8)
-          if (frame.Pixel(x, y) != clBlack) return true;
-      return false;
+      picture = *Main().FFPlayer.CurrentFrame();
+      if (picture.Width() != 320 || picture.Height() != 240) return false;
+      const TColor top = picture.Pixel(4, 4), bottom = picture.Pixel(4, 236);
+      return ColorRed(top) > 200 && ColorGreen(top) < 60 && ColorRed(bottom) > 200 && ColorGreen(bottom) > 200;
     }));
-    return *Main().FFPlayer.CurrentFrame();
+    return picture;
   };
   const TBitmap plain = shownPicture();
 
@@ -129,7 +142,8 @@ TEST_F(PlayerPanelQtTest, TheHookWritesOnThePicturesThePlayerShows) {
   Main().Button31.Click();  // the same file again, paused on its first picture
   const TBitmap hooked = shownPicture();
   ASSERT_EQ(hooked.Width(), 320);
-  EXPECT_GT(WhitePixels(hooked, 10, 10, 320, 34, 190), WhitePixels(plain, 10, 10, 320, 34, 190) + 150);
+  EXPECT_EQ(BrightPixels(plain, 10, 10, 320, 34, 200), 0);  // red: dark
+  EXPECT_GT(BrightPixels(hooked, 10, 10, 320, 34, 200), 300);
   // The icon, give or take a pixel of the picture's halved colour planes; the rest of the picture only
   // went through the hook's two colour conversions (the last 8 rows and columns show it).
   constexpr int kTolerance = 40;
