@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <atomic>
@@ -95,6 +96,11 @@ TQtHost::TQtHost(QApplication& AApplication) : FApplication(AApplication) {
     QPoint at = QCursor::pos();
     return TPoint{at.x(), at.y()};
   });
+  application.SetDesktopSizeProvider([] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? TSize{screen->size().width(), screen->size().height()} : TApplication::kDefaultDesktopSize;
+  });
+  application.SetBitmapPainter(&FBitmapPainter);
   application.SetTerminateHook([] { QCoreApplication::exit(0); });
   ApplySkin(0);
 
@@ -109,6 +115,8 @@ TQtHost::~TQtHost() {
   if (application.InstalledDialogs() == FDialogs.get()) application.SetDialogs(nullptr);
   application.SetModalRunner(nullptr);
   application.SetCursorProvider(nullptr);
+  application.SetDesktopSizeProvider(nullptr);
+  if (application.BitmapPainter() == &FBitmapPainter) application.SetBitmapPainter(nullptr);
   application.SetTerminateHook(nullptr);
   for (auto& [form, listener] : FFormListeners) const_cast<TFormModel*>(form)->RemoveListener(listener);
   FFormListeners.clear();
