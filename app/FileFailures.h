@@ -22,8 +22,11 @@ inline constexpr std::size_t kNamedFiles = 10;
 // The reason of a file that an add did not try, because a failure before it ended the add.
 inline constexpr const char* kUntriedReason = "添加在它之前已经停止，没有尝试添加";
 
-// The reason of a symbolic link whose target is missing (or cannot be reached): no file to convert.
+// The reason of a symbolic link whose target is missing: no file to convert.
 inline constexpr const char* kBrokenLinkReason = "这是一个失效的符号链接，它指向的文件不存在，不会打开它";
+
+// The reason of a symbolic link that leads back to itself (a loop of links): it names no file at all.
+inline constexpr const char* kLinkLoopReason = "这是一个循环的符号链接，它最终指向自身，不会打开它";
 
 // The progress text of a row whose conversion failed.
 inline constexpr const char* kFailedProgress = "失败";

@@ -65,6 +65,8 @@ inline constexpr const char* kSoundOn = "tarsimo:sound-on";
 inline constexpr const char* kSnapshot = "tarsimo:snapshot";
 inline constexpr const char* kSnapshotSettings = "tarsimo:snapshot-settings";
 inline constexpr const char* kFormatItem = "tarsimo:format-item";
+// The program's icon (the application's and its windows'), 32 x 32.
+inline constexpr const char* kProgramIcon = "tarsimo:icon";
 // A skinned command button's picture while it is disabled: its enabled picture's key followed by this.
 inline constexpr const char* kDisabledSuffix = ":disabled";
 // A link image's pictures with the pointer over it and pressed: its picture key followed by these.
@@ -281,15 +283,34 @@ public:
   gui::TButton btnResume{&pnlEngine, "btnResume", "Resume"};
   gui::TCheckBox chkThreadMode{&pnlEngine, "chkThreadMode", "Thread Mode"};
   gui::TCheckBox chkPreview{&pnlEngine, "chkPreview", "Preview"};
-  gui::TMemo mmoLog{&pnlEngine, "mmoLog"};
   gui::TListBox ListBox1{&pnlEngine, "ListBox1"};
 
-  // The player's off-screen options.
-  gui::TPanel pnlPlayer{this, "pnlPlayer"};
-  gui::TComboBox cboScreens{&pnlPlayer, "cboScreens"};
-  gui::TComboBox cboVideoDriver{&pnlPlayer, "cboVideoDriver"};
-  gui::TComboBox cboAudioDriver{&pnlPlayer, "cboAudioDriver"};
-  gui::TCheckBox chkOpenPaused{&pnlPlayer, "chkOpenPaused", "Open Paused"};
+  // The player's settings, off-screen, with the window's log. Only the code changes them, and most
+  // keep their design values: default drivers, Panel6 as the screen, files open paused, no stay on
+  // top, full volume. The stream lists and the two labels show what the open file holds.
+  gui::TPanel Panel5{this, "Panel5"};
+  gui::TComboBox cboScreens{&Panel5, "cboScreens"};
+  gui::TComboBox cboVideoDriver{&Panel5, "cboVideoDriver"};
+  gui::TComboBox cboAudioDriver{&Panel5, "cboAudioDriver"};
+  gui::TCheckBox chkOpenPaused{&Panel5, "chkOpenPaused", "Open Paused"};
+  gui::TCheckBox chkStayOnTop{&Panel5, "chkStayOnTop", "Stay On Top"};
+  gui::TTrackBar TrackBar2{&Panel5, "TrackBar2"};  // the volume, 0 to 128
+  gui::TTrackBar TrackBar1{&Panel5, "TrackBar1"};
+  gui::TLabel Label2{&Panel5, "Label2", "N/A"};  // the open file's duration in seconds
+  gui::TLabel Label3{&Panel5, "Label3", "N/A"};  // the playing position in seconds
+  // The open file's streams by kind ("Video#n", "Audio#n", "Subtitle#n" for stream index n) with the
+  // played one selected; choosing in them switches nothing.
+  gui::TComboBox cboVideo{&Panel5, "cboVideo"};
+  gui::TComboBox cboAudio{&Panel5, "cboAudio"};
+  gui::TComboBox cboSubtitle{&Panel5, "cboSubtitle"};
+  gui::TComboBox cboAspectRatio{&Panel5, "cboAspectRatio"};
+  gui::TCheckBox chkMute{&Panel5, "chkMute", "Mute"};
+  gui::TCheckBox chkHook{&Panel5, "chkHook", "Enable Hook"};
+  gui::TCheckBox chkWaterMark{&Panel5, "chkWaterMark", "Water Mark"};
+  gui::TCheckBox chkDisableDisplay{&Panel5, "chkDisableDisplay", "Disable Display"};
+  gui::TCheckBox chkDisableAudio{&Panel5, "chkDisableAudio", "Disable Audio"};
+  gui::TCheckBox chkDisableVideo{&Panel5, "chkDisableVideo", "Disable Video"};
+  gui::TMemo mmoLog{&Panel5, "mmoLog"};
 
   // The pictures of the player's link images, three per image (pointer over, pressed, pointer gone),
   // which the chrome copies onto the visible images.
@@ -600,10 +621,12 @@ public:
   void bsSkinButton4Click(gui::TObject* Sender);      // down (menu N2221)
   void bsSkinSpeedButton3Click(gui::TObject* Sender);  // down
   // Renaming the selected row's output: the edit box edt over the output column; leaving it with a
-  // name gives the row it was opened for that name with the format's extension (selecting another row,
-  // removing the row or clearing the list ends the rename and the name stays), unless the name holds a folder part or
-  // would make the output an input of the list or another row's output (then a message says so and the
-  // name stays). Under "自动重命名" a name of an existing file becomes the next free one. A row of a
+  // name gives the row it was opened for that name with its format's extension, unless the name holds
+  // a folder part or would make the output an input of the list or another row's output (then a message
+  // says so and the name stays). Under "自动重命名" a name of an existing file becomes the next free
+  // one. Selecting another row, moving a row and starting a batch finish the rename as leaving the box
+  // does; an empty name keeps the row's name and the box, over its row (a moved row takes it along).
+  // Removing the row or clearing the list ends the rename, and Start ends a box left empty. A row of a
   // running or paused batch is not renamed (a message says so).
   void bsSkinButton21Click(gui::TObject* Sender);
   void bsSkinSpeedButton5Click(gui::TObject* Sender);
@@ -693,6 +716,8 @@ private:
   // True while a batch runs or is paused and the selected row's file is one of its tasks: the row keeps
   // its format and settings until the batch is over (it names the file its task writes).
   bool SelectedRowInRun() const;
+  // The same for ARow (nullptr: false).
+  bool RowInRun(const gui::TListItem* ARow) const;
   // Row of each task of the run built by button28Click. Normally task t is row t; a row whose task
   // could not be built has no task, and the rows after it keep their own progress. A row moved later
   // takes its task along (MoveSelectedRow). Empty before the first run (then task t is row t).
@@ -712,10 +737,17 @@ private:
   // Rows still showing a failure of an earlier run go back to an empty progress.
   void ClearFailureMarks();
   void StartRename(bool AAskWhenNoRow);
+  // Puts the rename box over the output column of its row (FRenameRow); nothing when it has none.
+  void PlaceRenameBox();
+  // While the rename box is shown: what leaving it does (edtExit); an empty name keeps the box.
+  void FinishRename();
   // Hides the rename box; no row is being renamed afterwards.
   void EndRename();
-  // The row a rename started on: the box's name goes to it (also when the box is left while no row is
-  // selected); another row selected ends the rename without a name.
+  // The extension a rename of ARow gives: that of the format the format combo shows when ARow is the
+  // selected row, else that of the row's own stored format.
+  std::string RenameExtension(const gui::TListItem& ARow) const;
+  // The row a rename started on: the box's name goes to it, also when the box is left while another
+  // row or no row is selected; it follows its file when rows are moved.
   const gui::TListItem* FRenameRow = nullptr;
 
 public:
@@ -724,6 +756,16 @@ public:
   // delivers OnPosition and OnState through the main-thread queue. bsSkinSlider1_down_UP, FDuration and
   // FTrackChanging are touched on the main thread only. Defined in MainFormPlayer.cpp.
   //
+  // Skinned buttons off-screen that run the link images' handlers: play, pause, stop, sound off and
+  // (hidden until sound is off) sound on; the full-screen button is hidden and does nothing.
+  gui::TPanel Panel7{this, "Panel7"};
+  gui::TButton bsSkinButton13{&Panel7, "bsSkinButton13", "播放"};
+  gui::TButton bsSkinButton14{&Panel7, "bsSkinButton14", "暂停"};
+  gui::TButton bsSkinButton15{&Panel7, "bsSkinButton15", "停止"};
+  gui::TButton bsSkinButton16{&Panel7, "bsSkinButton16", "静音"};
+  gui::TButton bsSkinButton20{&Panel7, "bsSkinButton20", "静音"};
+  gui::TButton bsSkinButton17{&Panel7, "bsSkinButton17", "全屏"};
+
   // The player, owned by the window; declared after the controls so that it is freed (stopped and
   // joined) before them.
   TFFPlayer FFPlayer;
@@ -737,11 +779,11 @@ public:
   gui::TMenuItem GIF1{&N27, "GIF1", "GIF文件"};
   gui::TMenuItem PNG1{&N27, "PNG1", "PNG文件"};
   // The hidden capture command (save under a name from SavePictureDialog1).
-  gui::TButton btnCapture{&pnlPlayer, "btnCapture", "Capture"};
+  gui::TButton btnCapture{&Panel5, "btnCapture", "Capture"};
   // Skinned buttons of the snapshot commands beside the link images 5 and 6, off-screen: the snapshot
   // (hint "快照") and the snapshot settings (hint "设置", with the snapshot pop-up menu).
-  gui::TButton bsSkinButton22{&pnlPlayer, "bsSkinButton22"};
-  gui::TButton bsSkinButton23{&pnlPlayer, "bsSkinButton23"};
+  gui::TButton bsSkinButton22{&Panel7, "bsSkinButton22", "快照"};
+  gui::TButton bsSkinButton23{&Panel7, "bsSkinButton23", "设置"};
 
   // Opens T_Movie_PLayer_FileName in Panel6 (libraries loaded first; drivers from cboVideoDriver and
   // cboAudioDriver; paused when chkOpenPaused is checked). Failures go to mmoLog.
@@ -749,8 +791,13 @@ public:
   void bsSkinButton13Click(gui::TObject* Sender);  // play (Resume)
   void bsSkinButton14Click(gui::TObject* Sender);  // pause
   void bsSkinButton15Click(gui::TObject* Sender);  // stop: with a row selected, stop and open again
+  // Sound off and on: the player's Mute, and the visible one of each pair of mute and sound-on
+  // controls (link images 4 and 7, buttons 16 and 20) offers the other.
   void bsSkinButton16Click(gui::TObject* Sender);  // sound off
   void bsSkinButton20Click(gui::TObject* Sender);  // sound on
+  // The player's volume := TrackBar2's position.
+  void TrackBar2Change(gui::TObject* Sender);
+  void TrackBar1Change(gui::TObject* Sender);  // does nothing
   void bsSkinButton22Click(gui::TObject* Sender);  // snapshot of the shown picture
   void bsSkinButton23Click(gui::TObject* Sender);  // picture type marks from "option.ini"
   // The left button opens the snapshot pop-up menu bsSkinPopupMenu2 at the pointer; other buttons do
@@ -768,24 +815,45 @@ public:
   // FDuration * Value / MaxValue and plays.
   void bsSkinSlider1MouseDown(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
   void bsSkinSlider1MouseUp(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
+  // The slider's own changes (keyboard, code) seek nothing: both do nothing.
+  void bsSkinSlider1Change(gui::TObject* Sender);
+  void bsSkinSlider1Click(gui::TObject* Sender);
   // With no row selected the player stops.
   void lvFilesClick(gui::TObject* Sender);
   // The player's events.
+  // A file opened: the probe's report and the duration in the log; the screen size offered (the
+  // control named in cboScreens, else the desktop); the duration in Label2, the position 0 in Label3;
+  // the slider's range; the stream lists filled (see cboVideo).
   void FFPlayerFileOpen(TCustomPlayer* Sender, std::int64_t ADuration, int AFrameWidth, int AFrameHeight,
                         int& AScreenWidth, int& AScreenHeight);
-  // The slider follows only the open file: FDuration is the open file's duration, 0 from the moment
-  // the window stops the player (or opens another file) until OnFileOpen, and position reports are
-  // taken only while it is above 0; reports of a stopped playback can still arrive after its stop.
+  // While the slider is not held: Label3 shows the position. The slider follows only the open file:
+  // FDuration is the open file's duration, 0 from the moment the window stops the player (or opens
+  // another file) until OnFileOpen, and position reports move it only while it is above 0; reports of
+  // a stopped playback can still arrive after its stop.
   void FFPlayerPosition(TCustomPlayer* Sender, std::int64_t APTS);
+  // The state's name in the log; with chkStayOnTop checked the window stays on top while playing
+  // (psPlay, psResume) and is normal again on pause, step and stop; at the end the player rewinds and
+  // pauses.
   void FFPlayerState(TCustomPlayer* Sender, TPlayState AState);
+  // The player's frame hook (bound, but nothing switches the player's Hook on): writes
+  // "Quellin - Time Stamp: <APTS>" in white bold underlined 12-point Tahoma at 10,10 and draws the
+  // program's icon with its right and bottom edges 10 pixels inside the picture's. Runs in the
+  // player's video thread: it touches no control, only the picture and the application's bitmap
+  // painter (nothing is drawn without one).
+  void FFPlayerHook(TCustomPlayer* Sender, TBitmap* ABitmap, std::int64_t APTS);
   // Stops the player (waiting for it) and puts the slider back to 0: the list was cleared or lost its
   // last row.
   void StopPlayerPanel();
   // Names of the player states in the log, by TPlayState.
+  static constexpr const char* PlayStateNames[] = {"Play", "Pause", "Resume", "Step", "Stop", "End"};
+  // PlayStateNames[AState]; an empty text for a state outside the table.
   static const char* PlayStateName(TPlayState AState);
 
 private:
   void WirePlayerEvents();
+  // Steps of FFPlayerFileOpen: the open file's streams into cboVideo, cboAudio and cboSubtitle, the
+  // played ones selected; a list is enabled when there is a choice (subtitles only with a video).
+  void FillStreamLists();
   // Stops the player, waiting for it; no file is open afterwards (FDuration 0).
   void StopPlayback();
   void PopUpSnapshotMenu(gui::TMouseButton AButton);

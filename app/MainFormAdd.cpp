@@ -6,6 +6,7 @@
 // Main thread only.
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -44,12 +45,16 @@ std::optional<std::string> NotARegularFileReason(const std::string& AName) {
   }
 }
 
-// True for a symbolic link whose target does not exist (or cannot be reached, as in a loop of links).
-bool IsBrokenLink(const std::string& AName) {
+// Why a symbolic link is no file to convert: its target does not exist, or it leads back to itself (a
+// loop of links, which the system gives up on with ELOOP). Nothing for anything else.
+std::optional<std::string> BrokenLinkReason(const std::string& AName) {
   std::error_code ec;
   const std::filesystem::path path(AName);
-  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)) &&
-         !std::filesystem::exists(path, ec);
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return std::nullopt;
+  const bool exists = std::filesystem::exists(path, ec);
+  if (ec.value() == ELOOP) return std::string(file_failures::kLinkLoopReason);
+  if (!exists) return std::string(file_failures::kBrokenLinkReason);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -202,9 +207,9 @@ bool TForm1::AddFiles(const std::vector<std::string>& AFiles, TFileFailures& ANo
     TAddOutcome outcome = TAddOutcome::Ended;  // a file gone since it was chosen or listed ends the add
     if (FileExists(*file)) {
       outcome = AddOneFile(*file, slot, reason);
-    } else if (IsBrokenLink(*file)) {
+    } else if (std::optional<std::string> linkReason = BrokenLinkReason(*file)) {
       // A link is still there: not a file that went, but one that cannot be converted.
-      reason = file_failures::kBrokenLinkReason;
+      reason = *linkReason;
       outcome = TAddOutcome::Skipped;
     }
     if (outcome == TAddOutcome::Added) continue;

@@ -210,6 +210,9 @@ int TForm1::StartThreadCount() const {
 }
 
 void TForm1::btnStartClick(TObject*) {
+  // An open rename finishes before anything reads the rows' names, however the start came (the button
+  // takes the focus from the box, the menu and its keys do not): the task writes the name typed.
+  FinishRename();
   // The output folder may have gone since it was chosen: made again as at program start, or nothing
   // starts (every file would fail).
   if (!ForceFolder(FileOutPutPath)) {
@@ -225,6 +228,7 @@ void TForm1::btnStartClick(TObject*) {
   ClearFailureMarks();
   FRunFailures.clear();
   FRunRowCount = lvFiles.Count();
+  EndRename();  // a box left empty goes: the rows of the batch keep their names until it is over
   button28.Click();
 
   SetGroupEnabled(TCommandGroup::Add, false);

@@ -15,9 +15,10 @@
 using namespace gui;
 
 void TForm1::lvFilesSelectItem(TObject*, TListItem*, bool) {
-  // A rename box still open (an empty name keeps it) belongs to its row: another row selected ends the
-  // rename, and the row keeps its name.
-  if (edt.Visible() && lvFiles.Selected() && lvFiles.Selected() != FRenameRow) EndRename();
+  // Another row selected while the rename box is open finishes the rename as leaving the box does (the
+  // selection by code or keys leaves the box nothing to do first): a name goes to the box's row, an
+  // empty one keeps the box over that row.
+  if (edt.Visible() && lvFiles.Selected() && lvFiles.Selected() != FRenameRow) FinishRename();
   // The handler also runs for the row losing the selection; it works on the current row only. Any
   // failure (no row selected, a row without codes) ends it silently.
   try {
@@ -72,6 +73,7 @@ void TForm1::btnRemoveClick(TObject*) {
   if (selected == FRenameRow) EndRename();  // the box would lie over a row that is gone
   Quellin->RemoveTask(n - 1);
   lvFiles.Delete(r);
+  PlaceRenameBox();  // the rows below moved up
   FSlots->MarkDeleted(r);
   for (int i = 0; i < lvFiles.Count(); ++i) {
     TListItem& row = lvFiles.Item(i);
@@ -110,6 +112,9 @@ void TForm1::MoveSelectedRow(int ADelta) {
   const int from = selected->Index();
   const int to = from + ADelta;
   if (to < 0 || to >= lvFiles.Count()) return;
+  // A name typed in the rename box goes with its file: the rename finishes before the rows swap, as
+  // leaving the box finishes it (the move commands take no focus from the box).
+  FinishRename();
   lvFiles.BeginUpdate();
   TListItem& temporary = lvFiles.Add();
   temporary.Assign(lvFiles.Item(from));
@@ -120,6 +125,10 @@ void TForm1::MoveSelectedRow(int ADelta) {
     if (row == from) row = to;
     else if (row == to) row = from;
   }
+  // A rename box left open (an empty name) follows its file too.
+  if (FRenameRow == &lvFiles.Item(from)) FRenameRow = &lvFiles.Item(to);
+  else if (FRenameRow == &lvFiles.Item(to)) FRenameRow = &lvFiles.Item(from);
+  PlaceRenameBox();
   lvFiles.SetItemIndex(to);  // the row selection runs for the moved file
   lvFiles.SetFocus();
   lvFiles.Delete(lvFiles.Count() - 1);
@@ -143,19 +152,45 @@ void TForm1::StartRename(bool AAskWhenNoRow) {
     InfoBox(RowInRunText());
     return;
   }
-  // The box goes inside the list, over the output column of the selected row.
-  edt.SetParent(&lvFiles);
-  const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;
-  edt.SetBounds(left, row->Top(), lvFiles.Column(3).Width, edt.Height());
-  edt.SetText(std::filesystem::path(row->SubItem(file_row::siOutputName)).stem().string());
   FRenameRow = row;
+  PlaceRenameBox();
+  edt.SetText(std::filesystem::path(row->SubItem(file_row::siOutputName)).stem().string());
   edt.Show();
   edt.SetFocus();
+}
+
+void TForm1::PlaceRenameBox() {
+  const int index = lvFiles.IndexOf(FRenameRow);
+  if (index < 0) return;
+  // The box goes inside the list, over the output column of its row.
+  edt.SetParent(&lvFiles);
+  const int left = lvFiles.Column(0).Width + lvFiles.Left() + lvFiles.Column(1).Width + lvFiles.Column(2).Width + 2;
+  edt.SetBounds(left, lvFiles.Item(index).Top(), lvFiles.Column(3).Width, edt.Height());
+}
+
+void TForm1::FinishRename() {
+  if (edt.Visible()) edtExit(&edt);
 }
 
 void TForm1::EndRename() {
   FRenameRow = nullptr;
   edt.Hide();
+}
+
+std::string TForm1::RenameExtension(const TListItem& ARow) const {
+  // The selected row's format is the one the format combo shows; another row's is its stored choice
+  // (the rename box can be left after the selection went to another row).
+  if (lvFiles.Selected() != &ARow) {
+    try {
+      const catalogue::TSelection choice =
+          catalogue::DecodeSelectionCode(StrToInt(ARow.SubItem(file_row::siSelectionCode)));
+      if (const catalogue::TFormatItem* format =
+              catalogue::FindFormat(catalogue::PresetCodeOfMenu(choice.MenuIndex, choice.FormatIndex)))
+        return catalogue::OutputExtensionOfCaption(format->Caption);
+    } catch (const std::exception&) {
+    }
+  }
+  return catalogue::OutputExtensionOfCaption(bsSkinOfficeComboBox1.ShownText());
 }
 
 void TForm1::bsSkinButton21Click(TObject*) { StartRename(true); }
@@ -165,14 +200,19 @@ void TForm1::lvFilesDblClick(TObject*) { StartRename(false); }
 
 void TForm1::edtExit(TObject*) {
   if (!edt.Visible()) return;
-  const std::string ext = catalogue::OutputExtensionOfCaption(bsSkinOfficeComboBox1.ShownText());
   if (edt.Text().empty()) return;  // the name stays, and so does the box
   // The name goes to the row the rename started on, also when the selection went meanwhile (a click
-  // beside the rows), as long as that row is still in the list.
+  // beside the rows, another row), as long as that row is still in the list.
   const int renamed = lvFiles.IndexOf(FRenameRow);
   TListItem* row = renamed >= 0 ? &lvFiles.Item(renamed) : nullptr;
   EndRename();
   if (!row) return;
+  // The file of a row of the running batch is named already (Start ends an open rename first).
+  if (RowInRun(row)) {
+    InfoBox(RowInRunText());
+    return;
+  }
+  const std::string ext = RenameExtension(*row);
   // A rename names a file in the output folder, never a folder: a name with a folder part would write
   // wherever it leads.
   if (edt.Text().find('/') != std::string::npos) {

@@ -224,8 +224,7 @@ void TForm1::LayOutControls() {
   bsSkinStatusBar1.SetBounds(0, 480, 868, 35);
   bsSkinStatusPanel1.SetBounds(4, 4, 860, 27);
 
-  // Off-screen panels: hidden command buttons, the command groups' plain buttons, the log, the
-  // player's options.
+  // Off-screen panels: hidden command buttons and the command groups' plain buttons.
   pnlCommands.SetBounds(kOffScreenLeft, 0, 400, 560);
   int index = 0;
   for (TControl* control : pnlCommands.Controls()) {
@@ -235,26 +234,54 @@ void TForm1::LayOutControls() {
   pnlEngine.SetBounds(kOffScreenLeft + 420, 0, 400, 560);
   LayOutColumn({&btnAdd, &btnRemove, &btnClear, &btnStart, &btnStop, &btnPause, &btnResume, &chkThreadMode, &chkPreview},
                8, 8, 120, 26, 30);
-  mmoLog.SetBounds(140, 8, 250, 300);
-  mmoLog.SetReadOnly(true);
-  ListBox1.SetBounds(140, 320, 250, 200);
+  ListBox1.SetBounds(140, 8, 250, 300);
   for (TButton* button : {&btnRemove, &btnClear, &btnStart, &btnStop, &btnPause, &btnResume}) button->SetEnabled(false);
   chkThreadMode.SetChecked(true);
 
-  pnlPlayer.SetBounds(kOffScreenLeft + 840, 0, 200, 200);
-  LayOutColumn({&cboScreens, &cboVideoDriver, &cboAudioDriver, &chkOpenPaused, &btnCapture}, 8, 8, 180, 24, 30);
-  // The snapshot commands' skinned buttons, carrying the hints of their link images.
-  bsSkinButton22.SetBounds(8, 158, 86, 28);
-  bsSkinButton22.SetHint("快照");
-  bsSkinButton22.SetGlyph(app_pictures::kSnapshot);
-  bsSkinButton23.SetBounds(102, 158, 86, 28);
-  bsSkinButton23.SetHint("设置");
-  bsSkinButton23.SetGlyph(app_pictures::kSnapshotSettings);
+  // The player's settings and the log, and the skinned buttons of the player's commands, where the
+  // design puts them: right of the client area.
+  Panel5.SetBounds(1226, 483, 420, 560);
+  LayOutColumn({&cboScreens, &cboVideoDriver, &cboAudioDriver, &chkOpenPaused, &chkStayOnTop, &chkMute, &chkHook,
+                &chkWaterMark, &chkDisableDisplay, &chkDisableAudio, &chkDisableVideo, &btnCapture},
+               8, 8, 180, 24, 30);
+  LayOutColumn({&TrackBar2, &TrackBar1, &Label2, &Label3, &cboVideo, &cboAudio, &cboSubtitle, &cboAspectRatio}, 200,
+               8, 200, 26, 32);
+  mmoLog.SetBounds(8, 380, 400, 170);
+  mmoLog.SetReadOnly(true);
   for (const char* item : {"Default", "x11", "dummy"}) cboVideoDriver.AddItem(item);
   cboVideoDriver.SetItemIndex(0);
   for (const char* item : {"Default", "pulse", "alsa"}) cboAudioDriver.AddItem(item);
   cboAudioDriver.SetItemIndex(0);
   chkOpenPaused.SetChecked(true);
+  TrackBar2.SetRange(0, 128);
+  TrackBar2.SetPosition(128);
+  TrackBar2.PageSize = 10;
+  TrackBar2.Frequency = 20;
+  TrackBar2.TickMarks = tmBoth;
+  for (TComboBox* streams : {&cboVideo, &cboAudio, &cboSubtitle}) streams->SetEnabled(false);
+  for (const char* item : {"keeping original (0)", "scaling to fit (-1)", "4:3", "16:9", "1.85:1", "2.35:1"})
+    cboAspectRatio.AddItem(item);
+  cboAspectRatio.SetItemIndex(0);
+
+  Panel7.SetBounds(1256, 467, 200, 160);
+  LayOutColumn({&bsSkinButton13, &bsSkinButton14, &bsSkinButton15, &bsSkinButton16}, 8, 8, 86, 28, 36);
+  LayOutColumn({&bsSkinButton20, &bsSkinButton17, &bsSkinButton22, &bsSkinButton23}, 102, 8, 86, 28, 36);
+  // Each button carries its link image's hint and picture; the sound-on and full-screen buttons start
+  // hidden.
+  const struct {
+    TButton* Button;
+    const TLinkImage* Image;
+  } mirrors[] = {
+      {&bsSkinButton13, &bsSkinLinkImage1}, {&bsSkinButton14, &bsSkinLinkImage2}, {&bsSkinButton15, &bsSkinLinkImage3},
+      {&bsSkinButton16, &bsSkinLinkImage4}, {&bsSkinButton20, &bsSkinLinkImage7}, {&bsSkinButton22, &bsSkinLinkImage5},
+      {&bsSkinButton23, &bsSkinLinkImage6},
+  };
+  for (const auto& mirror : mirrors) {
+    mirror.Button->SetHint(mirror.Image->Hint());
+    mirror.Button->SetGlyph(mirror.Image->Picture());
+  }
+  bsSkinButton20.SetVisible(false);
+  bsSkinButton17.SetVisible(false);
 
   // Dialogs.
   OpenDialog1.Title = "打开文件";

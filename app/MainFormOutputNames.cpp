@@ -107,8 +107,9 @@ void TForm1::QuellinOutputRenamed(TCustomFFmpegVCL*, const TOutputRenamedInfo& A
   if (row >= 0) lvFiles.Item(row).SetSubItem(file_row::siOutputName, newName);
 }
 
-bool TForm1::SelectedRowInRun() const {
-  const TListItem* row = lvFiles.Selected();
-  if (!row || !FRunActive) return false;
-  return std::find(FTaskRows.begin(), FTaskRows.end(), row->Index()) != FTaskRows.end();
+bool TForm1::RowInRun(const TListItem* ARow) const {
+  if (!ARow || !FRunActive) return false;
+  return std::find(FTaskRows.begin(), FTaskRows.end(), ARow->Index()) != FTaskRows.end();
 }
+
+bool TForm1::SelectedRowInRun() const { return RowInRun(lvFiles.Selected()); }

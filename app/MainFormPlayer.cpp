@@ -1,10 +1,12 @@
 // The main window's player panel: opening the selected row's file in Panel6, play, pause, stop, sound
-// off and on, the seek slider, the player's events, and the snapshot commands (through TSnapshots).
-// Main thread only (see the block "player panel" in MainForm.h).
+// off and on, the volume, the seek slider, the player's events, and the snapshot commands (through
+// TSnapshots). Main thread only (see the block "player panel" in MainForm.h), except the frame hook.
 #include <cstdio>
+#include <iterator>
 
 #include "app/MainForm.h"
 #include "Src/AVProbe/AVProbe.h"
+#include "gui/model/BitmapCanvas.h"
 
 using namespace gui;
 
@@ -18,6 +20,13 @@ void TForm1::WirePlayerEvents() {
   bsSkinLinkImage3.OnClick = clickOf(&TForm1::bsSkinButton15Click);
   bsSkinLinkImage4.OnClick = clickOf(&TForm1::bsSkinButton16Click);
   bsSkinLinkImage7.OnClick = clickOf(&TForm1::bsSkinButton20Click);
+  bsSkinButton13.OnClick = clickOf(&TForm1::bsSkinButton13Click);
+  bsSkinButton14.OnClick = clickOf(&TForm1::bsSkinButton14Click);
+  bsSkinButton15.OnClick = clickOf(&TForm1::bsSkinButton15Click);
+  bsSkinButton16.OnClick = clickOf(&TForm1::bsSkinButton16Click);
+  bsSkinButton20.OnClick = clickOf(&TForm1::bsSkinButton20Click);
+  TrackBar2.OnChange = clickOf(&TForm1::TrackBar2Change);
+  TrackBar1.OnChange = clickOf(&TForm1::TrackBar1Change);
   bsSkinLinkImage5.OnClick = clickOf(&TForm1::bsSkinButton22Click);
   bsSkinLinkImage6.OnClick = clickOf(&TForm1::bsSkinButton23Click);
   bsSkinLinkImage6.SetPopupMenu(&bsSkinPopupMenu2);
@@ -46,6 +55,7 @@ void TForm1::WirePlayerEvents() {
   bsSkinSlider1.OnMouseUp = [this](TObject* ASender, TMouseButton AButton, TShiftState AShift, int AX, int AY) {
     bsSkinSlider1MouseUp(ASender, AButton, AShift, AX, AY);
   };
+  bsSkinSlider1.OnChange = clickOf(&TForm1::bsSkinSlider1Change);
   lvFiles.OnClick = clickOf(&TForm1::lvFilesClick);
 
   // The host window sends SDL no window events of its own: the panel reports repaints and sizes. The
@@ -59,6 +69,9 @@ void TForm1::WirePlayerEvents() {
   };
   FFPlayer.OnPosition = [this](TCustomPlayer* ASender, std::int64_t APTS) { FFPlayerPosition(ASender, APTS); };
   FFPlayer.OnState = [this](TCustomPlayer* ASender, TPlayState AState) { FFPlayerState(ASender, AState); };
+  FFPlayer.OnHook = [this](TCustomPlayer* ASender, TBitmap* ABitmap, std::int64_t APTS) {
+    FFPlayerHook(ASender, ABitmap, APTS);
+  };
 }
 
 // ---- opening and the panel's buttons ----------------------------------------------------------------
@@ -72,18 +85,11 @@ void TForm1::Button31Click(TObject*) {
   // goes to Panel6.
   FScreenControl = nullptr;
   const std::string screen = cboScreens.ItemIndex() >= 0 ? cboScreens.Item(cboScreens.ItemIndex()) : std::string();
-  if (screen == Panel6.Name()) {
-    FScreenControl = &Panel6;
-  } else {
-    for (int order = 0;; ++order) {
-      TControl* child = ChildWithTabOrder(order);
-      if (!child) break;
-      if (child->Name() == screen) {
-        FScreenControl = child;
-        break;
-      }
+  for (TControl* child : Controls())
+    if (child->IsWindowed() && child->Name() == screen) {
+      FScreenControl = child;
+      break;
     }
-  }
   const int video = cboVideoDriver.ItemIndex();
   FFPlayer.VideoDriver = video == 1 ? vdDirectDraw : video == 2 ? vdGDI : vdDefault;
   const int audio = cboAudioDriver.ItemIndex();
@@ -119,14 +125,22 @@ void TForm1::bsSkinButton15Click(TObject*) {
 void TForm1::bsSkinButton16Click(TObject*) {
   FFPlayer.SetMute(true);
   bsSkinLinkImage4.SetVisible(false);
+  bsSkinButton16.SetVisible(false);
   bsSkinLinkImage7.SetVisible(true);
+  bsSkinButton20.SetVisible(true);
 }
 
 void TForm1::bsSkinButton20Click(TObject*) {
   FFPlayer.SetMute(false);
   bsSkinLinkImage7.SetVisible(false);
+  bsSkinButton20.SetVisible(false);
   bsSkinLinkImage4.SetVisible(true);
+  bsSkinButton16.SetVisible(true);
 }
+
+void TForm1::TrackBar2Change(TObject*) { FFPlayer.SetAudioVolume(TrackBar2.Position()); }
+
+void TForm1::TrackBar1Change(TObject*) {}
 
 void TForm1::lvFilesClick(TObject*) {
   if (!lvFiles.Selected()) StopPlayback();
@@ -159,13 +173,27 @@ void TForm1::bsSkinSlider1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
   bsSkinSlider1_down_UP = "UP";
 }
 
+void TForm1::bsSkinSlider1Change(TObject*) {}
+
+void TForm1::bsSkinSlider1Click(TObject*) {}
+
 // ---- the player's events ----------------------------------------------------------------------------
 
 const char* TForm1::PlayStateName(TPlayState AState) {
-  static const char* const kNames[] = {"Play", "Pause", "Resume", "Step", "Stop", "End"};
   const int index = static_cast<int>(AState);
-  return index >= 0 && index < 6 ? kNames[index] : "";
+  return index >= 0 && index < static_cast<int>(std::size(PlayStateNames)) ? PlayStateNames[index] : "";
 }
+
+namespace {
+
+// "%f" of a time in microseconds, in seconds.
+std::string Seconds(std::int64_t AMicroseconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(AMicroseconds) / 1000000.0);
+  return text;
+}
+
+}  // namespace
 
 void TForm1::FFPlayerFileOpen(TCustomPlayer*, std::int64_t ADuration, int AFrameWidth, int AFrameHeight,
                               int& AScreenWidth, int& AScreenHeight) {
@@ -174,10 +202,17 @@ void TForm1::FFPlayerFileOpen(TCustomPlayer*, std::int64_t ADuration, int AFrame
   std::snprintf(line, sizeof line, "duration: %f, frame size: %dx%d", static_cast<double>(ADuration) / 1000000.0,
                 AFrameWidth, AFrameHeight);
   mmoLog.AddLine(line);
-  const TControl* screen = FScreenControl ? FScreenControl : static_cast<const TControl*>(&Panel6);
-  AScreenWidth = screen->Width();
-  AScreenHeight = screen->Height();
+  if (FScreenControl) {
+    AScreenWidth = FScreenControl->Width();
+    AScreenHeight = FScreenControl->Height();
+  } else {
+    const TSize desktop = Application().DesktopSize();
+    AScreenWidth = desktop.Width;
+    AScreenHeight = desktop.Height;
+  }
   FDuration = ADuration;
+  Label2.SetCaption(Seconds(ADuration));
+  Label3.SetCaption("0.0");
   Panel6.SetForeignDrawing(true);
   bsSkinSlider1.SetMaxValue(bsSkinSlider1.Width());
   bsSkinSlider1.SetValue(0);
@@ -189,10 +224,45 @@ void TForm1::FFPlayerFileOpen(TCustomPlayer*, std::int64_t ADuration, int AFrame
     throw;
   }
   FTrackChanging = false;
+  FillStreamLists();
+}
+
+void TForm1::FillStreamLists() {
+  for (TComboBox* list : {&cboVideo, &cboAudio, &cboSubtitle}) {
+    list->ClearItems();
+    list->SetItemIndex(-1);  // the shown text goes with the items
+  }
+  TAVProbe& probe = *FFPlayer.AVProbe();
+  for (int index = 0; index < probe.StreamCount(); ++index) {
+    const std::string number = std::to_string(index);
+    if (probe.IsVideoStream(index))
+      cboVideo.AddItem("Video#" + number);
+    else if (probe.IsAudioStream(index))
+      cboAudio.AddItem("Audio#" + number);
+    else if (probe.IsSubtitleStream(index))
+      cboSubtitle.AddItem("Subtitle#" + number);
+  }
+  const int video = FFPlayer.VideoStreamIndex();
+  const int audio = FFPlayer.AudioStreamIndex();
+  cboVideo.SetEnabled(cboVideo.ItemCount() >= 2 && video >= 0);
+  cboVideo.SetItemIndex(cboVideo.IndexOf("Video#" + std::to_string(video)));
+  cboAudio.SetEnabled(cboAudio.ItemCount() >= 2 && audio >= 0);
+  cboAudio.SetItemIndex(cboAudio.IndexOf("Audio#" + std::to_string(audio)));
+  // Subtitles are shown over the pictures: without a video stream there is nothing to choose. The
+  // entry "Subtitle#-1" stands for no subtitles.
+  cboSubtitle.SetEnabled(cboSubtitle.ItemCount() >= 1 && video >= 0);
+  if (cboSubtitle.Enabled()) {
+    std::vector<std::string> entries = cboSubtitle.Items();
+    cboSubtitle.ClearItems();
+    cboSubtitle.AddItem("Subtitle#-1");
+    for (const std::string& entry : entries) cboSubtitle.AddItem(entry);
+    cboSubtitle.SetItemIndex(cboSubtitle.IndexOf("Subtitle#" + std::to_string(FFPlayer.SubtitleStreamIndex())));
+  }
 }
 
 void TForm1::FFPlayerPosition(TCustomPlayer*, std::int64_t APTS) {
   if (bsSkinSlider1_down_UP != "UP") return;
+  Label3.SetCaption(Seconds(APTS));
   // With no file open (FDuration 0) the report is a late one of a stopped playback: the slider stays.
   if (APTS >= 0 && FDuration > 0)
     bsSkinSlider1.SetValue(static_cast<int>(static_cast<std::int64_t>(bsSkinSlider1.MaxValue()) * APTS / FDuration));
@@ -201,7 +271,16 @@ void TForm1::FFPlayerPosition(TCustomPlayer*, std::int64_t APTS) {
 void TForm1::FFPlayerState(TCustomPlayer*, TPlayState AState) {
   mmoLog.AddLine(PlayStateName(AState));
   switch (AState) {
+    case psPlay:
+    case psResume:
+      if (chkStayOnTop.Checked()) SetFormStyle(fsStayOnTop);
+      break;
+    case psPause:
+    case psStep:
+      SetFormStyle(fsNormal);
+      break;
     case psStop:
+      SetFormStyle(fsNormal);
       // Panel6 shows its own colour again over the last picture, unless another file opened meanwhile
       // (the stop of the earlier playback arrives after the new file's opening).
       if (FFPlayer.PlayState() == psStop) Panel6.SetForeignDrawing(false);
@@ -211,9 +290,22 @@ void TForm1::FFPlayerState(TCustomPlayer*, TPlayState AState) {
       FFPlayer.Seek(std::int64_t{0}, TSeekFlags{sfAny}, false);
       FFPlayer.Pause();
       break;
-    default:
-      break;
   }
+}
+
+void TForm1::FFPlayerHook(TCustomPlayer*, TBitmap* ABitmap, std::int64_t APTS) {
+  IBitmapPainter* painter = Application().BitmapPainter();
+  if (!painter || !ABitmap) return;
+  TCanvasFont font;
+  font.Name = "Tahoma";
+  font.Size = 12;
+  font.Color = clWhite;
+  font.Bold = true;
+  font.Underline = true;
+  painter->TextOut(*ABitmap, 10, 10, "Quellin - Time Stamp: " + std::to_string(APTS), font);
+  const TPictureKey& icon = Application().Icon();
+  const TSize size = painter->PictureSize(icon);
+  painter->Draw(*ABitmap, ABitmap->Width() - size.Width - 10, ABitmap->Height() - size.Height - 10, icon);
 }
 
 // ---- snapshots --------------------------------------------------------------------------------------

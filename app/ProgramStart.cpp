@@ -59,6 +59,7 @@ std::unique_ptr<TProgramWindows> StartProgram(TProgramContext& AContext, IStartV
   gui::TApplication& application = gui::Application();
   application.SetTitle(kProgramTitle);
   application.SetHelpFile(kHelpFile);
+  application.SetIcon(app_pictures::kProgramIcon);
 
   auto splash = std::make_unique<TForm7>();
   AView.ShowSplash(*splash);

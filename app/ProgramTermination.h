@@ -3,9 +3,11 @@
 // file is open in the player or not: the main window closes as when the user closes it, so running
 // conversions are stopped as Stop stops them, no after-batch action runs (shutdown, opening the folder,
 // the sound) and the message loop ends. A request that comes before the main window exists ends the
-// start instead. Further requests while the close goes on leave it alone; only the fourth request, or
-// one that comes five seconds or more after the first, ends the process at once (a way out of a close
-// that hangs).
+// start instead. The close goes ahead of the user's input: from the request on, the GUI drops the keys
+// and clicks still queued (the Qt host), so the close runs as soon as the operation under way on the
+// main thread returned. Further requests while the close goes on leave it alone; only the fourth
+// request, or one that comes five seconds or more after the first, ends the process at once (a way out
+// of a close that hangs).
 //
 // Create it before the program starts and keep it until the message loop ended; one per process.
 // Threads: created and destroyed on the main thread; the close runs on the main thread when the

@@ -29,17 +29,21 @@ bool NameTaken(std::string_view AFolder, const std::string& AName, TCollisionPol
   return APolicy == TCollisionPolicy::Rename && OutputFileExists(JoinOutputPath(AFolder, AName));
 }
 
-// ABase + "_" + AN + AExt, ABase cut at a character boundary so that the whole stays within ALimit bytes
-// (the cut base may become empty when the extension and the number alone fill the limit).
-std::string NumberedName(std::string_view ABase, unsigned long long AN, std::string_view AExt, std::size_t ALimit) {
-  const std::string tail = "_" + std::to_string(AN) + std::string(AExt);
+// ABase + ATail, ABase cut at a character boundary so that the whole stays within ALimit bytes (the cut
+// base may become empty when the tail alone fills the limit).
+std::string FittedName(std::string_view ABase, std::string_view ATail, std::size_t ALimit) {
   std::size_t keep = ABase.size();
-  if (keep + tail.size() > ALimit) {
-    keep = ALimit > tail.size() ? ALimit - tail.size() : 0;
+  if (keep + ATail.size() > ALimit) {
+    keep = ALimit > ATail.size() ? ALimit - ATail.size() : 0;
     // Back to the first byte of a character: UTF-8 continuation bytes are 10xxxxxx.
     while (keep > 0 && keep < ABase.size() && (static_cast<unsigned char>(ABase[keep]) & 0xC0) == 0x80) --keep;
   }
-  return std::string(ABase.substr(0, keep)) + tail;
+  return std::string(ABase.substr(0, keep)) + std::string(ATail);
+}
+
+// ABase + "_" + AN + AExt, fitted to ALimit bytes.
+std::string NumberedName(std::string_view ABase, unsigned long long AN, std::string_view AExt, std::size_t ALimit) {
+  return FittedName(ABase, "_" + std::to_string(AN) + std::string(AExt), ALimit);
 }
 
 }  // namespace
@@ -83,11 +87,15 @@ bool OutputFileExists(const std::string& APath) {
 
 std::string ResolveOutputName(std::string_view AFolder, std::string_view AName, TCollisionPolicy APolicy,
                               const TUsedNames& AUsedNames) {
-  std::string name = FileNamePart(AName);
-  if (name.empty() || !NameTaken(AFolder, name, APolicy, AUsedNames)) return name;
+  const std::string requested = FileNamePart(AName);
+  if (requested.empty()) return requested;
   std::string_view base, ext;
-  SplitExtension(name, base, ext);
+  SplitExtension(requested, base, ext);
   const std::size_t limit = OutputNameLimit(AFolder);
+  // A name the file system cannot hold (a long input name with a longer extension) loses whole
+  // characters from the end of its base, as a numbered name does.
+  const std::string name = FittedName(base, ext, limit);
+  if (!NameTaken(AFolder, name, APolicy, AUsedNames)) return name;
   for (unsigned long long n = 1;; ++n) {
     const std::string candidate = NumberedName(base, n, ext, limit);
     if (!NameTaken(AFolder, candidate, APolicy, AUsedNames)) return candidate;

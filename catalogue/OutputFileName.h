@@ -42,9 +42,9 @@ bool OutputNameFits(std::string_view AFolder, std::string_view AName);
 // The name under which an output named AName (file-name part; a folder in front is dropped) is written in
 // AFolder. A name in AUsedNames (another row's output) is never taken: the name becomes base + "_" + n +
 // ext for the smallest n >= 1 that is free (base and ext split as above). With Overwrite an existing file
-// leaves a name free (it is written over); with Rename it does not. An empty AName stays empty. A name
-// with a number never grows past OutputNameLimit(AFolder): base loses as many whole UTF-8 characters
-// from its end as the number needs.
+// leaves a name free (it is written over); with Rename it does not. An empty AName stays empty. No name
+// grows past OutputNameLimit(AFolder): base loses as many whole UTF-8 characters from its end as the
+// extension and the number need (a name that fits as it is keeps its base whole until it needs a number).
 std::string ResolveOutputName(std::string_view AFolder, std::string_view AName, TCollisionPolicy APolicy,
                               const TUsedNames& AUsedNames);
 

@@ -115,6 +115,8 @@ TTerminationRequests::~TTerminationRequests() {
   ::close(FReadEnd);
 }
 
+bool TerminationRequested() { return RequestPipe.load() >= 0 && Requests.load() > 0; }
+
 void TTerminationRequests::Watch() {
   for (;;) {
     unsigned char code = 0;

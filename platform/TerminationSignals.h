@@ -48,6 +48,11 @@ struct TForcedEnd {
 // they are counted, and only one that AForcedEnd names ends the process at once, with the default
 // action of its signal.
 //
+// From the first request on, while the object exists, TerminationRequested() is true: the program is
+// ending, and its GUI drops the user's input instead of serving it. It is true as soon as the signal
+// handler ran, before the main thread learns of the request through its queue, so no input that the
+// main thread takes after the request is served.
+//
 // At most one object per process. Create and destroy it on the main thread; the destructor ends its
 // watching thread and puts the handling back as it found it, unless a request came: then the process is
 // ending on that request, and the handler stays for the rest of the end (later requests are counted and
@@ -71,5 +76,9 @@ private:
   struct sigaction FSaved[std::size(kTerminationSignals)];
   std::thread FWatcher;
 };
+
+// True once a termination request came while a TTerminationRequests exists (until it is destroyed).
+// Any thread; a lock-free read.
+bool TerminationRequested();
 
 }  // namespace platform

@@ -20,23 +20,33 @@ struct TUnicodeFile {
   int Handle = -1;
 };
 
+// The callbacks give FFmpeg the system's own reason of a failed call, AVERROR(errno) taken right after
+// it: a full disk, a quota, a file too large or an I/O error reaches the user's message as such (a bare
+// -1 would read as EPERM, "Operation not permitted").
+
 int UnicodeRead(void* AOpaque, std::uint8_t* ABuffer, int ASize) {
   int handle = static_cast<TUnicodeFile*>(AOpaque)->Handle;
   ssize_t count;
   do count = ::read(handle, ABuffer, static_cast<std::size_t>(ASize));
   while (count < 0 && errno == EINTR);
-  if (count < 0) return -1;
+  if (count < 0) return AVERROR(errno);
   if (count == 0) return AVERROR_EOF;
   return static_cast<int>(count);
 }
 
+// Writes all ASize bytes: a short write goes on with the rest until everything is written or a call
+// fails (the next call after a short write on a full disk reports ENOSPC).
 int UnicodeWrite(void* AOpaque, std::uint8_t* ABuffer, int ASize) {
   int handle = static_cast<TUnicodeFile*>(AOpaque)->Handle;
   int done = 0;
   while (done < ASize) {
     ssize_t count = ::write(handle, ABuffer + done, static_cast<std::size_t>(ASize - done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return -1;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return AVERROR(errno);
+    }
+    // A regular file never takes nothing without a reason; stop rather than try for ever.
+    if (count == 0) return AVERROR(EIO);
     done += static_cast<int>(count);
   }
   return done;
@@ -47,12 +57,12 @@ std::int64_t UnicodeSeek(void* AOpaque, std::int64_t APosition, int AWhence) {
   AWhence &= ~AVSEEK_FORCE;
   if (AWhence == AVSEEK_SIZE) {
     struct stat status;
-    if (::fstat(handle, &status) != 0) return -1;
+    if (::fstat(handle, &status) != 0) return AVERROR(errno);
     return static_cast<std::int64_t>(status.st_size);
   }
-  if (AWhence != SEEK_SET && AWhence != SEEK_CUR && AWhence != SEEK_END) return -1;
+  if (AWhence != SEEK_SET && AWhence != SEEK_CUR && AWhence != SEEK_END) return AVERROR(EINVAL);
   off_t position = ::lseek(handle, static_cast<off_t>(APosition), AWhence);
-  return position < 0 ? -1 : static_cast<std::int64_t>(position);
+  return position < 0 ? AVERROR(errno) : static_cast<std::int64_t>(position);
 }
 
 using TIOOpen = decltype(AVFormatContext::io_open);

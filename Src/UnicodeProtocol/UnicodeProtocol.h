@@ -62,8 +62,10 @@ std::string LocalFileName(const std::string& AFileName);
 int OpenUnicodeFile(const std::string& AFileName, int AFlags);
 
 // An AVIOContext on AFileName (the plain name) opened with OpenUnicodeFile (AFlags as there); seekable,
-// with AVSEEK_SIZE giving the file's 64-bit size. Reads return AVERROR_EOF at the end of the file;
-// failed reads, writes and seeks -1. nullptr on failure with AError = AVERROR(errno)
+// with AVSEEK_SIZE giving the file's 64-bit size. Reads return AVERROR_EOF at the end of the file; a
+// write writes all its bytes (a short write goes on with the rest). A failed read, write or seek gives
+// the system's reason, AVERROR(errno) (AVERROR(ENOSPC) for a full disk, AVERROR(EFBIG) past the file-size
+// limit), which the context keeps as its error. nullptr on failure with AError = AVERROR(errno)
 // (AVERROR(ENOENT) for a missing file). Free it with CloseUnicodeIO only.
 AVIOContext* OpenUnicodeIO(const std::string& AFileName, int AFlags, int& AError);
 

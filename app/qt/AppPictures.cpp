@@ -378,6 +378,13 @@ void RegisterAppPictures() {
              });
   }
 
+  // The program's icon: the splash's emblem, a film frame with a play badge, on a tile.
+  Register(app_pictures::kProgramIcon, 32, [](QPainter& APainter, const QRectF& ARect) {
+    DrawTile(APainter, ARect, QColor(40, 90, 160));
+    FilmFrame(APainter, ARect.adjusted(1, 1, -5, -5), QColor(250, 170, 40));
+    Badge(QColor(230, 80, 60), PlaySymbol)(APainter, QRectF(ARect.right() - 17, ARect.bottom() - 17, 15, 15));
+  });
+
   for (int index = 0; index < 2; ++index) {
     QColor colour = index == 0 ? QColor(40, 130, 200) : QColor(230, 140, 40);
     gui::qt::RegisterPicture(std::string(app_pictures::kFormatItem) + std::to_string(index),

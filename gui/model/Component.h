@@ -45,6 +45,12 @@ struct TPoint {
   bool operator==(const TPoint&) const = default;
 };
 
+struct TSize {
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const TSize&) const = default;
+};
+
 // Modal results of forms, buttons and message boxes (the VCL's numbers).
 enum TModalResult {
   mrNone = 0,

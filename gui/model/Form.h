@@ -11,9 +11,11 @@
 #include <string>
 
 #include "gui/model/Control.h"
+#include "gui/model/Pictures.h"
 
 namespace gui {
 
+class IBitmapPainter;
 class IDialogService;
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow };
@@ -150,6 +152,23 @@ public:
   void SetCursorPos(TPoint APoint) { FCursorPos = APoint; }
   void SetCursorProvider(std::function<TPoint()> AProvider) { FCursorProvider = std::move(AProvider); }
 
+  // The desktop's size in pixels (the primary screen's): the binding provides it; headless it is the
+  // last one set, kDefaultDesktopSize at first.
+  static constexpr TSize kDefaultDesktopSize{1024, 768};
+  TSize DesktopSize() const { return FDesktopSizeProvider ? FDesktopSizeProvider() : FDesktopSize; }
+  void SetDesktopSize(TSize ASize) { FDesktopSize = ASize; }
+  void SetDesktopSizeProvider(std::function<TSize()> AProvider) { FDesktopSizeProvider = std::move(AProvider); }
+
+  // The program's icon (a picture key; empty: none).
+  const TPictureKey& Icon() const { return FIcon; }
+  void SetIcon(const TPictureKey& AValue) { FIcon = AValue; }
+
+  // Draws text and pictures on bitmaps (gui/model/BitmapCanvas.h); nullptr while no binding installed
+  // one (headless nothing can be drawn). Other threads call it (a player's frame hook): it is set and
+  // cleared, like the icon, only while no other thread draws (the host does it at its start and end).
+  IBitmapPainter* BitmapPainter() const { return FBitmapPainter; }
+  void SetBitmapPainter(IBitmapPainter* APainter) { FBitmapPainter = APainter; }
+
   // Shows the message of an exception that reached the application in an error box titled with the
   // application title (the VCL's default error display).
   void ShowException(const std::exception& AError);
@@ -168,6 +187,10 @@ private:
   TModalRunner FModalRunner;
   TPoint FCursorPos;
   std::function<TPoint()> FCursorProvider;
+  TSize FDesktopSize = kDefaultDesktopSize;
+  std::function<TSize()> FDesktopSizeProvider;
+  TPictureKey FIcon;
+  IBitmapPainter* FBitmapPainter = nullptr;
 };
 
 // The one application object of the process.

@@ -5,16 +5,19 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVariant>
+#include <QWindow>
 #include <cstdio>
 
 #include "gui/model/Buttons.h"
 #include "gui/model/Menus.h"
 #include "gui/qt/QtControlBindings.h"
 #include "gui/qt/QtHost.h"
+#include "gui/qt/QtPictures.h"
 #include "gui/qt/QtSkinFrame.h"
 
 namespace gui::qt {
@@ -333,6 +336,7 @@ TFormBinding::TFormBinding(TQtHost& AHost, TFormModel& AForm) : FHost(AHost), FF
   FWindow->setProperty("skinRole", "form");
   FWindow->setAttribute(Qt::WA_StyledBackground);
   FWindow->setWindowTitle(QString::fromStdString(AForm.Caption()));
+  if (const QPixmap icon = LoadPicture(Application().Icon()); !icon.isNull()) FWindow->setWindowIcon(QIcon(icon));
   for (TComponent* component : AForm.Components())
     if (auto* skinForm = dynamic_cast<TSkinForm*>(component)) FSkinForm = skinForm;
   if (FSkinForm) {
@@ -508,6 +512,14 @@ void TFormBinding::ApplyWindowFlags() {
     if ((FForm->BorderIcons() & biMaximize) && border == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
   }
   if (FForm->FormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if ((FWindow->windowFlags() ^ flags) == Qt::WindowStaysOnTopHint && FWindow->windowHandle()) {
+    // Only the stay-on-top hint changes: the window system is told about the window as it is. New
+    // widget flags would hide the window and show it again, with the native child windows another
+    // library draws into (the player's screen).
+    FWindow->overrideWindowFlags(flags);
+    FWindow->windowHandle()->setFlags(flags);
+    return;
+  }
   bool visible = FWindow->isVisible();
   FWindow->setWindowFlags(flags);
   QSize size = WindowSize();

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "gui/qt/QtNativePanel.h"
 #include "gui/qt/QtSkins.h"
 #include "platform/MainThread.h"
+#include "platform/TerminationSignals.h"
 
 namespace gui::qt {
 
@@ -30,6 +32,17 @@ void PostWake() {
     QCoreApplication::postEvent(application, new QEvent(kWakeEvent));
   else
     WakePending = false;
+}
+
+// The user's input as the window system delivers it: keys (with the shortcuts they make), the mouse, the
+// wheel, touch and tablet, context-menu requests, the window manager's close of a window.
+bool IsUserInput(const QEvent& AEvent) {
+  switch (AEvent.type()) {
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride: return true;
+    case QEvent::Close: return AEvent.spontaneous();
+    default: return AEvent.spontaneous() && AEvent.isInputEvent();
+  }
 }
 
 // A font that can show the Chinese texts, when the system has one.
@@ -83,6 +96,11 @@ TQtHost::TQtHost(QApplication& AApplication) : FApplication(AApplication) {
     QPoint at = QCursor::pos();
     return TPoint{at.x(), at.y()};
   });
+  application.SetDesktopSizeProvider([] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? TSize{screen->size().width(), screen->size().height()} : TApplication::kDefaultDesktopSize;
+  });
+  application.SetBitmapPainter(&FBitmapPainter);
   application.SetTerminateHook([] { QCoreApplication::exit(0); });
   ApplySkin(0);
 
@@ -97,6 +115,8 @@ TQtHost::~TQtHost() {
   if (application.InstalledDialogs() == FDialogs.get()) application.SetDialogs(nullptr);
   application.SetModalRunner(nullptr);
   application.SetCursorProvider(nullptr);
+  application.SetDesktopSizeProvider(nullptr);
+  if (application.BitmapPainter() == &FBitmapPainter) application.SetBitmapPainter(nullptr);
   application.SetTerminateHook(nullptr);
   for (auto& [form, listener] : FFormListeners) const_cast<TFormModel*>(form)->RemoveListener(listener);
   FFormListeners.clear();
@@ -162,6 +182,11 @@ bool TQtHost::eventFilter(QObject* AWatched, QEvent* AEvent) {
     Guarded([] { platform::ServeMainThreadQueue(); });
     return true;
   }
+  // The program is closing: a termination request came (its close runs at the next return to the event
+  // loop), or the application ended. What the user still types or clicks is moot, that already queued
+  // included: it is dropped, so that the close does not wait behind it and no command starts on the
+  // closing window.
+  if (IsUserInput(*AEvent) && (platform::TerminationRequested() || Application().Terminated())) return true;
   return QObject::eventFilter(AWatched, AEvent);
 }
 

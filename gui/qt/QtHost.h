@@ -5,8 +5,13 @@
 //    event to the application (platform::SetMainThreadWakeHook), whose handling runs
 //    platform::ServeMainThreadQueue(); platform::PumpMessages lets Qt process its pending events except
 //    the user's input, which waits for the event loop;
-//  - installs the Qt dialog service, the modal runner, the cursor position and the termination of the
-//    event loop into the application object (gui::Application());
+//  - drops the user's input once the program is closing (a termination request came, or the application
+//    ended), the input already queued included: the close then runs as soon as the operation under
+//    way returns, ahead of any key or click still waiting, and nothing the user does starts a command
+//    on the closing window;
+//  - installs the Qt dialog service, the modal runner, the cursor position, the desktop's size (the
+//    primary screen's), the bitmap painter and the termination of the event loop into the application
+//    object (gui::Application());
 //  - binds forms to windows and keeps those bindings;
 //  - applies the skins as style sheets;
 //  - installs Qt's own Simplified-Chinese translation (from the Qt translations package), so that Qt's
@@ -20,6 +25,7 @@
 #include <unordered_map>
 
 #include "gui/model/Form.h"
+#include "gui/qt/QtBitmapPainter.h"
 #include "gui/qt/QtDialogService.h"
 #include "gui/qt/QtFormBinding.h"
 
@@ -64,6 +70,7 @@ private:
 
   QApplication& FApplication;
   std::unique_ptr<TQtDialogService> FDialogs;
+  TQtBitmapPainter FBitmapPainter;
   std::unordered_map<const TFormModel*, std::unique_ptr<TFormBinding>> FForms;
   std::unordered_map<const TFormModel*, int> FFormListeners;
   int FSkin = -1;

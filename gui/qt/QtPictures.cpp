@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <map>
+#include <mutex>
 
 namespace gui::qt {
 
@@ -40,19 +41,36 @@ QPixmap Placeholder(const QString& AKey, QSize ASize) {
   return pixmap;
 }
 
-// Images, not pixmaps: they may outlive the application object.
+// Images, not pixmaps: they may outlive the application object, and other threads draw them.
 std::map<TPictureKey, QImage>& Registered() {
   static std::map<TPictureKey, QImage> pictures;
   return pictures;
 }
+// Guards Registered(): the main thread registers, any thread may read.
+std::mutex RegisteredLock;
+
+// The registered picture of AKey, or a null image.
+QImage RegisteredImage(const TPictureKey& AKey) {
+  std::lock_guard<std::mutex> guard(RegisteredLock);
+  auto registered = Registered().find(AKey);
+  return registered == Registered().end() ? QImage() : registered->second;
+}
 
 }  // namespace
 
-void RegisterPicture(const TPictureKey& AKey, const QImage& AImage) { Registered()[AKey] = AImage; }
+void RegisterPicture(const TPictureKey& AKey, const QImage& AImage) {
+  std::lock_guard<std::mutex> guard(RegisteredLock);
+  Registered()[AKey] = AImage;
+}
+
+QImage PictureImage(const TPictureKey& AKey) {
+  QImage image = RegisteredImage(AKey);
+  if (image.isNull() && !AKey.empty()) image.load(QString::fromStdString(AKey));
+  return image;
+}
 
 QPixmap LoadPicture(const TPictureKey& AKey) {
-  if (auto registered = Registered().find(AKey); registered != Registered().end())
-    return QPixmap::fromImage(registered->second);
+  if (QImage registered = RegisteredImage(AKey); !registered.isNull()) return QPixmap::fromImage(registered);
   QString key = QString::fromStdString(AKey);
   QPixmap pixmap;
   if (key.isEmpty() || QPixmapCache::find("tarsimo-picture:" + key, &pixmap)) return pixmap;

@@ -24,6 +24,10 @@ QPixmap LoadPicture(const TPictureKey& AKey);
 // the pictures a program draws itself. Main thread.
 void RegisterPicture(const TPictureKey& AKey, const QImage& AImage);
 
+// The picture named by AKey at its own size as an image (a registered one first), or a null image when
+// it cannot be loaded. Any thread (pixmaps belong to the GUI thread, images do not).
+QImage PictureImage(const TPictureKey& AKey);
+
 // Picture AIndex of a list at the list's size; a null pixmap when there is no list or AIndex < 0. An
 // index the list holds no picture for gives a placeholder (the windows' picture lists are data that
 // may be left out).

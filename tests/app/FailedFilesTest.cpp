@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <algorithm>
@@ -96,6 +97,9 @@ public:
 
   bool Ready() const { return FMounted || FLimited; }
   const std::string& Path() const { return FPath; }
+  // The system's reason of a write that does not fit: "No space left on device" on the tmpfs, "File
+  // too large" past the file-size limit.
+  std::string FullReason() const { return std::strerror(FMounted ? ENOSPC : EFBIG); }
 
 private:
   std::string FPath;
@@ -349,6 +353,61 @@ TEST_F(FailedFilesTest, AFileThatFailsPartWayLeavesNothingAndTheFilesAfterItConv
   for (const std::string& clip : shortClips) EXPECT_FALSE(Contains(Dialogs.Messages()[0].Text, clip));
 }
 
+// The disk fills under "自动重命名" (the outputs are made as new files by the program's own file I/O),
+// one file at a time and four at once: every file that fails is named with the system's reason, a full
+// disk ("No space left on device"), never as a missing permission.
+TEST_F(FailedFilesTest, AFullDiskIsNamedAsAFullDisk) {
+  testing_support::ClipSpec noisy = testing_support::AviPcmClip();
+  noisy.Duration = 6.0;
+  noisy.Video.Width = 320;
+  noisy.Video.Height = 240;
+  noisy.Video.Noise = true;
+  const std::string longClip = testing_support::MakeClipOrFail(Media, "a-long.avi", noisy);
+  std::vector<std::string> shortClips;
+  for (const char* name : {"b.avi", "c.avi", "d.avi"}) shortClips.push_back(Clip(name, 0.5));
+  const struct {
+    const char* Name;
+    int AtOnce;  // bsSkinComboBox7: files converted at once
+  } cases[] = {{"one at a time", 1}, {"four at once", 4}};
+  Start();
+  Main().bsSkinComboBox6.SetItemIndex(1);  // "自动重命名"
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSmallFolder disk(Media.File(std::string("disk-") + std::to_string(c.AtOnce)), 256 * 1024);
+    if (!disk.Ready()) GTEST_SKIP() << "neither a small tmpfs nor a file-size limit could be set up";
+    ChooseOutputFolder(disk.Path());
+    Main().btnClear.Click();
+    Dialogs.ClearLog();
+    Dialogs.AnswerOpenFiles({longClip});
+    Main().btnAdd.Click();
+    Dialogs.AnswerOpenFiles(shortClips);
+    Main().Button8.Click();
+    ASSERT_EQ(Main().lvFiles.Count(), 4);
+    Main().bsSkinComboBox7.SetItemIndex(c.AtOnce - 1);
+    ASSERT_EQ(Main().StartThreadCount(), c.AtOnce);
+    Main().bsSkinComboBox5.SetItemIndex(2);
+
+    Main().bsSkinButton2.Click();
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(Progress(0), file_failures::kFailedProgress);
+    ASSERT_EQ(Dialogs.Messages().size(), 1u);
+    const std::string text = Dialogs.Messages()[0].Text;
+    EXPECT_FALSE(Contains(text, std::strerror(EPERM))) << text;
+    // Each failed file's line ends with the system's reason.
+    int failed = 0;
+    for (int r = 0; r < 4; ++r) {
+      if (Progress(r) != file_failures::kFailedProgress) continue;
+      ++failed;
+      const std::string caption = Main().lvFiles.Item(r).Caption();
+      const std::size_t line = text.find(caption + "：");
+      ASSERT_NE(line, std::string::npos) << text;
+      const std::string reason = text.substr(line, text.find('\n', line) - line);
+      EXPECT_TRUE(reason.ends_with(disk.FullReason())) << reason;
+    }
+    EXPECT_GE(failed, 1);
+  }
+}
+
 TEST_F(FailedFilesTest, AnOutputFolderRemovedAfterTheAddIsMadeAgainAtStart) {
   const std::string out = Media.File("out");
   StartWithOneClipInto(out);
@@ -575,16 +634,22 @@ TEST_F(FailedFilesTest, FilesPastTheOpenFileLimitAreNamedInOneMessage) {
   }
 }
 
-// A folder with two clips and a symbolic link whose target is missing: the link is named among the files
-// not added, with its reason, and the add goes on past it. A file that vanishes while the add runs still
-// ends the add there, and the files after it are named as not tried.
-TEST_F(FailedFilesTest, ABrokenLinkInAFolderIsNamedAndTheAddGoesOn) {
+// A folder with two clips, a symbolic link whose target is missing and links that lead back to
+// themselves (one to itself, two to each other): each link is named among the files not added with its
+// own reason, and the add goes on past them. A file that vanishes while the add runs still ends the add
+// there, and the files after it are named as not tried.
+TEST_F(FailedFilesTest, BrokenAndLoopingLinksInAFolderAreNamedAndTheAddGoesOn) {
   const std::filesystem::path links = Media.Path() / "links";
   std::filesystem::create_directory(links);
   for (const char* name : {"a.avi", "c.avi"})
     ASSERT_TRUE(testing_support::MakeClip((links / name).string(), testing_support::AviPcmClip(), nullptr));
   const std::string broken = (links / "b.avi").string();
   std::filesystem::create_symlink(links / "missing.avi", broken);
+  const std::string loop = (links / "loop").string();
+  std::filesystem::create_symlink("loop", loop);  // ln -s loop loop
+  const std::string ping = (links / "ping.avi").string(), pong = (links / "pong.avi").string();
+  std::filesystem::create_symlink("pong.avi", ping);
+  std::filesystem::create_symlink("ping.avi", pong);
   Start();
   Dialogs.AnswerFolder(links.string());
   Main().N21.Click();
@@ -592,10 +657,17 @@ TEST_F(FailedFilesTest, ABrokenLinkInAFolderIsNamedAndTheAddGoesOn) {
   EXPECT_EQ(Main().Quellin->TasksCount(), 2);
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
   const std::string text = Dialogs.Messages()[0].Text;
-  EXPECT_TRUE(Contains(text, broken + "：" + file_failures::kBrokenLinkReason)) << text;
+  const std::pair<std::string, const char*> named[] = {{broken, file_failures::kBrokenLinkReason},
+                                                       {loop, file_failures::kLinkLoopReason},
+                                                       {ping, file_failures::kLinkLoopReason},
+                                                       {pong, file_failures::kLinkLoopReason}};
+  for (const auto& [file, reason] : named) {
+    const std::string line = file + "：" + reason;
+    EXPECT_TRUE(Contains(text, line + "\n") || text.ends_with(line)) << text;
+    EXPECT_TRUE(LogHas(line)) << line;
+  }
   EXPECT_FALSE(Contains(text, "停止")) << text;
   EXPECT_FALSE(Contains(text, (links / "a.avi").string())) << text;
-  EXPECT_TRUE(LogHas(broken + "：" + file_failures::kBrokenLinkReason));
 
   // Three clips; while the first one taken is added, the other two vanish.
   const std::filesystem::path vanishing = Media.Path() / "vanishing";

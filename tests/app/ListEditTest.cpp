@@ -2,6 +2,8 @@
 // removing, clearing, moving and renaming rows, and what each does to the slots and tasks.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
@@ -181,6 +183,108 @@ TEST_F(ListEditTest, RenameBoxGoesWithItsRow) {
   ASSERT_EQ(form.lvFiles.Count(), 1);
   form.edtExit(&form.edt);
   EXPECT_EQ(Cell(0, file_row::siOutputName).rfind("A.", 0), 0u) << Cell(0, file_row::siOutputName);
+}
+
+// A name typed in the rename box and not yet taken (the move commands take no focus from the box) goes
+// with its file when the row is moved, by each move command: moving finishes the rename first, as
+// leaving the box does.
+TEST_F(ListEditTest, ANameTypedBeforeAMoveGoesWithTheMovedFile) {
+  StartWithThreeRows();
+  TForm1& form = Main();
+  const std::string ext = std::filesystem::path(Cell(0, file_row::siOutputName)).extension().string();
+  ASSERT_FALSE(ext.empty());
+  const struct {
+    const char* Name;
+    TControl* Button;  // the speed button, or nullptr for the menu item
+    TMenuItem* Item;
+    int Row;  // the row opened, then where its file goes
+    int To;
+  } ways[] = {{"上移", &form.bsSkinSpeedButton4, nullptr, 1, 0},
+              {"下移", &form.bsSkinSpeedButton3, nullptr, 0, 1},
+              {"上移文件", nullptr, &form.N111, 2, 1},
+              {"下移文件", nullptr, &form.N2221, 1, 2}};
+  int round = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    std::map<std::string, std::string> names;  // input file -> output name
+    for (int r = 0; r < 3; ++r) names[Caption(r)] = Cell(r, file_row::siOutputName);
+    const std::string moved = Caption(way.Row);
+    const std::string typed = "moved" + std::to_string(++round);
+    form.lvFiles.UserSelect(way.Row);
+    form.bsSkinSpeedButton5.UserClick();
+    ASSERT_TRUE(form.edt.Visible());
+    form.edt.UserSetText(typed);
+    if (way.Button) way.Button->UserClick();
+    else way.Item->UserClick();
+    ASSERT_EQ(Caption(way.To), moved);
+    EXPECT_FALSE(form.edt.Visible());
+    names[moved] = typed + ext;
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, file_row::siOutputName), names[Caption(r)]) << Caption(r);
+  }
+}
+
+// An empty name does not end a rename, however the box is left: the row keeps its name and the box stays
+// over that row, also when another row is selected or a row is moved (the box follows its file); the
+// name typed into it afterwards goes to that row, never to the selected one.
+TEST_F(ListEditTest, AnEmptyNameKeepsTheBoxOverItsRow) {
+  StartWithThreeRows();
+  TForm1& form = Main();
+  const std::string ext = std::filesystem::path(Cell(0, file_row::siOutputName)).extension().string();
+  const struct {
+    const char* Name;
+    std::function<void()> Leave;  // row 1 selected, its box open and empty
+    int Selected;                 // the row selected afterwards
+    int BoxRow;                   // where the box's file is afterwards
+  } ways[] = {
+      {"a click beside the rows", [&] { form.UserFocusControl(&form.lvFiles); form.lvFiles.UserSelect(-1); }, -1, 1},
+      {"a click on another row", [&] { form.UserFocusControl(&form.lvFiles); form.lvFiles.UserSelect(2); }, 2, 1},
+      {"another control", [&] { form.UserFocusControl(&form.bsSkinOfficeComboBox1); }, 1, 1},
+      {"上移 of its row", [&] { form.bsSkinSpeedButton4.UserClick(); }, 0, 0},
+      {"下移 of the row above", [&] { form.lvFiles.UserSelect(0); form.bsSkinSpeedButton3.UserClick(); }, 1, 0},
+  };
+  int round = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    std::map<std::string, std::string> names;  // input file -> output name
+    for (int r = 0; r < 3; ++r) names[Caption(r)] = Cell(r, file_row::siOutputName);
+    const std::string boxFile = Caption(1);
+    form.lvFiles.UserSelect(1);
+    form.bsSkinSpeedButton5.UserClick();
+    ASSERT_TRUE(form.edt.Focused());
+    form.edt.UserSetText("");
+    way.Leave();
+    EXPECT_FALSE(form.edt.Focused());
+    EXPECT_EQ(form.lvFiles.ItemIndex(), way.Selected);
+    ASSERT_EQ(Caption(way.BoxRow), boxFile);
+    EXPECT_TRUE(form.edt.Visible());
+    EXPECT_EQ(form.edt.Top(), form.lvFiles.Item(way.BoxRow).Top());
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, file_row::siOutputName), names[Caption(r)]) << Caption(r);
+    EXPECT_TRUE(Dialogs.Messages().empty());
+
+    // The user clicks into the box, types a name and clicks beside the rows.
+    const std::string typed = "again" + std::to_string(++round);
+    form.UserFocusControl(&form.edt);
+    form.edt.UserSetText(typed);
+    form.UserFocusControl(&form.lvFiles);
+    EXPECT_FALSE(form.edt.Visible());
+    names[boxFile] = typed + ext;
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, file_row::siOutputName), names[Caption(r)]) << Caption(r);
+  }
+
+  // Left while a row of another format is selected, the box gives its row that row's own extension.
+  form.lvFiles.UserSelect(2);
+  form.bsSkinImagesMenu1.UserPick(catalogue::MenuIndexOfCategoryId(0));  // AVI for row 2
+  ASSERT_EQ(std::filesystem::path(Cell(2, file_row::siOutputName)).extension().string(), ".avi");
+  ASSERT_NE(ext, ".avi");
+  form.lvFiles.UserSelect(1);
+  form.bsSkinSpeedButton5.UserClick();
+  form.edt.UserSetText("");
+  form.UserFocusControl(&form.lvFiles);
+  form.lvFiles.UserSelect(2);
+  form.UserFocusControl(&form.edt);
+  form.edt.UserSetText("ownFormat");
+  form.UserFocusControl(&form.lvFiles);
+  EXPECT_EQ(Cell(1, file_row::siOutputName), "ownFormat" + ext);
 }
 
 // A row's output name changes only when the user renames it or picks a format for it, never by being

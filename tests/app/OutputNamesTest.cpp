@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -368,6 +369,58 @@ TEST_F(OutputNamesTest, AFileThatAppearsDuringTheBatchIsWrittenOverOnlyWhenChose
   }
 }
 
+// A rename box open when the batch starts: the start finishes the rename first, however it came (the
+// button takes the focus from the box in the window, the menu and its keys do not), so the file written
+// has the name typed and the row names that file. The box goes with the start: a name typed and left
+// while the batch runs renames no row of the batch.
+TEST_F(OutputNamesTest, ARenameOpenWhenTheBatchStartsNamesTheFileWritten) {
+  const std::string a = Clip("a.avi"), b = Clip("b.avi");
+  ASSERT_FALSE(a.empty() || b.empty());
+  Start();
+  const struct {
+    const char* Name;
+    std::function<void()> StartBatch;
+    const char* Typed;
+  } ways[] = {{"the menu 动作 > 开始转换", [&] { Main().N7.UserClick(); }, "renamedX"},
+              {"the button 开始转换", [&] { Main().bsSkinButton2.UserClick(); }, "renamedY"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Main().btnClear.Click();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));  // AVI
+    Add({a, b});
+    ASSERT_EQ(Main().lvFiles.Count(), 2);
+    const int row = Main().lvFiles.Item(0).Caption() == b ? 0 : 1;
+    ASSERT_EQ(Main().lvFiles.Item(row).Caption(), b);
+    const std::string written = OutputOf(row);
+    ASSERT_FALSE(fs::exists(written));
+    Main().lvFiles.UserSelect(row);
+    Main().lvFiles.UserDblClick();
+    ASSERT_TRUE(Main().edt.Visible());
+    ASSERT_EQ(Main().edt.Text(), "b");
+    Main().edt.UserSetText(way.Typed);
+
+    Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+    Main().bsSkinComboBox7.SetItemIndex(0);  // one file at a time
+    Dialogs.ClearLog();
+    way.StartBatch();
+    ASSERT_TRUE(Main().GroupEnabled(G::Stop));
+    EXPECT_FALSE(Main().edt.Visible());
+    EXPECT_EQ(Name(row), way.Typed + std::string(".avi"));
+    // While the batch runs the user types into where the box was and clicks beside the rows.
+    Main().UserFocusControl(&Main().edt);
+    Main().edt.UserSetText("late");
+    Main().UserFocusControl(&Main().lvFiles);
+    ASSERT_TRUE(WaitForRunEnd());
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+
+    EXPECT_EQ(Name(row), way.Typed + std::string(".avi"));
+    ExpectConversionOf(row, b);
+    ExpectConversionOf(1 - row, a);
+    EXPECT_FALSE(fs::exists(written)) << "written under the name the box replaced";
+    EXPECT_FALSE(fs::exists(Main().FileOutPutPath + "/late.avi"));
+  }
+}
+
 // Names the file system cannot take (255 bytes here, the extension included): a rename to a longer
 // name is refused with a message and the name stays, a name that just fits is taken; and a file whose
 // name has the longest length, converted twice, gets a second name that fits, its stem losing whole
@@ -413,6 +466,63 @@ TEST_F(OutputNamesTest, NoOutputNameIsLongerThanTheFileSystemTakes) {
     EXPECT_EQ(Name(0), expected);
     ASSERT_NO_FATAL_FAILURE(RunBatch());
     ExpectConversionOf(0, clip);
+  }
+}
+
+// Inputs whose names have the longest length the file system takes and a shorter extension than the
+// output's ("….ts" under MOV): the add gives each row a name that fits, its stem losing whole
+// characters from its end, and so does a format with a still longer extension (FLAC). The rows are
+// renamed and converted twice; the second time the names are taken and the numbered names fit too.
+TEST_F(OutputNamesTest, AnAddAndAFormatChangeGiveANameTheFileSystemCanHold) {
+  Start();
+  const std::string out = Main().FileOutPutPath;
+  if (::pathconf(out.c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "the output folder does not take 255 bytes";
+  std::string chinese;
+  for (int i = 0; i < 83; ++i) chinese += "名";  // 249 bytes
+  const std::string xs(252, 'x');
+  testing_support::ClipSpec ts = testing_support::MpegTsClip();
+  ts.Duration = 0.5;
+  const std::string wide = testing_support::MakeClipOrFail(Media, chinese + "名.ts", ts);  // 255 bytes
+  const std::string narrow = testing_support::MakeClipOrFail(Media, xs + ".ts", ts);     // 255 bytes
+  ASSERT_FALSE(wide.empty() || narrow.empty());
+  ASSERT_EQ(catalogue::OutputExtensionOfCaption(catalogue::FindFormat(3010)->Caption), ".flac");
+
+  const struct {
+    const char* Name;
+    std::string Wide, NarrowAdded, Narrow;  // the rows' names: under MOV, then row 1 under FLAC
+    bool Renamed;
+  } rounds[] = {{"first", chinese + ".mov", xs.substr(0, 251) + ".mov", xs.substr(0, 250) + ".flac", true},
+                {"second", chinese + "_1.mov", xs.substr(0, 251) + ".mov", xs.substr(0, 248) + "_1.flac", false}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.Name);
+    Main().btnClear.Click();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 1100));  // MOV
+    Add({wide});
+    Add({narrow});
+    ASSERT_EQ(Main().lvFiles.Count(), 2);
+    EXPECT_EQ(Name(0), round.Wide);
+    EXPECT_EQ(Name(1), round.NarrowAdded);
+    ASSERT_NO_FATAL_FAILURE(ChoosePreset(Main(), 3010));  // row 1, the last added, is selected
+    EXPECT_EQ(Name(1), round.Narrow);
+
+    if (round.Renamed) {
+      // The box opens with the stem the row shows; another name that fits is taken, and so is the cut
+      // stem again.
+      Main().lvFiles.SetItemIndex(0);
+      Main().bsSkinSpeedButton5.Click();
+      EXPECT_EQ(Main().edt.Text(), chinese);
+      Main().edtExit(&Main().edt);
+      Dialogs.ClearLog();
+      Rename(0, "改" + chinese.substr(3));
+      EXPECT_TRUE(Dialogs.Messages().empty());
+      EXPECT_EQ(Name(0), "改" + chinese.substr(3) + ".mov");
+      Rename(0, chinese);
+      EXPECT_EQ(Name(0), round.Wide);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(RunBatch());
+    ExpectConversionOf(0, wide);
+    ExpectConversionOf(1, narrow);
   }
 }
 

@@ -1,9 +1,15 @@
 // The main window's player panel, headless (SDL's dummy drivers): a selected row opens paused with the
-// slider's range set, the snapshot command saves the shown picture, clearing the list stops the player,
-// and closing the window switches the player's events off before the player goes.
+// slider's range set, the stream lists, the labels, the screen size offered and the volume follow the
+// open file and the settings, the window stays on top while playing when asked to, the skinned buttons
+// run the link images' commands, the snapshot command saves the shown picture, clearing the list stops
+// the player, and closing the window switches the player's events off before the player goes.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "gui/IniFile.h"
@@ -43,9 +49,53 @@ protected:
     return static_cast<int>(std::count(lines.begin(), lines.end(), ALine));
   }
 
+  // Adds AFile through the "文件" menu; its row is selected and the file opened.
+  void AddAndOpen(const std::string& AFile) {
+    Dialogs.AnswerOpenFiles({AFile});
+    const int rows = Main().lvFiles.Count();
+    Main().Item111.Click();
+    ASSERT_EQ(Main().lvFiles.Count(), rows + 1);
+    ASSERT_EQ(Main().FFPlayer.FileName(), AFile) << Main().FFPlayer.LastErrMsg();
+  }
+
   testing_support::TempDir Media{"tarsimo-media"};
   std::string Clip;
 };
+
+// An environment variable set for the scope (the one before comes back at its end).
+class TScopedEnv {
+public:
+  TScopedEnv(const char* AName, const std::string& AValue) : FName(AName) {
+    if (const char* old = std::getenv(AName)) FOld = old;
+    setenv(AName, AValue.c_str(), 1);
+  }
+  ~TScopedEnv() {
+    if (FOld)
+      setenv(FName, FOld->c_str(), 1);
+    else
+      unsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+// "%f" of a time in microseconds, in seconds (the labels' form).
+std::string Seconds(std::int64_t AMicroseconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(AMicroseconds) / 1000000.0);
+  return text;
+}
+
+// The largest magnitude among the signed 16-bit samples SDL's disk audio driver wrote to AFile.
+int PeakOf(const std::string& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  int peak = 0;
+  std::int16_t sample;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) peak = std::max(peak, std::abs(int{sample}));
+  return peak;
+}
 
 TEST_F(PlayerPanelTest, SelectingARowOpensItsFilePausedWithTheSliderRange) {
   StartWithClip();
@@ -88,6 +138,242 @@ TEST_F(PlayerPanelTest, SelectingARowOpensItsFilePausedWithTheSliderRange) {
   form.FDuration = 10000000;
   form.FFPlayerPosition(&form.FFPlayer, 5000000);
   EXPECT_EQ(form.bsSkinSlider1.Value(), 128);
+}
+
+TEST_F(PlayerPanelTest, ThePlayerSettingsStartWithTheirDesignValues) {
+  Start();
+  TForm1& form = Main();
+  EXPECT_EQ(form.TrackBar2.Min(), 0);
+  EXPECT_EQ(form.TrackBar2.Max(), 128);
+  EXPECT_EQ(form.TrackBar2.Position(), 128);
+  EXPECT_EQ(form.TrackBar2.PageSize, 10);
+  EXPECT_EQ(form.TrackBar2.Frequency, 20);
+  EXPECT_EQ(form.TrackBar2.TickMarks, gui::tmBoth);
+  EXPECT_EQ(form.FFPlayer.AudioVolume(), 128);
+  EXPECT_EQ(form.Label2.Caption(), "N/A");
+  EXPECT_EQ(form.Label3.Caption(), "N/A");
+  for (const gui::TComboBox* list : {&form.cboVideo, &form.cboAudio, &form.cboSubtitle}) {
+    EXPECT_EQ(list->ItemCount(), 0) << list->Name();
+    EXPECT_FALSE(list->Enabled()) << list->Name();
+  }
+  EXPECT_EQ(form.cboAspectRatio.Items(), (std::vector<std::string>{"keeping original (0)", "scaling to fit (-1)", "4:3",
+                                                                   "16:9", "1.85:1", "2.35:1"}));
+  EXPECT_FALSE(form.chkStayOnTop.Checked());
+  EXPECT_EQ(form.chkHook.Caption(), "Enable Hook");
+  EXPECT_FALSE(form.chkHook.Checked());
+  EXPECT_FALSE(form.FFPlayer.Hook);
+  EXPECT_EQ(form.FormStyle(), gui::fsNormal);
+  // The skinned buttons beside the link images, off-screen; sound on and full screen start hidden.
+  const struct {
+    const gui::TButton* Button;
+    const char* Caption;
+    bool Visible;
+  } buttons[] = {
+      {&form.bsSkinButton13, "播放", true}, {&form.bsSkinButton14, "暂停", true}, {&form.bsSkinButton15, "停止", true},
+      {&form.bsSkinButton16, "静音", true}, {&form.bsSkinButton20, "静音", false}, {&form.bsSkinButton17, "全屏", false},
+      {&form.bsSkinButton22, "快照", true}, {&form.bsSkinButton23, "设置", true},
+  };
+  for (const auto& button : buttons) {
+    EXPECT_EQ(button.Button->Parent(), &form.Panel7) << button.Caption;
+    EXPECT_EQ(button.Button->Caption(), button.Caption);
+    EXPECT_EQ(button.Button->Visible(), button.Visible) << button.Caption;
+  }
+  EXPECT_FALSE(form.bsSkinButton17.OnClick);
+}
+
+// The three stream lists name the open file's streams by kind and select the played ones. The files
+// are opened one after another in one window, so that each file's lists replace the last one's.
+TEST_F(PlayerPanelTest, TheStreamListsShowTheOpenFilesStreams) {
+  testing_support::ClipSpec full = testing_support::TwoAudioClip();  // video 0, audio 1 and 2
+  full.HasSubtitle = true;                                            // subtitle 3
+  full.Subtitle = testing_support::SubtitleClip().Subtitle;
+  const std::string streams = testing_support::MakeClipOrFail(Media, "streams.mkv", full);
+  testing_support::ClipSpec soundSpec = testing_support::WavClip();
+  soundSpec.Duration = 0.5;
+  const std::string sound = testing_support::MakeClipOrFail(Media, "sound.wav", soundSpec);
+  ASSERT_FALSE(streams.empty());
+  ASSERT_FALSE(sound.empty());
+  struct List {
+    std::vector<std::string> Items;
+    bool Enabled;
+    std::string Shown;
+  };
+  struct Case {
+    const char* Name;
+    std::string File;
+    List Video, Audio, Subtitle;
+  };
+  const List none{{}, false, ""};
+  const Case cases[] = {
+      // One video: nothing to choose; two audio streams: the played one selected; subtitles can be
+      // switched off ("Subtitle#-1").
+      {"video, two audio, subtitle", streams, {{"Video#0"}, false, "Video#0"}, {{"Audio#1", "Audio#2"}, true, "Audio#1"},
+       {{"Subtitle#-1", "Subtitle#3"}, true, "Subtitle#3"}},
+      {"sound only", sound, none, {{"Audio#0"}, false, "Audio#0"}, none},
+      {"video, two audio, subtitle again", streams, {{"Video#0"}, false, "Video#0"},
+       {{"Audio#1", "Audio#2"}, true, "Audio#1"}, {{"Subtitle#-1", "Subtitle#3"}, true, "Subtitle#3"}},
+  };
+  Start();
+  TForm1& form = Main();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    AddAndOpen(c.File);
+    EXPECT_EQ(form.FFPlayer.AudioStreamIndex(), c.File == sound ? 0 : 1);
+    const std::pair<const gui::TComboBox*, const List*> lists[] = {
+        {&form.cboVideo, &c.Video}, {&form.cboAudio, &c.Audio}, {&form.cboSubtitle, &c.Subtitle}};
+    for (const auto& [combo, expected] : lists) {
+      EXPECT_EQ(combo->Items(), expected->Items) << combo->Name();
+      EXPECT_EQ(combo->Enabled(), expected->Enabled) << combo->Name();
+      EXPECT_EQ(combo->Text(), expected->Shown) << combo->Name();
+    }
+    // The duration and the position 0 beside them.
+    EXPECT_EQ(form.Label2.Caption(), Seconds(form.FDuration));
+    EXPECT_NEAR(std::stod(form.Label2.Caption()), c.File == sound ? 0.5 : 1.0, 0.1);
+    EXPECT_EQ(form.Label3.Caption(), "0.0");
+  }
+}
+
+// Label3 shows every position report in seconds while the slider is not held, also a negative one that
+// leaves the slider alone.
+TEST_F(PlayerPanelTest, ThePositionLabelFollowsThePlayingPosition) {
+  StartWithClip();
+  TForm1& form = Main();
+  form.FFPlayerPosition(&form.FFPlayer, 500000);
+  EXPECT_EQ(form.Label3.Caption(), "0.500000");
+  form.FFPlayerPosition(&form.FFPlayer, -250000);
+  EXPECT_EQ(form.Label3.Caption(), "-0.250000");
+  EXPECT_EQ(form.bsSkinSlider1.Value(), form.bsSkinSlider1.MaxValue() / 2);
+  form.bsSkinSlider1MouseDown(nullptr, gui::mbLeft, 0, 0, 0);
+  form.FFPlayerPosition(&form.FFPlayer, 750000);
+  EXPECT_EQ(form.Label3.Caption(), "-0.250000");
+  form.bsSkinSlider1MouseUp(nullptr, gui::mbLeft, 0, 0, 0);
+  // Reports of the playback itself after the seek and play.
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return form.Label3.Caption() != "-0.250000"; }));
+  EXPECT_GE(std::stod(form.Label3.Caption()), 0.0);
+}
+
+// The player sizes its video surface from the screen size the window offers: the size of the control
+// cboScreens names, or the desktop's when no child of the window has that name.
+TEST_F(PlayerPanelTest, TheScreenSizeIsTheChosenControlsOrTheDesktops) {
+  StartWithClip();
+  TForm1& form = Main();
+  gui::Application().SetDesktopSize({1280, 720});
+  form.cboScreens.AddItem("NoSuchControl");
+  struct Case {
+    const char* Screen;
+    gui::TSize Size;
+  };
+  const Case cases[] = {{"Panel6", {251, 136}}, {"bsSkinPanel3", {271, 227}}, {"NoSuchControl", {1280, 720}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Screen);
+    form.cboScreens.SetItemIndex(form.cboScreens.IndexOf(c.Screen));
+    ASSERT_EQ(form.cboScreens.Text(), c.Screen);
+    form.Button31.Click();
+    ASSERT_EQ(form.FFPlayer.FileName(), Clip) << form.FFPlayer.LastErrMsg();
+    EXPECT_EQ((gui::TSize{form.FFPlayer.ScreenWidth, form.FFPlayer.ScreenHeight}), c.Size);
+  }
+}
+
+// A change of TrackBar2 sets the player's volume: the samples played (read back through SDL's disk
+// audio driver) scale with it.
+TEST_F(PlayerPanelTest, TheVolumeTrackBarScalesTheSoundPlayed) {
+  testing_support::ClipSpec spec = testing_support::WavClip();  // a sine of half full scale
+  spec.Duration = 0.5;
+  const std::string sound = testing_support::MakeClipOrFail(Media, "tone.wav", spec);
+  ASSERT_FALSE(sound.empty());
+  TScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  TScopedEnv delay("SDL_DISKAUDIODELAY", "10");
+  std::optional<TScopedEnv> output;
+  output.emplace("SDL_DISKAUDIOFILE", Media.File("full.raw"));
+  Start();
+  TForm1& form = Main();
+  form.chkOpenPaused.SetChecked(false);  // the file plays as it opens
+  AddAndOpen(sound);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("End") == 1; }, 15000));
+
+  form.TrackBar2.SetPosition(32);
+  EXPECT_EQ(form.FFPlayer.AudioVolume(), 32);
+  output.reset();
+  output.emplace("SDL_DISKAUDIOFILE", Media.File("quarter.raw"));
+  form.bsSkinLinkImage3.Click();  // stop and open again, to the end once more
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("End") == 2; }, 15000));
+  form.StopPlayerPanel();  // the sound files are complete once the playback ended
+
+  const int full = PeakOf(Media.File("full.raw"));
+  const int quarter = PeakOf(Media.File("quarter.raw"));
+  EXPECT_GT(full, 14000);  // half full scale
+  EXPECT_NEAR(static_cast<double>(quarter) / full, 0.25, 0.01);
+}
+
+// With chkStayOnTop checked the window stays on top while the player plays and is a normal window
+// again when it pauses or stops; unchecked, playing leaves the window normal.
+TEST_F(PlayerPanelTest, TheWindowStaysOnTopWhilePlayingWhenAsked) {
+  StartWithClip();
+  TForm1& form = Main();
+  auto waitFor = [&](const char* AState, int ACount) {
+    return testing_support::ServeMainThreadUntil([&] { return LogCount(AState) >= ACount; });
+  };
+  form.bsSkinLinkImage1.Click();  // play, unchecked
+  ASSERT_TRUE(waitFor("Resume", 1));
+  EXPECT_EQ(form.FormStyle(), gui::fsNormal);
+  form.bsSkinLinkImage2.Click();
+  ASSERT_TRUE(waitFor("Pause", 2));
+
+  form.chkStayOnTop.SetChecked(true);
+  struct Step {
+    const char* Name;
+    gui::TLinkImage* Image;
+    const char* State;  // the state that decides
+    gui::TFormStyle Style;
+  };
+  const Step steps[] = {
+      {"play", &form.bsSkinLinkImage1, "Resume", gui::fsStayOnTop},
+      {"pause", &form.bsSkinLinkImage2, "Pause", gui::fsNormal},
+      {"play again", &form.bsSkinLinkImage1, "Resume", gui::fsStayOnTop},
+      {"stop", &form.bsSkinLinkImage3, "Stop", gui::fsNormal},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const int before = LogCount(step.State);
+    const int pauses = LogCount("Pause");
+    step.Image->Click();
+    ASSERT_TRUE(waitFor(step.State, before + 1));
+    // The stop opens the file again, paused: play, then pause once its first picture is queued.
+    if (std::string(step.State) == "Stop") ASSERT_TRUE(waitFor("Pause", pauses + 1));
+    EXPECT_EQ(form.FormStyle(), step.Style);
+  }
+}
+
+// Each skinned button off-screen runs its link image's command; sound off and on switch the buttons'
+// visibility with the images'.
+TEST_F(PlayerPanelTest, TheSkinnedButtonsRunTheLinkImagesCommands) {
+  StartWithClip();
+  TForm1& form = Main();
+  form.bsSkinButton13.Click();
+  EXPECT_FALSE(form.FFPlayer.Paused());
+  form.bsSkinButton14.Click();
+  EXPECT_TRUE(form.FFPlayer.Paused());
+  const int stops = LogCount("Stop");
+  form.bsSkinButton15.Click();  // stop and open again
+  EXPECT_EQ(form.FFPlayer.FileName(), Clip);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Stop") > stops; }));
+
+  struct Sound {
+    const char* Name;
+    gui::TButton* Button;
+    bool Mute;
+  };
+  const Sound sounds[] = {{"off", &form.bsSkinButton16, true}, {"on", &form.bsSkinButton20, false}};
+  for (const Sound& sound : sounds) {
+    SCOPED_TRACE(sound.Name);
+    sound.Button->Click();
+    EXPECT_EQ(form.FFPlayer.Mute(), sound.Mute);
+    // Only the controls that offer the other command are visible.
+    EXPECT_EQ(form.bsSkinLinkImage4.Visible(), !sound.Mute);
+    EXPECT_EQ(form.bsSkinButton16.Visible(), !sound.Mute);
+    EXPECT_EQ(form.bsSkinLinkImage7.Visible(), sound.Mute);
+    EXPECT_EQ(form.bsSkinButton20.Visible(), sound.Mute);
+  }
 }
 
 TEST_F(PlayerPanelTest, TheSnapshotCommandSavesTheShownPictureInTheSnapshotFolder) {

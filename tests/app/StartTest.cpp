@@ -210,10 +210,14 @@ TEST_F(StartTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_TRUE(Main().bsSkinLinkImage4.Visible());
   EXPECT_TRUE(Main().bsSkinLinkImage7.Visible());
   EXPECT_GT(inGroup(&Main().bsSkinLinkImage4), inGroup(&Main().bsSkinLinkImage7));
-  // The hidden command buttons and the log lie outside the client area.
+  // The hidden command buttons, the player's settings, the log and the player's skinned buttons lie
+  // outside the client area, the player's panels where the design puts them.
   for (TControl* panel : {static_cast<TControl*>(&Main().pnlCommands), static_cast<TControl*>(&Main().pnlEngine),
-                          static_cast<TControl*>(&Main().pnlPlayer)})
+                          static_cast<TControl*>(&Main().Panel5), static_cast<TControl*>(&Main().Panel7)})
     EXPECT_GE(panel->Left(), Main().ClientWidth()) << panel->Name();
+  EXPECT_EQ((TPoint{Main().Panel5.Left(), Main().Panel5.Top()}), (TPoint{1226, 483}));
+  EXPECT_EQ((TPoint{Main().Panel7.Left(), Main().Panel7.Top()}), (TPoint{1256, 467}));
+  EXPECT_EQ(Main().mmoLog.Parent(), &Main().Panel5);
   // The tab captions, the menu and the command groups' starting states.
   std::vector<std::string> tabs;
   for (int i = 0; i < Main().bsSkinPageControl1.PageCount(); ++i) tabs.push_back(Main().bsSkinPageControl1.Page(i)->Caption());

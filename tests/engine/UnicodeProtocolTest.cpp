@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <clocale>
 #include <cmath>
@@ -322,7 +327,7 @@ TEST_F(UnicodeProtocolWithLibraries, SizeQueryOfAFileAboveFourGigabytes) {
   EXPECT_EQ(io->seek(io->opaque, 0, SEEK_END), size);
   unsigned char byte = 0;
   EXPECT_EQ(io->read_packet(io->opaque, &byte, 1), AVERROR_EOF);
-  EXPECT_EQ(io->seek(io->opaque, -1, SEEK_SET), -1);
+  EXPECT_EQ(io->seek(io->opaque, -1, SEEK_SET), AVERROR(EINVAL));  // the system's reason
   EXPECT_EQ(io->seek(io->opaque, 0, SEEK_SET), 0);
   EXPECT_EQ(ff::avio_size(io), size);
   EXPECT_EQ(ff::avio_seek(io, size - 3, SEEK_SET), size - 3);
@@ -409,4 +414,75 @@ TEST_F(UnicodeProtocolWithLibraries, MuxersOpenFurtherFilesByUnicodeName) {
     ASSERT_EQ(ReadFileToBuffer(dir.File(name), bytes), 0) << name;
     EXPECT_EQ(bytes.size(), 100u);
   }
+}
+
+// ---- the system's reasons ---------------------------------------------------------------------------
+
+// Past the file-size limit (set in a child process only, with SIGXFSZ ignored so that the write fails
+// instead of ending the process): the write that crosses the limit is short and goes on with the rest,
+// so the file holds exactly the limit, and the next call's reason, "File too large", reaches the context
+// and its close (a bare failure would read as "Operation not permitted").
+TEST_F(UnicodeProtocolWithLibraries, AWritePastTheFileSizeLimitIsFileTooLarge) {
+  TempDir dir("unicode");
+  const std::string fileName = dir.File("大文件.bin");
+  constexpr rlim_t kLimit = 100000;
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    int codes[2] = {1, 1};  // the context's error after the writes, the close's result
+    const rlimit limit{kLimit, kLimit};
+    int error = 0;
+    AVIOContext* io = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? OpenUnicodeIO(fileName, AVIO_FLAG_WRITE, error) : nullptr;
+    if (io != nullptr) {
+      const std::string block(70000, 'x');
+      for (int i = 0; i < 2; ++i) ff::avio_write(io, reinterpret_cast<const unsigned char*>(block.data()), 70000);
+      ff::avio_flush(io);
+      codes[0] = io->error;
+      codes[1] = CloseUnicodeIO(&io);
+    }
+    const bool sent = ::write(channel[1], codes, sizeof codes) == static_cast<ssize_t>(sizeof codes);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(channel[1]);
+  int codes[2] = {0, 0};
+  const ssize_t got = ::read(channel[0], codes, sizeof codes);
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof codes));
+  EXPECT_EQ(codes[0], AVERROR(EFBIG));
+  EXPECT_EQ(FormatAVError(fileName, codes[0]), fileName + ": File too large");
+  EXPECT_EQ(codes[1], AVERROR(EFBIG));
+  EXPECT_EQ(std::filesystem::file_size(fileName), kLimit);
+}
+
+// A read and a seek that the system refuses, through FFmpeg's own calls on our context: reading a
+// folder gives "Is a directory", seeking in a named pipe "Illegal seek".
+TEST_F(UnicodeProtocolWithLibraries, AFailedReadOrSeekGivesTheSystemsReason) {
+  TempDir dir("unicode");
+  const std::string folder = dir.File("文件夹");
+  std::filesystem::create_directory(folder);
+  int error = 0;
+  AVIOContext* io = OpenUnicodeIO(folder, AVIO_FLAG_READ, error);
+  ASSERT_NE(io, nullptr) << error;
+  unsigned char buffer[100];
+  const int read = ff::avio_read(io, buffer, sizeof buffer);
+  EXPECT_EQ(read, AVERROR(EISDIR));
+  EXPECT_EQ(FormatAVError(folder, read), folder + ": Is a directory");
+  CloseUnicodeIO(&io);
+
+  // Opened for reading and writing, a pipe opens at once (no writer to wait for).
+  const std::string pipe = dir.File("管道");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  io = OpenUnicodeIO(pipe, AVIO_FLAG_READ_WRITE, error);
+  ASSERT_NE(io, nullptr) << error;
+  const std::int64_t seek = ff::avio_seek(io, 1000, SEEK_SET);
+  EXPECT_EQ(seek, AVERROR(ESPIPE));
+  EXPECT_EQ(FormatAVError(pipe, static_cast<int>(seek)), pipe + ": Illegal seek");
+  CloseUnicodeIO(&io);
 }

@@ -14,7 +14,8 @@ public:
   // Stops the server (by its process id) and closes the connection.
   ~TestXServer();
 
-  // Starts Xvfb on a free display and connects to it; false with Error set when that fails.
+  // Starts Xvfb on a display that the server itself finds free and connects to that server only; false
+  // with Error set when that fails.
   bool Start();
   std::string DisplayName() const { return FDisplayName; }
   // A mapped top-level window of that size; 0 on failure.

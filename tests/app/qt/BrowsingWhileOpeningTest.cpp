@@ -2,7 +2,9 @@
 // list, quick double clicks on "删除文件", with and without a batch running, and at the end a close
 // (the window manager's or a termination request) that arrives while a file still opens. The input goes
 // through the window system's queue, as the X server's events do, so that it meets the window while the
-// main thread waits for the player. The window has to serve every one of them in turn and close normally.
+// main thread waits for the player. The window serves the user's events in turn and closes normally; a
+// termination request goes ahead of the input still queued: the program is closing, and no row selection
+// is served after the request.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -87,11 +90,14 @@ struct TBrowseCase {
   int Keys;          // arrow key presses: five down, five up, ...
   int RemoveEvery;   // a double click on "删除文件" after every so many keys; 0 for none
   TEnding Ending;
+  int KeysAfterEnd;  // arrow key presses right after the close or the request
 };
 
 void PrintTo(const TBrowseCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
-class BrowsingWhileOpeningTest : public TMainWindowTest, public ::testing::WithParamInterface<TBrowseCase> {
+// The main window with the converter's and the player's libraries, clips to browse and the user's events
+// sent through the window system.
+class TBrowsingTest : public TMainWindowTest {
 protected:
   void SetUp() override {
     ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
@@ -99,12 +105,12 @@ protected:
     TMainWindowTest::SetUp();
   }
 
-  // Eleven short clips (one made, the others copies of it).
-  std::vector<std::string> MakeClips() {
+  // Eleven clips of ASeconds (one made, the others copies of it).
+  std::vector<std::string> MakeClips(double ASeconds = 1.0, int AWidth = 160, int AHeight = 120) {
     testing_support::ClipSpec spec = testing_support::AviPcmClip();
-    spec.Duration = 1.0;
-    spec.Video.Width = 160;
-    spec.Video.Height = 120;
+    spec.Duration = ASeconds;
+    spec.Video.Width = AWidth;
+    spec.Video.Height = AHeight;
     std::vector<std::string> clips{testing_support::MakeClipOrFail(FMedia, "clip00.avi", spec)};
     if (clips[0].empty()) return {};
     for (int i = 1; i < 11; ++i) {
@@ -114,27 +120,6 @@ protected:
       clips.push_back(FMedia.File(name));
     }
     return clips;
-  }
-
-  // The user's events of one case: the keys 0 to 40 ms apart, each double click on the remove button
-  // with its clicks 0 to 40 ms apart, the close right after the last key.
-  std::vector<TUserEvent> UserEvents(const TBrowseCase& ACase, QPoint ARemoveAt, QPoint ARemoveGlobal) {
-    std::mt19937 random(31);
-    std::uniform_int_distribution<int> gap(0, 40);
-    std::vector<TUserEvent> events;
-    for (int i = 0; i < ACase.Keys; ++i) {
-      const int key = (i / 5) % 2 == 0 ? Qt::Key_Down : Qt::Key_Up;
-      events.push_back({TUserEvent::KeyPress, key, {}, {}, gap(random)});
-      events.push_back({TUserEvent::KeyRelease, key, {}, {}, 0});
-      if (ACase.RemoveEvery > 0 && i % ACase.RemoveEvery == ACase.RemoveEvery - 1)
-        for (int click = 0; click < 2; ++click) {
-          events.push_back({TUserEvent::ButtonPress, 0, ARemoveAt, ARemoveGlobal, gap(random)});
-          events.push_back({TUserEvent::ButtonRelease, 0, ARemoveAt, ARemoveGlobal, 0});
-        }
-    }
-    events.push_back({ACase.Ending == TEnding::WindowClose ? TUserEvent::CloseRequest : TUserEvent::TerminationRequest,
-                      0, {}, {}, 0});
-    return events;
   }
 
   // Sends AEvents to AWindow from a thread of its own, each after its gap, through the window system's
@@ -182,9 +167,39 @@ protected:
   testing_support::TempDir FMedia{"tarsimo-media"};
 };
 
+class BrowsingWhileOpeningTest : public TBrowsingTest, public ::testing::WithParamInterface<TBrowseCase> {
+protected:
+  // The user's events of one case: the keys 0 to 40 ms apart, each double click on the remove button
+  // with its clicks 0 to 40 ms apart, the close right after the last key, then the keys after the end
+  // all at once.
+  std::vector<TUserEvent> UserEvents(const TBrowseCase& ACase, QPoint ARemoveAt, QPoint ARemoveGlobal) {
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> gap(0, 40);
+    std::vector<TUserEvent> events;
+    for (int i = 0; i < ACase.Keys; ++i) {
+      const int key = (i / 5) % 2 == 0 ? Qt::Key_Down : Qt::Key_Up;
+      events.push_back({TUserEvent::KeyPress, key, {}, {}, gap(random)});
+      events.push_back({TUserEvent::KeyRelease, key, {}, {}, 0});
+      if (ACase.RemoveEvery > 0 && i % ACase.RemoveEvery == ACase.RemoveEvery - 1)
+        for (int click = 0; click < 2; ++click) {
+          events.push_back({TUserEvent::ButtonPress, 0, ARemoveAt, ARemoveGlobal, gap(random)});
+          events.push_back({TUserEvent::ButtonRelease, 0, ARemoveAt, ARemoveGlobal, 0});
+        }
+    }
+    events.push_back({ACase.Ending == TEnding::WindowClose ? TUserEvent::CloseRequest : TUserEvent::TerminationRequest,
+                      0, {}, {}, 0});
+    for (int i = 0; i < ACase.KeysAfterEnd; ++i) {
+      events.push_back({TUserEvent::KeyPress, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up, {}, {}, 0});
+      events.push_back({TUserEvent::KeyRelease, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up, {}, {}, 0});
+    }
+    return events;
+  }
+};
+
 // Every key and click is served in turn, each row selection opening its file after the open before it
 // returned; the window keeps serving its queue, and the close that comes while a file opens closes the
-// program normally once that open returned.
+// program normally once that open returned. A termination request closes it ahead of the keys still
+// queued. Nothing the user does after the close selects a row.
 TEST_P(BrowsingWhileOpeningTest, EveryEventIsServedInTurnAndTheWindowClosesNormally) {
   const TBrowseCase& browse = GetParam();
   TWatchdog watchdog(std::chrono::seconds(180), browse.Name);
@@ -213,18 +228,27 @@ TEST_P(BrowsingWhileOpeningTest, EveryEventIsServedInTurnAndTheWindowClosesNorma
   const QPoint removeAt = remove->mapTo(window, remove->rect().center());
   const QPoint removeGlobal = remove->mapToGlobal(remove->rect().center());
   const int opensBefore = FileOpens();
+  // Every row selection opens its file through Button31.
+  int opensAfterTheEnd = 0;
+  const std::function<void(gui::TObject*)> open = form.Button31.OnClick;
+  form.Button31.OnClick = [&](gui::TObject* ASender) {
+    if (gui::Application().Terminated()) ++opensAfterTheEnd;
+    open(ASender);
+  };
   std::atomic<bool> sent{false};
   std::thread sender =
       SendUserEvents(window->windowHandle(), UserEvents(browse, removeAt, removeGlobal), sent);
-  // The event loop, as the program runs it, until the close ended it.
-  while (!gui::Application().Terminated() || !sent.load()) {
-    QApplication::processEvents(QEventLoop::AllEvents);
-    platform::WaitForMainThreadQueue(std::chrono::milliseconds(2));
-  }
+  EXPECT_EQ(FHost->Run(), 0);  // the program's event loop, until the close ended it
   sender.join();
 
-  // The keys reached the list (none was lost): most of them selected another row and opened its file.
-  EXPECT_GE(FileOpens() - opensBefore, browse.Keys / 2);
+  if (browse.Ending == TEnding::WindowClose) {
+    // The keys reached the list (none was lost): most of them selected another row and opened its file.
+    EXPECT_GE(FileOpens() - opensBefore, browse.Keys / 2);
+  } else {
+    // The keys before the request were served; those still queued when it came were dropped.
+    EXPECT_GE(FileOpens() - opensBefore, 1);
+  }
+  EXPECT_EQ(opensAfterTheEnd, 0);
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(form.Visible());
   // Each double click on the enabled remove removed two rows; during a batch the command is off.
@@ -239,14 +263,111 @@ TEST_P(BrowsingWhileOpeningTest, EveryEventIsServedInTurnAndTheWindowClosesNorma
   FWindows.reset();
 }
 
+// A user browsing quickly during a batch sends a termination request (Ctrl+C, a logout) with hundreds of
+// keys still queued.
+class TerminationWhileBrowsingTest : public TBrowsingTest {
+protected:
+  // Rounds of ten Down and ten Up presses, each with its release, all queued at once.
+  static std::vector<TUserEvent> ArrowRounds(int ARounds) {
+    std::vector<TUserEvent> events;
+    for (int round = 0; round < ARounds; ++round)
+      for (int key : {Qt::Key_Down, Qt::Key_Up})
+        for (int i = 0; i < 10; ++i) {
+          events.push_back({TUserEvent::KeyPress, key, {}, {}, 0});
+          events.push_back({TUserEvent::KeyRelease, key, {}, {}, 0});
+        }
+    return events;
+  }
+
+  // In the process of its own: a batch of eleven clips converts two at a time while the user's arrow keys
+  // select row after row, each selection opening its file in the panel. Once every key is queued in the
+  // window system, a termination request comes in the middle of a selection's open (the signal handled
+  // on the main thread, as the system mostly delivers it). The program's event loop runs until it
+  // ended; then the windows are freed as the program's entry frees them and every output is decoded.
+  // Prints what it saw and exits with the event loop's exit code.
+  void RequestTerminationWithKeysQueued() {
+    TWatchdog watchdog(std::chrono::seconds(150), "a termination request with keys queued");
+    TCloseOnTerminationRequest closeOnRequest;  // as the program's entry does, before the start
+    const std::vector<std::string> clips = MakeClips(4.0, 320, 240);
+    if (clips.size() != 11u) std::_Exit(2);
+
+    TForm1& form = Main();
+    QWidget* window = ShowMain();
+    form.bsSkinComboBox5.SetItemIndex(2);  // nothing after a batch
+    FDialogs.AnswerOpenFiles(clips);
+    form.Button8.Click();
+    form.bsSkinComboBox7.SetItemIndex(1);  // two files at once
+    form.lvFiles.SetItemIndex(-1);
+    form.btnStart.Click();
+    form.lvFiles.SetItemIndex(0);  // the first row's file opens
+    WidgetOf(form.lvFiles)->setFocus();
+    QApplication::processEvents();
+    const std::string outputFolder = form.FileOutPutPath;
+
+    // Every row selection opens its file through Button31: counted from the request on.
+    std::atomic<bool> allQueued{false};
+    int opensWithAllQueued = 0;
+    bool requested = false;
+    bool batchRunning = false;
+    int opensAfterRequest = 0;
+    const std::function<void(gui::TObject*)> open = form.Button31.OnClick;
+    form.Button31.OnClick = [&](gui::TObject* ASender) {
+      if (requested) {
+        ++opensAfterRequest;
+      } else if (allQueued.load() && ++opensWithAllQueued == 2) {
+        requested = true;
+        batchRunning = !form.Quellin->Terminated();
+        std::raise(SIGTERM);
+      }
+      open(ASender);
+    };
+    const std::vector<TUserEvent> keys = ArrowRounds(15);
+    std::thread sender = SendUserEvents(window->windowHandle(), keys, allQueued);
+    const int exitCode = FHost->Run();  // the program's event loop
+    sender.join();
+    const bool conversionsStopped = form.Quellin->Terminated();
+    FWindows.reset();  // as the program's entry frees the windows after its loop
+
+    int outputs = 0;
+    int notDecoding = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
+      ++outputs;
+      const testing_support::ProbeResult probe = testing_support::ProbeFile(entry.path().string());
+      if (!probe.Ok || probe.DecodeErrors > 0) {
+        ++notDecoding;
+        std::fprintf(stderr, "%s: %s\n", entry.path().c_str(), (probe.Ok ? probe.Describe() : probe.Error).c_str());
+      }
+    }
+    std::fprintf(stderr,
+                 "keys %zu, requested %d, batch running %d, opens after the request %d, exit code %d, "
+                 "conversions stopped %d, outputs %d, not decoding %d\n",
+                 keys.size() / 2, requested, batchRunning, opensAfterRequest, exitCode, conversionsStopped,
+                 outputs, notDecoding);
+    std::fflush(stderr);
+    for (const testing_support::TempDir* folder : {&FProgram, &FHome, &FMedia})
+      std::filesystem::remove_all(folder->Path());
+    std::_Exit(exitCode);
+  }
+};
+
+// The close goes ahead of the keys still queued: it runs as soon as the open under way returned, no row
+// selection is served after the request, the program ends with status 0, and every file of the stopped
+// batch decodes.
+TEST_F(TerminationWhileBrowsingTest, TheCloseGoesAheadOfTheQueuedKeys) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RequestTerminationWithKeysQueued(), ::testing::ExitedWithCode(0),
+              "keys 300, requested 1, batch running 1, opens after the request 0, exit code 0, "
+              "conversions stopped 1, outputs [1-9][0-9]*, not decoding 0");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrowsingWhileOpeningTest,
     ::testing::Values(TBrowseCase{"keys and double clicks on remove, closed by the window", false, 120, 30,
-                                  TEnding::WindowClose},
+                                  TEnding::WindowClose, 20},
                       TBrowseCase{"keys during a batch, closed by a termination request", true, 100, 0,
-                                  TEnding::TerminationRequest},
+                                  TEnding::TerminationRequest, 20},
                       TBrowseCase{"keys and clicks on the disabled remove during a batch, closed by the window",
-                                  true, 60, 20, TEnding::WindowClose}),
+                                  true, 60, 20, TEnding::WindowClose, 20}),
     [](const ::testing::TestParamInfo<TBrowseCase>& AInfo) {
       std::string name;
       for (const char* c = AInfo.param.Name; *c; ++c)

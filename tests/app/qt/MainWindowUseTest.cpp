@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 #include <QTreeView>
@@ -55,6 +57,47 @@ protected:
       if (action->text() == ACaption) item = action;
     ASSERT_NE(item, nullptr) << ACaption.toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  }
+  // Picks ATitle > AItem of the window's menu bar with the pointer (the menu takes no focus).
+  void ClickMainMenuItem(const char* ATitle, const char* AItem) {
+    auto* bar = WidgetOf<QMenuBar>(Main().bsSkinMainMenuBar1);
+    ASSERT_NE(bar, nullptr);
+    QAction* title = nullptr;
+    for (QAction* action : bar->actions())
+      if (action->text() == QString::fromUtf8(ATitle)) title = action;
+    ASSERT_NE(title, nullptr) << ATitle;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ClickShownMenuItem(QString::fromUtf8(AItem)));
+    QApplication::processEvents();
+  }
+  // Generated one-second clips of the names given, in the media folder.
+  std::vector<std::string> MakeClips(std::initializer_list<const char*> ANames) {
+    std::vector<std::string> clips;
+    for (const char* name : ANames) {
+      clips.push_back(testing_support::MakeClipOrFail(FMedia, name, testing_support::AviPcmClip()));
+      if (clips.back().empty()) ADD_FAILURE() << name;
+    }
+    return clips;
+  }
+  // Clicks the first cell of row ARow (ARow -1: below the rows).
+  void ClickRow(int ARow) {
+    auto* tree = WidgetOf<QTreeView>(Main().lvFiles);
+    const QPoint at = ARow < 0 ? QPoint(10, tree->viewport()->height() - 5)
+                               : tree->visualRect(tree->model()->index(ARow, 0)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+  }
+  std::string OutputName(int ARow) { return Main().lvFiles.Item(ARow).SubItem(file_row::siOutputName); }
+  // A file of that name holds something.
+  static bool Written(const std::string& AFileName) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(AFileName, error);
+    return !error && size > 0;
+  }
+  // Serves the window until the batch is over and its end handled.
+  bool WaitForRunEnd() {
+    return QTest::qWaitFor([&] { return Main().Quellin->Terminated() && Main().btnClear.Enabled(); }, 60000);
   }
 };
 
@@ -191,8 +234,8 @@ TEST_F(MainWindowUseTest, RenameBoxSitsOverTheOutputCellAndRenamesOnLeaving) {
 }
 
 // A rename box left open (its name emptied) belongs to the row it was opened for: when another row is
-// selected, by a click or by the arrow keys, the box goes and every row keeps its name; nothing typed
-// afterwards can rename the row now selected.
+// selected, by a click or by the arrow keys, the box stays over its row and every row keeps its name; a
+// name typed into it afterwards goes to that row, never to the row now selected.
 TEST_F(MainWindowUseTest, RenameBoxNeverRenamesAnotherRow) {
   QWidget* window = ShowMain();
   window->activateWindow();
@@ -216,11 +259,11 @@ TEST_F(MainWindowUseTest, RenameBoxNeverRenamesAnotherRow) {
     for (int r = 0; r < Main().lvFiles.Count(); ++r) shown.push_back(Main().lvFiles.Item(r).SubItem(file_row::siOutputName));
     return shown;
   };
-  const std::vector<std::string> before = names();
   auto clickRow = [&](int ARow) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(ARow, 0)).center());
     QApplication::processEvents();
   };
+  const std::string ext = catalogue::OutputExtensionOfCaption(Main().bsSkinOfficeComboBox1.ShownText());
 
   struct Way {
     const char* Name;
@@ -238,22 +281,149 @@ TEST_F(MainWindowUseTest, RenameBoxNeverRenamesAnotherRow) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.Name);
+    std::vector<std::string> expected = names();
     clickRow(2);
     QTest::mouseClick(WidgetOf<QToolButton>(Main().bsSkinSpeedButton5), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(edit->isVisible());
+    const QRect box = edit->geometry();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     way.SelectAnother();
     ASSERT_EQ(Main().lvFiles.ItemIndex(), way.Selected);
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->geometry(), box);
+    EXPECT_EQ(names(), expected);
+    if (!edit->isVisible()) continue;
+    // The box still lying over row 2: the user clicks into it, types and clicks the selected row.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, way.Typed);
+    clickRow(way.Selected);
     EXPECT_FALSE(edit->isVisible());
-    if (edit->isVisible()) {
-      // The box still lying over row 2: the user clicks into it, types and clicks away.
-      QTest::mouseClick(edit, Qt::LeftButton);
-      QTest::keyClicks(edit, way.Typed);
-      clickRow(way.Selected);
+    expected[2] = way.Typed + ext;
+    EXPECT_EQ(names(), expected);
+  }
+}
+
+// A rename box open with a name typed when a batch starts: however the batch is started (the menu
+// takes no focus from the box, the button does), the file written on the disk has the typed name, its
+// row names that file, and the box is gone, so a click beside the rows during the batch renames nothing.
+TEST_F(MainWindowUseTest, ARenameOpenWhenABatchStartsNamesTheFileWritten) {
+  QWidget* window = ShowMain();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  const std::vector<std::string> clips = MakeClips({"a.avi", "b.avi"});
+  ASSERT_EQ(clips.size(), 2u);
+  auto* tree = WidgetOf<QTreeView>(Main().lvFiles);
+  auto* edit = WidgetOf<QLineEdit>(Main().edt);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(edit, nullptr);
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+  const std::string folder = Main().FileOutPutPath;
+
+  const struct {
+    const char* Name;
+    std::function<void()> StartBatch;
+    const char* Typed;
+  } ways[] = {{"the menu 动作 > 开始转换", [&] { ClickMainMenuItem("动作", "开始转换"); }, "renamedX"},
+              {"the button 开始转换", [&] {
+                 QTest::mouseClick(WidgetOf(Main().bsSkinButton2), Qt::LeftButton);
+                 QApplication::processEvents();
+               }, "renamedY"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Main().btnClear.Click();
+    FDialogs.AnswerOpenFiles(clips);
+    Main().Item121.UserClick();
+    ASSERT_EQ(Main().lvFiles.Count(), 2);
+    QApplication::processEvents();
+    const int row = Main().lvFiles.Item(0).Caption() == clips[1] ? 0 : 1;
+    ASSERT_EQ(Main().lvFiles.Item(row).Caption(), clips[1]);
+    const std::string ext = std::filesystem::path(OutputName(row)).extension().string();
+    ASSERT_EQ(OutputName(row), "b" + ext);
+    ClickRow(row);  // the double click's first click
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(row, 0)).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->isVisible());
+    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_EQ(edit->text(), "b");
+    QTest::keyClicks(edit, way.Typed);  // replaces the selected name
+
+    way.StartBatch();
+    ASSERT_TRUE(Main().GroupEnabled(TForm1::TCommandGroup::Stop));
+    EXPECT_FALSE(edit->isVisible());
+    ClickRow(-1);
+    ASSERT_TRUE(WaitForRunEnd());
+    for (const auto& message : FDialogs.Messages()) ADD_FAILURE() << message.Text;
+
+    EXPECT_EQ(OutputName(row), way.Typed + ext);
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_TRUE(Written(folder + "/" + OutputName(r))) << OutputName(r);
+      EXPECT_EQ(Main().lvFiles.Item(r).SubItem(file_row::siProgress), "100%") << r;
     }
-    EXPECT_EQ(names(), before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/b" + ext)) << "written under the name the box replaced";
+  }
+}
+
+// A name typed in the rename box goes with its file when the row is moved by "上移" or "下移" (their
+// buttons and menu items take no focus from the box): the row shows it and the batch writes the moved
+// file under it.
+TEST_F(MainWindowUseTest, ANameTypedBeforeAMoveNamesTheMovedFilesOutput) {
+  QWidget* window = ShowMain();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  const std::vector<std::string> clips = MakeClips({"a.avi", "b.avi", "c.avi"});
+  FDialogs.AnswerOpenFiles(clips);
+  Main().Item121.UserClick();
+  ASSERT_EQ(Main().lvFiles.Count(), 3);
+  QApplication::processEvents();
+  auto* edit = WidgetOf<QLineEdit>(Main().edt);
+  ASSERT_NE(edit, nullptr);
+  const std::string ext = std::filesystem::path(OutputName(0)).extension().string();
+  std::map<std::string, std::string> names;  // input file -> output name
+  for (int r = 0; r < 3; ++r) names[Main().lvFiles.Item(r).Caption()] = OutputName(r);
+
+  const struct {
+    const char* Name;
+    std::function<void()> Move;
+    int From;
+    int To;
+  } ways[] = {
+      {"上移", [&] { QTest::mouseClick(WidgetOf(Main().bsSkinSpeedButton4), Qt::LeftButton); }, 1, 0},
+      {"下移", [&] { QTest::mouseClick(WidgetOf(Main().bsSkinSpeedButton3), Qt::LeftButton); }, 1, 2},
+      {"编辑 > 上移文件", [&] { ClickMainMenuItem("编辑", "上移文件"); }, 2, 1},
+      {"编辑 > 下移文件", [&] { ClickMainMenuItem("编辑", "下移文件"); }, 0, 1},
+  };
+  int round = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    const std::string moved = Main().lvFiles.Item(way.From).Caption();
+    const std::string typed = "moved" + std::to_string(++round);
+    ClickRow(way.From);
+    QTest::mouseClick(WidgetOf<QToolButton>(Main().bsSkinSpeedButton5), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClicks(edit, QString::fromStdString(typed));
+    way.Move();
+    QApplication::processEvents();
+    ASSERT_EQ(Main().lvFiles.Item(way.To).Caption(), moved);
+    EXPECT_EQ(Main().lvFiles.ItemIndex(), way.To);
+    EXPECT_FALSE(edit->isVisible());
+    names[moved] = typed + ext;
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(OutputName(r), names[Main().lvFiles.Item(r).Caption()]) << r;
+  }
+
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+  ASSERT_NO_FATAL_FAILURE(ClickMainMenuItem("动作", "开始转换"));
+  ASSERT_TRUE(WaitForRunEnd());
+  for (const auto& message : FDialogs.Messages()) ADD_FAILURE() << message.Text;
+  for (int r = 0; r < 3; ++r) {
+    const std::string& name = names[Main().lvFiles.Item(r).Caption()];
+    EXPECT_EQ(OutputName(r), name);
+    EXPECT_TRUE(Written(Main().FileOutPutPath + "/" + name)) << name;
   }
 }
 
