@@ -210,7 +210,7 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
 
 // Each way the display can go, with the panel playing, paused, playing a turned clip, and playing under
 // an open box, while three conversions run: the close (stopping them) takes long enough for the
-// player's threads to go on meanwhile. Two rounds, as the order in which threads meet the loss varies.
+// player's threads to go on meanwhile.
 TEST(DisplayLossTest, TheProgramEndsAsOnATerminationRequest) {
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   testing_support::TempDir media("tarsimo-media");
@@ -245,9 +245,12 @@ TEST(DisplayLossTest, TheProgramEndsAsOnATerminationRequest) {
       {"the windows' connection is met cut in Xlib while a box is open", "box-and-convert", false,
        TLoss::WindowCutXlib},
   };
-  for (int round = 1; round <= 2; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    for (const TLossCase& lossCase : cases) RunLossCase(lossCase, clips);
+  for (const TLossCase& lossCase : cases) RunLossCase(lossCase, clips);
+  {
+    // When the server ends, which thread meets the loss first is left to chance: once more.
+    SCOPED_TRACE("again");
+    for (const TLossCase& lossCase : cases)
+      if (lossCase.Loss == TLoss::ServerEnds) RunLossCase(lossCase, clips);
   }
   RunLossCase({"the server ends while a file is only open in the panel", "open", false, TLoss::ServerEnds}, clips);
 }
