@@ -277,8 +277,11 @@ TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsFormat) {
 // parameter combos stay disabled and a pick changes nothing, so every row shows what its output holds.
 // After the batch the combos take picks again, except the video combos of an audio-only preset.
 TEST_F(RowSettingsTest, ARowOfARunningBatchKeepsItsSettings) {
+  // M1 converts first and long enough that the batch is still running when the checks below pause it,
+  // also on a loaded machine.
   std::vector<std::string> files;
-  for (const char* name : {"M1.avi", "M2.avi", "M3.avi"}) files.push_back(Clip(name, 2.0));
+  for (auto [name, seconds] : {std::pair{"M1.avi", 12.0}, std::pair{"M2.avi", 2.0}, std::pair{"M3.avi", 2.0}})
+    files.push_back(Clip(name, seconds));
   Start();
   ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));  // AVI: 25.00 fps, 44100 Hz
   Dialogs.AnswerOpenFiles({files[1], files[0]});
