@@ -65,7 +65,6 @@ struct TQueuedPicture {
   AVRational SampleAspect{0, 1};
   std::atomic<int> Allocated{0};
   std::atomic<double> TargetTime{0};  // wall clock, seconds
-  int Writing = 0;              // under pictq_mutex: the video thread is filling the overlay
 };
 
 // The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
