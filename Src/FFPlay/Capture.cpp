@@ -45,10 +45,10 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
       return bitmap;
     }
   }
-  // Nothing shown yet: the picture at the head of the queue, black while none is queued. The slot is
-  // read under pictq_mutex. Only a queued picture is taken: before it is queued, the slot is the one
-  // the video thread fills, and its overlay may be just made (all zeros) or half written. While the
-  // head is queued and the mutex held, neither the video thread nor AllocPicture touches it.
+  // Nothing shown yet: the picture at the head of the queue, black while none is queued (before that
+  // the slot is the video thread's, its overlay just made or half written; see TQueuedPicture). Read
+  // under pictq_mutex: while the head is queued and the mutex held, neither the video thread nor
+  // AllocPicture touches it.
   sdl::SDL_mutexP(is->pictq_mutex);
   TQueuedPicture& vp = is->pictq[is->pictq_rindex];
   APTS = RoundEven(vp.PTS * 1000000.0) - is->StartTime;

@@ -128,9 +128,8 @@ double DisplayAspect(TVideoState* is, int AWidth, int AHeight, AVRational ASampl
 // Shows the picture on screen (or, before the first one, the queued head of the picture queue), fitted
 // by the display aspect.
 void DisplayPicture(TVideoState* is) {
-  // A slot holds a picture only while it is queued: before that the video thread fills it, and its
-  // overlay may be just made (all zeros) or half written. Only this thread releases the head, so a
-  // head seen queued stays so during this call.
+  // The head slot holds a picture only while it is queued (see TQueuedPicture). Only this thread
+  // releases the head, so a head seen queued stays so during this call.
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool headQueued = is->pictq_size > 0;
   sdl::SDL_mutexV(is->pictq_mutex);

@@ -86,8 +86,8 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   if (!OverlayHolds(vp, AFrame, w, h)) return 0;
   vp.SampleAspect = AFrame->sample_aspect_ratio;
 
-  // The slot is not queued yet, so nobody else reads it: the refresh and the capture take queued
-  // pictures only (pictq_size counts it once it is complete, with its time).
+  // Not queued yet, the slot is read by nobody else (see TQueuedPicture): it is counted in pictq_size
+  // only once the picture and its time are complete.
   sdl::SDL_LockYUVOverlay(vp.Overlay);
   std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
   int linesize[4] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1], 0};

@@ -52,6 +52,9 @@ int PacketQueueGet(TPacketQueue& q, AVPacket* pkt, bool block);
 
 // ---- picture and subtitle queues ------------------------------------------------------------------
 
+// One slot of the picture queue. Its picture may be read by others (the refresh, a redraw, the
+// capture) only while it is queued, that is counted in pictq_size: until then the slot belongs to the
+// video thread, which has its overlay made (all zeros at first) and fills it.
 struct TQueuedPicture {
   std::atomic<double> PTS{0};   // seconds
   std::int64_t BytePos = -1;

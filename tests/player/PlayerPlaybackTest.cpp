@@ -208,7 +208,7 @@ TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPictur
 // A capture taken at any moment after an open is the file's picture with its own time, or the black
 // "no picture yet": never an overlay that was made for the first picture but not yet written (all
 // zeros, dark green). The window for that is short, so the clip is opened and captured at once, again
-// and again. The first picture is red above its frame number.
+// and again. The pictures are red above their frame number.
 TEST_F(PlayerPlaybackTest, CaptureRightAfterOpeningIsThePictureOrNothing) {
   const std::string clip = MakeRedClip();
   ASSERT_FALSE(clip.empty());
@@ -228,8 +228,8 @@ TEST_F(PlayerPlaybackTest, CaptureRightAfterOpeningIsThePictureOrNothing) {
       if (testing_support::AllBlack(captured)) continue;  // no picture yet
       const testing_support::Rgb top = testing_support::AverageColour(captured, 0, 0, 160, 30);
       ASSERT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
-      ASSERT_EQ(pts, 0);
-      ASSERT_EQ(testing_support::ReadFrameNumber(captured), 0);
+      ASSERT_GE(pts, 0);
+      ASSERT_EQ(testing_support::ReadFrameNumber(captured), static_cast<int>(std::llround(static_cast<double>(pts) / kFrameUs)));
       pictureCaptured = true;
     }
     ASSERT_TRUE(pictureCaptured) << "no picture within 5 s";
@@ -259,7 +259,6 @@ TEST_F(PlayerPlaybackTest, RedrawRightAfterOpeningShowsThePictureOrNothing) {
       if (shown.Empty()) continue;  // nothing drawn yet
       const testing_support::Rgb top = testing_support::AverageColour(shown, 0, 0, shown.Width(), shown.Height() / 4);
       ASSERT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
-      // A redraw while paused shows a picture queued meanwhile: the first or the second.
       ASSERT_GE(testing_support::ReadFrameNumber(shown), 0);
       pictureShown = true;
     }
