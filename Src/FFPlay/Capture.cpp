@@ -45,13 +45,14 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
       return bitmap;
     }
   }
-  // Nothing shown yet: the picture at the head of the queue, black while it has no overlay.
-  // The slot is read under pictq_mutex: the play thread may replace its overlay, and a slot the video
-  // thread is filling is left alone (the capture then stays black).
+  // Nothing shown yet: the picture at the head of the queue, black while none is queued (before that
+  // the slot is the video thread's, its overlay just made or half written; see TQueuedPicture). Read
+  // under pictq_mutex: while the head is queued and the mutex held, neither the video thread nor
+  // AllocPicture touches it.
   sdl::SDL_mutexP(is->pictq_mutex);
   TQueuedPicture& vp = is->pictq[is->pictq_rindex];
   APTS = RoundEven(vp.PTS * 1000000.0) - is->StartTime;
-  if (vp.Overlay != nullptr && !vp.Writing) {
+  if (is->pictq_size > 0 && vp.Overlay != nullptr) {
     sdl::SDL_LockYUVOverlay(vp.Overlay);
     const std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
     int linesize[4] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1], 0};

@@ -125,15 +125,21 @@ double DisplayAspect(TVideoState* is, int AWidth, int AHeight, AVRational ASampl
   return AHeight > 0 ? sar * AWidth / AHeight : 1;
 }
 
-// Shows the picture on screen (or, before the first one, the head slot), fitted by the display aspect.
+// Shows the picture on screen (or, before the first one, the queued head of the picture queue), fitted
+// by the display aspect.
 void DisplayPicture(TVideoState* is) {
+  // The head slot holds a picture only while it is queued (see TQueuedPicture). Only this thread
+  // releases the head, so a head seen queued stays so during this call.
+  sdl::SDL_mutexP(is->pictq_mutex);
+  const bool headQueued = is->pictq_size > 0;
+  sdl::SDL_mutexV(is->pictq_mutex);
   TShownPicture& shown = is->shown;
   std::lock_guard<std::mutex> guard(shown.Lock);
   SDL_Overlay* overlay = shown.Overlay;
   int width = shown.Width, height = shown.Height;
   double pts = shown.PTS;
   AVRational sar = shown.SampleAspect;
-  if (overlay == nullptr) {
+  if (overlay == nullptr && headQueued) {
     TQueuedPicture& vp = is->pictq[is->pictq_rindex];
     overlay = vp.Overlay;
     width = vp.Width, height = vp.Height, pts = vp.PTS, sar = vp.SampleAspect;

@@ -86,9 +86,8 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   if (!OverlayHolds(vp, AFrame, w, h)) return 0;
   vp.SampleAspect = AFrame->sample_aspect_ratio;
 
-  sdl::SDL_mutexP(is->pictq_mutex);
-  vp.Writing = 1;
-  sdl::SDL_mutexV(is->pictq_mutex);
+  // Not queued yet, the slot is read by nobody else (see TQueuedPicture): it is counted in pictq_size
+  // only once the picture and its time are complete.
   sdl::SDL_LockYUVOverlay(vp.Overlay);
   std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
   int linesize[4] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1], 0};
@@ -105,9 +104,6 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   ff::av_image_copy(data, linesize, src, srcLinesize, AV_PIX_FMT_YUV420P, w, h);
   player->DoHook(AFrame, data, linesize, w, h, APTS);
   sdl::SDL_UnlockYUVOverlay(vp.Overlay);
-  sdl::SDL_mutexP(is->pictq_mutex);
-  vp.Writing = 0;
-  sdl::SDL_mutexV(is->pictq_mutex);
 
   vp.PTS = APTS;
   vp.BytePos = APos;

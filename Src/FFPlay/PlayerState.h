@@ -52,6 +52,9 @@ int PacketQueueGet(TPacketQueue& q, AVPacket* pkt, bool block);
 
 // ---- picture and subtitle queues ------------------------------------------------------------------
 
+// One slot of the picture queue. Its picture may be read by others (the refresh, a redraw, the
+// capture) only while it is queued, that is counted in pictq_size: until then the slot belongs to the
+// video thread, which has its overlay made (all zeros at first) and fills it.
 struct TQueuedPicture {
   std::atomic<double> PTS{0};   // seconds
   std::int64_t BytePos = -1;
@@ -65,7 +68,6 @@ struct TQueuedPicture {
   AVRational SampleAspect{0, 1};
   std::atomic<int> Allocated{0};
   std::atomic<double> TargetTime{0};  // wall clock, seconds
-  int Writing = 0;              // under pictq_mutex: the video thread is filling the overlay
 };
 
 // The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this

@@ -4,6 +4,7 @@
 // run the link images' commands, the snapshot command saves the shown picture, clearing the list stops
 // the player, and closing the window switches the player's events off before the player goes.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,9 @@
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "gui/IniFile.h"
+#include "platform/MainThread.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/gui/pictures/PictureReaders.h"
 #include "tests/support/MediaGenerator.h"
 
 namespace {
@@ -391,6 +394,49 @@ TEST_F(PlayerPanelTest, TheSnapshotCommandSavesTheShownPictureInTheSnapshotFolde
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_2.png"));
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/clip_3.png"));
   EXPECT_GT(std::filesystem::file_size(folder + "/clip_1.png"), 100u);
+}
+
+// A snapshot taken right after a file opens saves a picture of the file or, before the player has one,
+// the black picture of no picture yet; never the overlay made for the first picture before it was
+// written (dark green). "停止" opens the file again, paused, and the snapshot follows at once, again and
+// again: the window for that is short. The clip's pictures are red above their frame number.
+TEST_F(PlayerPanelTest, ASnapshotRightAfterOpeningIsAPictureOfTheFileOrBlack) {
+  testing_support::ClipSpec spec = testing_support::AviPcmClip();
+  spec.FrameCount = 5;
+  spec.Video.ColourBands = 1;  // red
+  spec.Video.FrameNumberPattern = true;
+  Clip = testing_support::MakeClipOrFail(Media, "red.avi", spec);
+  ASSERT_FALSE(Clip.empty());
+  Start();
+  AddAndOpen(Clip);
+  const std::string folder = Home() + "/shots";
+  gui::TIniFile(IniFileName()).WriteString("SnapShot", "Dir", folder);
+  Main().BMP1.Click();
+  const std::string saved = folder + "/red_1.bmp";
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Main().bsSkinLinkImage3.Click();  // stop: the file opens again, paused
+    ASSERT_EQ(Main().FFPlayer.FileName(), Clip);
+    // Snapshots one after the other, serving the main thread's queue between them without waiting.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool pictureSaved = false;
+    while (!pictureSaved && std::chrono::steady_clock::now() < end) {
+      platform::ServeMainThreadQueue();
+      Main().bsSkinLinkImage5.Click();
+      ASSERT_TRUE(std::filesystem::exists(saved));
+      const TBitmap picture = picture_test::ReadBmp(saved);
+      std::filesystem::remove(saved);
+      ASSERT_EQ(picture.Width(), 160);
+      ASSERT_EQ(picture.Height(), 120);
+      if (testing_support::AllBlack(picture)) continue;  // no picture yet
+      const testing_support::Rgb top = testing_support::AverageColour(picture, 0, 0, 160, 30);
+      ASSERT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
+      // The first picture, or the second where the first came too late (a slow machine).
+      ASSERT_GE(testing_support::ReadFrameNumber(picture), 0);
+      pictureSaved = true;
+    }
+    ASSERT_TRUE(pictureSaved) << "no picture within 5 s";
+  }
 }
 
 TEST_F(PlayerPanelTest, AtTheEndThePlayerGoesBackToTheStartAndPauses) {

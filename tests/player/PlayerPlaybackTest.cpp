@@ -25,6 +25,14 @@ protected:
     ASSERT_FALSE(FClip.empty());
   }
 
+  // Five numbered pictures, red above the number strip.
+  std::string MakeRedClip() {
+    testing_support::ClipSpec spec = testing_support::FrameNumberClip();
+    spec.FrameCount = 5;
+    spec.Video.ColourBands = 1;
+    return testing_support::MakeClipOrFail(FDir, "red.mkv", spec);
+  }
+
   // Every engine and component thread is gone once the player stopped.
   void ExpectNoThreadLeft() {
     EXPECT_TRUE(WaitUntil([this] { return ThreadCount() <= FThreadsBefore; }, 10000ms))
@@ -195,6 +203,68 @@ TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPictur
     return text;
   }();
   player.Stop(true);
+}
+
+// A capture taken at any moment after an open is the file's picture with its own time, or the black
+// "no picture yet": never an overlay that was made for the first picture but not yet written (all
+// zeros, dark green). The window for that is short, so the clip is opened and captured at once, again
+// and again. The pictures are red above their frame number.
+TEST_F(PlayerPlaybackTest, CaptureRightAfterOpeningIsThePictureOrNothing) {
+  const std::string clip = MakeRedClip();
+  ASSERT_FALSE(clip.empty());
+  TFFPlayer player;
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(player.Open(clip, 0, true)) << player.LastErrMsg();
+    // Captures one after the other, serving the main thread's queue between them without waiting.
+    const auto end = std::chrono::steady_clock::now() + 5000ms;
+    bool pictureCaptured = false;
+    while (!pictureCaptured && std::chrono::steady_clock::now() < end) {
+      platform::PumpMessages();
+      std::int64_t pts = -1;
+      const TBitmap captured = *player.CurrentFrame(pts);
+      ASSERT_EQ(captured.Width(), 160);
+      ASSERT_EQ(captured.Height(), 120);
+      if (testing_support::AllBlack(captured)) continue;  // no picture yet
+      const testing_support::Rgb top = testing_support::AverageColour(captured, 0, 0, 160, 30);
+      ASSERT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
+      ASSERT_GE(pts, 0);
+      ASSERT_EQ(testing_support::ReadFrameNumber(captured), static_cast<int>(std::llround(static_cast<double>(pts) / kFrameUs)));
+      pictureCaptured = true;
+    }
+    ASSERT_TRUE(pictureCaptured) << "no picture within 5 s";
+    player.Stop(true);
+  }
+}
+
+// The same for the screen: a redraw asked for right after an open (the window exposed) draws the
+// file's picture or leaves the screen black, never the overlay made for the first picture before it
+// was written.
+TEST_F(PlayerPlaybackTest, RedrawRightAfterOpeningShowsThePictureOrNothing) {
+  const std::string clip = MakeRedClip();
+  ASSERT_FALSE(clip.empty());
+  TFFPlayer player;
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(player.Open(clip, 0, true)) << player.LastErrMsg();
+    const auto end = std::chrono::steady_clock::now() + 5000ms;
+    bool pictureShown = false;
+    while (!pictureShown && std::chrono::steady_clock::now() < end) {
+      platform::PumpMessages();
+      // One expose at a time: a full event queue would lose the player's own events.
+      SDL_Event expose{};
+      expose.type = SDL_VIDEOEXPOSE;
+      if (sdl::SDL_PeepEvents(&expose, 1, SDL_PEEKEVENT, SDL_VIDEOEXPOSEMASK) == 0) sdl::SDL_PushEvent(&expose);
+      const TBitmap shown = ShownPicture(player);
+      if (shown.Empty()) continue;  // nothing drawn yet
+      const testing_support::Rgb top = testing_support::AverageColour(shown, 0, 0, shown.Width(), shown.Height() / 4);
+      ASSERT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
+      ASSERT_GE(testing_support::ReadFrameNumber(shown), 0);
+      pictureShown = true;
+    }
+    ASSERT_TRUE(pictureShown) << "no picture within 5 s";
+    player.Stop(true);
+  }
 }
 
 // Play asked for before the first picture of a file opened paused is on screen (a quick click on play

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Src/FFPlay/FFPlay.h"
+#include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
 #include "platform/MainThread.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TestSupport.h"
@@ -162,6 +164,36 @@ inline ::testing::AssertionResult OpenPausedAndWait(TCustomPlayer& APlayer, Even
   if (!WaitUntil([&] { return AEvents.HasState(psPause); }, std::chrono::milliseconds(10000)))
     return ::testing::AssertionFailure() << "no psPause";
   return ::testing::AssertionSuccess();
+}
+
+// The part of the screen the picture was drawn to, copied out under the data lock; empty before the
+// first picture.
+inline TBitmap ShownPicture(TCustomPlayer& APlayer) {
+  TBitmap picture;
+  if (!APlayer.LockData(std::chrono::milliseconds(5000))) return picture;
+  SDL_Surface* screen = APlayer.Fscreen;
+  TVideoState* is = APlayer.VideoState();
+  if (screen != nullptr && is != nullptr && screen->format->BytesPerPixel == 4 && sdl::SDL_LockSurface(screen) == 0) {
+    const SDL_Rect rect = is->picture_rect;
+    if (rect.w > 0 && rect.h > 0 && rect.x + rect.w <= screen->w && rect.y + rect.h <= screen->h) {
+      picture.SetSize(rect.w, rect.h);
+      for (int y = 0; y < rect.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(screen->pixels) +
+                                                          (rect.y + y) * screen->pitch) + rect.x;
+        for (int x = 0; x < rect.w; ++x) {
+          const SDL_PixelFormat* f = screen->format;
+          auto part = [&](Uint32 AMask, Uint8 AShift, Uint8 ALoss) {
+            return static_cast<std::uint8_t>(((row[x] & AMask) >> AShift) << ALoss);
+          };
+          picture.SetPixel(x, y, ColorRGB(part(f->Rmask, f->Rshift, f->Rloss), part(f->Gmask, f->Gshift, f->Gloss),
+                                          part(f->Bmask, f->Bshift, f->Bloss)));
+        }
+      }
+    }
+    sdl::SDL_UnlockSurface(screen);
+  }
+  APlayer.UnlockData();
+  return picture;
 }
 
 }  // namespace player_test

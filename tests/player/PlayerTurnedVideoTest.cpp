@@ -2,8 +2,6 @@
 // screen and the captured picture (the snapshot) both show the upright picture, in its upright shape.
 #include <optional>
 
-#include "Src/FFPlay/PlayerState.h"
-#include "Src/FFmpegLoader/SdlApi.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/support/TurnedPictures.h"
 
@@ -12,36 +10,6 @@ using namespace std::chrono_literals;
 using testing_support::TurnCase;
 
 namespace {
-
-// The part of the screen the picture was drawn to, copied out under the data lock; empty before the
-// first picture.
-TBitmap ShownPicture(TCustomPlayer& APlayer) {
-  TBitmap picture;
-  if (!APlayer.LockData(5000ms)) return picture;
-  SDL_Surface* screen = APlayer.Fscreen;
-  TVideoState* is = APlayer.VideoState();
-  if (screen != nullptr && is != nullptr && screen->format->BytesPerPixel == 4 && sdl::SDL_LockSurface(screen) == 0) {
-    const SDL_Rect rect = is->picture_rect;
-    if (rect.w > 0 && rect.h > 0 && rect.x + rect.w <= screen->w && rect.y + rect.h <= screen->h) {
-      picture.SetSize(rect.w, rect.h);
-      for (int y = 0; y < rect.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(screen->pixels) +
-                                                          (rect.y + y) * screen->pitch) + rect.x;
-        for (int x = 0; x < rect.w; ++x) {
-          const SDL_PixelFormat* f = screen->format;
-          auto part = [&](Uint32 AMask, Uint8 AShift, Uint8 ALoss) {
-            return static_cast<std::uint8_t>(((row[x] & AMask) >> AShift) << ALoss);
-          };
-          picture.SetPixel(x, y, ColorRGB(part(f->Rmask, f->Rshift, f->Rloss), part(f->Gmask, f->Gshift, f->Gloss),
-                                          part(f->Bmask, f->Bshift, f->Bloss)));
-        }
-      }
-    }
-    sdl::SDL_UnlockSurface(screen);
-  }
-  APlayer.UnlockData();
-  return picture;
-}
 
 class PlayerTurnedVideoTest : public ::testing::TestWithParam<TurnCase> {};
 

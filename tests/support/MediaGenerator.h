@@ -202,6 +202,8 @@ int NearestBand(const Rgb& AColour);
 // the picture); black for an empty rectangle.
 Rgb AverageColour(const AVFrame* AFrame, int AX0, int AY0, int AX1, int AY1);
 Rgb AverageColour(const TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1);
+// Whether every pixel of the bitmap is exactly black (the player's capture before it has a picture).
+bool AllBlack(const TBitmap& ABitmap);
 
 // ---- probing ------------------------------------------------------------------------------------
 struct ProbedStream {

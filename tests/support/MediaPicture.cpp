@@ -179,6 +179,13 @@ Rgb AverageColour(const TBitmap& ABitmap, int AX0, int AY0, int AX1, int AY1) {
   });
 }
 
+bool AllBlack(const TBitmap& ABitmap) {
+  for (int y = 0; y < ABitmap.Height(); ++y)
+    for (int x = 0; x < ABitmap.Width(); ++x)
+      if (ABitmap.Pixel(x, y) != ColorRGB(0, 0, 0)) return false;
+  return true;
+}
+
 namespace {
 
 // The middle half (in each direction) of each quadrant of a AWidth x AHeight picture, read by
