@@ -82,20 +82,11 @@ protected:
     const bool conversionsStopped = form.Quellin->Terminated();
     Windows.reset();  // as the program's entry frees the windows after its loop
 
-    int outputs = 0;
-    int notDecoding = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
-      ++outputs;
-      const testing_support::ProbeResult probe = testing_support::ProbeFile(entry.path().string());
-      if (!probe.Ok || probe.DecodeErrors > 0) {
-        ++notDecoding;
-        std::cerr << entry.path() << ": " << (probe.Ok ? probe.Describe() : probe.Error) << std::endl;
-      }
-    }
+    const testing_support::FolderDecoding decoding = testing_support::DecodeEveryFile(outputFolder);
     std::cerr << "opened " << opened << ", converting " << converting << ", running " << running << ", ended "
               << ended << ", conversions stopped " << conversionsStopped << ", finished " << finished << "/"
-              << clips.size() << ", power-offs " << Shell.PowerOffs << ", outputs " << outputs
-              << ", not decoding " << notDecoding << std::endl;
+              << clips.size() << ", power-offs " << Shell.PowerOffs << ", outputs " << decoding.Files
+              << ", not decoding " << decoding.NotDecoding << std::endl;
     for (const std::string& folder : {ProgramFolder(), Home(), Media.Path().string()})
       std::filesystem::remove_all(folder);
     std::_Exit(ended ? 0 : 1);

@@ -279,4 +279,13 @@ using FrameVisitor = std::function<void(int AStreamIndex, const AVFrame* AFrame)
 // DecodeErrors).
 ProbeResult ProbeFile(const std::string& APath, bool ADecode = true, const FrameVisitor& AVisitor = {});
 
+// The files of a folder that a test's program wrote, each opened and decoded to the end (ProbeFile).
+struct FolderDecoding {
+  int Files = 0;        // files in the folder
+  int NotDecoding = 0;  // of those, the ones that did not open or had packets the decoders refused
+};
+// Checks every file of AFolder; each file that does not decode is described on standard error (the
+// tests that call it run in a process of their own and report through their output).
+FolderDecoding DecodeEveryFile(const std::string& AFolder);
+
 }  // namespace testing_support

@@ -1,5 +1,7 @@
 // Probing a file for the tests' checks: stream facts from the demuxer, counts and times from decoding.
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -322,6 +324,19 @@ ProbeResult ProbeFile(const std::string& APath, bool ADecode, const FrameVisitor
   if (!prober.Open(APath)) return result;
   result.Ok = true;
   if (ADecode) prober.Decode();
+  return result;
+}
+
+FolderDecoding DecodeEveryFile(const std::string& AFolder) {
+  FolderDecoding result;
+  for (const auto& entry : std::filesystem::directory_iterator(AFolder)) {
+    ++result.Files;
+    const ProbeResult probe = ProbeFile(entry.path().string());
+    if (!probe.Ok || probe.DecodeErrors > 0) {
+      ++result.NotDecoding;
+      std::fprintf(stderr, "%s: %s\n", entry.path().c_str(), (probe.Ok ? probe.Describe() : probe.Error).c_str());
+    }
+  }
   return result;
 }
 

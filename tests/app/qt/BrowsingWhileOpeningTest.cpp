@@ -328,21 +328,12 @@ protected:
     const bool conversionsStopped = form.Quellin->Terminated();
     FWindows.reset();  // as the program's entry frees the windows after its loop
 
-    int outputs = 0;
-    int notDecoding = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
-      ++outputs;
-      const testing_support::ProbeResult probe = testing_support::ProbeFile(entry.path().string());
-      if (!probe.Ok || probe.DecodeErrors > 0) {
-        ++notDecoding;
-        std::fprintf(stderr, "%s: %s\n", entry.path().c_str(), (probe.Ok ? probe.Describe() : probe.Error).c_str());
-      }
-    }
+    const testing_support::FolderDecoding decoding = testing_support::DecodeEveryFile(outputFolder);
     std::fprintf(stderr,
                  "keys %zu, requested %d, batch running %d, opens after the request %d, exit code %d, "
                  "conversions stopped %d, outputs %d, not decoding %d\n",
                  keys.size() / 2, requested, batchRunning, opensAfterRequest, exitCode, conversionsStopped,
-                 outputs, notDecoding);
+                 decoding.Files, decoding.NotDecoding);
     std::fflush(stderr);
     for (const testing_support::TempDir* folder : {&FProgram, &FHome, &FMedia})
       std::filesystem::remove_all(folder->Path());
