@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,8 @@ struct CallQueue {
   std::mutex Mutex;                       // guards everything below
   std::condition_variable Changed;        // a call was queued or finished
   std::deque<std::shared_ptr<QueuedCall>> Calls;
+  // The blocking calls the main thread is running, outermost first (a call may serve the queue again).
+  std::vector<std::shared_ptr<QueuedCall>> UnderWay;
   std::function<void()> WakeHook;
   std::function<void()> PumpHook;
   std::thread::id MainId = std::this_thread::get_id();
@@ -76,6 +79,33 @@ void Enqueue(std::shared_ptr<QueuedCall> AItem) {
   Queue().Changed.notify_all();
   Wake();
 }
+
+// With Queue().Mutex held: ends AItem's wait for its caller.
+void FinishLocked(QueuedCall& AItem, std::exception_ptr AError) {
+  AItem.Error = std::move(AError);  // the waiting caller takes it over
+  AItem.Done = true;
+}
+
+// Keeps a blocking call on the list of calls under way while it runs on the main thread.
+class UnderWayScope {
+public:
+  explicit UnderWayScope(std::shared_ptr<QueuedCall> AItem) : FItem(std::move(AItem)) {
+    if (!FItem->Blocking) return;
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    Queue().UnderWay.push_back(FItem);
+  }
+  ~UnderWayScope() {
+    if (!FItem->Blocking) return;
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    auto& underWay = Queue().UnderWay;
+    if (!underWay.empty() && underWay.back() == FItem) underWay.pop_back();
+  }
+  UnderWayScope(const UnderWayScope&) = delete;
+  UnderWayScope& operator=(const UnderWayScope&) = delete;
+
+private:
+  std::shared_ptr<QueuedCall> FItem;
+};
 
 // Marks a wait of the main thread for its lifetime. When the outermost wait ends with calls that had to
 // wait for it, the GUI is woken once more, so that its event loop runs them after the wait returned.
@@ -153,22 +183,35 @@ bool ServeMainThreadQueue() {
     if (!item) break;
     ranAny = true;
     std::exception_ptr error;
-    try {
-      item->Call();
-    } catch (...) {
-      error = std::current_exception();
+    {
+      UnderWayScope underWay(item);
+      try {
+        item->Call();
+      } catch (...) {
+        error = std::current_exception();
+      }
     }
     if (item->Blocking) {
       {
         std::lock_guard<std::mutex> lock(Queue().Mutex);
-        item->Error = std::move(error);  // the waiting caller takes it over
-        item->Done = true;
+        FinishLocked(*item, std::move(error));
       }
       Queue().Changed.notify_all();
     }
     // An exception of a queued (non-blocking) call has no caller to go back to: it is dropped.
   }
   return ranAny;
+}
+
+void AbandonMainThreadCallsUnderWay() {
+  if (!IsMainThread()) return;
+  {
+    std::lock_guard<std::mutex> lock(Queue().Mutex);
+    // Those calls stay on the main thread's stack for good: their callers no longer wait for them.
+    for (const auto& item : Queue().UnderWay) FinishLocked(*item, nullptr);
+    Queue().UnderWay.clear();
+  }
+  Queue().Changed.notify_all();
 }
 
 bool WaitForMainThreadQueue(std::chrono::milliseconds ATimeout) {

@@ -55,6 +55,12 @@ bool InMainThreadWait();
 // Calls from other threads are ignored (false).
 bool ServeMainThreadQueue();
 
+// Main thread, when it will never return from the calls it is running now (the process ends from
+// inside one of them, as at the display's loss): every thread waiting in CallInMainThread for one of
+// them goes on as though its call had run (what the call did up to there stays done). Calls queued
+// later are served as usual. Elsewhere it does nothing.
+void AbandonMainThreadCallsUnderWay();
+
 // Main thread: waits until a call that may run now is queued or ATimeout passed; true when one is waiting.
 bool WaitForMainThreadQueue(std::chrono::milliseconds ATimeout);
 

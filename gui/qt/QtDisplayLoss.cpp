@@ -25,9 +25,13 @@ std::atomic<std::function<void()>*> End{nullptr};
 bool Ending = false;
 QtMessageHandler PreviousMessageHandler = nullptr;
 
-// Main thread.
+// Main thread, from wherever it met the loss (or served the end queued by another thread).
 [[noreturn]] void EndOnMainThread() {
   Ending = true;
+  // The main thread never returns into what it was running: a thread waiting for a main-thread call
+  // under way there (a conversion waiting for its preview picture to be painted) would wait for ever,
+  // and the end, which waits for the conversions, with it.
+  platform::AbandonMainThreadCallsUnderWay();
   if (std::function<void()>* end = End.load(); end != nullptr && *end) (*end)();
   // The end does not return; if it did, the process ends here all the same.
   std::fflush(nullptr);

@@ -19,8 +19,12 @@
 // player's threads are the only ones that use Xlib besides the main thread).
 //
 // AEnd runs on the main thread and must not return: it ends the process itself (with _exit, never
-// exit()). It must not touch the display: every X request would meet the broken connection again (the
-// main thread meeting it once more ends the process at once with status 1).
+// exit()). It runs from inside whatever the main thread was doing when it met the loss (an Xlib call, a
+// main-thread call that another thread waits for): those calls never return, so their waiting callers
+// are let go first (platform::AbandonMainThreadCallsUnderWay). It must not touch the display: every X
+// request would meet the broken connection again (the main thread meeting it once more ends the
+// process at once with status 1), so whatever it serves while it waits (a preview picture, for
+// instance) does no window work once platform::DisplayLost() holds.
 //
 // One object per process, made and destroyed on the main thread after the QApplication exists (Qt
 // has made its connection and installed its own handlers by then); destruction puts the previous

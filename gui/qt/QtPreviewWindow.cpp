@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "platform/DisplayLoss.h"
+
 namespace gui::qt {
 
 TPreviewWidget::TPreviewWidget() {
@@ -72,10 +74,17 @@ TQtPreviewWindow::TQtPreviewWindow(std::function<void()> AOnClose) : FWidget(std
 
 TQtPreviewWindow::~TQtPreviewWindow() {
   FWidget->OnClose = nullptr;
+  if (platform::DisplayLost()) {
+    // Hiding or destroying a window sends requests to the display: the widget stays as it is and
+    // goes with the process, which is ending.
+    static_cast<void>(FWidget.release());
+    return;
+  }
   FWidget->hide();
 }
 
 void TQtPreviewWindow::Show(int AClientWidth, int AClientHeight) {
+  if (platform::DisplayLost()) return;
   FWidget->setFixedSize(AClientWidth, AClientHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -84,9 +93,13 @@ void TQtPreviewWindow::Show(int AClientWidth, int AClientHeight) {
   FWidget->show();
 }
 
-void TQtPreviewWindow::SetCaption(const std::string& AText) { FWidget->setWindowTitle(QString::fromStdString(AText)); }
+void TQtPreviewWindow::SetCaption(const std::string& AText) {
+  if (platform::DisplayLost()) return;
+  FWidget->setWindowTitle(QString::fromStdString(AText));
+}
 
 void TQtPreviewWindow::Paint(const TBitmap& ABitmap) {
+  if (platform::DisplayLost()) return;
   FWidget->SetPicture(ABitmap);
   FWidget->repaint();
 }

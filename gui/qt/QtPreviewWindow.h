@@ -39,7 +39,10 @@ private:
   QPoint FDragOffset;  // pointer position minus the window's position when the drag started
 };
 
-// IPreviewWindow over a TPreviewWidget, which it owns.
+// IPreviewWindow over a TPreviewWidget, which it owns. Once the display is lost (platform/DisplayLoss.h)
+// it does no window work at all: showing, titling and painting do nothing, and its destruction leaves
+// the widget to the ending process, since every request would meet the broken connection (the program's
+// end serves the paints that conversions wait for while it finishes their files).
 class TQtPreviewWindow : public IPreviewWindow {
 public:
   explicit TQtPreviewWindow(std::function<void()> AOnClose);

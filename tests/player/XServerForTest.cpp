@@ -124,6 +124,13 @@ void TestXServer::ResizeWindow(std::uintptr_t AWindow, int AWidth, int AHeight) 
   XSync(display, False);
 }
 
+void TestXServer::DestroyWindow(std::uintptr_t AWindow) {
+  auto* display = static_cast<Display*>(FDisplay);
+  if (display == nullptr) return;
+  XDestroyWindow(display, static_cast<Window>(AWindow));
+  XSync(display, False);
+}
+
 unsigned long TestXServer::Pixel(std::uintptr_t AWindow, int AX, int AY) {
   auto* display = static_cast<Display*>(FDisplay);
   if (display == nullptr) return 0;

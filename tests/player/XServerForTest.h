@@ -23,6 +23,8 @@ public:
   // Paints the whole window with a pixel value (0xRRGGBB on the 24-bit screen), as a foreign drawing would.
   void FillWindow(std::uintptr_t AWindow, unsigned long APixel);
   void ResizeWindow(std::uintptr_t AWindow, int AWidth, int AHeight);
+  // Destroys a window of any client, as another program that closes it by force does.
+  void DestroyWindow(std::uintptr_t AWindow);
   // Ends the server at once, as a logout that ends the display does: every other client's connection
   // breaks. This object's own connection is closed first.
   void Kill();

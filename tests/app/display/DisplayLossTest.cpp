@@ -1,9 +1,11 @@
 // The program's display going away (the X server ends, as a logout that ends the display first does,
 // or one of the program's connections to it is cut) while a file plays in the player panel and a batch
-// converts, or while a file is only open in the panel: the program ends as a termination request ends
-// it, with status 1 and without a crash (no end by a signal), the conversions stopped with their files
-// finished. The program runs in a process of its own on a private X server, which the test ends (or
-// whose connection it has the program cut) once the program is under way.
+// converts, also with the live preview showing, or while a file is only open in the panel: the program
+// ends as a termination request ends it, with status 1 and without a crash (no end by a signal) or a
+// hang, the conversions stopped with their files finished. The main window destroyed by another
+// program ends it as a close does, with status 0. The program runs in a process of its own on a
+// private X server, which the test ends (or whose connection it has the program cut, or whose window
+// it destroys) once the program is under way.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -146,6 +148,9 @@ enum class TLoss {
   WindowCut,      // only the windows' connection is cut, and Qt finds it out
   WindowCutXlib,  // only the windows' connection is cut, and the main thread meets it in Xlib first
   PlayerCut,      // only the player's connection is cut, and the player's event thread meets it
+  WindowCutInPreview,  // only the windows' connection is cut, and the main thread meets it in Xlib while it
+                       // paints a preview picture that a conversion waits for
+  WindowDestroyed,     // another program destroys the main window (the display stays)
 };
 
 struct TLossCase {
@@ -161,9 +166,16 @@ struct TClips {
   std::string Turned;
 };
 
+// The main window's X window id, from the program's line "window <id>"; 0 without one.
+unsigned long ReportedWindow(const std::vector<std::string>& ALines) {
+  for (const std::string& line : ALines)
+    if (line.rfind("window ", 0) == 0) return std::stoul(line.substr(7));
+  return 0;
+}
+
 // Starts the program on a private X server in ACase's mode, takes the display away from it as ACase
-// says once it is under way, and checks its end: status 1, no signal, no power-off, and every output
-// file whole.
+// says once it is under way, and checks its end: status 1 (0 after a destroyed window), no signal, no
+// after-batch action, and every output file whole.
 void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
   SCOPED_TRACE(ACase.Name);
   const bool convert = std::string(ACase.Mode) != "open";
@@ -184,12 +196,21 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     case TLoss::WindowCut: ASSERT_TRUE(child.Send("cut-window")); break;
     case TLoss::WindowCutXlib: ASSERT_TRUE(child.Send("cut-window-xlib")); break;
     case TLoss::PlayerCut: ASSERT_TRUE(child.Send("cut-player")); break;
+    case TLoss::WindowCutInPreview: ASSERT_TRUE(child.Send("cut-window-in-preview")); break;
+    case TLoss::WindowDestroyed: {
+      const unsigned long window = ReportedWindow(child.Lines());
+      ASSERT_NE(window, 0u);
+      server.DestroyWindow(window);
+      break;
+    }
   }
   int status = 0;
   ASSERT_TRUE(child.WaitForEnd(60s, status)) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << DescribeStatus(status);
+  const int expected = ACase.Loss == TLoss::WindowDestroyed ? 0 : 1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << DescribeStatus(status);
   for (const std::string& line : child.Lines()) {
     EXPECT_NE(line, "power-off");
+    EXPECT_NE(line.rfind("open ", 0), 0u) << line;
     EXPECT_NE(line.rfind("cannot ", 0), 0u) << line;
   }
 
@@ -208,21 +229,29 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     EXPECT_EQ(outputs, 0);
 }
 
-// Each way the display can go, with the panel playing, paused, playing a turned clip, and playing under
-// an open box, while three conversions run: the close (stopping them) takes long enough for the
-// player's threads to go on meanwhile.
-TEST(DisplayLossTest, TheProgramEndsAsOnATerminationRequest) {
-  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
-  testing_support::TempDir media("tarsimo-media");
+// The three clips to convert of a run (the panel opens the last one), large enough to be still converting
+// when the display goes; no turned clip.
+TClips MakeClips(const testing_support::TempDir& AMedia) {
   TClips clips;
   testing_support::ClipSpec spec = testing_support::Mp4Mpeg4Clip();
   spec.Duration = 8.0;
   spec.Video.Width = 640;
   spec.Video.Height = 480;
   for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
-    clips.Converted.push_back(testing_support::MakeClipOrFail(media, name, spec));
-    ASSERT_FALSE(clips.Converted.back().empty());
+    clips.Converted.push_back(testing_support::MakeClipOrFail(AMedia, name, spec));
+    if (clips.Converted.back().empty()) return {};
   }
+  return clips;
+}
+
+// Each way the display can go, with the panel playing, paused, playing a turned clip, and playing under
+// an open box, while three conversions run: the close (stopping them) takes long enough for the
+// player's threads to go on meanwhile.
+TEST(DisplayLossTest, TheProgramEndsAsOnATerminationRequest) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir media("tarsimo-media");
+  TClips clips = MakeClips(media);
+  ASSERT_FALSE(clips.Converted.empty());
   testing_support::ClipSpec turned = testing_support::TurnedClip(testing_support::TurnCases().front());
   turned.FrameCount = 0;
   turned.Duration = 8.0;
@@ -253,6 +282,43 @@ TEST(DisplayLossTest, TheProgramEndsAsOnATerminationRequest) {
       if (lossCase.Loss == TLoss::ServerEnds) RunLossCase(lossCase, clips);
   }
   RunLossCase({"the server ends while a file is only open in the panel", "open", false, TLoss::ServerEnds}, clips);
+}
+
+// With the live preview on (as the options dialog keeps it), the preview windows paint on the main
+// thread while their conversions wait: the close after the loss must neither touch the display again for
+// a paint it serves (the process would end at once with a file unfinished) nor wait for a conversion that
+// waits for a paint below the close on the main thread's stack (it would never end). Each way runs
+// several times, since the server's end leaves to chance which thread meets it first.
+TEST(DisplayLossTest, WithTheLivePreviewShowingEveryFileIsFinishedAndTheProgramEnds) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir media("tarsimo-media");
+  const TClips clips = MakeClips(media);
+  ASSERT_FALSE(clips.Converted.empty());
+  const TLossCase cases[] = {
+      {"the server ends while the preview shows", "preview-and-convert", false, TLoss::ServerEnds},
+      {"the windows' connection is met cut in Xlib while the preview shows", "preview-and-convert", false,
+       TLoss::WindowCutXlib},
+      {"the windows' connection is met cut inside a preview paint", "preview-and-convert", false,
+       TLoss::WindowCutInPreview},
+      {"the windows' connection is cut while the preview shows", "preview-and-convert", false, TLoss::WindowCut},
+      {"the player's connection is cut while the preview shows", "preview-and-convert", false, TLoss::PlayerCut},
+  };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const TLossCase& lossCase : cases) RunLossCase(lossCase, clips);
+  }
+}
+
+// Another program destroys the main window (not a close the window manager asks for) while a batch
+// converts, the panel plays and the preview shows: the program ends as a close ends it, the batch
+// stopped with its files finished and no after-batch action, with status 0.
+TEST(DisplayLossTest, TheMainWindowDestroyedByAnotherProgramEndsItAsACloseDoes) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir media("tarsimo-media");
+  const TClips clips = MakeClips(media);
+  ASSERT_FALSE(clips.Converted.empty());
+  for (const char* mode : {"play-and-convert", "preview-and-convert", "box-and-convert", "open"})
+    RunLossCase({mode, mode, false, TLoss::WindowDestroyed}, clips);
 }
 
 }  // namespace

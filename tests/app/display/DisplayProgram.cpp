@@ -8,13 +8,20 @@
 //   "play-and-convert":  the clip plays and the rows are converted three at a time;
 //   "pause-and-convert": the clip stays paused in the panel while the rows are converted;
 //   "box-and-convert":   as "play-and-convert", with a message box open over the window;
+//   "preview-and-convert": as "play-and-convert", with the live preview on as the options dialog keeps
+//                        it ("Show_Preview=1" in the program folder's option.ini, written before start);
 //   "open":              the clip stays paused in the panel and nothing is converted.
-// Once that is under way it prints "ready" on its standard output; then it runs until its display goes
-// away. A power-off that the after-batch action asks for is printed as "power-off".
+// Once that is under way (in the preview mode: once a preview window shows pictures) it prints the main
+// window's X window id as "window <id>" and then "ready" on its standard output; then it runs until its
+// display goes away or its window closes. A power-off that the after-batch action asks for is printed
+// as "power-off", a folder or document it opens as "open <path>".
 //
 // Commands on the standard input, one a line, after "ready" (see DisplayConnections.h):
 //   "cut-window":      the connection of the windows is cut, and Qt finds it out;
 //   "cut-window-xlib": the connection of the windows is cut, and the main thread meets it in Xlib first;
+//   "cut-window-in-preview": the connection of the windows is cut while the main thread paints a preview
+//                      picture for a conversion that waits for it, and the main thread meets it in Xlib
+//                      there, as a paint that sets the preview window's title through Xlib may;
 //   "cut-player":      the connection of the player's SDL is cut, and the player's event thread meets it.
 // A command that cannot be carried out is answered with "cannot <command>".
 #include <QApplication>
@@ -23,6 +30,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -33,7 +42,9 @@
 #include "app/ProgramContext.h"
 #include "app/ProgramStart.h"
 #include "app/qt/ProgramProcess.h"
+#include "Src/Previewer/PreviewWindow.h"
 #include "gui/model/ScriptedDialogService.h"
+#include "gui/qt/QtPreviewWindow.h"
 #include "tests/app/display/DisplayConnections.h"
 
 namespace {
@@ -47,7 +58,10 @@ public:
 
 class TPrintingShell : public IShell {
 public:
-  bool OpenDocument(const std::string&) override { return true; }
+  bool OpenDocument(const std::string& ATarget) override {
+    std::cout << "open " << ATarget << std::endl;
+    return true;
+  }
   bool PowerOff() override {
     std::cout << "power-off" << std::endl;
     return true;
@@ -60,11 +74,41 @@ bool LogHas(TForm1& AForm, const std::string& AText) {
                      [&](const std::string& ALine) { return ALine.find(AText) != std::string::npos; });
 }
 
+// The program's live preview windows with a watch: how many pictures they painted, and a cut of the
+// windows' connection made (and met in Xlib) inside the next preview picture's paint, right before its
+// title is set.
+struct TPreviewWatch {
+  std::atomic<int> Paints{0};
+  std::atomic<bool> CutInNextCaption{false};
+};
+
+class TWatchedPreviewWindow : public IPreviewWindow {
+public:
+  TWatchedPreviewWindow(QApplication& AApplication, TPreviewWatch& AWatch, std::function<void()> AOnClose)
+      : FApplication(AApplication), FWatch(AWatch), FWindow(std::move(AOnClose)) {}
+  void Show(int AClientWidth, int AClientHeight) override { FWindow.Show(AClientWidth, AClientHeight); }
+  void SetCaption(const std::string& AText) override {
+    if (FWatch.CutInNextCaption.exchange(false) &&
+        !display_test::CutWindowConnection(FApplication, true))
+      std::cout << "cannot cut-window-in-preview" << std::endl;
+    FWindow.SetCaption(AText);
+  }
+  void Paint(const TBitmap& ABitmap) override {
+    FWindow.Paint(ABitmap);
+    ++FWatch.Paints;
+  }
+
+private:
+  QApplication& FApplication;
+  TPreviewWatch& FWatch;
+  gui::qt::TQtPreviewWindow FWindow;
+};
+
 // The commands of the standard input, run on the main thread as their lines come.
 class TCommands {
 public:
-  explicit TCommands(QApplication& AApplication)
-      : FApplication(AApplication), FNotifier(STDIN_FILENO, QSocketNotifier::Read) {
+  TCommands(QApplication& AApplication, TPreviewWatch& APreview)
+      : FApplication(AApplication), FPreview(APreview), FNotifier(STDIN_FILENO, QSocketNotifier::Read) {
     QObject::connect(&FNotifier, &QSocketNotifier::activated, [this] { Read(); });
   }
 
@@ -83,12 +127,14 @@ private:
       bool done = false;
       if (command == "cut-window") done = display_test::CutWindowConnection(FApplication, false);
       if (command == "cut-window-xlib") done = display_test::CutWindowConnection(FApplication, true);
+      if (command == "cut-window-in-preview") done = !FPreview.CutInNextCaption.exchange(true);
       if (command == "cut-player") done = display_test::CutPlayerConnection();
       if (!done) std::cout << "cannot " << command << std::endl;
     }
   }
 
   QApplication& FApplication;
+  TPreviewWatch& FPreview;
   QSocketNotifier FNotifier;
   std::string FPending;
 };
@@ -107,11 +153,17 @@ int main(int argc, char** argv) {
   const bool convert = mode != "open";
   const bool paused = mode == "open" || mode == "pause-and-convert";
   const bool box = mode == "box-and-convert";
+  const bool preview = mode == "preview-and-convert";
+  if (preview) std::ofstream(programFolder + "/option.ini") << "[Options]\nShow_Preview=1\n";
 
   // As the program's entry.
   QApplication application(argc, argv);
   app_qt::TProgramProcess process(application);
   gui::qt::TQtHost& host = process.Host();
+  TPreviewWatch previewWatch;
+  SetPreviewWindowFactory([&](std::function<void()> AOnClose) -> std::unique_ptr<IPreviewWindow> {
+    return std::make_unique<TWatchedPreviewWindow>(application, previewWatch, std::move(AOnClose));
+  });
 
   gui::TScriptedDialogService dialogs;
   gui::Application().SetDialogs(&dialogs);
@@ -122,7 +174,7 @@ int main(int argc, char** argv) {
   TForm1& form = *windows->Form1;
   host.Bind(form);
   form.Show();
-  TCommands commands(application);
+  TCommands commands(application, previewWatch);
 
   QTimer::singleShot(0, [&] {
     form.chkOpenPaused.SetChecked(paused);
@@ -141,7 +193,7 @@ int main(int argc, char** argv) {
     const bool shown = LogHas(form, paused ? "Pause" : "Play");
     const bool converting = !convert || (form.lvFiles.Count() > 0 &&
                                          !form.lvFiles.Item(0).SubItem(file_row::siProgress).empty());
-    if (!shown || !converting) return;
+    if (!shown || !converting || (preview && previewWatch.Paints == 0)) return;
     if (box && !boxShown) {
       // The program's own box, through its dialog service; it stays open (its loop runs this timer).
       boxShown = true;
@@ -149,6 +201,8 @@ int main(int argc, char** argv) {
       return;
     }
     watch.stop();
+    if (const gui::qt::TFormBinding* binding = host.BindingOf(&form); binding && binding->Window())
+      std::cout << "window " << binding->Window()->winId() << std::endl;
     std::cout << "ready" << std::endl;
   });
   watch.start(20);
