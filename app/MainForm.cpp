@@ -165,7 +165,15 @@ void TForm1::N4Click(TObject*) { Close(); }
 
 void TForm1::bsSkinCheckRadioBox8Click(TObject*) { Quellin->SetPreview(bsSkinCheckRadioBox8.Checked()); }
 
-void TForm1::chkPreviewClick(TObject*) { Quellin->SetPreview(chkPreview.Checked()); }
+void TForm1::chkPreviewClick(TObject*) {
+  Quellin->SetPreview(chkPreview.Checked());
+  ShowLivePreviewState();
+}
+
+void TForm1::ShowLivePreviewState() {
+  // Its click handler, run when the box changes, writes the same state back: nothing else changes.
+  bsSkinCheckRadioBox8.SetChecked(Quellin->Preview());
+}
 
 const char* TForm1::ListFullText() { return "转换列表最多只能容纳501个文件！请先转换或删除列表中的文件。"; }
 

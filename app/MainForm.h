@@ -410,6 +410,9 @@ public:
   void N4Click(gui::TObject* Sender);  // close the window
   void bsSkinCheckRadioBox8Click(gui::TObject* Sender);  // live preview
   void chkPreviewClick(gui::TObject* Sender);            // live preview
+  // The box "转换时进行实时视频预览" shows the converter's live preview after another control switched it
+  // (the options dialog's box, which "option.ini" sets at start, or chkPreview).
+  void ShowLivePreviewState();
   void FFLoggerLog(const void* Sender, std::uint32_t AThreadID, TLogLevel ALogLevel, const std::string& ALogMsg);
 
   // ---- catalogue: presets, parameter combos and the selected row ---------------------------------------

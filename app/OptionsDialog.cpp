@@ -95,7 +95,9 @@ void TForm5::bsSkinButton1Click(TObject*) { Close(); }
 void TForm5::bsSkinCheckRadioBox7Click(TObject*) { bsSkinComboBox2.SetEnabled(bsSkinCheckRadioBox7.Checked()); }
 
 void TForm5::bsSkinCheckRadioBox8Click(TObject*) {
-  if (FMainForm.Quellin) FMainForm.Quellin->SetPreview(bsSkinCheckRadioBox8.Checked());
+  if (!FMainForm.Quellin) return;
+  FMainForm.Quellin->SetPreview(bsSkinCheckRadioBox8.Checked());
+  FMainForm.ShowLivePreviewState();
 }
 
 void TForm5::CheckAfterDone(int AIndex) {

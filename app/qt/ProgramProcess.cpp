@@ -4,6 +4,7 @@
 
 #include "app/qt/AppPictures.h"
 #include "gui/qt/QtPreviewWindow.h"
+#include "platform/MainThread.h"
 
 namespace app_qt {
 
@@ -16,6 +17,12 @@ TProgramProcess::TNumbersInCForm::TNumbersInCForm() {
 
 TProgramProcess::TProgramProcess(QApplication& AApplication)
     : FHost(AApplication), FDisplayLoss(EndProgramWithoutDisplay) {
+  FHost.OnWindowDestroyed = [](gui::TFormModel& AForm) {
+    // Another program destroyed the main window (it did not ask it to close): nobody is left at the
+    // program, which ends as a termination request ends it, once the event being handled returned.
+    if (&AForm == gui::Application().MainForm())
+      platform::QueueInMainThreadOutsideWaits(&TCloseOnTerminationRequest::CloseProgram);
+  };
   RegisterAppPictures();
   gui::qt::RegisterQtPreviewWindows();
 }

@@ -10,6 +10,8 @@
 #include <QTranslator>
 #include <atomic>
 
+#include <xcb/xcb.h>
+
 #include "gui/model/Skins.h"
 #include "gui/qt/QtNativePanel.h"
 #include "gui/qt/QtSkins.h"
@@ -80,6 +82,7 @@ TQtHost::TQtHost(QApplication& AApplication) : FApplication(AApplication) {
   FDialogs = std::make_unique<TQtDialogService>(*this);
 
   AApplication.installEventFilter(this);
+  AApplication.installNativeEventFilter(this);
   WakePending = false;
   platform::SetMainThreadWakeHook(PostWake);
   // The main thread pumps while it waits for another thread (a player's open or stop, a converter's
@@ -122,6 +125,7 @@ TQtHost::~TQtHost() {
   FFormListeners.clear();
   FForms.clear();
   FApplication.removeEventFilter(this);
+  FApplication.removeNativeEventFilter(this);
   if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
 }
 
@@ -188,6 +192,23 @@ bool TQtHost::eventFilter(QObject* AWatched, QEvent* AEvent) {
   // closing window.
   if (IsUserInput(*AEvent) && (platform::TerminationRequested() || Application().Terminated())) return true;
   return QObject::eventFilter(AWatched, AEvent);
+}
+
+bool TQtHost::nativeEventFilter(const QByteArray& AEventType, void* AMessage, qintptr*) {
+  if (AEventType != "xcb_generic_event_t" || !OnWindowDestroyed) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(AMessage);
+  if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+  const xcb_window_t destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+  // A window Qt destroyed itself (to make it anew, or at the end) is no longer the widget's window by
+  // the time its destruction is reported: only the window a form still has was destroyed by another.
+  for (auto& [form, binding] : FForms) {
+    const QWidget* window = binding ? binding->Window() : nullptr;
+    if (window == nullptr || window->internalWinId() != destroyed) continue;
+    TFormModel* model = const_cast<TFormModel*>(form);
+    Guarded([this, model] { OnWindowDestroyed(*model); });
+    break;
+  }
+  return false;
 }
 
 void TQtHost::FocusChanged(QWidget*, QWidget* ANew) {

@@ -12,7 +12,9 @@
 //  - installs the Qt dialog service, the modal runner, the cursor position, the desktop's size (the
 //    primary screen's), the bitmap painter and the termination of the event loop into the application
 //    object (gui::Application());
-//  - binds forms to windows and keeps those bindings;
+//  - binds forms to windows and keeps those bindings, and tells OnWindowDestroyed when another program
+//    destroyed the window of a bound form (the window system's destruction, not a close the window
+//    manager asks for, which reaches the form as the user's close);
 //  - applies the skins as style sheets;
 //  - installs Qt's own Simplified-Chinese translation (from the Qt translations package), so that Qt's
 //    standard dialogs and buttons speak the program's language.
@@ -20,7 +22,9 @@
 // Main thread only (except the wake hook, which any thread may trigger).
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -34,7 +38,7 @@ class QTranslator;
 
 namespace gui::qt {
 
-class TQtHost : public QObject {
+class TQtHost : public QObject, private QAbstractNativeEventFilter {
   Q_OBJECT
 
 public:
@@ -62,8 +66,16 @@ public:
   // True when Qt's Simplified-Chinese translation was found and installed.
   bool QtTranslated() const { return FQtTranslated; }
 
+  // Called on the main thread, from the window system's events (possibly inside a wait of the main
+  // thread), when the window of a bound form was destroyed by another program; the form's model and its
+  // binding stay. Unset: nothing happens.
+  std::function<void(TFormModel& AForm)> OnWindowDestroyed;
+
 protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+  bool nativeEventFilter(const QByteArray& AEventType, void* AMessage, qintptr* AResult) override;
 
 private:
   void FocusChanged(QWidget* AOld, QWidget* ANew);

@@ -106,6 +106,7 @@ TEST_F(SettingsTest, StoredOptionsTable) {
     }
     EXPECT_EQ(options.bsSkinCheckRadioBox8.Checked(), c.Preview);
     EXPECT_EQ(Main().Quellin->Preview(), c.Preview);  // the stored preview reaches the converter at start
+    EXPECT_EQ(Main().bsSkinCheckRadioBox8.Checked(), c.Preview);  // and shows in the main window's box
     EXPECT_TRUE(options.bsSkinCheckRadioBox7.Checked());
     EXPECT_FALSE(options.bsSkinCheckRadioBox7.Visible());
     const char* keys[] = {"Thread_Count", "After_Done", "Show_Preview", "Thread_Priority", "Overwrite_File"};

@@ -20,7 +20,11 @@
 #include <map>
 #include <vector>
 #include <QTreeView>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "app/FileRows.h"
@@ -506,6 +510,55 @@ TEST_F(MainWindowUseTest, LongInputPathsAreCutInTheMiddle) {
   const QImage firstCell = tree->viewport()->grab(first).toImage();
   const QImage secondCell = tree->viewport()->grab(second).toImage();
   EXPECT_NE(firstCell, secondCell) << "both rows show the same cut-off text";
+}
+
+// With the live preview kept on in "option.ini", the box "转换时进行实时视频预览" on the tab "其他设置" shows it
+// checked from the start, and each click switches the converter's preview as the box then shows; a
+// switch in the options dialog shows in the box as well.
+TEST_F(MainWindowUseTest, ThePreviewBoxShowsTheStoredPreviewAndEachClickSwitchesIt) {
+  FWindows.reset();
+  std::ofstream(FProgram.Path() / "option.ini") << "[Options]\nShow_Preview=1\n";
+  main_window_test::TNoWaitView view;
+  FWindows = StartProgram(*FContext, view);
+  ShowMain();
+  ASSERT_TRUE(Main().Quellin->Preview());
+
+  auto* tabs = WidgetOf<QTabWidget>(Main().bsSkinPageControl1);
+  ASSERT_NE(tabs, nullptr);
+  QTabBar* bar = tabs->tabBar();
+  int page = -1;
+  for (int i = 0; i < bar->count(); ++i)
+    if (bar->tabText(i) == QString("其他设置")) page = i;
+  ASSERT_GE(page, 0);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+  QApplication::processEvents();
+  auto* box = WidgetOf<QCheckBox>(Main().bsSkinCheckRadioBox8);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->isChecked());
+
+  for (bool expected : {false, true}) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(box->isChecked(), expected);
+    EXPECT_EQ(Main().Quellin->Preview(), expected);
+  }
+
+  // The options dialog's box, clicked (off) and confirmed, switches the preview off: the window's box
+  // follows, and its next click switches the preview on again.
+  TForm5& options = *FWindows->Form5;
+  gui::Application().SetModalRunner([&](gui::TFormModel&) {
+    options.bsSkinCheckRadioBox8.UserClick();
+    options.bsSkinButton6.UserClick();  // "确定"
+  });
+  Main().bsSkinButton19.Click();
+  QApplication::processEvents();
+  EXPECT_FALSE(Main().Quellin->Preview());
+  EXPECT_FALSE(box->isChecked());
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  QApplication::processEvents();
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(Main().Quellin->Preview());
 }
 
 }  // namespace
