@@ -244,6 +244,51 @@ TEST(MainThreadQueue, CallsQueuedOutsideWaitsRunAfterTheWait) {
   platform::SetMainThreadWakeHook(nullptr);
 }
 
+// The main thread ends the process from inside calls that workers wait for (the display's loss met while
+// it serves them): abandoning the calls under way lets those workers go on, those of the nested calls
+// too, while the calls are still running; later calls are served as usual.
+TEST(MainThreadQueue, AbandoningTheCallsUnderWayLetsTheirCallersGoOn) {
+  std::atomic<int> returned{0};
+  std::atomic<bool> outerRunning{false};
+  std::atomic<bool> innerRunning{false};
+  bool workersWentOn = false;
+  std::thread outerWorker([&] {
+    platform::CallInMainThread([&] {
+      outerRunning = true;
+      // While the outer call runs, the main thread serves the inner worker's call (as a wait inside it would).
+      ASSERT_TRUE(ServeMainThreadUntil([&] { return innerRunning.load(); }));
+    });
+    ++returned;
+  });
+  std::thread innerWorker([&] {
+    while (!outerRunning.load()) std::this_thread::yield();
+    platform::CallInMainThread([&] {
+      innerRunning = true;
+      platform::AbandonMainThreadCallsUnderWay();
+      // Both callers go on although neither call has returned yet.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (returned.load() < 2 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+      workersWentOn = returned.load() == 2;
+    });
+    ++returned;
+  });
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return innerRunning.load(); }));
+  outerWorker.join();
+  innerWorker.join();
+  EXPECT_TRUE(workersWentOn);
+
+  // The queue serves as before: a later call runs and its caller waits for it.
+  std::atomic<bool> ran{false}, later{false};
+  std::thread worker([&] {
+    platform::CallInMainThread([&] { ran = true; });
+    later = ran.load();
+  });
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return later.load(); }));
+  worker.join();
+  // From another thread it does nothing.
+  std::thread([] { platform::AbandonMainThreadCallsUnderWay(); }).join();
+}
+
 // ---- ManualResetEvent -----------------------------------------------------------------------------
 
 TEST(ManualResetEvent, StaysSetAndReleasesEveryWaiterUntilReset) {
