@@ -150,6 +150,8 @@ enum class TLoss {
   PlayerCut,      // only the player's connection is cut, and the player's event thread meets it
   WindowCutInPreview,  // only the windows' connection is cut, and the main thread meets it in Xlib while it
                        // paints a preview picture that a conversion waits for
+  WindowCutWithPaintsWaiting,  // as WindowCut, with the conversions waiting for preview paints that the
+                               // close then serves
   WindowDestroyed,     // another program destroys the main window (the display stays)
 };
 
@@ -197,6 +199,7 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     case TLoss::WindowCutXlib: ASSERT_TRUE(child.Send("cut-window-xlib")); break;
     case TLoss::PlayerCut: ASSERT_TRUE(child.Send("cut-player")); break;
     case TLoss::WindowCutInPreview: ASSERT_TRUE(child.Send("cut-window-in-preview")); break;
+    case TLoss::WindowCutWithPaintsWaiting: ASSERT_TRUE(child.Send("cut-window-with-paints-waiting")); break;
     case TLoss::WindowDestroyed: {
       const unsigned long window = ReportedWindow(child.Lines());
       ASSERT_NE(window, 0u);
@@ -300,6 +303,8 @@ TEST(DisplayLossTest, WithTheLivePreviewShowingEveryFileIsFinishedAndTheProgramE
        TLoss::WindowCutXlib},
       {"the windows' connection is met cut inside a preview paint", "preview-and-convert", false,
        TLoss::WindowCutInPreview},
+      {"the windows' connection is cut while conversions wait for preview paints", "preview-and-convert", false,
+       TLoss::WindowCutWithPaintsWaiting},
       {"the windows' connection is cut while the preview shows", "preview-and-convert", false, TLoss::WindowCut},
       {"the player's connection is cut while the preview shows", "preview-and-convert", false, TLoss::PlayerCut},
   };

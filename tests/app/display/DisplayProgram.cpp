@@ -22,6 +22,9 @@
 //   "cut-window-in-preview": the connection of the windows is cut while the main thread paints a preview
 //                      picture for a conversion that waits for it, and the main thread meets it in Xlib
 //                      there, as a paint that sets the preview window's title through Xlib may;
+//   "cut-window-with-paints-waiting": as "cut-window", after the main thread served nothing for half a
+//                      second, so that the conversions wait for their preview paints, which the close
+//                      then serves;
 //   "cut-player":      the connection of the player's SDL is cut, and the player's event thread meets it.
 // A command that cannot be carried out is answered with "cannot <command>".
 #include <QApplication>
@@ -31,10 +34,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/FileRows.h"
@@ -127,6 +132,10 @@ private:
       bool done = false;
       if (command == "cut-window") done = display_test::CutWindowConnection(FApplication, false);
       if (command == "cut-window-xlib") done = display_test::CutWindowConnection(FApplication, true);
+      if (command == "cut-window-with-paints-waiting") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        done = display_test::CutWindowConnection(FApplication, false);
+      }
       if (command == "cut-window-in-preview") done = !FPreview.CutInNextCaption.exchange(true);
       if (command == "cut-player") done = display_test::CutPlayerConnection();
       if (!done) std::cout << "cannot " << command << std::endl;
