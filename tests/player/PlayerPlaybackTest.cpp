@@ -1,6 +1,7 @@
 // Playback of generated clips: open, position, end, pause, seek, step, capture and stop.
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -205,36 +206,51 @@ TEST_F(PlayerPlaybackTest, OpenedPausedHoldsItsPositionAndCapturesTheShownPictur
   player.Stop(true);
 }
 
+// Opens the red clip paused 20 times; after each open, serves the main thread's queue (without waiting)
+// and calls ATakePicture until it returns true, at most 5 s. ATakePicture returns false while there is
+// no picture yet, and true once it checked one.
+void OpenAgainAndAgainTakingThePicture(const std::string& AClip, const std::function<bool(TFFPlayer&)>& ATakePicture) {
+  TFFPlayer player;
+  for (int run = 0; run < 20 && !::testing::Test::HasFailure(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(player.Open(AClip, 0, true)) << player.LastErrMsg();
+    const auto end = std::chrono::steady_clock::now() + 5000ms;
+    bool taken = false;
+    while (!taken && std::chrono::steady_clock::now() < end) {
+      platform::PumpMessages();
+      taken = ATakePicture(player);
+    }
+    EXPECT_TRUE(taken) << "no picture within 5 s";
+    player.Stop(true);
+  }
+}
+
+// The red clip's picture: red above its frame number. Returns that number (-1 when it cannot be read).
+int ExpectRedPicture(const TBitmap& APicture) {
+  const testing_support::Rgb top = testing_support::AverageColour(APicture, 0, 0, APicture.Width(), APicture.Height() / 4);
+  EXPECT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
+  return testing_support::ReadFrameNumber(APicture);
+}
+
 // A capture taken at any moment after an open is the file's picture with its own time, or the black
 // "no picture yet": never an overlay that was made for the first picture but not yet written (all
 // zeros, dark green). The window for that is short, so the clip is opened and captured at once, again
-// and again. The pictures are red above their frame number.
+// and again.
 TEST_F(PlayerPlaybackTest, CaptureRightAfterOpeningIsThePictureOrNothing) {
   const std::string clip = MakeRedClip();
   ASSERT_FALSE(clip.empty());
-  TFFPlayer player;
-  for (int run = 0; run < 20; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    ASSERT_TRUE(player.Open(clip, 0, true)) << player.LastErrMsg();
-    // Captures one after the other, serving the main thread's queue between them without waiting.
-    const auto end = std::chrono::steady_clock::now() + 5000ms;
-    bool pictureCaptured = false;
-    while (!pictureCaptured && std::chrono::steady_clock::now() < end) {
-      platform::PumpMessages();
-      std::int64_t pts = -1;
-      const TBitmap captured = *player.CurrentFrame(pts);
-      ASSERT_EQ(captured.Width(), 160);
-      ASSERT_EQ(captured.Height(), 120);
-      if (testing_support::AllBlack(captured)) continue;  // no picture yet
-      const testing_support::Rgb top = testing_support::AverageColour(captured, 0, 0, 160, 30);
-      ASSERT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
-      ASSERT_GE(pts, 0);
-      ASSERT_EQ(testing_support::ReadFrameNumber(captured), static_cast<int>(std::llround(static_cast<double>(pts) / kFrameUs)));
-      pictureCaptured = true;
-    }
-    ASSERT_TRUE(pictureCaptured) << "no picture within 5 s";
-    player.Stop(true);
-  }
+  OpenAgainAndAgainTakingThePicture(clip, [](TFFPlayer& APlayer) {
+    std::int64_t pts = -1;
+    const TBitmap captured = *APlayer.CurrentFrame(pts);
+    EXPECT_EQ(captured.Width(), 160);
+    EXPECT_EQ(captured.Height(), 120);
+    if (::testing::Test::HasFailure()) return true;
+    if (testing_support::AllBlack(captured)) return false;  // no picture yet
+    const int number = ExpectRedPicture(captured);
+    EXPECT_GE(pts, 0);
+    EXPECT_EQ(number, static_cast<int>(std::llround(static_cast<double>(pts) / kFrameUs)));
+    return true;
+  });
 }
 
 // The same for the screen: a redraw asked for right after an open (the window exposed) draws the
@@ -243,28 +259,16 @@ TEST_F(PlayerPlaybackTest, CaptureRightAfterOpeningIsThePictureOrNothing) {
 TEST_F(PlayerPlaybackTest, RedrawRightAfterOpeningShowsThePictureOrNothing) {
   const std::string clip = MakeRedClip();
   ASSERT_FALSE(clip.empty());
-  TFFPlayer player;
-  for (int run = 0; run < 20; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    ASSERT_TRUE(player.Open(clip, 0, true)) << player.LastErrMsg();
-    const auto end = std::chrono::steady_clock::now() + 5000ms;
-    bool pictureShown = false;
-    while (!pictureShown && std::chrono::steady_clock::now() < end) {
-      platform::PumpMessages();
-      // One expose at a time: a full event queue would lose the player's own events.
-      SDL_Event expose{};
-      expose.type = SDL_VIDEOEXPOSE;
-      if (sdl::SDL_PeepEvents(&expose, 1, SDL_PEEKEVENT, SDL_VIDEOEXPOSEMASK) == 0) sdl::SDL_PushEvent(&expose);
-      const TBitmap shown = ShownPicture(player);
-      if (shown.Empty()) continue;  // nothing drawn yet
-      const testing_support::Rgb top = testing_support::AverageColour(shown, 0, 0, shown.Width(), shown.Height() / 4);
-      ASSERT_EQ(testing_support::NearestBand(top), 0) << top.R << "," << top.G << "," << top.B;
-      ASSERT_GE(testing_support::ReadFrameNumber(shown), 0);
-      pictureShown = true;
-    }
-    ASSERT_TRUE(pictureShown) << "no picture within 5 s";
-    player.Stop(true);
-  }
+  OpenAgainAndAgainTakingThePicture(clip, [](TFFPlayer& APlayer) {
+    // One expose at a time: a full event queue would lose the player's own events.
+    SDL_Event expose{};
+    expose.type = SDL_VIDEOEXPOSE;
+    if (sdl::SDL_PeepEvents(&expose, 1, SDL_PEEKEVENT, SDL_VIDEOEXPOSEMASK) == 0) sdl::SDL_PushEvent(&expose);
+    const TBitmap shown = ShownPicture(APlayer);
+    if (shown.Empty()) return false;  // nothing drawn yet
+    EXPECT_GE(ExpectRedPicture(shown), 0);
+    return true;
+  });
 }
 
 // Play asked for before the first picture of a file opened paused is on screen (a quick click on play
