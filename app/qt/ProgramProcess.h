@@ -2,8 +2,7 @@
 // numbers in the "C" form, the Qt host (the main-thread queue served by the event loop), then, before
 // anything starts (the player's SDL included), the close on a termination request (also when another
 // program destroys the main window) and the end on the loss of the display, and the program's pictures
-// and live preview windows. The tests that run the
-// program in a process of their own make the same.
+// and live preview windows. The tests that run the program in a process of their own make the same.
 //
 // One per process, on the main thread, kept until the event loop ended.
 #pragma once

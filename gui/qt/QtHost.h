@@ -76,8 +76,6 @@ protected:
 
 private:
   bool nativeEventFilter(const QByteArray& AEventType, void* AMessage, qintptr* AResult) override;
-
-private:
   void FocusChanged(QWidget* AOld, QWidget* ANew);
 
   QApplication& FApplication;
