@@ -133,8 +133,10 @@ void DisplayPicture(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool headQueued = is->pictq_size > 0;
   sdl::SDL_mutexV(is->pictq_mutex);
+  // This thread alone changes the shown picture: it reads it without the lock, and the overlay stays
+  // while it draws. The lock is held for the subtitle's blending only, never across the drawing (a
+  // display call; see the header).
   TShownPicture& shown = is->shown;
-  std::lock_guard<std::mutex> guard(shown.Lock);
   SDL_Overlay* overlay = shown.Overlay;
   int width = shown.Width, height = shown.Height;
   double pts = shown.PTS;
@@ -148,7 +150,10 @@ void DisplayPicture(TVideoState* is) {
     if (is->redraw_whole) BlackenAround(is, SDL_Rect{0, 0, 0, 0});  // no picture yet: all black
     return;
   }
-  BlendDueSubtitle(is, overlay, pts);
+  {
+    std::lock_guard<std::mutex> guard(shown.Lock);
+    BlendDueSubtitle(is, overlay, pts);
+  }
   const double aspect = DisplayAspect(is, width, height, sar);
   // In double, limited to the surface before any conversion to int: any aspect gives a valid rectangle.
   int h = is->height;
@@ -302,39 +307,51 @@ void ShowQueuedPicture(TVideoState* is) {
   TQueuedPicture& vp = is->pictq[is->pictq_rindex];
   TShownPicture& shown = is->shown;
   if (vp.Overlay == nullptr || player->Fscreen == nullptr) return;
-  std::lock_guard<std::mutex> guard(shown.Lock);
-  if (shown.Overlay != nullptr && (shown.Width != vp.Width || shown.Height != vp.Height)) {
-    sdl::SDL_FreeYUVOverlay(shown.Overlay);
-    shown.Overlay = nullptr;
+  // An overlay of the new size is made before the lock and the old one freed after it (display calls;
+  // see the header). This thread alone changes the shown picture, so it reads it without the lock.
+  const bool resized = shown.Overlay != nullptr && (shown.Width != vp.Width || shown.Height != vp.Height);
+  SDL_Overlay* made = nullptr;
+  if (shown.Overlay == nullptr || resized)
+    made = sdl::SDL_CreateYUVOverlay(vp.Width, vp.Height, SDL_YV12_OVERLAY, player->Fscreen);
+  SDL_Overlay* replaced = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(shown.Lock);
+    if (shown.Overlay == nullptr || resized) {
+      replaced = shown.Overlay;
+      shown.Overlay = made;
+    }
+    if (shown.Overlay == nullptr) {
+      shown.Width = shown.Height = 0;
+    } else {
+      shown.Width = vp.Width;
+      shown.Height = vp.Height;
+      shown.PTS = vp.PTS;
+      shown.SampleAspect = vp.SampleAspect;
+      sdl::SDL_LockYUVOverlay(vp.Overlay);
+      sdl::SDL_LockYUVOverlay(shown.Overlay);
+      for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? vp.Height : vp.Height / 2;
+        const int bytes = std::min<int>(vp.Overlay->pitches[plane], shown.Overlay->pitches[plane]);
+        for (int r = 0; r < rows; ++r)
+          std::memcpy(shown.Overlay->pixels[plane] + static_cast<std::ptrdiff_t>(r) * shown.Overlay->pitches[plane],
+                      vp.Overlay->pixels[plane] + static_cast<std::ptrdiff_t>(r) * vp.Overlay->pitches[plane], bytes);
+      }
+      sdl::SDL_UnlockYUVOverlay(shown.Overlay);
+      sdl::SDL_UnlockYUVOverlay(vp.Overlay);
+    }
   }
-  if (shown.Overlay == nullptr)
-    shown.Overlay = sdl::SDL_CreateYUVOverlay(vp.Width, vp.Height, SDL_YV12_OVERLAY, player->Fscreen);
-  if (shown.Overlay == nullptr) {
-    shown.Width = shown.Height = 0;
-    return;
-  }
-  shown.Width = vp.Width;
-  shown.Height = vp.Height;
-  shown.PTS = vp.PTS;
-  shown.SampleAspect = vp.SampleAspect;
-  sdl::SDL_LockYUVOverlay(vp.Overlay);
-  sdl::SDL_LockYUVOverlay(shown.Overlay);
-  for (int plane = 0; plane < 3; ++plane) {
-    const int rows = plane == 0 ? vp.Height : vp.Height / 2;
-    const int bytes = std::min<int>(vp.Overlay->pitches[plane], shown.Overlay->pitches[plane]);
-    for (int r = 0; r < rows; ++r)
-      std::memcpy(shown.Overlay->pixels[plane] + static_cast<std::ptrdiff_t>(r) * shown.Overlay->pitches[plane],
-                  vp.Overlay->pixels[plane] + static_cast<std::ptrdiff_t>(r) * vp.Overlay->pitches[plane], bytes);
-  }
-  sdl::SDL_UnlockYUVOverlay(shown.Overlay);
-  sdl::SDL_UnlockYUVOverlay(vp.Overlay);
+  if (replaced != nullptr) sdl::SDL_FreeYUVOverlay(replaced);
 }
 
 void FreeShownPicture(TVideoState* is) {
-  std::lock_guard<std::mutex> guard(is->shown.Lock);
-  if (is->shown.Overlay != nullptr) sdl::SDL_FreeYUVOverlay(is->shown.Overlay);
-  is->shown.Overlay = nullptr;
-  is->shown.Width = is->shown.Height = 0;
+  SDL_Overlay* overlay;
+  {
+    std::lock_guard<std::mutex> guard(is->shown.Lock);
+    overlay = is->shown.Overlay;
+    is->shown.Overlay = nullptr;
+    is->shown.Width = is->shown.Height = 0;
+  }
+  if (overlay != nullptr) sdl::SDL_FreeYUVOverlay(overlay);  // outside the lock: a display call
 }
 
 int OpenVideoSurface(TVideoState* is, bool AForce) {

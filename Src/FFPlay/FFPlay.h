@@ -19,7 +19,10 @@
 // player state alive while a control operation or the capture uses it; the close takes it only to
 // detach and free the state, after every engine thread ended), FPositionLock (the position report),
 // the engine's SDL mutexes, and the event ring's lock (innermost). Nothing waits for the main thread
-// while holding FStateLock.
+// while holding FStateLock. Of the locks the host's thread takes, only FDataLock is held across a call
+// that may reach the display (and so meet its loss and stop there for good, see PlayerState.h); the
+// host's thread takes it only in waits that serve the main thread's queue (ToggleAudioDisplay, Stop),
+// so that the program's end at the display's loss, queued there, still runs.
 //
 // Failures never raise to the host: public operations return false (or do nothing) and leave the
 // reason in LastErrMsg; every failure is also logged at llError through DefaultLogger with the player

@@ -131,14 +131,22 @@ void AllocPicture(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
   TQueuedPicture& vp = is->pictq[is->pictq_windex];
-  if (vp.Overlay != nullptr) sdl::SDL_FreeYUVOverlay(vp.Overlay);
+  SDL_Overlay* old = vp.Overlay;
   vp.Overlay = nullptr;
   // Sized for the picture that waits for it: the filters' output of that very picture.
   vp.Width = vp.WantedWidth;
   vp.Height = vp.WantedHeight;
   vp.PixFmt = is->out_format;
-  if (player->Fscreen != nullptr && vp.Width > 0 && vp.Height > 0)
-    vp.Overlay = sdl::SDL_CreateYUVOverlay(vp.Width, vp.Height, SDL_YV12_OVERLAY, player->Fscreen);
+  const int width = vp.Width, height = vp.Height;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  // The overlays are freed and made outside pictq_mutex (display calls; see PlayerState.h). The slot
+  // is not queued: nobody else reads it, and the video thread waits for Allocated meanwhile.
+  if (old != nullptr) sdl::SDL_FreeYUVOverlay(old);
+  SDL_Overlay* made = nullptr;
+  if (player->Fscreen != nullptr && width > 0 && height > 0)
+    made = sdl::SDL_CreateYUVOverlay(width, height, SDL_YV12_OVERLAY, player->Fscreen);
+  sdl::SDL_mutexP(is->pictq_mutex);
+  vp.Overlay = made;
   vp.Allocated = 1;
   sdl::SDL_CondSignal(is->pictq_cond);
   sdl::SDL_mutexV(is->pictq_mutex);

@@ -4,6 +4,14 @@
 // failed open) after every engine thread of the file has ended. Fields that more than one thread reads
 // are atomics; the packet queues are guarded by their own SDL mutex, the picture queue by pictq_mutex
 // and the subtitle queue by subpq_mutex. The comment beside each field names the thread that writes it.
+//
+// Display calls: an SDL call that may reach the X server (making, freeing or showing an overlay, a
+// video mode, an update of the surface, taking the window system's events in) can be the one that meets
+// the display's loss, and the thread that meets it stops there for good (platform/DisplayLoss.h) with
+// whatever locks it holds. So no engine thread makes such a call while it holds a lock that the host's
+// thread takes with a plain wait (pictq_mutex, shown.Lock, FStateLock): the host's commands (the
+// capture, pause, step) never wait for good on a thread stopped at the loss. The play thread holds
+// FDataLock across its drawing, which the host takes only in waits that serve the main thread's queue.
 #pragma once
 
 #include <SDL.h>
@@ -73,7 +81,10 @@ struct TQueuedPicture {
 // The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
 // overlay, due subtitles are blended into it, and redraws and the capture use it, so that both show
 // what is on screen even after the slot has been released and refilled. The play thread creates,
-// fills and frees the overlay; the capture reads it. All fields under Lock.
+// fills and frees the overlay (under FDataLock); the capture reads it. The fields are written under
+// Lock, and read under it by any thread but the play thread, which reads them without it. The overlay
+// is made, freed and shown outside Lock (display calls, see above): Lock covers changing the fields
+// and the pixels only.
 struct TShownPicture {
   std::mutex Lock;
   SDL_Overlay* Overlay = nullptr;  // YV12; nil until a picture was shown
@@ -146,7 +157,8 @@ struct TVideoState {
   int swr_src_fmt = -1, swr_src_rate = 0, swr_src_channels = 0;
   std::atomic<int> show_audio{0};
   // The newest decoded sound for the audio display: written by the audio callback, read by the play
-  // thread's display; both under sample_lock.
+  // thread's display; both under sample_lock (which the display holds while it draws: the host's
+  // thread never takes it).
   std::mutex sample_lock;
   std::int16_t sample_array[SAMPLE_ARRAY_SIZE]{};
   int sample_array_index = 0;

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QWindow>
 #include <atomic>
 
 #include <xcb/xcb.h>
@@ -199,11 +200,15 @@ bool TQtHost::nativeEventFilter(const QByteArray& AEventType, void* AMessage, qi
   const auto* event = static_cast<const xcb_generic_event_t*>(AMessage);
   if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
   const xcb_window_t destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-  // A window Qt destroyed itself (to make it anew, or at the end) is no longer the widget's window by
-  // the time its destruction is reported: only the window a form still has was destroyed by another.
+  // A window Qt destroyed itself (to make it anew, or at the end) is no longer the form's native window
+  // by the time its destruction is reported: only the native window a form has now was destroyed by
+  // another. That is the one of the widget's window handle: the widget's own id (internalWinId) stays the
+  // old one when Qt makes a new native window for it (after a change of the stay-on-top hint, say).
   for (auto& [form, binding] : FForms) {
     const QWidget* window = binding ? binding->Window() : nullptr;
-    if (window == nullptr || window->internalWinId() != destroyed) continue;
+    const QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+    // winId() of a window handle without a native window would make one: none, none destroyed.
+    if (handle == nullptr || handle->handle() == nullptr || handle->winId() != destroyed) continue;
     TFormModel* model = const_cast<TFormModel*>(form);
     Guarded([this, model] { OnWindowDestroyed(*model); });
     break;

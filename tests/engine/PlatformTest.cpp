@@ -285,8 +285,32 @@ TEST(MainThreadQueue, AbandoningTheCallsUnderWayLetsTheirCallersGoOn) {
   });
   ASSERT_TRUE(ServeMainThreadUntil([&] { return later.load(); }));
   worker.join();
-  // From another thread it does nothing.
-  std::thread([] { platform::AbandonMainThreadCallsUnderWay(); }).join();
+
+  // From another thread it does nothing: the caller of a call under way still waits until the call
+  // returned, and the call's exception still reaches it.
+  std::atomic<bool> callerReturned{false}, abandonTried{false};
+  bool returnedEarly = false, rethrown = false;
+  std::thread caller([&] {
+    try {
+      platform::CallInMainThread([&] {
+        std::thread([] { platform::AbandonMainThreadCallsUnderWay(); }).join();
+        // A caller let go would return now: give it the time to.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!callerReturned.load() && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        returnedEarly = callerReturned.load();
+        abandonTried = true;
+        throw std::runtime_error("the call's own end");
+      });
+    } catch (const std::runtime_error&) {
+      rethrown = true;
+    }
+    callerReturned = true;
+  });
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return abandonTried.load(); }));
+  caller.join();
+  EXPECT_FALSE(returnedEarly);
+  EXPECT_TRUE(rethrown);
 }
 
 // ---- ManualResetEvent -----------------------------------------------------------------------------

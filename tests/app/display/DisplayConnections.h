@@ -1,6 +1,7 @@
-// The display program's ways of cutting one of its own connections to the X server while the server
-// goes on, so that a test decides which connection breaks first and which thread meets it (kept
-// apart: Xlib's macros clash with the program's names).
+// The display program's way of cutting the connection of its windows to the X server while the server
+// goes on (the player's own: tests/player/PlayerConnectionCut.h), so that a test decides which
+// connection breaks first and which thread meets it (kept apart: Xlib's macros clash with the
+// program's names).
 //
 // Main thread only.
 #pragma once
@@ -14,9 +15,5 @@ namespace display_test {
 // meets the cut connection in Xlib before Qt's own event handling sees it; without, Qt finds it out
 // itself. False when there is no such connection.
 bool CutWindowConnection(QGuiApplication& AApplication, bool AMeetInXlib);
-
-// Cuts the connection the player's SDL takes its window system's events from; the player's thread
-// that serves SDL's events meets it. False when SDL has no X connection.
-bool CutPlayerConnection();
 
 }  // namespace display_test

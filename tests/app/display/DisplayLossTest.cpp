@@ -153,7 +153,16 @@ enum class TLoss {
   WindowCutWithPaintsWaiting,  // as WindowCut, with the conversions waiting for preview paints that the
                                // close then serves
   WindowDestroyed,     // another program destroys the main window (the display stays)
+  PlayerCutInDrawingWithSnapshots,  // snapshots are taken as fast as the main thread serves them, and the
+                                    // player's thread meets its cut connection while it draws a picture, as
+                                    // a snapshot takes that picture
+  ServerEndsWithSnapshots,          // snapshots are taken as fast as the main thread serves them, and the X
+                                    // server ends half a second later
 };
+
+bool TakesSnapshots(TLoss ALoss) {
+  return ALoss == TLoss::PlayerCutInDrawingWithSnapshots || ALoss == TLoss::ServerEndsWithSnapshots;
+}
 
 struct TLossCase {
   const char* Name;
@@ -168,11 +177,12 @@ struct TClips {
   std::string Turned;
 };
 
-// The main window's X window id, from the program's line "window <id>"; 0 without one.
+// The main window's X window id, from the program's last line "window <id>"; 0 without one.
 unsigned long ReportedWindow(const std::vector<std::string>& ALines) {
+  unsigned long window = 0;
   for (const std::string& line : ALines)
-    if (line.rfind("window ", 0) == 0) return std::stoul(line.substr(7));
-  return 0;
+    if (line.rfind("window ", 0) == 0) window = std::stoul(line.substr(7));
+  return window;
 }
 
 // Starts the program on a private X server in ACase's mode, takes the display away from it as ACase
@@ -180,7 +190,7 @@ unsigned long ReportedWindow(const std::vector<std::string>& ALines) {
 // after-batch action, and every output file whole.
 void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
   SCOPED_TRACE(ACase.Name);
-  const bool convert = std::string(ACase.Mode) != "open";
+  const bool convert = std::string(ACase.Mode) != "open" && std::string(ACase.Mode) != "play";
   testing_support::TempDir program("tarsimo-program");
   testing_support::TempDir home("tarsimo-home");
   player_test::TestXServer server;
@@ -200,6 +210,15 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     case TLoss::PlayerCut: ASSERT_TRUE(child.Send("cut-player")); break;
     case TLoss::WindowCutInPreview: ASSERT_TRUE(child.Send("cut-window-in-preview")); break;
     case TLoss::WindowCutWithPaintsWaiting: ASSERT_TRUE(child.Send("cut-window-with-paints-waiting")); break;
+    case TLoss::PlayerCutInDrawingWithSnapshots:
+      ASSERT_TRUE(child.Send("snapshots"));
+      ASSERT_TRUE(child.Send("cut-player-in-drawing"));
+      break;
+    case TLoss::ServerEndsWithSnapshots:
+      ASSERT_TRUE(child.Send("snapshots"));
+      std::this_thread::sleep_for(500ms);
+      server.Kill();
+      break;
     case TLoss::WindowDestroyed: {
       const unsigned long window = ReportedWindow(child.Lines());
       ASSERT_NE(window, 0u);
@@ -230,6 +249,11 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     EXPECT_GE(outputs, 1);
   else
     EXPECT_EQ(outputs, 0);
+  if (TakesSnapshots(ACase.Loss)) {
+    const std::filesystem::path snapshotFolder = home.Path() / "Tarsimo视频软件" / "快照";
+    EXPECT_TRUE(std::filesystem::exists(snapshotFolder) && !std::filesystem::is_empty(snapshotFolder))
+        << "no snapshot was saved";
+  }
 }
 
 // The three clips to convert of a run (the panel opens the last one), large enough to be still converting
@@ -324,6 +348,61 @@ TEST(DisplayLossTest, TheMainWindowDestroyedByAnotherProgramEndsItAsACloseDoes) 
   ASSERT_FALSE(clips.Converted.empty());
   for (const char* mode : {"play-and-convert", "preview-and-convert", "box-and-convert", "open"})
     RunLossCase({mode, mode, false, TLoss::WindowDestroyed}, clips);
+}
+
+// Snapshots taken as fast as the main thread serves them while the display goes, with the panel alone
+// and during a batch, with and without the live preview: a player thread that meets the loss while it
+// draws the picture a snapshot takes stops there for good with what it holds, and neither the snapshot
+// nor the end that follows may wait for it (the program would never end, the file being converted left
+// unfinished).
+TEST(DisplayLossTest, SnapshotsTakenAsTheDisplayGoesNeverHoldTheEndBack) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir media("tarsimo-media");
+  const TClips clips = MakeClips(media);
+  ASSERT_FALSE(clips.Converted.empty());
+  const TLossCase cases[] = {
+      {"the player meets the cut while drawing a snapshot's picture, the panel alone", "play", false,
+       TLoss::PlayerCutInDrawingWithSnapshots},
+      {"the player meets the cut while drawing a snapshot's picture, during a batch", "play-and-convert", false,
+       TLoss::PlayerCutInDrawingWithSnapshots},
+      {"the player meets the cut while drawing a snapshot's picture, the preview showing", "preview-and-convert",
+       false, TLoss::PlayerCutInDrawingWithSnapshots},
+      {"the server ends while snapshots are taken, the panel alone", "play", false, TLoss::ServerEndsWithSnapshots},
+      {"the server ends while snapshots are taken during a batch", "play-and-convert", false,
+       TLoss::ServerEndsWithSnapshots},
+  };
+  for (const TLossCase& lossCase : cases) RunLossCase(lossCase, clips);
+}
+
+// Qt makes a new native window for a window whose stay-on-top hint changed when it is shown again, and
+// destroys the old one: that is no destruction by another program, and the program goes on. The native
+// window it has then, destroyed by another program, ends it as a close does.
+TEST(DisplayLossTest, AWindowThatQtMakesAnewIsNotTakenAsDestroyed) {
+  ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
+  testing_support::TempDir media("tarsimo-media");
+  const TClips clips = MakeClips(media);
+  ASSERT_FALSE(clips.Converted.empty());
+  testing_support::TempDir program("tarsimo-program");
+  testing_support::TempDir home("tarsimo-home");
+  player_test::TestXServer server;
+  ASSERT_TRUE(server.Start()) << server.Error;
+  std::vector<std::string> arguments = {DISPLAY_PROGRAM, program.Path().string() + "/", home.Path().string(), "open"};
+  arguments.insert(arguments.end(), clips.Converted.begin(), clips.Converted.end());
+  TChildProgram child(arguments, SessionEnvironment(server.DisplayName()));
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForLine("ready", 60s));
+  const unsigned long first = ReportedWindow(child.Lines());
+
+  ASSERT_TRUE(child.Send("renew-window"));
+  ASSERT_TRUE(child.WaitForLine("renewed", 20s)) << "the program ended or did not answer";
+  const unsigned long renewed = ReportedWindow(child.Lines());
+  EXPECT_NE(renewed, first) << "Qt made no new native window";
+  int status = 0;
+  ASSERT_FALSE(child.WaitForEnd(2s, status)) << "the program ended: " << DescribeStatus(status);
+
+  server.DestroyWindow(renewed);
+  ASSERT_TRUE(child.WaitForEnd(60s, status)) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   "box-and-convert":   as "play-and-convert", with a message box open over the window;
 //   "preview-and-convert": as "play-and-convert", with the live preview on as the options dialog keeps
 //                        it ("Show_Preview=1" in the program folder's option.ini, written before start);
+//   "play":              the clip plays in the panel and nothing is converted;
 //   "open":              the clip stays paused in the panel and nothing is converted.
 // Once that is under way (in the preview mode: once a preview window shows pictures) it prints the main
 // window's X window id as "window <id>" and then "ready" on its standard output; then it runs until its
@@ -25,11 +26,20 @@
 //   "cut-window-with-paints-waiting": as "cut-window", after the main thread served nothing for half a
 //                      second, so that the conversions wait for their preview paints, which the close
 //                      then serves;
-//   "cut-player":      the connection of the player's SDL is cut, and the player's event thread meets it.
+//   "cut-player":      the connection of the player's SDL is cut, and the player's event thread meets it;
+//   "snapshots":       from now on the panel's snapshot button is clicked each time the main thread
+//                      serves its events, the pictures saved as JPEG;
+//   "cut-player-in-drawing": the connection of the player's SDL is cut while the player's thread draws a
+//                      picture, which meets it there, once a snapshot click began during that drawing (use
+//                      after "snapshots");
+//   "renew-window":    the main window becomes a stay-on-top window and then a normal one again, hidden and
+//                      shown again each time, so that Qt makes it a new native window each time; then its
+//                      X window id is printed anew ("window <id>") and "renewed".
 // A command that cannot be carried out is answered with "cannot <command>".
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +61,7 @@
 #include "gui/model/ScriptedDialogService.h"
 #include "gui/qt/QtPreviewWindow.h"
 #include "tests/app/display/DisplayConnections.h"
+#include "tests/player/PlayerConnectionCut.h"
 
 namespace {
 
@@ -109,15 +120,58 @@ private:
   gui::qt::TQtPreviewWindow FWindow;
 };
 
+// Prints the X window id the main window has now as "window <id>"; false when it has none.
+bool PrintWindow(gui::qt::TQtHost& AHost, TForm1& AForm) {
+  const gui::qt::TFormBinding* binding = AHost.BindingOf(&AForm);
+  const QWindow* handle = binding && binding->Window() ? binding->Window()->windowHandle() : nullptr;
+  if (handle == nullptr || handle->handle() == nullptr) return false;
+  std::cout << "window " << handle->winId() << std::endl;
+  return true;
+}
+
 // The commands of the standard input, run on the main thread as their lines come.
 class TCommands {
 public:
-  TCommands(QApplication& AApplication, TPreviewWatch& APreview)
-      : FApplication(AApplication), FPreview(APreview), FNotifier(STDIN_FILENO, QSocketNotifier::Read) {
+  TCommands(QApplication& AApplication, gui::qt::TQtHost& AHost, TForm1& AForm, TPreviewWatch& APreview)
+      : FApplication(AApplication), FHost(AHost), FForm(AForm), FPreview(APreview),
+        FNotifier(STDIN_FILENO, QSocketNotifier::Read) {
     QObject::connect(&FNotifier, &QSocketNotifier::activated, [this] { Read(); });
+    QObject::connect(&FSnapshots, &QTimer::timeout, [this] {
+      ++FSnapshotClicks;
+      FForm.bsSkinButton22.Click();
+    });
   }
 
 private:
+  bool StartSnapshots() {
+    FForm.JPG1.Click();  // the popup's picture type
+    FSnapshots.start(0);
+    return true;
+  }
+
+  bool RenewWindow() {
+    for (gui::TFormStyle style : {gui::fsStayOnTop, gui::fsNormal}) {
+      FForm.SetFormStyle(style);
+      FForm.Hide();
+      QCoreApplication::processEvents();
+      FForm.Show();
+      QCoreApplication::processEvents();
+    }
+    if (!PrintWindow(FHost, FForm)) return false;
+    std::cout << "renewed" << std::endl;
+    return true;
+  }
+
+  // Runs on the player's thread while it draws a picture: waits until a snapshot click began, and lets
+  // it reach the player's picture before the cut.
+  void WaitForASnapshotClick() {
+    const int before = FSnapshotClicks.load();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (FSnapshotClicks.load() == before && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
   void Read() {
     char buffer[256];
     const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -137,15 +191,24 @@ private:
         done = display_test::CutWindowConnection(FApplication, false);
       }
       if (command == "cut-window-in-preview") done = !FPreview.CutInNextCaption.exchange(true);
-      if (command == "cut-player") done = display_test::CutPlayerConnection();
+      if (command == "cut-player") done = player_test::CutPlayerConnection();
+      if (command == "snapshots") done = StartSnapshots();
+      if (command == "renew-window") done = RenewWindow();
+      if (command == "cut-player-in-drawing")
+        done = FSnapshots.isActive() && player_test::ArmPlayerConnectionCut(player_test::TPlayerDisplayCall::ShowOverlay, 1,
+                                                                            [this] { WaitForASnapshotClick(); });
       if (!done) std::cout << "cannot " << command << std::endl;
     }
   }
 
   QApplication& FApplication;
+  gui::qt::TQtHost& FHost;
+  TForm1& FForm;
   TPreviewWatch& FPreview;
   QSocketNotifier FNotifier;
   std::string FPending;
+  QTimer FSnapshots;
+  std::atomic<int> FSnapshotClicks{0};  // clicks begun; read by the player's thread
 };
 
 }  // namespace
@@ -159,7 +222,7 @@ int main(int argc, char** argv) {
   const std::string home = argv[2];
   const std::string mode = argv[3];
   const std::vector<std::string> clips(argv + 4, argv + argc);
-  const bool convert = mode != "open";
+  const bool convert = mode != "open" && mode != "play";
   const bool paused = mode == "open" || mode == "pause-and-convert";
   const bool box = mode == "box-and-convert";
   const bool preview = mode == "preview-and-convert";
@@ -183,7 +246,14 @@ int main(int argc, char** argv) {
   TForm1& form = *windows->Form1;
   host.Bind(form);
   form.Show();
-  TCommands commands(application, previewWatch);
+  // The player's libraries as its first open loads them, with its drawing calls behind the cuts'
+  // wrappers before any file plays.
+  if (!form.FFPlayer.LoadAVLib(context.Paths().LibraryFolder())) {
+    std::cerr << form.FFPlayer.LastErrMsg() << std::endl;
+    return 2;
+  }
+  player_test::InstallPlayerConnectionCuts();
+  TCommands commands(application, host, form, previewWatch);
 
   QTimer::singleShot(0, [&] {
     form.chkOpenPaused.SetChecked(paused);
@@ -210,8 +280,7 @@ int main(int argc, char** argv) {
       return;
     }
     watch.stop();
-    if (const gui::qt::TFormBinding* binding = host.BindingOf(&form); binding && binding->Window())
-      std::cout << "window " << binding->Window()->winId() << std::endl;
+    PrintWindow(host, form);
     std::cout << "ready" << std::endl;
   });
   watch.start(20);
