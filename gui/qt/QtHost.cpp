@@ -16,6 +16,7 @@
 #include "gui/model/Skins.h"
 #include "gui/qt/QtNativePanel.h"
 #include "gui/qt/QtSkins.h"
+#include "platform/DisplayLoss.h"
 #include "platform/MainThread.h"
 #include "platform/TerminationSignals.h"
 
@@ -82,6 +83,8 @@ TQtHost::TQtHost(QApplication& AApplication) : FApplication(AApplication) {
   ChooseFont(AApplication);
   FDialogs = std::make_unique<TQtDialogService>(*this);
 
+  if (auto* x11 = AApplication.nativeInterface<QNativeInterface::QX11Application>())
+    FXcbConnection = x11->connection();
   AApplication.installEventFilter(this);
   AApplication.installNativeEventFilter(this);
   WakePending = false;
@@ -188,11 +191,18 @@ bool TQtHost::eventFilter(QObject* AWatched, QEvent* AEvent) {
     return true;
   }
   // The program is closing: a termination request came (its close runs at the next return to the event
-  // loop), or the application ended. What the user still types or clicks is moot, that already queued
-  // included: it is dropped, so that the close does not wait behind it and no command starts on the
-  // closing window.
-  if (IsUserInput(*AEvent) && (platform::TerminationRequested() || Application().Terminated())) return true;
+  // loop), or the application ended, or the display is gone (the end runs at the next return to the event
+  // loop, if not already). What the user still types or clicks is moot, that already queued included: it
+  // is dropped, so that the close does not wait behind it and no command starts on the closing window.
+  if (IsUserInput(*AEvent) && (platform::TerminationRequested() || Application().Terminated() || DisplayGone()))
+    return true;
   return QObject::eventFilter(AWatched, AEvent);
+}
+
+bool TQtHost::DisplayGone() const {
+  // Qt's connection may have broken before anything told the program: Qt finds out only when it next
+  // takes the window system's events in, which may come after the input queued before.
+  return platform::DisplayLost() || (FXcbConnection != nullptr && xcb_connection_has_error(FXcbConnection) != 0);
 }
 
 bool TQtHost::nativeEventFilter(const QByteArray& AEventType, void* AMessage, qintptr*) {

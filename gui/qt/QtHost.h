@@ -5,10 +5,10 @@
 //    event to the application (platform::SetMainThreadWakeHook), whose handling runs
 //    platform::ServeMainThreadQueue(); platform::PumpMessages lets Qt process its pending events except
 //    the user's input, which waits for the event loop;
-//  - drops the user's input once the program is closing (a termination request came, or the application
-//    ended), the input already queued included: the close then runs as soon as the operation under
-//    way returns, ahead of any key or click still waiting, and nothing the user does starts a command
-//    on the closing window;
+//  - drops the user's input once the program is closing (a termination request came, the application
+//    ended, or the display is gone), the input already queued included: the close (or the end without a
+//    display) then runs as soon as the operation under way returns, ahead of any key or click still
+//    waiting, and nothing the user does starts a command on the closing window;
 //  - installs the Qt dialog service, the modal runner, the cursor position, the desktop's size (the
 //    primary screen's), the bitmap painter and the termination of the event loop into the application
 //    object (gui::Application());
@@ -35,6 +35,7 @@
 
 class QApplication;
 class QTranslator;
+struct xcb_connection_t;
 
 namespace gui::qt {
 
@@ -76,9 +77,12 @@ protected:
 
 private:
   bool nativeEventFilter(const QByteArray& AEventType, void* AMessage, qintptr* AResult) override;
+  // True once the display is known lost (platform::DisplayLost) or Qt's X connection has broken.
+  bool DisplayGone() const;
   void FocusChanged(QWidget* AOld, QWidget* ANew);
 
   QApplication& FApplication;
+  xcb_connection_t* FXcbConnection = nullptr;  // Qt's X connection; nullptr on other platforms
   std::unique_ptr<TQtDialogService> FDialogs;
   TQtBitmapPainter FBitmapPainter;
   std::unordered_map<const TFormModel*, std::unique_ptr<TFormBinding>> FForms;

@@ -158,10 +158,26 @@ enum class TLoss {
                                     // a snapshot takes that picture
   ServerEndsWithSnapshots,          // snapshots are taken as fast as the main thread serves them, and the X
                                     // server ends half a second later
+  PlayerCutWithSnapshotClicksQueued,  // after one snapshot click, a hundred more wait in the window system's
+                                      // queue as the player's thread meets its cut connection
+  WindowCutWithSnapshotClicksQueued,  // as that, the windows' connection cut and found broken before Qt
+                                      // reports it
 };
 
 bool TakesSnapshots(TLoss ALoss) {
   return ALoss == TLoss::PlayerCutInDrawingWithSnapshots || ALoss == TLoss::ServerEndsWithSnapshots;
+}
+
+bool QueuesSnapshotClicks(TLoss ALoss) {
+  return ALoss == TLoss::PlayerCutWithSnapshotClicksQueued || ALoss == TLoss::WindowCutWithSnapshotClicksQueued;
+}
+
+// How many files the folder holds (0 when there is none).
+int FileCount(const std::filesystem::path& AFolder) {
+  int count = 0;
+  if (std::filesystem::exists(AFolder))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(AFolder)) ++count;
+  return count;
 }
 
 struct TLossCase {
@@ -219,6 +235,18 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
       std::this_thread::sleep_for(500ms);
       server.Kill();
       break;
+    case TLoss::PlayerCutWithSnapshotClicksQueued:
+    case TLoss::WindowCutWithSnapshotClicksQueued: {
+      // One click through the window system first: it takes a picture.
+      ASSERT_TRUE(child.Send("click-snapshot"));
+      const std::filesystem::path snapshots = home.Path() / "Tarsimo视频软件" / "快照";
+      const auto end = std::chrono::steady_clock::now() + 20s;
+      while (FileCount(snapshots) == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+      ASSERT_EQ(FileCount(snapshots), 1) << "the click took no snapshot";
+      ASSERT_TRUE(child.Send(ACase.Loss == TLoss::PlayerCutWithSnapshotClicksQueued ? "snapshot-clicks-then-cut-player"
+                                                                                   : "snapshot-clicks-then-cut-window"));
+      break;
+    }
     case TLoss::WindowDestroyed: {
       const unsigned long window = ReportedWindow(child.Lines());
       ASSERT_NE(window, 0u);
@@ -249,10 +277,13 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     EXPECT_GE(outputs, 1);
   else
     EXPECT_EQ(outputs, 0);
+  const std::filesystem::path snapshotFolder = home.Path() / "Tarsimo视频软件" / "快照";
   if (TakesSnapshots(ACase.Loss)) {
-    const std::filesystem::path snapshotFolder = home.Path() / "Tarsimo视频软件" / "快照";
-    EXPECT_TRUE(std::filesystem::exists(snapshotFolder) && !std::filesystem::is_empty(snapshotFolder))
-        << "no snapshot was saved";
+    EXPECT_GE(FileCount(snapshotFolder), 1) << "no snapshot was saved";
+  }
+  if (QueuesSnapshotClicks(ACase.Loss)) {
+    // The clicks still queued when the display went are no user's any more: none took a picture.
+    EXPECT_EQ(FileCount(snapshotFolder), 1) << "clicks queued at the loss were served";
   }
 }
 
@@ -354,7 +385,8 @@ TEST(DisplayLossTest, TheMainWindowDestroyedByAnotherProgramEndsItAsACloseDoes) 
 // and during a batch, with and without the live preview: a player thread that meets the loss while it
 // draws the picture a snapshot takes stops there for good with what it holds, and neither the snapshot
 // nor the end that follows may wait for it (the program would never end, the file being converted left
-// unfinished).
+// unfinished). Clicks that the user made faster than the snapshots are taken and that still wait when
+// the display goes are not served: the end does not wait behind them.
 TEST(DisplayLossTest, SnapshotsTakenAsTheDisplayGoesNeverHoldTheEndBack) {
   ASSERT_TRUE(testing_support::LoadLibrariesForTest(ConverterLibraries));
   testing_support::TempDir media("tarsimo-media");
@@ -370,6 +402,12 @@ TEST(DisplayLossTest, SnapshotsTakenAsTheDisplayGoesNeverHoldTheEndBack) {
       {"the server ends while snapshots are taken, the panel alone", "play", false, TLoss::ServerEndsWithSnapshots},
       {"the server ends while snapshots are taken during a batch", "play-and-convert", false,
        TLoss::ServerEndsWithSnapshots},
+      {"snapshot clicks queued as the player meets the cut, the panel alone", "play", false,
+       TLoss::PlayerCutWithSnapshotClicksQueued},
+      {"snapshot clicks queued as the player meets the cut, during a batch", "play-and-convert", false,
+       TLoss::PlayerCutWithSnapshotClicksQueued},
+      {"snapshot clicks queued as the windows' connection breaks", "play", false,
+       TLoss::WindowCutWithSnapshotClicksQueued},
   };
   for (const TLossCase& lossCase : cases) RunLossCase(lossCase, clips);
 }

@@ -32,6 +32,13 @@
 //   "cut-player-in-drawing": the connection of the player's SDL is cut while the player's thread draws a
 //                      picture, which meets it there, once a snapshot click began during that drawing (use
 //                      after "snapshots");
+//   "click-snapshot":  one click of the panel's snapshot button (the camera) through the window system's
+//                      queue, as the X server's clicks come, the pictures saved as JPEG;
+//   "snapshot-clicks-then-cut-player": a hundred such clicks queued, then the connection of the player's SDL
+//                      cut; once the player's thread met it (and the program knows the display lost) the
+//                      main thread goes back to its events, the clicks still queued;
+//   "snapshot-clicks-then-cut-window": as that, with the connection of the windows cut instead, until it is
+//                      known broken, before Qt finds it out;
 //   "renew-window":    the main window becomes a stay-on-top window and then a normal one again, hidden and
 //                      shown again each time, so that Qt makes it a new native window each time; then its
 //                      X window id is printed anew ("window <id>") and "renewed".
@@ -62,6 +69,12 @@
 #include "gui/qt/QtPreviewWindow.h"
 #include "tests/app/display/DisplayConnections.h"
 #include "tests/player/PlayerConnectionCut.h"
+#include "platform/DisplayLoss.h"
+
+#include <xcb/xcb.h>
+#ifdef TARSIMO_HAVE_QPA
+#include <qpa/qwindowsysteminterface.h>
+#endif
 
 namespace {
 
@@ -149,6 +162,48 @@ private:
     return true;
   }
 
+  // Queues AClicks clicks of the left button on the panel's snapshot button in the window system's
+  // queue; false without Qt's window-system interface or a shown button.
+  bool QueueSnapshotClicks(int AClicks) {
+#ifdef TARSIMO_HAVE_QPA
+    const gui::qt::TFormBinding* binding = FHost.BindingOf(&FForm);
+    QWidget* camera = binding != nullptr ? binding->WidgetOf(&FForm.bsSkinLinkImage5) : nullptr;
+    QWidget* window = binding != nullptr ? binding->Window() : nullptr;
+    if (camera == nullptr || window == nullptr || window->windowHandle() == nullptr || !camera->isVisible())
+      return false;
+    FForm.JPG1.Click();  // the popup's picture type
+    const QPoint at = camera->mapTo(window, camera->rect().center());
+    const QPoint global = camera->mapToGlobal(camera->rect().center());
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    for (int i = 0; i < AClicks; ++i)
+      for (const bool press : {true, false})
+        QWindowSystemInterface::handleMouseEvent<Async>(
+            window->windowHandle(), QPointF(at), QPointF(global),
+            press ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton), Qt::LeftButton,
+            press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease);
+    return true;
+#else
+    (void)AClicks;
+    return false;
+#endif
+  }
+
+  // Waits (serving nothing) until ADone holds, at most 5 s; returns ADone().
+  static bool WaitWithoutServing(const std::function<bool()>& ADone) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ADone() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ADone();
+  }
+
+  bool QueueSnapshotClicksThenCut(bool APlayer) {
+    if (!QueueSnapshotClicks(100)) return false;
+    if (APlayer)
+      return player_test::CutPlayerConnection() && WaitWithoutServing([] { return platform::DisplayLost(); });
+    auto* x11 = FApplication.nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr && display_test::CutWindowConnection(FApplication, false) &&
+           WaitWithoutServing([x11] { return xcb_connection_has_error(x11->connection()) != 0; });
+  }
+
   bool RenewWindow() {
     for (gui::TFormStyle style : {gui::fsStayOnTop, gui::fsNormal}) {
       FForm.SetFormStyle(style);
@@ -194,6 +249,9 @@ private:
       if (command == "cut-player") done = player_test::CutPlayerConnection();
       if (command == "snapshots") done = StartSnapshots();
       if (command == "renew-window") done = RenewWindow();
+      if (command == "click-snapshot") done = QueueSnapshotClicks(1);
+      if (command == "snapshot-clicks-then-cut-player") done = QueueSnapshotClicksThenCut(true);
+      if (command == "snapshot-clicks-then-cut-window") done = QueueSnapshotClicksThenCut(false);
       if (command == "cut-player-in-drawing")
         done = FSnapshots.isActive() && player_test::ArmPlayerConnectionCut(player_test::TPlayerDisplayCall::ShowOverlay, 1,
                                                                             [this] { WaitForASnapshotClick(); });
