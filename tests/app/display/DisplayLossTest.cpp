@@ -162,6 +162,9 @@ enum class TLoss {
                                       // queue as the player's thread meets its cut connection
   WindowCutWithSnapshotClicksQueued,  // as that, the windows' connection cut and found broken before Qt
                                       // reports it
+  WindowRenewedThenDestroyed,  // Qt makes the main window a new native window twice (no destruction by
+                               // another program: the program goes on), then another program destroys the
+                               // one it has now
 };
 
 bool TakesSnapshots(TLoss ALoss) {
@@ -218,6 +221,7 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
   TChildProgram child(arguments, SessionEnvironment(server.DisplayName()));
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.WaitForLine("ready", 60s));
+  const std::filesystem::path snapshotFolder = home.Path() / "Tarsimo视频软件" / "快照";
 
   switch (ACase.Loss) {
     case TLoss::ServerEnds: server.Kill(); break;
@@ -239,12 +243,23 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     case TLoss::WindowCutWithSnapshotClicksQueued: {
       // One click through the window system first: it takes a picture.
       ASSERT_TRUE(child.Send("click-snapshot"));
-      const std::filesystem::path snapshots = home.Path() / "Tarsimo视频软件" / "快照";
       const auto end = std::chrono::steady_clock::now() + 20s;
-      while (FileCount(snapshots) == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
-      ASSERT_EQ(FileCount(snapshots), 1) << "the click took no snapshot";
+      while (FileCount(snapshotFolder) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+      ASSERT_EQ(FileCount(snapshotFolder), 1) << "the click took no snapshot";
       ASSERT_TRUE(child.Send(ACase.Loss == TLoss::PlayerCutWithSnapshotClicksQueued ? "snapshot-clicks-then-cut-player"
                                                                                    : "snapshot-clicks-then-cut-window"));
+      break;
+    }
+    case TLoss::WindowRenewedThenDestroyed: {
+      const unsigned long first = ReportedWindow(child.Lines());
+      ASSERT_TRUE(child.Send("renew-window"));
+      ASSERT_TRUE(child.WaitForLine("renewed", 20s)) << "the program ended or did not answer";
+      const unsigned long renewed = ReportedWindow(child.Lines());
+      EXPECT_NE(renewed, first) << "Qt made no new native window";
+      int status = 0;
+      ASSERT_FALSE(child.WaitForEnd(2s, status)) << "the program ended: " << DescribeStatus(status);
+      server.DestroyWindow(renewed);
       break;
     }
     case TLoss::WindowDestroyed: {
@@ -256,7 +271,8 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
   }
   int status = 0;
   ASSERT_TRUE(child.WaitForEnd(60s, status)) << "the program did not end";
-  const int expected = ACase.Loss == TLoss::WindowDestroyed ? 0 : 1;
+  const bool destroyed = ACase.Loss == TLoss::WindowDestroyed || ACase.Loss == TLoss::WindowRenewedThenDestroyed;
+  const int expected = destroyed ? 0 : 1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << DescribeStatus(status);
   for (const std::string& line : child.Lines()) {
     EXPECT_NE(line, "power-off");
@@ -277,7 +293,6 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     EXPECT_GE(outputs, 1);
   else
     EXPECT_EQ(outputs, 0);
-  const std::filesystem::path snapshotFolder = home.Path() / "Tarsimo视频软件" / "快照";
   if (TakesSnapshots(ACase.Loss)) {
     EXPECT_GE(FileCount(snapshotFolder), 1) << "no snapshot was saved";
   }
@@ -420,27 +435,7 @@ TEST(DisplayLossTest, AWindowThatQtMakesAnewIsNotTakenAsDestroyed) {
   testing_support::TempDir media("tarsimo-media");
   const TClips clips = MakeClips(media);
   ASSERT_FALSE(clips.Converted.empty());
-  testing_support::TempDir program("tarsimo-program");
-  testing_support::TempDir home("tarsimo-home");
-  player_test::TestXServer server;
-  ASSERT_TRUE(server.Start()) << server.Error;
-  std::vector<std::string> arguments = {DISPLAY_PROGRAM, program.Path().string() + "/", home.Path().string(), "open"};
-  arguments.insert(arguments.end(), clips.Converted.begin(), clips.Converted.end());
-  TChildProgram child(arguments, SessionEnvironment(server.DisplayName()));
-  ASSERT_TRUE(child.Started());
-  ASSERT_TRUE(child.WaitForLine("ready", 60s));
-  const unsigned long first = ReportedWindow(child.Lines());
-
-  ASSERT_TRUE(child.Send("renew-window"));
-  ASSERT_TRUE(child.WaitForLine("renewed", 20s)) << "the program ended or did not answer";
-  const unsigned long renewed = ReportedWindow(child.Lines());
-  EXPECT_NE(renewed, first) << "Qt made no new native window";
-  int status = 0;
-  ASSERT_FALSE(child.WaitForEnd(2s, status)) << "the program ended: " << DescribeStatus(status);
-
-  server.DestroyWindow(renewed);
-  ASSERT_TRUE(child.WaitForEnd(60s, status)) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  RunLossCase({"the main window made anew, then destroyed", "open", false, TLoss::WindowRenewedThenDestroyed}, clips);
 }
 
 }  // namespace
