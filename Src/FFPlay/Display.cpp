@@ -133,9 +133,10 @@ void DisplayPicture(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool headQueued = is->pictq_size > 0;
   sdl::SDL_mutexV(is->pictq_mutex);
-  // This thread alone changes the shown picture: it reads it without the lock, and the overlay stays
-  // while it draws. The lock is held for the subtitle's blending only, never across the drawing (a
-  // display call; see the header).
+  // Only this thread changes the shown picture, but for Stop's forced close on the host's thread,
+  // which frees it under FDataLock, held here: so this thread reads it without the lock, and the
+  // overlay stays while it draws. The lock is held for the subtitle's blending only, never across the
+  // drawing (a display call; see the header).
   TShownPicture& shown = is->shown;
   SDL_Overlay* overlay = shown.Overlay;
   int width = shown.Width, height = shown.Height;
@@ -308,7 +309,8 @@ void ShowQueuedPicture(TVideoState* is) {
   TShownPicture& shown = is->shown;
   if (vp.Overlay == nullptr || player->Fscreen == nullptr) return;
   // An overlay of the new size is made before the lock and the old one freed after it (display calls;
-  // see the header). This thread alone changes the shown picture, so it reads it without the lock.
+  // see the header). Only this thread changes the shown picture (Stop's forced close frees it on the
+  // host's thread under FDataLock, held here), so it reads it without the lock.
   const bool resized = shown.Overlay != nullptr && (shown.Width != vp.Width || shown.Height != vp.Height);
   SDL_Overlay* made = nullptr;
   if (shown.Overlay == nullptr || resized)

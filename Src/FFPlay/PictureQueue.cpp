@@ -48,8 +48,15 @@ double ComputeTargetTime(TVideoState* is, double APTS) {
         delay = 2 * delay;
     }
   }
-  is->frame_timer = is->frame_timer + delay;
-  return is->frame_timer;
+  // A picture is never due before it reaches the queue. Pictures that come later than their times (the
+  // first ones of a file opened on a busy machine, a play after a pause, decoding slower than the
+  // pictures' rate) start the timing again from now: a lag carried on would leave every later picture
+  // late, to be dropped in turn.
+  const double now = WallClock();
+  double timer = is->frame_timer + delay;
+  if (timer < now) timer = now;
+  is->frame_timer = timer;
+  return timer;
 }
 
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos) {
@@ -187,14 +194,16 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     } else {
       next = vp.TargetTime + is->video_clock - vp.PTS;
     }
-    bool late = dropForSeek || (player->framedrop != 0 && now > next && is->IsDevice == 0);
-    if (late) {
+    // A late picture is dropped only for the newer one queued behind it; the picture the queue holds
+    // last is shown however late it is (paused or playing), so that pictures that all come late still
+    // show. Dropping is where the display sheds load: with each picture dropped the video thread queues
+    // a smaller share of the decoded ones (skip_frames). Pictures from before a seek are all dropped.
+    const bool late = player->framedrop != 0 && now > next && is->IsDevice == 0;
+    if (dropForSeek || (late && size > 1)) {
       is->skip_frames = is->skip_frames * 1.05;
-      if (size > 1 || now > next + 0.5 || dropForSeek) {
-        ReleaseHead(is);
-        dropped = true;
-        continue;
-      }
+      ReleaseHead(is);
+      dropped = true;
+      continue;
     }
     // Subtitles: drop what the stream change or the time has expired.
     if (is->subtitle_st != nullptr) {

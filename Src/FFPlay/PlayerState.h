@@ -81,8 +81,11 @@ struct TQueuedPicture {
 // The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
 // overlay, due subtitles are blended into it, and redraws and the capture use it, so that both show
 // what is on screen even after the slot has been released and refilled. The play thread creates,
-// fills and frees the overlay (under FDataLock); the capture reads it. The fields are written under
-// Lock, and read under it by any thread but the play thread, which reads them without it. The overlay
+// fills and frees the overlay (under FDataLock); the one other thread that changes it is the host's,
+// which frees it in Stop's forced close of a playback whose play thread does not close it (also under
+// FDataLock, so never while the play thread uses it); the capture reads it. The fields are written
+// under Lock, and read under it by any thread but the play thread, which reads them without it (under
+// FDataLock, which keeps the forced close away). The overlay
 // is made, freed and shown outside Lock (display calls, see above): Lock covers changing the fields
 // and the pixels only.
 struct TShownPicture {
@@ -276,12 +279,18 @@ int VideoThread(void* AArg);
 // Picture queue (PictureQueue.cpp).
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
 void AllocPicture(TVideoState* is);
+// The wall-clock time at which the picture at APTS is due: the frame timer moved on by the picture's
+// delay (synchronised with the master clock), but never earlier than now, the moment it is queued.
+// Video thread.
 double ComputeTargetTime(TVideoState* is, double APTS);
 // The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
 // video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
 // +infinity when no further picture is to come (the decoder gave its last one) or none has been given
 // since the last flush. Any thread; takes pictq_mutex.
 double NextPictureTime(TVideoState* is);
+// Shows the head of the picture queue once it is due (AAdvance: and releases it; without, a redraw
+// while paused). A late head is dropped only when a newer picture is queued behind it, so the last
+// picture queued is always shown. Play thread, under FDataLock.
 void RefreshVideo(TVideoState* is, bool AAdvance);
 
 // Display (Display.cpp), play thread.

@@ -17,6 +17,7 @@
 #include "platform/MainThread.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/gui/pictures/PictureReaders.h"
+#include "tests/player/PlayerTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 
 namespace {
@@ -437,6 +438,74 @@ TEST_F(PlayerPanelTest, ASnapshotRightAfterOpeningIsAPictureOfTheFileOrBlack) {
     }
     ASSERT_TRUE(pictureSaved) << "no picture within 5 s";
   }
+}
+
+// A row selected while the machine is busy: its pictures reach the player late, long after the
+// playback started (the window's file-open handler held up, as a busy main thread holds it) or each one
+// later than its time (decoding slower than the file's rate, here the frame hook holding each picture
+// up). The panel shows the row's picture all the same, the snapshot saves that picture, and play shows
+// the pictures moving on. The clip's pictures are red above their frame number.
+TEST_F(PlayerPanelTest, ARowWhosePicturesComeLateShowsThemSnapshotsThemAndPlaysThem) {
+  testing_support::ClipSpec spec = testing_support::AviPcmClip();
+  spec.FrameCount = 75;
+  spec.Video.Width = 160;
+  spec.Video.Height = 120;
+  spec.Video.ColourBands = 1;  // red
+  spec.Video.FrameNumberPattern = true;
+  Clip = testing_support::MakeClipOrFail(Media, "late.avi", spec);
+  ASSERT_FALSE(Clip.empty());
+  Start();
+  TForm1& form = Main();
+  const std::string folder = Home() + "/shots";
+  gui::TIniFile(IniFileName()).WriteString("SnapShot", "Dir", folder);
+  form.BMP1.Click();
+  // The number of the red picture on the panel, -1 while none is drawn.
+  auto shownNumber = [&] {
+    const TBitmap shown = player_test::ShownPicture(form.FFPlayer);
+    if (shown.Empty()) return -1;
+    const testing_support::Rgb top = testing_support::AverageColour(shown, 0, 0, shown.Width(), shown.Height() / 4);
+    return testing_support::NearestBand(top) == 0 ? testing_support::ReadFrameNumber(shown) : -1;
+  };
+  const TFileOpenEvent windowsFileOpen = form.FFPlayer.OnFileOpen;
+  const THookEvent windowsHook = form.FFPlayer.OnHook;
+  struct Case {
+    const char* Name;
+    std::chrono::milliseconds FileOpenHeldUp, EachPictureHeldUp;
+  };
+  int snapshots = 0;
+  for (const Case& c : {Case{"the file-open handler held up", std::chrono::seconds(1), {}},
+                        Case{"each picture held up", {}, std::chrono::milliseconds(150)}}) {
+    SCOPED_TRACE(c.Name);
+    form.FFPlayer.OnFileOpen = [&, c](TCustomPlayer* APlayer, std::int64_t ADuration, int AWidth, int AHeight,
+                                      int& AScreenWidth, int& AScreenHeight) {
+      std::this_thread::sleep_for(c.FileOpenHeldUp);
+      windowsFileOpen(APlayer, ADuration, AWidth, AHeight, AScreenWidth, AScreenHeight);
+    };
+    form.FFPlayer.Hook = c.EachPictureHeldUp.count() > 0;
+    form.FFPlayer.OnHook = [c](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(c.EachPictureHeldUp); };
+    const int paused = LogCount("Pause");
+    AddAndOpen(Clip);  // the new row is selected: its file opens paused
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Pause") > paused; }));
+    // The paused open ends on the file's second picture.
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return shownNumber() == 1; }))
+        << "the panel shows " << (shownNumber() < 0 ? std::string("no picture") : std::to_string(shownNumber()));
+
+    form.bsSkinLinkImage5.Click();  // the snapshot
+    const std::string saved = folder + "/late_" + std::to_string(++snapshots) + ".bmp";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    const TBitmap picture = picture_test::ReadBmp(saved);
+    ASSERT_FALSE(testing_support::AllBlack(picture)) << "a black snapshot";
+    EXPECT_EQ(testing_support::ReadFrameNumber(picture), 1);
+
+    form.bsSkinLinkImage1.Click();  // play
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return shownNumber() >= 20; }, 20000))
+        << "no moving pictures: " << shownNumber();
+    EXPECT_GT(form.bsSkinSlider1.Value(), 0);
+  }
+  form.FFPlayer.Stop(true);
+  form.FFPlayer.Hook = false;
+  form.FFPlayer.OnFileOpen = windowsFileOpen;
+  form.FFPlayer.OnHook = windowsHook;
 }
 
 TEST_F(PlayerPanelTest, AtTheEndThePlayerGoesBackToTheStartAndPauses) {

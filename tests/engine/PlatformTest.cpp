@@ -272,7 +272,7 @@ TEST(MainThreadQueue, AbandoningTheCallsUnderWayLetsTheirCallersGoOn) {
     });
     ++returned;
   });
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return innerRunning.load(); }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return innerRunning.load(); }));
   outerWorker.join();
   innerWorker.join();
   EXPECT_TRUE(workersWentOn);
@@ -283,7 +283,7 @@ TEST(MainThreadQueue, AbandoningTheCallsUnderWayLetsTheirCallersGoOn) {
     platform::CallInMainThread([&] { ran = true; });
     later = ran.load();
   });
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return later.load(); }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return later.load(); }));
   worker.join();
 
   // From another thread it does nothing: the caller of a call under way still waits until the call
@@ -307,7 +307,7 @@ TEST(MainThreadQueue, AbandoningTheCallsUnderWayLetsTheirCallersGoOn) {
     }
     callerReturned = true;
   });
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return abandonTried.load(); }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return abandonTried.load(); }));
   caller.join();
   EXPECT_FALSE(returnedEarly);
   EXPECT_TRUE(rethrown);

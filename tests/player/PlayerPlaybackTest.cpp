@@ -1,4 +1,5 @@
 // Playback of generated clips: open, position, end, pause, seek, step, capture and stop.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -293,11 +294,24 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
+  // The times of the pictures handed to the queue (the frame hook sees each one).
+  std::mutex lock;
+  std::vector<std::int64_t> queued;
+  player.Hook = true;
+  player.OnHook = [&](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+    std::lock_guard<std::mutex> guard(lock);
+    queued.push_back(APTS);
+  };
+  auto queuedSoFar = [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return queued;
+  };
   ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 200000; }, 10000ms));
-  const std::int64_t atPause = player.CurrentPTS();
   player.Pause();
   EXPECT_TRUE(player.Paused());
+  const std::int64_t atPause = player.CurrentPTS();
+  const std::size_t queuedAtPause = queuedSoFar().size();
   // The pictures queued before the pause are still shown when due (later on a slow machine): wait until
   // the position settles, then it must have moved by those few pictures only and stay.
   std::int64_t held = player.CurrentPTS();
@@ -307,10 +321,18 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
     if (now == held) break;
     held = now;
   }
-  EXPECT_LE(held, atPause + 4 * kFrameUs);
   Serve(300ms);
   EXPECT_EQ(player.CurrentPTS(), held);
   EXPECT_TRUE(events.HasState(psPause));
+  // Counted in pictures (a loaded machine queues only some of the decoded ones): decoding stopped after
+  // the picture it was putting into the queue, and the position rests on a queued picture, at most the
+  // two queued and that one past the position at the pause.
+  const std::vector<std::int64_t> pictures = queuedSoFar();
+  EXPECT_LE(pictures.size(), queuedAtPause + 1) << "pictures were decoded after the pause";
+  EXPECT_NE(std::find(pictures.begin(), pictures.end(), held), pictures.end()) << held;
+  EXPECT_LE(std::count_if(pictures.begin(), pictures.end(), [&](std::int64_t APTS) { return APTS > atPause && APTS <= held; }),
+            3)
+      << "at the pause " << atPause << ", held at " << held;
   player.Stop(true);
 }
 
