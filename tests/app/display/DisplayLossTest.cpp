@@ -158,8 +158,10 @@ enum class TLoss {
                                     // a snapshot takes that picture
   ServerEndsWithSnapshots,          // snapshots are taken as fast as the main thread serves them, and the X
                                     // server ends half a second later
-  PlayerCutWithSnapshotClicksQueued,  // after one snapshot click, a hundred more wait in the window system's
-                                      // queue as the player's thread meets its cut connection
+  PlayerCutWithSnapshotClicksQueued,  // after one snapshot click, a hundred more are queued in the window
+                                      // system's queue; inside the first of them, as its press is
+                                      // delivered, the player's thread meets its cut connection, and Qt
+                                      // delivers the rest right after
   WindowCutWithSnapshotClicksQueued,  // as that, the windows' connection cut and found broken before Qt
                                       // reports it
   WindowRenewedThenDestroyed,  // Qt makes the main window a new native window twice (no destruction by
@@ -297,7 +299,9 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     EXPECT_GE(FileCount(snapshotFolder), 1) << "no snapshot was saved";
   }
   if (QueuesSnapshotClicks(ACase.Loss)) {
-    // The clicks still queued when the display went are no user's any more: none took a picture.
+    // The clicks still queued when the display went are no user's any more: none took a picture. The
+    // one click before the loss took the one picture; the click inside whose press the loss came takes
+    // none either, since its release (where a click takes its picture) was still queued then.
     EXPECT_EQ(FileCount(snapshotFolder), 1) << "clicks queued at the loss were served";
   }
 }

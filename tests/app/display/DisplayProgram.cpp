@@ -34,11 +34,14 @@
 //                      after "snapshots");
 //   "click-snapshot":  one click of the panel's snapshot button (the camera) through the window system's
 //                      queue, as the X server's clicks come, the pictures saved as JPEG;
-//   "snapshot-clicks-then-cut-player": a hundred such clicks queued, then the connection of the player's SDL
-//                      cut; once the player's thread met it (and the program knows the display lost) the
-//                      main thread goes back to its events, the clicks still queued;
-//   "snapshot-clicks-then-cut-window": as that, with the connection of the windows cut instead, until it is
-//                      known broken, before Qt finds it out;
+//   "snapshot-clicks-then-cut-player": a hundred such clicks queued; inside the first of them, as its press
+//                      reaches the button (Qt delivers the queued clicks one after another without
+//                      serving anything else in between), the connection of the player's SDL is cut and
+//                      the main thread waits there until the player's thread met it (the program knows the
+//                      display lost); then Qt goes on delivering that click's release and the 99 clicks
+//                      still queued;
+//   "snapshot-clicks-then-cut-window": as that, with the connection of the windows cut instead and waited for
+//                      until it is known broken, before Qt finds it out;
 //   "renew-window":    the main window becomes a stay-on-top window and then a normal one again, hidden and
 //                      shown again each time, so that Qt makes it a new native window each time; then its
 //                      X window id is printed anew ("window <id>") and "renewed".
@@ -57,6 +60,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/FileRows.h"
@@ -153,6 +157,9 @@ public:
       ++FSnapshotClicks;
       FForm.bsSkinButton22.Click();
     });
+    FForm.bsSkinLinkImage5.OnMouseDown = [this](gui::TObject*, gui::TMouseButton, gui::TShiftState, int, int) {
+      CameraPressed();
+    };
   }
 
 private:
@@ -195,13 +202,32 @@ private:
     return ADone();
   }
 
-  bool QueueSnapshotClicksThenCut(bool APlayer) {
-    if (!QueueSnapshotClicks(100)) return false;
-    if (APlayer)
-      return player_test::CutPlayerConnection() && WaitWithoutServing([] { return platform::DisplayLost(); });
-    auto* x11 = FApplication.nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr && display_test::CutWindowConnection(FApplication, false) &&
-           WaitWithoutServing([x11] { return xcb_connection_has_error(x11->connection()) != 0; });
+  // Queues a hundred snapshot clicks, the cut of ACommand ("snapshot-clicks-then-cut-player" or
+  // "-window") armed for the next press that reaches the camera: the first of those clicks' (the test
+  // sends the command once the click before has taken its picture, so none of it is left in the queue).
+  bool QueueSnapshotClicksThenCut(const std::string& ACommand) {
+    FCutInCameraPress = ACommand;
+    if (QueueSnapshotClicks(100)) return true;
+    FCutInCameraPress.clear();
+    return false;
+  }
+
+  // The camera's mouse-down handler. With a cut armed it makes it here, inside the delivery of the window
+  // system's queue, and waits (serving nothing) until the program can know the connection broken: the
+  // player's thread met its cut and marked the display lost, or the windows' connection is known broken
+  // (Qt finds that out only at its next look at the connection, after the queue). The rest of the queue
+  // is delivered when this returns: this click's release, and the other clicks.
+  void CameraPressed() {
+    const std::string command = std::exchange(FCutInCameraPress, {});
+    if (command.empty()) return;
+    bool cut = false;
+    if (command == "snapshot-clicks-then-cut-player") {
+      cut = player_test::CutPlayerConnection() && WaitWithoutServing([] { return platform::DisplayLost(); });
+    } else if (auto* x11 = FApplication.nativeInterface<QNativeInterface::QX11Application>()) {
+      cut = display_test::CutWindowConnection(FApplication, false) &&
+            WaitWithoutServing([x11] { return xcb_connection_has_error(x11->connection()) != 0; });
+    }
+    if (!cut) std::cout << "cannot " << command << std::endl;
   }
 
   bool RenewWindow() {
@@ -250,8 +276,8 @@ private:
       if (command == "snapshots") done = StartSnapshots();
       if (command == "renew-window") done = RenewWindow();
       if (command == "click-snapshot") done = QueueSnapshotClicks(1);
-      if (command == "snapshot-clicks-then-cut-player") done = QueueSnapshotClicksThenCut(true);
-      if (command == "snapshot-clicks-then-cut-window") done = QueueSnapshotClicksThenCut(false);
+      if (command == "snapshot-clicks-then-cut-player" || command == "snapshot-clicks-then-cut-window")
+        done = QueueSnapshotClicksThenCut(command);
       if (command == "cut-player-in-drawing")
         done = FSnapshots.isActive() && player_test::ArmPlayerConnectionCut(player_test::TPlayerDisplayCall::ShowOverlay, 1,
                                                                             [this] { WaitForASnapshotClick(); });
@@ -267,6 +293,7 @@ private:
   std::string FPending;
   QTimer FSnapshots;
   std::atomic<int> FSnapshotClicks{0};  // clicks begun; read by the player's thread
+  std::string FCutInCameraPress;        // the command whose cut the camera's next press makes; empty: none
 };
 
 }  // namespace
