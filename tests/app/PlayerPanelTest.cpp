@@ -501,8 +501,8 @@ TEST_F(PlayerPanelTest, ARowWhosePicturesComeLateShowsThemSnapshotsThemAndPlaysT
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return shownNumber() >= 20; }, 20000))
         << "no moving pictures: " << shownNumber();
     EXPECT_GT(form.bsSkinSlider1.Value(), 0);
+    form.FFPlayer.Stop(true);  // the handlers change only while nothing plays
   }
-  form.FFPlayer.Stop(true);
   form.FFPlayer.Hook = false;
   form.FFPlayer.OnFileOpen = windowsFileOpen;
   form.FFPlayer.OnHook = windowsHook;
