@@ -1,5 +1,6 @@
 // The picture queue: two slots with an SDL overlay each, filled by the video thread (QueuePicture) and
 // shown by the play thread (RefreshVideo), which also drops late pictures and reports the position.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,21 @@ namespace {
 
 constexpr double kNoSyncThreshold = 10.0;
 constexpr double kSyncThreshold = 0.01;
+
+// Frame skipping: the video thread queues one in skip_frames of the decoded pictures (VideoThread.cpp).
+// Raised by 5 % for a picture that reaches the queue after its time or is dropped late while playing,
+// so that fewer pictures cost their conversion, frame hook and copy until the screen is back on its
+// clock; lowered by 5 % (not below 0.95) when the queue is full, the screen keeping up. Skipping sheds only what comes after decoding:
+// where decoding alone is slower than the pictures' rate it is not raised, and it falls back with each
+// picture queued, so that the pictures show as they come.
+void RaiseSkipFrames(TVideoState* is) {
+  if (is->decoding_keeps_up) is->skip_frames = is->skip_frames * 1.05;
+}
+
+void LowerSkipFrames(TVideoState* is) { is->skip_frames = std::max(0.95, is->skip_frames * 0.95); }
+
+// Playing on its own: not paused (a paused open, a paused seek and a pause), not showing a step.
+bool Playing(const TVideoState* is) { return !is->paused && !is->Owner->Fstep; }
 
 void ReleaseHead(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
@@ -31,14 +47,16 @@ bool OverlayHolds(const TQueuedPicture& AVp, const AVFrame* AFrame, int AWidth, 
 }  // namespace
 
 double ComputeTargetTime(TVideoState* is, double APTS) {
+  const bool firstSinceFlush = is->frame_last_pts == static_cast<double>(AV_NOPTS_VALUE);
   double delay = APTS - is->frame_last_pts;
   if (!(delay > 0 && delay < kNoSyncThreshold))
     delay = is->frame_last_delay;
   else
     is->frame_last_delay = delay;
   is->frame_last_pts = APTS;
-  if ((is->av_sync_type == AV_SYNC_AUDIO_MASTER && is->audio_st != nullptr) ||
-      is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK) {
+  const bool followsOtherClock = (is->av_sync_type == AV_SYNC_AUDIO_MASTER && is->audio_st != nullptr) ||
+                                 is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK;
+  if (followsOtherClock) {
     double diff = GetVideoClock(is) - GetMasterClock(is);
     double thr = delay > kSyncThreshold ? delay : kSyncThreshold;
     if (std::fabs(diff) < kNoSyncThreshold) {
@@ -48,13 +66,22 @@ double ComputeTargetTime(TVideoState* is, double APTS) {
         delay = 2 * delay;
     }
   }
-  // A picture is never due before it reaches the queue. Pictures that come later than their times (the
-  // first ones of a file opened on a busy machine, a play after a pause, decoding slower than the
-  // pictures' rate) start the timing again from now: a lag carried on would leave every later picture
-  // late, to be dropped in turn.
-  const double now = WallClock();
   double timer = is->frame_timer + delay;
-  if (timer < now) timer = now;
+  const double now = WallClock();
+  if (timer < now) {
+    // The picture reached the queue after its time. While playing, the video thread is to queue fewer
+    // pictures until they come in time again (the first after a flush only starts the timing).
+    const bool playing = Playing(is);
+    if (playing && !firstSinceFlush) RaiseSkipFrames(is);
+    // Where the pictures follow another clock (the sound's), the delay above keeps them with it, and a
+    // late picture is due as it comes. Without one the frame timer is the pictures' own schedule, on
+    // the wall clock: while playing it keeps a picture's lateness (a stall, pictures that cost more than
+    // their time), and the refresh drops and the video thread skips pictures until the screen is back
+    // on it. The first picture after a flush starts the schedule, and a picture queued while the player
+    // holds (a paused open, a paused seek, a step) has none to keep, so that a pause never carries its
+    // lateness into the play that follows.
+    if (followsOtherClock || firstSinceFlush || !playing) timer = now;
+  }
   is->frame_timer = timer;
   return timer;
 }
@@ -63,8 +90,8 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
   is->pictq_last_pts = APTS;
-  if (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && is->refresh != 1)
-    is->skip_frames = std::max(0.95, is->skip_frames * 0.95);
+  if ((is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && is->refresh != 1) || !is->decoding_keeps_up)
+    LowerSkipFrames(is);
   while (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && !is->videoq.Aborted())
     sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
   bool aborted = is->videoq.Aborted();
@@ -134,6 +161,17 @@ double NextPictureTime(TVideoState* is) {
   return next;
 }
 
+bool PicturesShownToTheEnd(TVideoState* is) {
+  sdl::SDL_mutexP(is->pictq_mutex);
+  const bool queueDone = is->video_pictures_ended && is->pictq_size == 0;
+  const bool anyQueued = !std::isnan(is->pictq_last_pts);
+  sdl::SDL_mutexV(is->pictq_mutex);
+  if (!queueDone) return false;
+  // video_clock: the end of the last picture queued (the video thread has given its last one). With no
+  // picture queued since the flush, or none ever shown, there is nothing to wait for.
+  return !anyQueued || is->video_current_pts_drift == 0 || GetVideoClock(is) >= is->video_clock;
+}
+
 void AllocPicture(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
@@ -196,11 +234,11 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     }
     // A late picture is dropped only for the newer one queued behind it; the picture the queue holds
     // last is shown however late it is (paused or playing), so that pictures that all come late still
-    // show. Dropping is where the display sheds load: with each picture dropped the video thread queues
-    // a smaller share of the decoded ones (skip_frames). Pictures from before a seek are all dropped.
+    // show. A picture dropped while playing (the screen falls behind the pictures) raises frame
+    // skipping. Pictures from before a seek are all dropped.
     const bool late = player->framedrop != 0 && now > next && is->IsDevice == 0;
     if (dropForSeek || (late && size > 1)) {
-      is->skip_frames = is->skip_frames * 1.05;
+      if (!dropForSeek && Playing(is)) RaiseSkipFrames(is);
       ReleaseHead(is);
       dropped = true;
       continue;

@@ -467,7 +467,9 @@ void TCustomPlayer::UpdatePosition() {
       FLastPTS = pts;
       if (!FEventsDetached && OnPosition) PushEvent({pePosition, pts});
     }
-    if (is->IsDevice == 0 && is->EventEOF == 0 && is->ReachEOF == 1) {
+    // The end: the input read and its packets taken, and with video the last picture shown for its time.
+    if (is->IsDevice == 0 && is->EventEOF == 0 && is->ReachEOF == 1 &&
+        (is->video_st == nullptr || PicturesShownToTheEnd(is))) {
       if (is->video_st != nullptr) is->EventEOF = 1;
       SetPlayState(psEnd);
     }

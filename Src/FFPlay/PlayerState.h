@@ -214,6 +214,11 @@ struct TVideoState {
   std::atomic<int> out_width{0}, out_height{0}, out_format{AV_PIX_FMT_YUV420P};
   std::atomic<double> skip_frames{1};  // video thread and refresh
   double skip_frames_index = 0;
+  // Video thread: whether decoding alone (the decoder's own time, averaged over the last pictures)
+  // keeps up with the pictures' rate; frame skipping helps only then. Read by the refresh.
+  std::atomic<bool> decoding_keeps_up{true};
+  // Video thread: it waits out a pause, with no picture on its way to the queue.
+  std::atomic<bool> video_thread_paused{false};
   std::atomic<int> refresh{0};
   TCustomPlayer* Owner = nullptr;
   std::atomic<int> Opened{0};
@@ -280,8 +285,9 @@ int VideoThread(void* AArg);
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
 void AllocPicture(TVideoState* is);
 // The wall-clock time at which the picture at APTS is due: the frame timer moved on by the picture's
-// delay (synchronised with the master clock), but never earlier than now, the moment it is queued.
-// Video thread.
+// delay (synchronised with the master clock). While playing that time may have passed (the picture
+// came late, and the refresh catches up); the first picture after a flush, and a picture queued while
+// paused or on a step, are due no earlier than now, the moment they are queued. Video thread.
 double ComputeTargetTime(TVideoState* is, double APTS);
 // The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
 // video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
@@ -289,9 +295,14 @@ double ComputeTargetTime(TVideoState* is, double APTS);
 // since the last flush. Any thread; takes pictq_mutex.
 double NextPictureTime(TVideoState* is);
 // Shows the head of the picture queue once it is due (AAdvance: and releases it; without, a redraw
-// while paused). A late head is dropped only when a newer picture is queued behind it, so the last
-// picture queued is always shown. Play thread, under FDataLock.
+// while paused). Pictures queued before a seek are dropped; otherwise a late head is dropped only when
+// a newer picture is queued behind it, so the last picture queued since the seek is always shown. Play
+// thread, under FDataLock.
 void RefreshVideo(TVideoState* is, bool AAdvance);
+// Whether the file's pictures are over on the screen: the decoder gave its last picture, the queue is
+// empty, and the last picture has been shown for its time (the video clock has passed its end). Any
+// thread; takes pictq_mutex.
+bool PicturesShownToTheEnd(TVideoState* is);
 
 // Display (Display.cpp), play thread.
 int OpenVideoSurface(TVideoState* is, bool AForce);

@@ -61,6 +61,50 @@ bool ConfigureGraph(TVideoState* is, const AVFrame* AFrame) {
   return true;
 }
 
+// The time one picture of the stream lasts on screen (before a repeat field), in seconds.
+double PictureDuration(TVideoState* is) {
+  const AVStream* st = is->video_st;
+  const AVRational tb = is->video_ctx->framerate.num > 0 ? av_inv_q(is->video_ctx->framerate)
+                        : st->avg_frame_rate.num > 0      ? av_inv_q(st->avg_frame_rate)
+                                                          : AVRational{1, 25};
+  return av_q2d(tb);
+}
+
+// How long the pictures take to come out of the decoder, against their duration: the time the video
+// thread spends getting each decoded picture (waiting for its packets and decoding them, skipped
+// pictures included; not converting or queueing the pictures it shows), averaged over the last twenty
+// pictures or so and published as decoding_keeps_up. The first picture after a flush is not counted: its
+// time holds the opening or the seek. Video thread.
+class TDecodePace {
+public:
+  void Enter() { FMark = Now(); }
+  void Leave() { FPending += Now() - FMark; }
+  // A picture came out of the decoder.
+  void Picture(TVideoState* is) {
+    const double now = Now();
+    const double taken = FPending + (now - FMark);
+    FPending = 0;
+    FMark = now;
+    if (FSkipNext) {
+      FSkipNext = false;
+      return;
+    }
+    FAverage = FAverage < 0 ? taken : 0.9 * FAverage + 0.1 * taken;
+    is->decoding_keeps_up = FAverage < PictureDuration(is);
+  }
+  void Restart() {
+    FPending = 0;
+    FSkipNext = true;
+  }
+
+private:
+  static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+  double FMark = 0;
+  double FPending = 0;    // time taken since the last picture
+  double FAverage = -1;   // seconds per picture; -1 before the first
+  bool FSkipNext = true;
+};
+
 void SetPicturesEnded(TVideoState* is, bool AEnded) {
   sdl::SDL_mutexP(is->pictq_mutex);
   is->video_pictures_ended = AEnded;
@@ -87,11 +131,13 @@ void HandleFlush(TVideoState* is) {
 }
 
 // 1 a picture to show is in AFrame (APts in stream time base units), 0 none yet, -1 aborted.
-int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, bool& ADraining) {
+int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, bool& ADraining,
+                      TDecodePace& APace) {
   TCustomPlayer* player = is->Owner;
   for (;;) {
     int ret = ff::avcodec_receive_frame(is->video_ctx, AFrame);
     if (ret >= 0) {
+      APace.Picture(is);
       std::int64_t dts = AFrame->pkt_dts;
       std::int64_t pts = AFrame->pts;
       if (dts != AV_NOPTS_VALUE) {
@@ -129,6 +175,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
     if (APkt->data == player->Fflush_pkt.data) {
       *APkt = AVPacket{};  // the flush packet owns nothing
       HandleFlush(is);
+      APace.Restart();
       ADraining = false;
       return 0;
     }
@@ -161,11 +208,7 @@ int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t
     is->video_clock = APts;
   else
     APts = is->video_clock;
-  AVRational tb = is->video_ctx->framerate.num > 0 ? av_inv_q(is->video_ctx->framerate)
-                                                   : (is->video_st.load()->avg_frame_rate.num > 0
-                                                          ? av_inv_q(is->video_st.load()->avg_frame_rate)
-                                                          : AVRational{1, 25});
-  double frameDelay = av_q2d(tb);
+  double frameDelay = PictureDuration(is);
   frameDelay += AFrame->repeat_pict * frameDelay * 0.5;
   is->video_clock = is->video_clock + frameDelay;
   return QueuePicture(is, AFrame, APts, APos);
@@ -180,13 +223,20 @@ int VideoThread(void* AArg) {
   AVFrame* filtered = ff::av_frame_alloc();
   AVPacket* pkt = ff::av_packet_alloc();
   GraphInput graphInput;
+  TDecodePace pace;
   bool draining = false;
   bool failed = decoded == nullptr || filtered == nullptr || pkt == nullptr;
   while (!failed) {
-    while (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused) {
+      is->video_thread_paused = true;
+      while (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      is->video_thread_paused = false;
+    }
     std::int64_t ptsInt = AV_NOPTS_VALUE;
-    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining);
+    pace.Enter();
+    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining, pace);
+    pace.Leave();
     if (r < 0) break;
     if (r == 0) continue;
     std::int64_t pos = decoded->pkt_pos;
@@ -247,6 +297,8 @@ int VideoThread(void* AArg) {
     }
     if (stop) break;
   }
+  // No picture is to come any more: the end of the file need not wait for one.
+  if (failed) SetPicturesEnded(is, true);
   FreeGraph(is);
   ff::av_frame_free(&decoded);
   ff::av_frame_free(&filtered);

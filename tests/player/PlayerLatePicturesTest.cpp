@@ -1,5 +1,5 @@
 // Pictures that reach the screen late, as on a busy machine: the first pictures of a file opened paused
-// coming long after the playback started, every picture of a file decoded slower than its rate, and a
+// coming long after the playback started, every picture of a file costing more than its time, and a
 // picture the play thread comes to late. The player always shows the picture it has: a late picture
 // gives way only to a newer one already queued.
 #include <atomic>
@@ -26,12 +26,6 @@ protected:
   TempDir FDir;
   std::string FClip;  // 40 numbered pictures with sound, a key frame every 10
 };
-
-// The number of the picture on the screen; -1 while none is drawn.
-int ShownNumber(TCustomPlayer& APlayer) {
-  const TBitmap shown = ShownPicture(APlayer);
-  return shown.Empty() ? -1 : testing_support::ReadFrameNumber(shown);
-}
 
 // The number of the captured picture, checked against the time the capture gives; -1 for no picture.
 int CapturedNumber(TCustomPlayer& APlayer) {
@@ -107,45 +101,41 @@ private:
   std::thread FThread;
 };
 
-// Every picture reaches the queue later than its time (the frame hook holds each one up five frame
-// times, as a decoder too slow for the file does), and the play thread, held up as on a busy machine,
-// comes to many of them later still. The pictures go on coming to the screen to the end, the position
-// moves to the end and the sound plays on. Pictures are left out only where the screen could not show
-// them all: the decoded pictures keep reaching the queue.
+// Every picture costs five times its time after decoding (the frame hook holds each one up, at 100
+// pictures a second), and the play thread, held up as on a busy machine, comes to many of them later
+// still. What the user sees keeps up with the sound: the pictures go on coming to the screen to the end,
+// the picture shown stays with the sound's clock, the position moves to the end and the sound plays on.
 TEST_F(PlayerLatePicturesTest, PicturesThatAllComeLateWhilePlayingAreStillShown) {
   testing_support::ClipSpec spec = testing_support::FrameNumberClip();
   spec.Video.FrameRate = AVRational{100, 1};
-  spec.FrameCount = 100;
+  spec.FrameCount = 600;
   const std::string clip = testing_support::MakeClipOrFail(FDir, "fast.mkv", spec);
   ASSERT_FALSE(clip.empty());
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  std::atomic<int> queued{0};
   player.Hook = true;
-  player.OnHook = [&](TCustomPlayer*, TBitmap*, std::int64_t) {
-    std::this_thread::sleep_for(5 * 10ms);
-    ++queued;
-  };
+  player.OnHook = [&](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(5 * 10ms); };
   ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
-  std::set<int> seen;
+  TPlaySamples play;
   double sound = 0;
   {
     TPlayThreadHolder holder(player, 30ms, 40ms);
-    ASSERT_TRUE(WaitUntil([&] {
-      seen.insert(ShownNumber(player));
-      if (TVideoState* is = player.VideoState()) sound = std::max(sound, GetAudioClock(is));
-      return events.HasState(psEnd);
-    }, 30000ms));
+    ASSERT_TRUE(play.Record(player, events, true, 30000ms));
   }
-  seen.erase(-1);
-  EXPECT_GE(seen.size(), 20u) << "pictures shown while playing";
-  ASSERT_FALSE(seen.empty());
-  EXPECT_GE(*seen.rbegin(), 95) << "the pictures stopped coming to the screen";
-  EXPECT_GE(queued, 80) << "of the 100 pictures decoded";
+  for (const TPlaySamples::TSample& s : play.Samples) sound = std::max(sound, s.Sound);
+  const std::vector<int> numbers = play.Numbers();
+  EXPECT_GE(numbers.size(), 15u) << "pictures shown while playing";
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_GE(numbers.back(), 570) << "the pictures stopped coming to the screen";
+  // Frame skipping takes a few seconds to shed four fifths of the pictures' cost; from then on the
+  // picture shown keeps up with the sound.
+  EXPECT_LE(play.SoundGap(0.01, 4.0, 0.5), 0.25) << "the pictures fell behind the sound";
+  EXPECT_LE(play.SoundGap(0.01, 4.0, 0.9), 0.25) << "the pictures fell behind the sound";
+  EXPECT_NEAR(play.EndAt, 6.0, 0.6) << "the end of a 6 s file";
   EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
   EXPECT_GE(events.PositionCount(), 10u);
-  EXPECT_GE(sound, 0.9) << "the sound stopped";
+  EXPECT_GE(sound, 5.7) << "the sound stopped";
   player.Stop(true);
 }
 

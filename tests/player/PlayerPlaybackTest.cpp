@@ -312,15 +312,21 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   EXPECT_TRUE(player.Paused());
   const std::int64_t atPause = player.CurrentPTS();
   const std::size_t queuedAtPause = queuedSoFar().size();
-  // The pictures queued before the pause are still shown when due (later on a slow machine): wait until
-  // the position settles, then it must have moved by those few pictures only and stay.
-  std::int64_t held = player.CurrentPTS();
-  for (int i = 0; i < 20; ++i) {
-    Serve(300ms);
-    const std::int64_t now = player.CurrentPTS();
-    if (now == held) break;
-    held = now;
-  }
+  // The pictures queued before the pause are still shown when due (later on a slow machine): once the
+  // video thread waits out the pause and the queue is empty, the position rests on the last picture
+  // queued, and stays there.
+  TVideoState* is = player.VideoState();
+  ASSERT_NE(is, nullptr);
+  auto settled = [&] {
+    sdl::SDL_mutexP(is->pictq_mutex);
+    const bool empty = is->pictq_size == 0;
+    sdl::SDL_mutexV(is->pictq_mutex);
+    const std::vector<std::int64_t> pictures = queuedSoFar();
+    return is->video_thread_paused && empty && !pictures.empty() && player.CurrentPTS() == pictures.back();
+  };
+  ASSERT_TRUE(WaitUntil(settled, 10000ms)) << "position " << player.CurrentPTS() << ", last queued "
+                                           << queuedSoFar().back();
+  const std::int64_t held = player.CurrentPTS();
   Serve(300ms);
   EXPECT_EQ(player.CurrentPTS(), held);
   EXPECT_TRUE(events.HasState(psPause));

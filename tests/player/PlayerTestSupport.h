@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -195,5 +198,73 @@ inline TBitmap ShownPicture(TCustomPlayer& APlayer) {
   APlayer.UnlockData();
   return picture;
 }
+
+// The number of the picture on the screen (testing_support::ReadFrameNumber); -1 while none is drawn.
+inline int ShownNumber(TCustomPlayer& APlayer) {
+  const TBitmap shown = ShownPicture(APlayer);
+  return shown.Empty() ? -1 : testing_support::ReadFrameNumber(shown);
+}
+
+// What a user sees and hears while a file plays, sampled every 20 ms or so from the first picture on
+// the screen up to the player's end: the picture's number and the sound's clock, with the moments
+// (seconds from the first picture). Any sample of the screen without a number (-1) is left out.
+struct TPlaySamples {
+  struct TSample {
+    double At;     // seconds after the first picture was seen
+    int Shown;     // the number on the screen
+    double Sound;  // the sound's clock (seconds; NaN without sound)
+  };
+  std::vector<TSample> Samples;
+  double EndAt = -1;  // seconds from the first picture to the end state; -1: no end came
+
+  // Plays from the moment of the call until psEnd (or ATimeout); the player is open and playing.
+  bool Record(TCustomPlayer& APlayer, EventRecorder& AEvents, bool ASound, std::chrono::milliseconds ATimeout) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point first{}, last{};
+    bool seen = false;
+    const bool ended = WaitUntil([&] {
+      const Clock::time_point now = Clock::now();
+      if (AEvents.HasState(psEnd)) {
+        if (seen) EndAt = std::chrono::duration<double>(now - first).count();
+        return true;
+      }
+      if (seen && now - last < std::chrono::milliseconds(20)) return false;
+      const int shown = ShownNumber(APlayer);
+      if (shown < 0) return false;
+      double sound = std::numeric_limits<double>::quiet_NaN();
+      if (ASound) {
+        if (TVideoState* is = APlayer.VideoState()) sound = GetAudioClock(is);
+      }
+      if (!seen) {
+        seen = true;
+        first = now;
+      }
+      last = now;
+      Samples.push_back({std::chrono::duration<double>(now - first).count(), shown, sound});
+      return false;
+    }, ATimeout);
+    return ended && seen;
+  }
+
+  // The numbers shown, in the order first seen.
+  std::vector<int> Numbers() const {
+    std::vector<int> numbers;
+    for (const TSample& s : Samples)
+      if (std::find(numbers.begin(), numbers.end(), s.Shown) == numbers.end()) numbers.push_back(s.Shown);
+    return numbers;
+  }
+
+  // How far the sound's clock was from the picture on the screen (pictures of AFrameSeconds each), in
+  // seconds, for the samples from AFrom seconds on: the share AQuantile of them lay within the result.
+  double SoundGap(double AFrameSeconds, double AFrom, double AQuantile) const {
+    std::vector<double> gaps;
+    for (const TSample& s : Samples)
+      if (s.At >= AFrom && !std::isnan(s.Sound)) gaps.push_back(std::fabs(s.Sound - s.Shown * AFrameSeconds));
+    if (gaps.empty()) return std::numeric_limits<double>::infinity();
+    std::sort(gaps.begin(), gaps.end());
+    const std::size_t index = std::min(gaps.size() - 1, static_cast<std::size_t>(AQuantile * gaps.size()));
+    return gaps[index];
+  }
+};
 
 }  // namespace player_test

@@ -1,0 +1,166 @@
+// A playing file keeps its schedule: the picture on the screen stays with the sound (or, without sound,
+// with the time since play) when pictures cost more to bring to the screen than their time allows or
+// stall for a while, and the file ends once its last picture has been shown for its time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include "tests/player/PlayerTestSupport.h"
+
+using namespace player_test;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+
+namespace {
+
+class PlayerScheduleTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(LoadPlayerLibraries()); }
+
+  // Numbered pictures at ARate a second, with sound or without.
+  std::string MakeClip(const std::string& AName, AVRational ARate, int AFrames, bool ASound) {
+    testing_support::ClipSpec spec = testing_support::FrameNumberClip();
+    spec.Video.FrameRate = ARate;
+    spec.FrameCount = AFrames;
+    if (!ASound) spec.Audio.clear();
+    return testing_support::MakeClipOrFail(FDir, AName, spec);
+  }
+
+  TempDir FDir;
+};
+
+// Every picture costs 50 ms after decoding (the frame hook) at 25 pictures a second: the player queues
+// only a share of the decoded pictures, so the picture on the screen keeps up with the sound instead of
+// playing in slow motion behind it, and the file ends on time.
+TEST_F(PlayerScheduleTest, PicturesCostlierThanTheirTimeStayWithTheSound) {
+  constexpr int kFrames = 200;  // 8 s
+  const std::string clip = MakeClip("slow.mkv", AVRational{25, 1}, kFrames, true);
+  ASSERT_FALSE(clip.empty());
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  player.Hook = true;
+  player.OnHook = [](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); };
+  ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(player, events, true, 30000ms));
+  const double median = play.SoundGap(0.04, 2.0, 0.5), worst = play.SoundGap(0.04, 2.0, 0.9);
+  EXPECT_LE(median, 0.25) << "the pictures fell behind the sound";
+  EXPECT_LE(worst, 0.25) << "the pictures fell behind the sound";
+  EXPECT_NEAR(play.EndAt, 8.0, 0.8) << "the end of an 8 s file";
+  EXPECT_GE(play.Numbers().size(), 40u) << "pictures shown";
+  player.Stop(true);
+}
+
+// Pictures of a second each, without sound: every one of them is shown, the last one for its whole
+// second, before the file ends.
+TEST_F(PlayerScheduleTest, ALowFrameRateFileShowsItsLastPictureForItsTimeBeforeTheEnd) {
+  constexpr int kFrames = 6;
+  const std::string clip = MakeClip("slide.mkv", AVRational{1, 1}, kFrames, false);
+  ASSERT_FALSE(clip.empty());
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(player, events, false, 20000ms));
+  EXPECT_EQ(play.Numbers(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  // The last picture is due 5 s after the first and stays for a second.
+  EXPECT_GE(play.EndAt, 5.95);
+  EXPECT_LE(play.EndAt, 7.0);
+  EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
+  player.Stop(true);
+}
+
+// A file without sound whose pictures stall once for a second in the middle (the frame hook holds one
+// up): the player makes the second up again, as it leaves out pictures until the screen is back on the
+// file's time, so the file still ends on time.
+TEST_F(PlayerScheduleTest, AStallWithoutSoundIsMadeUpAndTheFileEndsOnTime) {
+  constexpr int kFrames = 100;  // 4 s
+  const std::string clip = MakeClip("stall.mkv", AVRational{25, 1}, kFrames, false);
+  ASSERT_FALSE(clip.empty());
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  player.Hook = true;
+  player.OnHook = [](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+    if (APTS == 40 * 40000) std::this_thread::sleep_for(1s);
+  };
+  ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(player, events, false, 20000ms));
+  EXPECT_NEAR(play.EndAt, 4.0, 0.5) << "the end of a 4 s file";
+  // Pictures after the stall are shown on the file's time again: picture n about n / 25 s after the first.
+  int late = 0;
+  for (const TPlaySamples::TSample& s : play.Samples)
+    if (s.At > 3.0 && s.At < 3.8 && s.At - s.Shown * 0.04 > 0.25) ++late;
+  EXPECT_EQ(late, 0) << "samples in the last second with the picture behind the file's time";
+  player.Stop(true);
+}
+
+// Writes a file into a FIFO over a given time, in small pieces at an even pace, as a slow source gives
+// it (a thread of its own, from construction until the file is written or the object goes).
+class TSlowSource {
+public:
+  TSlowSource(const std::string& AFile, const std::string& AFifo, std::chrono::milliseconds AOver)
+      : FFifo(AFifo), FThread([this, AFile, AOver] {
+          std::ifstream in(AFile, std::ios::binary);
+          const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          const int fd = ::open(FFifo.c_str(), O_WRONLY);  // waits for the reader
+          if (fd < 0) return;
+          constexpr std::size_t kPieces = 200;
+          const auto start = std::chrono::steady_clock::now();
+          for (std::size_t i = 0; i < kPieces && !FStop; ++i) {
+            const std::size_t from = bytes.size() * i / kPieces, to = bytes.size() * (i + 1) / kPieces;
+            for (std::size_t at = from; at < to && !FStop;) {
+              const ssize_t n = ::write(fd, bytes.data() + at, to - at);
+              if (n <= 0) break;
+              at += static_cast<std::size_t>(n);
+            }
+            std::this_thread::sleep_until(start + AOver * (i + 1) / kPieces);
+          }
+          ::close(fd);
+        }) {}
+  // Stops writing; the reader has gone (or never came: the FIFO's read end is opened here for the
+  // writer's open to return).
+  ~TSlowSource() {
+    FStop = true;
+    const int fd = ::open(FFifo.c_str(), O_RDONLY | O_NONBLOCK);
+    FThread.join();
+    if (fd >= 0) ::close(fd);
+  }
+
+private:
+  const std::string FFifo;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+// A file whose pictures come in slower than their rate (read from a source that gives a second of
+// pictures in five): leaving pictures out after decoding would not make them come sooner, so none is
+// left out for it. The pictures show as they come, one after another, and the file plays to its end.
+TEST_F(PlayerScheduleTest, PicturesThatComeInSlowerThanTheirRateAreAllShown) {
+  constexpr int kFrames = 100;  // 1 s at 100 pictures a second
+  const std::string clip = MakeClip("source.mkv", AVRational{100, 1}, kFrames, false);
+  ASSERT_FALSE(clip.empty());
+  const std::string fifo = FDir.File("slow.mkv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TSlowSource source(clip, fifo, 5000ms);
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  ASSERT_TRUE(player.Open(fifo, 0, false)) << player.LastErrMsg();
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(player, events, false, 30000ms));
+  const std::vector<int> numbers = play.Numbers();
+  EXPECT_GE(numbers.size(), 70u) << "of the 100 pictures";
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_GE(numbers.back(), 95);
+  player.Stop(true);
+}
+
+}  // namespace
