@@ -15,9 +15,10 @@ constexpr double kSyncThreshold = 0.01;
 // Frame skipping: the video thread queues one in skip_frames of the decoded pictures (VideoThread.cpp).
 // Raised by 5 % for a picture that reaches the queue after its time or is dropped late while playing,
 // so that fewer pictures cost their conversion, frame hook and copy until the screen is back on its
-// clock; lowered by 5 % (not below 0.95) when the queue is full, the screen keeping up. Skipping sheds only what comes after decoding:
-// where decoding alone is slower than the pictures' rate it is not raised, and it falls back with each
-// picture queued, so that the pictures show as they come.
+// clock; lowered by 5 % (not below 0.95) when the queue is full, the screen keeping up. Skipping sheds
+// only what comes after decoding: where getting the decoded pictures alone takes longer than their
+// rate (decoding or reading too slow), it is not raised and falls back with each picture queued. Those
+// pictures show as they come, falling ever further behind the sound (or the wall clock), which goes on.
 void RaiseSkipFrames(TVideoState* is) {
   if (is->decoding_keeps_up) is->skip_frames = is->skip_frames * 1.05;
 }

@@ -214,8 +214,9 @@ struct TVideoState {
   std::atomic<int> out_width{0}, out_height{0}, out_format{AV_PIX_FMT_YUV420P};
   std::atomic<double> skip_frames{1};  // video thread and refresh
   double skip_frames_index = 0;
-  // Video thread: whether decoding alone (the decoder's own time, averaged over the last pictures)
-  // keeps up with the pictures' rate; frame skipping helps only then. Read by the refresh.
+  // Video thread: whether getting the decoded pictures alone (waiting for their packets and decoding
+  // them, averaged over the last pictures) keeps up with the pictures' rate; frame skipping helps only
+  // then. Read by the picture queue's timing and the refresh.
   std::atomic<bool> decoding_keeps_up{true};
   // Video thread: it waits out a pause, with no picture on its way to the queue.
   std::atomic<bool> video_thread_paused{false};
@@ -285,9 +286,11 @@ int VideoThread(void* AArg);
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
 void AllocPicture(TVideoState* is);
 // The wall-clock time at which the picture at APTS is due: the frame timer moved on by the picture's
-// delay (synchronised with the master clock). While playing that time may have passed (the picture
-// came late, and the refresh catches up); the first picture after a flush, and a picture queued while
-// paused or on a step, are due no earlier than now, the moment they are queued. Video thread.
+// delay (synchronised with the master clock). A picture that reaches the queue after that time while
+// playing raises frame skipping. Without another clock to follow (no sound) the frame timer keeps the
+// lateness while playing, so the refresh catches up; otherwise, and for the first picture after a
+// flush and a picture queued while paused or on a step, the picture is due no earlier than now, the
+// moment it is queued. Video thread.
 double ComputeTargetTime(TVideoState* is, double APTS);
 // The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
 // video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
