@@ -2,6 +2,8 @@
 // player, its picture and the slider back to the start, for a sound-only file and for a transport
 // stream alike, and play then goes on from there.
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "tests/app/AppTestSupport.h"
@@ -24,15 +26,21 @@ protected:
     return static_cast<int>(std::count(lines.begin(), lines.end(), ALine));
   }
 
-  // Adds AFile (its row is selected and opens paused: with video the first pictures are shown), plays
-  // it and returns once the panel handled its end (the state log shows "End" and then "Pause").
-  void PlayToTheEnd(const std::string& AFile, bool AHasVideo) {
+  // Adds AFile; its row is selected and opens paused (with video the first pictures are shown).
+  void AddAndOpen(const std::string& AFile, bool AHasVideo) {
     Start();
     Dialogs.AnswerOpenFiles({AFile});
     Main().Item111.Click();
     ASSERT_EQ(Main().lvFiles.Count(), 1);
     ASSERT_TRUE(testing_support::ServeMainThreadUntil(
         [&] { return LogCount("Play") > 0 && Main().FFPlayer.Paused() && (!AHasVideo || LogCount("Pause") > 0); }));
+  }
+
+  // Adds AFile, plays it and returns once the panel handled its end (the state log shows "End" and then
+  // "Pause").
+  void PlayToTheEnd(const std::string& AFile, bool AHasVideo) {
+    AddAndOpen(AFile, AHasVideo);
+    if (HasFatalFailure()) return;
     Main().bsSkinLinkImage1.Click();  // play
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] {
       const auto& lines = Main().mmoLog.Lines();
@@ -96,6 +104,42 @@ TEST_F(PlayerPanelRewindTest, TransportStreamShowsItsFirstPictureAgain) {
       [&] { return testing_support::ReadFrameNumber(*Main().FFPlayer.CurrentFrame(pts)) == 0; }, 3000))
       << "picture " << testing_support::ReadFrameNumber(*Main().FFPlayer.CurrentFrame(pts)) << " at " << pts;
   EXPECT_EQ(pts, 0);
+  ExpectBackAtTheStartAndPlayingOn();
+}
+
+// Pictures of a second each, without sound: the panel shows every one of them, the last one for its
+// whole second, before it goes back to the start.
+TEST_F(PlayerPanelRewindTest, ALowFrameRateFileShowsItsLastPictureBeforeGoingBackToTheStart) {
+  testing_support::ClipSpec spec = testing_support::FrameNumberClip();
+  spec.Video.FrameRate = AVRational{1, 1};
+  spec.FrameCount = 5;
+  spec.Audio.clear();
+  const std::string file = testing_support::MakeClipOrFail(Media, "slides.mkv", spec);
+  ASSERT_FALSE(file.empty());
+  ASSERT_NO_FATAL_FAILURE(AddAndOpen(file, true));
+  Main().bsSkinLinkImage1.Click();  // play
+  std::vector<int> shown;
+  std::chrono::steady_clock::time_point lastShown{}, end{};
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (LogCount("End") > 0) {
+      end = now;
+      return true;
+    }
+    std::int64_t pts = -1;
+    const int number = testing_support::ReadFrameNumber(*Main().FFPlayer.CurrentFrame(pts));
+    if (number >= 0 && std::find(shown.begin(), shown.end(), number) == shown.end()) {
+      shown.push_back(number);
+      if (number == 4) lastShown = now;
+    }
+    return false;
+  }, 20000));
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(std::vector<int>(shown.end() - 3, shown.end()), (std::vector<int>{2, 3, 4}));
+  ASSERT_EQ(shown.back(), 4) << "the last picture was never shown";
+  const double lastFor = std::chrono::duration<double>(end - lastShown).count();
+  EXPECT_GE(lastFor, 0.95) << "the end came before the last picture's second was over";
+  EXPECT_LE(lastFor, 1.5);
   ExpectBackAtTheStartAndPlayingOn();
 }
 

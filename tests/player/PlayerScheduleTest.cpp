@@ -30,7 +30,21 @@ protected:
     return testing_support::MakeClipOrFail(FDir, AName, spec);
   }
 
+  // Opens AFile playing, with AHook as the frame hook (none when empty), and records what is shown
+  // (and heard, with ASound) up to the end.
+  ::testing::AssertionResult Play(const std::string& AFile, bool ASound, TPlaySamples& APlay,
+                                  const THookEvent& AHook = nullptr) {
+    FEvents.Attach(FPlayer);
+    FPlayer.Hook = static_cast<bool>(AHook);
+    FPlayer.OnHook = AHook;
+    if (!FPlayer.Open(AFile, 0, false)) return ::testing::AssertionFailure() << FPlayer.LastErrMsg();
+    if (!APlay.Record(FPlayer, FEvents, ASound, 30000ms)) return ::testing::AssertionFailure() << "no end";
+    return ::testing::AssertionSuccess();
+  }
+
   TempDir FDir;
+  EventRecorder FEvents;
+  TFFPlayer FPlayer;
 };
 
 // Every picture costs 50 ms after decoding (the frame hook) at 25 pictures a second: the player queues
@@ -40,40 +54,40 @@ TEST_F(PlayerScheduleTest, PicturesCostlierThanTheirTimeStayWithTheSound) {
   constexpr int kFrames = 200;  // 8 s
   const std::string clip = MakeClip("slow.mkv", AVRational{25, 1}, kFrames, true);
   ASSERT_FALSE(clip.empty());
-  EventRecorder events;
-  TFFPlayer player;
-  events.Attach(player);
-  player.Hook = true;
-  player.OnHook = [](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); };
-  ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
   TPlaySamples play;
-  ASSERT_TRUE(play.Record(player, events, true, 30000ms));
+  ASSERT_TRUE(Play(clip, true, play, [](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); }));
   const double median = play.SoundGap(0.04, 2.0, 0.5), worst = play.SoundGap(0.04, 2.0, 0.9);
   EXPECT_LE(median, 0.25) << "the pictures fell behind the sound";
   EXPECT_LE(worst, 0.25) << "the pictures fell behind the sound";
   EXPECT_NEAR(play.EndAt, 8.0, 0.8) << "the end of an 8 s file";
   EXPECT_GE(play.Numbers().size(), 40u) << "pictures shown";
-  player.Stop(true);
 }
 
 // Pictures of a second each, without sound: every one of them is shown, the last one for its whole
-// second, before the file ends.
+// second, before the file ends; and so again when the file, rewound as the panel does at the end, is
+// played a second time.
 TEST_F(PlayerScheduleTest, ALowFrameRateFileShowsItsLastPictureForItsTimeBeforeTheEnd) {
-  constexpr int kFrames = 6;
+  constexpr int kFrames = 5;
   const std::string clip = MakeClip("slide.mkv", AVRational{1, 1}, kFrames, false);
   ASSERT_FALSE(clip.empty());
-  EventRecorder events;
-  TFFPlayer player;
-  events.Attach(player);
-  ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
-  TPlaySamples play;
-  ASSERT_TRUE(play.Record(player, events, false, 20000ms));
-  EXPECT_EQ(play.Numbers(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-  // The last picture is due 5 s after the first and stays for a second.
-  EXPECT_GE(play.EndAt, 5.95);
-  EXPECT_LE(play.EndAt, 7.0);
-  EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
-  player.Stop(true);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    TPlaySamples play;
+    if (run == 1)
+      ASSERT_TRUE(Play(clip, false, play));
+    else
+      ASSERT_TRUE(play.Record(FPlayer, FEvents, false, 30000ms));
+    EXPECT_EQ(play.Numbers(), (std::vector<int>{0, 1, 2, 3, 4}));
+    // The last picture is due 4 s after the first and stays for a second.
+    EXPECT_GE(play.EndAt, 4.95);
+    EXPECT_LE(play.EndAt, 6.0);
+    EXPECT_TRUE(WaitUntil([&] { return FEvents.LastPosition() == FEvents.Duration; }, 5000ms)) << FEvents.LastPosition();
+    // The panel's end: back to the start, paused; then play.
+    FPlayer.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
+    FPlayer.Pause();
+    ASSERT_TRUE(WaitUntil([&] { return !FPlayer.Seeking() && ShownNumber(FPlayer) == 0; }, 10000ms));
+    FPlayer.Resume();
+  }
 }
 
 // A file without sound whose pictures stall once for a second in the middle (the frame hook holds one
@@ -83,23 +97,16 @@ TEST_F(PlayerScheduleTest, AStallWithoutSoundIsMadeUpAndTheFileEndsOnTime) {
   constexpr int kFrames = 100;  // 4 s
   const std::string clip = MakeClip("stall.mkv", AVRational{25, 1}, kFrames, false);
   ASSERT_FALSE(clip.empty());
-  EventRecorder events;
-  TFFPlayer player;
-  events.Attach(player);
-  player.Hook = true;
-  player.OnHook = [](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
-    if (APTS == 40 * 40000) std::this_thread::sleep_for(1s);
-  };
-  ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
   TPlaySamples play;
-  ASSERT_TRUE(play.Record(player, events, false, 20000ms));
+  ASSERT_TRUE(Play(clip, false, play, [](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+    if (APTS == 40 * 40000) std::this_thread::sleep_for(1s);
+  }));
   EXPECT_NEAR(play.EndAt, 4.0, 0.5) << "the end of a 4 s file";
   // Pictures after the stall are shown on the file's time again: picture n about n / 25 s after the first.
   int late = 0;
   for (const TPlaySamples::TSample& s : play.Samples)
     if (s.At > 3.0 && s.At < 3.8 && s.At - s.Shown * 0.04 > 0.25) ++late;
   EXPECT_EQ(late, 0) << "samples in the last second with the picture behind the file's time";
-  player.Stop(true);
 }
 
 // Writes a file into a FIFO over a given time, in small pieces at an even pace, as a slow source gives
@@ -150,17 +157,13 @@ TEST_F(PlayerScheduleTest, PicturesThatComeInSlowerThanTheirRateAreAllShown) {
   const std::string fifo = FDir.File("slow.mkv");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   TSlowSource source(clip, fifo, 5000ms);
-  EventRecorder events;
-  TFFPlayer player;
-  events.Attach(player);
-  ASSERT_TRUE(player.Open(fifo, 0, false)) << player.LastErrMsg();
   TPlaySamples play;
-  ASSERT_TRUE(play.Record(player, events, false, 30000ms));
+  ASSERT_TRUE(Play(fifo, false, play));
+  FPlayer.Stop(true);  // before the source goes
   const std::vector<int> numbers = play.Numbers();
   EXPECT_GE(numbers.size(), 70u) << "of the 100 pictures";
   ASSERT_FALSE(numbers.empty());
   EXPECT_GE(numbers.back(), 95);
-  player.Stop(true);
 }
 
 }  // namespace

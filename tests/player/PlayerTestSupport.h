@@ -114,11 +114,10 @@ struct EventRecorder {
       OnMainThread.push_back(platform::IsMainThread());
     };
   }
-  bool HasState(TPlayState AState) {
+  bool HasState(TPlayState AState) { return StateCount(AState) > 0; }
+  int StateCount(TPlayState AState) {
     std::lock_guard<std::mutex> guard(Lock);
-    for (TPlayState s : States)
-      if (s == AState) return true;
-    return false;
+    return static_cast<int>(std::count(States.begin(), States.end(), AState));
   }
   std::int64_t LastPosition() {
     std::lock_guard<std::mutex> guard(Lock);
@@ -217,14 +216,16 @@ struct TPlaySamples {
   std::vector<TSample> Samples;
   double EndAt = -1;  // seconds from the first picture to the end state; -1: no end came
 
-  // Plays from the moment of the call until psEnd (or ATimeout); the player is open and playing.
+  // Records from the moment of the call until the next psEnd (or ATimeout); the player is open and
+  // playing.
   bool Record(TCustomPlayer& APlayer, EventRecorder& AEvents, bool ASound, std::chrono::milliseconds ATimeout) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point first{}, last{};
     bool seen = false;
+    const int endsBefore = AEvents.StateCount(psEnd);
     const bool ended = WaitUntil([&] {
       const Clock::time_point now = Clock::now();
-      if (AEvents.HasState(psEnd)) {
+      if (AEvents.StateCount(psEnd) > endsBefore) {
         if (seen) EndAt = std::chrono::duration<double>(now - first).count();
         return true;
       }
