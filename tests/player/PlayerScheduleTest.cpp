@@ -90,15 +90,18 @@ TEST_F(PlayerScheduleTest, ALowFrameRateFileShowsItsLastPictureForItsTimeBeforeT
   }
 }
 
-// A file without sound whose pictures stall once for a second in the middle (the frame hook holds one
-// up): the player makes the second up again, as it leaves out pictures until the screen is back on the
-// file's time, so the file still ends on time.
-TEST_F(PlayerScheduleTest, AStallWithoutSoundIsMadeUpAndTheFileEndsOnTime) {
+// A file whose pictures stall once for a second in the middle (the frame hook holds one up): the player
+// makes the second up again, as it leaves out pictures until the screen is back on the file's time (the
+// sound's clock, or without sound the time since play), so the file still ends on time.
+class PlayerStallTest : public PlayerScheduleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerStallTest, AStallIsMadeUpAndTheFileEndsOnTime) {
+  const bool sound = GetParam();
   constexpr int kFrames = 100;  // 4 s
-  const std::string clip = MakeClip("stall.mkv", AVRational{25, 1}, kFrames, false);
+  const std::string clip = MakeClip("stall.mkv", AVRational{25, 1}, kFrames, sound);
   ASSERT_FALSE(clip.empty());
   TPlaySamples play;
-  ASSERT_TRUE(Play(clip, false, play, [](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+  ASSERT_TRUE(Play(clip, sound, play, [](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
     if (APTS == 40 * 40000) std::this_thread::sleep_for(1s);
   }));
   EXPECT_NEAR(play.EndAt, 4.0, 0.5) << "the end of a 4 s file";
@@ -107,7 +110,11 @@ TEST_F(PlayerScheduleTest, AStallWithoutSoundIsMadeUpAndTheFileEndsOnTime) {
   for (const TPlaySamples::TSample& s : play.Samples)
     if (s.At > 3.0 && s.At < 3.8 && s.At - s.Shown * 0.04 > 0.25) ++late;
   EXPECT_EQ(late, 0) << "samples in the last second with the picture behind the file's time";
+  if (sound) EXPECT_LE(play.SoundGap(0.04, 3.0, 0.9), 0.25) << "the pictures stayed behind the sound";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sound, PlayerStallTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& AInfo) { return AInfo.param ? "WithSound" : "WithoutSound"; });
 
 // Writes a file into a FIFO over a given time, in small pieces at an even pace, as a slow source gives
 // it (a thread of its own, from construction until the file is written or the object goes).
