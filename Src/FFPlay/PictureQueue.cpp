@@ -16,9 +16,11 @@ constexpr double kSyncThreshold = 0.01;
 // Raised by 5 % for a picture that reaches the queue after its time or is dropped late while playing,
 // so that fewer pictures cost their conversion, frame hook and copy until the screen is back on its
 // clock; lowered by 5 % (not below 0.95) when the queue is full, the screen keeping up. Skipping sheds
-// only what comes after decoding: where getting the decoded pictures alone takes longer than their
-// rate (decoding or reading too slow), it is not raised and falls back with each picture queued. Those
-// pictures show as they come, falling ever further behind the sound (or the wall clock), which goes on.
+// only what comes after decoding: where getting the decoded pictures alone takes longer than the
+// pictures last (decoding or reading too slow), no skipping makes them come in time, so it is not
+// raised then and stays where it is (raised, it would grow without end and leave hardly a picture):
+// the pictures show as they come, falling ever further behind the sound (or the wall clock), which
+// goes on.
 void RaiseSkipFrames(TVideoState* is) {
   if (is->decoding_keeps_up) is->skip_frames = is->skip_frames * 1.05;
 }
@@ -91,8 +93,7 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
   is->pictq_last_pts = APTS;
-  if ((is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && is->refresh != 1) || !is->decoding_keeps_up)
-    LowerSkipFrames(is);
+  if (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && is->refresh != 1) LowerSkipFrames(is);
   while (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && !is->videoq.Aborted())
     sdl::SDL_CondWait(is->pictq_cond, is->pictq_mutex);
   bool aborted = is->videoq.Aborted();

@@ -73,8 +73,9 @@ double PictureDuration(TVideoState* is) {
 // How long the pictures take to come out of the decoder, against their duration: the time the video
 // thread spends getting each decoded picture (waiting for its packets and decoding them, skipped
 // pictures included; not converting or queueing the pictures it shows), averaged over the last twenty
-// pictures or so and published as decoding_keeps_up. The first picture after a flush is not counted: its
-// time holds the opening or the seek. Video thread.
+// pictures or so and published as decoding_keeps_up. The average starts at 0 (keeping up until shown
+// otherwise), and the first picture after a flush is not counted: its time holds the opening or the
+// seek. Video thread.
 class TDecodePace {
 public:
   void Enter() { FMark = Now(); }
@@ -89,7 +90,7 @@ public:
       FSkipNext = false;
       return;
     }
-    FAverage = FAverage < 0 ? taken : 0.9 * FAverage + 0.1 * taken;
+    FAverage = 0.9 * FAverage + 0.1 * taken;
     is->decoding_keeps_up = FAverage < PictureDuration(is);
   }
   void Restart() {
@@ -101,7 +102,7 @@ private:
   static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
   double FMark = 0;
   double FPending = 0;    // time taken since the last picture
-  double FAverage = -1;   // seconds per picture; -1 before the first
+  double FAverage = 0;    // seconds per picture
   bool FSkipNext = true;
 };
 
