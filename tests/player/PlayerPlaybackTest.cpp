@@ -324,8 +324,8 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
     const std::vector<std::int64_t> pictures = queuedSoFar();
     return is->video_thread_paused && empty && !pictures.empty() && player.CurrentPTS() == pictures.back();
   };
-  ASSERT_TRUE(WaitUntil(settled, 10000ms)) << "position " << player.CurrentPTS() << ", last queued "
-                                           << queuedSoFar().back();
+  ASSERT_TRUE(WaitUntil(settled, 10000ms)) << "position " << player.CurrentPTS() << ", " << queuedSoFar().size()
+                                           << " pictures queued";
   const std::int64_t held = player.CurrentPTS();
   Serve(300ms);
   EXPECT_EQ(player.CurrentPTS(), held);
