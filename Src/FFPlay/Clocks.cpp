@@ -8,7 +8,9 @@
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 
-double WallClock() { return static_cast<double>(ff::av_gettime()) / 1000000.0; }
+// Monotonic: the player's times on it are only compared with each other, never with the time of day,
+// so a step of the system clock moves no picture.
+double WallClock() { return static_cast<double>(ff::av_gettime_relative()) / 1000000.0; }
 
 double AudioClockOfBuffer(TVideoState* is) {
   double bytesPerSecond = is->audio_st != nullptr ? 2.0 * is->audio_freq * is->audio_channels : 0;
@@ -18,6 +20,10 @@ double AudioClockOfBuffer(TVideoState* is) {
     int pending = static_cast<int>(is->audio_buf_size) - is->audio_buf_index;
     if (pending > 0) pts -= pending / bytesPerSecond;
   }
+  // While the sound before the place of a seek is left out (decoded from where the demuxer landed, and
+  // dropped), the sound stands at that place: not at the sound decoded and dropped so far.
+  const double skip = is->audio_skip_until;
+  if (is->audio_clock_known && pts < skip && skip - pts < 10.0) pts = skip;
   return pts;
 }
 

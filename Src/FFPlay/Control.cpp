@@ -40,14 +40,24 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
   if (FVideoState != is) return;
   if (is->paused) {
     if (is->video_current_pts_drift != 0) {
-      // The frame timer moves on by the time spent paused.
-      is->frame_timer = WallClock() + is->frame_timer + is->video_current_pts_drift.load() - is->video_current_pts.load();
+      // The frame timer moves on by the time spent paused, and so do the pictures already queued (timed
+      // on it), under pictq_mutex, where the video thread times the pictures it queues.
+      sdl::SDL_mutexP(is->pictq_mutex);
+      const double shift = WallClock() + is->video_current_pts_drift.load() - is->video_current_pts.load();
+      is->frame_timer = is->frame_timer + shift;
+      for (int i = 0; i < is->pictq_size; ++i) {
+        TQueuedPicture& vp = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
+        vp.TargetTime = vp.TargetTime + shift;
+      }
+      sdl::SDL_mutexV(is->pictq_mutex);
       if (is->read_pause_return != -kENOSYS) is->video_current_pts = is->video_current_pts_drift + WallClock();
       is->video_current_pts_drift = is->video_current_pts - WallClock();
     } else {
       // No picture was shown yet (play right after opening paused): there is no time to move on by, and
       // the pictures are due from now on.
+      sdl::SDL_mutexP(is->pictq_mutex);
       is->frame_timer = std::max(is->frame_timer.load(), WallClock());
+      sdl::SDL_mutexV(is->pictq_mutex);
     }
     is->paused = 0;
   } else {
@@ -95,8 +105,9 @@ void TCustomPlayer::StepToNextFrame() {
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
   TVideoState* is = FVideoState;
   if (is == nullptr) return;
-  if (is->paused) StreamTogglePause(is);
+  // Step mode first: the video thread takes the very next picture once the pause is left.
   bool wasStepping = Fstep.exchange(true);
+  if (is->paused) StreamTogglePause(is);
   if (!wasStepping) SetPlayState(psStep);
 }
 

@@ -12,23 +12,56 @@ namespace {
 constexpr double kNoSyncThreshold = 10.0;
 constexpr double kSyncThreshold = 0.01;
 
-// Frame skipping: the video thread queues one in skip_frames of the decoded pictures (VideoThread.cpp).
-// Raised by 5 % for a picture that reaches the queue after its time or is dropped late while playing,
-// so that fewer pictures cost their conversion, frame hook and copy until the screen is back on its
-// clock; lowered by 5 % (not below 0.95) when the queue is full, the screen keeping up. Skipping sheds
-// only what comes after decoding: where getting the decoded pictures alone takes longer than the
-// pictures last (decoding or reading too slow), no skipping makes them come in time, so it is not
-// raised then and stays where it is (raised, it would grow without end and leave hardly a picture):
-// the pictures show as they come, falling ever further behind the sound (or the wall clock), which
-// goes on.
+// Frame skipping: the video thread queues one in skip_frames of the decoded pictures while playing
+// (VideoThread.cpp), so that fewer pictures cost their conversion, frame hook and copy until the screen
+// is back on its clock. It follows the need, judged as each picture reaches the queue while playing: a
+// picture that comes after its time raises it by 5 %, a picture in time lowers it by 5 % (not below
+// 0.95), as does a full queue, and a picture that comes more than the spacing of the queued pictures
+// before its time (the video thread is well ahead: whatever made the pictures late has gone) lowers
+// it by 10 %. After a flush (a seek, the start) the pictures decoded from the key
+// frame before the new place come late and catch up on the clock: they leave skipping as it is for as
+// long as they catch up (come no more than kCatchUpSlack later than the least late of them). A late
+// head that the refresh drops for a newer picture raises skipping too, when it reached the queue in
+// time (the screen, not the pictures, fell behind). Skipping sheds only what comes after decoding:
+// where getting the decoded pictures alone takes longer than the pictures last (decoding or reading
+// too slow), no skipping makes them come in time, so it is not raised then (raised, it would grow
+// without end and leave hardly a picture): the pictures show as they come, falling ever further behind
+// the sound (or the wall clock), which goes on.
+constexpr double kCatchUpSlack = 0.25;
+
 void RaiseSkipFrames(TVideoState* is) {
   if (is->decoding_keeps_up) is->skip_frames = is->skip_frames * 1.05;
 }
 
-void LowerSkipFrames(TVideoState* is) { is->skip_frames = std::max(0.95, is->skip_frames * 0.95); }
+void LowerSkipFrames(TVideoState* is, double AFactor = 0.95) {
+  is->skip_frames = std::max(0.95, is->skip_frames * AFactor);
+}
 
-// Playing on its own: not paused (a paused open, a paused seek and a pause), not showing a step.
-bool Playing(const TVideoState* is) { return !is->paused && !is->Owner->Fstep; }
+// A picture reached the queue ALateness seconds after its time (negative: before it) on the clock the
+// pictures follow, ASpacing seconds after the picture queued before it; AFirstSinceFlush: the first
+// picture after a flush, which starts the timing.
+void FollowTheNeed(TVideoState* is, double ALateness, double ASpacing, bool AFirstSinceFlush) {
+  if (!PlaysOn(is)) return;
+  if (AFirstSinceFlush) {
+    is->frame_catch_up_from = ALateness;
+    return;
+  }
+  double& catchUpFrom = is->frame_catch_up_from;
+  if (!std::isnan(catchUpFrom)) {
+    if (ALateness > 0 && ALateness < catchUpFrom + kCatchUpSlack) {
+      catchUpFrom = std::min(catchUpFrom, ALateness);
+      return;
+    }
+    // In time, or falling behind again: the catching up is over.
+    catchUpFrom = std::numeric_limits<double>::quiet_NaN();
+  }
+  if (ALateness <= -ASpacing)
+    LowerSkipFrames(is, 0.9);
+  else if (ALateness <= 0)
+    LowerSkipFrames(is);
+  else
+    RaiseSkipFrames(is);
+}
 
 void ReleaseHead(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
@@ -49,18 +82,22 @@ bool OverlayHolds(const TQueuedPicture& AVp, const AVFrame* AFrame, int AWidth, 
 
 }  // namespace
 
-double ComputeTargetTime(TVideoState* is, double APTS) {
+bool PlaysOn(const TVideoState* is) { return !is->paused && !is->Owner->Fstep; }
+
+double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   const bool firstSinceFlush = is->frame_last_pts == static_cast<double>(AV_NOPTS_VALUE);
   double delay = APTS - is->frame_last_pts;
   if (!(delay > 0 && delay < kNoSyncThreshold))
     delay = is->frame_last_delay;
   else
     is->frame_last_delay = delay;
+  const double spacing = delay;
   is->frame_last_pts = APTS;
   const bool followsOtherClock = (is->av_sync_type == AV_SYNC_AUDIO_MASTER && is->audio_st != nullptr) ||
                                  is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK;
+  const double master = followsOtherClock ? GetMasterClock(is) : 0;
   if (followsOtherClock) {
-    double diff = GetVideoClock(is) - GetMasterClock(is);
+    double diff = GetVideoClock(is) - master;
     double thr = delay > kSyncThreshold ? delay : kSyncThreshold;
     if (std::fabs(diff) < kNoSyncThreshold) {
       if (diff <= -thr)
@@ -71,19 +108,22 @@ double ComputeTargetTime(TVideoState* is, double APTS) {
   }
   double timer = is->frame_timer + delay;
   const double now = WallClock();
+  // How late the picture comes: where the pictures follow another clock (the sound's), by that clock;
+  // else by their own schedule on the wall clock, the frame timer.
+  const double lateness = followsOtherClock ? master - APTS : now - timer;
+  const bool playing = PlaysOn(is);
+  FollowTheNeed(is, lateness, spacing, firstSinceFlush);
+  ALate = lateness > 0;
   if (timer < now) {
-    // The picture reached the queue after its time. While playing, the video thread is to queue fewer
-    // pictures until they come in time again (the first after a flush only starts the timing).
-    const bool playing = Playing(is);
-    if (playing && !firstSinceFlush) RaiseSkipFrames(is);
-    // Where the pictures follow another clock (the sound's), the delay above keeps them with it, and a
-    // late picture is due as it comes. Without one the frame timer is the pictures' own schedule, on
-    // the wall clock: while playing it keeps a picture's lateness (a stall, pictures that cost more than
-    // their time), and the refresh drops and the video thread skips pictures until the screen is back
-    // on it. The first picture after a flush starts the schedule, and a picture queued while the player
-    // holds (a paused open, a paused seek, a step) has none to keep, so that a pause never carries its
-    // lateness into the play that follows.
-    if (followsOtherClock || firstSinceFlush || !playing) timer = now;
+    // Where the pictures follow another clock, the delay above keeps them with it, and a late picture
+    // is due as it comes. Without one the frame timer is the pictures' own schedule: while playing it
+    // keeps a picture's lateness (a stall, pictures that cost more than their time), and the refresh
+    // drops and the video thread skips pictures until the screen is back on it. The first picture
+    // after a flush starts the schedule, and so does a picture that comes the no-sync threshold or
+    // more behind it (a long stall of the input, a machine that slept): that much is not made up. A
+    // picture queued while the player holds (a paused open, a paused seek, a step) has no schedule to
+    // keep, so that a pause never carries its lateness into the play that follows.
+    if (followsOtherClock || firstSinceFlush || !playing || now - timer >= kNoSyncThreshold) timer = now;
   }
   is->frame_timer = timer;
   return timer;
@@ -143,10 +183,13 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
 
   vp.PTS = APTS;
   vp.BytePos = APos;
-  double target = ComputeTargetTime(is, APTS);
+  // Timed under pictq_mutex: a play after a pause moves the frame timer and the queued pictures' times
+  // on together (StreamTogglePause).
   sdl::SDL_mutexP(is->pictq_mutex);
+  bool late = false;
+  vp.TargetTime = ComputeTargetTime(is, APTS, late);
+  vp.QueuedLate = late;
   is->pictq_windex = (is->pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
-  vp.TargetTime = target;
   is->pictq_size++;
   sdl::SDL_mutexV(is->pictq_mutex);
   return 0;
@@ -166,12 +209,18 @@ double NextPictureTime(TVideoState* is) {
 bool PicturesShownToTheEnd(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool queueDone = is->video_pictures_ended && is->pictq_size == 0;
-  const bool anyQueued = !std::isnan(is->pictq_last_pts);
+  const double lastPts = is->pictq_last_pts;
   sdl::SDL_mutexV(is->pictq_mutex);
   if (!queueDone) return false;
-  // video_clock: the end of the last picture queued (the video thread has given its last one). With no
-  // picture queued since the flush, or none ever shown, there is nothing to wait for.
-  return !anyQueued || is->video_current_pts_drift == 0 || GetVideoClock(is) >= is->video_clock;
+  // With no picture queued since the flush, or none ever shown, there is nothing to wait for.
+  if (std::isnan(lastPts) || is->video_current_pts_drift == 0) return true;
+  // video_clock: the end of the last picture queued (the video thread has given its last one), its time
+  // and duration; where the file's length is known, no later than that length (or the picture's own
+  // time), so that a wrong, long duration does not hold the end.
+  double end = is->video_clock;
+  if (is->Duration > 0)
+    end = std::min(end, std::max(static_cast<double>(is->StartTime + is->Duration) / 1000000.0, lastPts));
+  return GetVideoClock(is) >= end;
 }
 
 void AllocPicture(TVideoState* is) {
@@ -236,11 +285,11 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     }
     // A late picture is dropped only for the newer one queued behind it; the picture the queue holds
     // last is shown however late it is (paused or playing), so that pictures that all come late still
-    // show. A picture dropped while playing (the screen falls behind the pictures) raises frame
-    // skipping. Pictures from before a seek are all dropped.
+    // show. A picture that reached the queue in time and is dropped while playing (the screen fell
+    // behind the pictures) raises frame skipping. Pictures from before a seek are all dropped.
     const bool late = player->framedrop != 0 && now > next && is->IsDevice == 0;
     if (dropForSeek || (late && size > 1)) {
-      if (!dropForSeek && Playing(is)) RaiseSkipFrames(is);
+      if (!dropForSeek && PlaysOn(is) && !vp.QueuedLate) RaiseSkipFrames(is);
       ReleaseHead(is);
       dropped = true;
       continue;

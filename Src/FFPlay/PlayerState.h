@@ -76,6 +76,7 @@ struct TQueuedPicture {
   AVRational SampleAspect{0, 1};
   std::atomic<int> Allocated{0};
   std::atomic<double> TargetTime{0};  // wall clock, seconds
+  bool QueuedLate = false;            // the picture reached the queue after its time
 };
 
 // The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
@@ -181,6 +182,9 @@ struct TVideoState {
   std::atomic<double> frame_timer{0};
   double frame_last_pts = 0;
   double frame_last_delay = 0;
+  // Video thread: while the pictures after a flush catch up on their clock, the least lateness among
+  // them (seconds after their time); NaN once they have caught up or fall behind (PictureQueue.cpp).
+  double frame_catch_up_from = std::numeric_limits<double>::quiet_NaN();
   std::atomic<double> video_clock{0};
   std::atomic<int> video_stream{-1};
   std::atomic<AVStream*> video_st{nullptr};
@@ -218,7 +222,8 @@ struct TVideoState {
   // them, averaged over the last pictures) keeps up with the pictures' rate; frame skipping helps only
   // then. Read by the picture queue's timing and the refresh.
   std::atomic<bool> decoding_keeps_up{true};
-  // Video thread: it waits out a pause, with no picture on its way to the queue.
+  // Video thread: it waits out a pause, with no picture on its way to the queue. The player itself
+  // never reads it: it tells a test that a pause has settled.
   std::atomic<bool> video_thread_paused{false};
   std::atomic<int> refresh{0};
   TCustomPlayer* Owner = nullptr;
@@ -275,6 +280,7 @@ double GetMasterClock(TVideoState* is);
 // the picture on screen, held at the time of the next picture to be shown (NextPictureTime) until that
 // picture is shown, so that showing it never takes the position back. Any thread.
 double GetVideoPosition(TVideoState* is);
+// Seconds on a monotonic clock (the player's wall clock). Any thread.
 double WallClock();
 int RefreshThread(void* AArg);
 int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize);
@@ -285,13 +291,17 @@ int VideoThread(void* AArg);
 // Picture queue (PictureQueue.cpp).
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
 void AllocPicture(TVideoState* is);
+// Whether the player plays on its own: not paused (a pause, a paused open, a paused seek), not on a
+// step. Frame skipping applies only then. Any thread.
+bool PlaysOn(const TVideoState* is);
 // The wall-clock time at which the picture at APTS is due: the frame timer moved on by the picture's
-// delay (synchronised with the master clock). A picture that reaches the queue after that time while
-// playing raises frame skipping. Without another clock to follow (no sound) the frame timer keeps the
-// lateness while playing, so the refresh catches up; otherwise, and for the first picture after a
-// flush and a picture queued while paused or on a step, the picture is due no earlier than now, the
-// moment it is queued. Video thread.
-double ComputeTargetTime(TVideoState* is, double APTS);
+// delay (synchronised with the master clock). ALate: the picture reached the queue after its time, on
+// the clock the pictures follow. While playing, frame skipping follows how late the pictures come
+// (see PictureQueue.cpp). Without another clock to follow (no sound) the frame timer keeps the
+// lateness while playing, so the refresh catches up, up to the no-sync threshold; otherwise, and for
+// the first picture after a flush and a picture queued while paused or on a step, a late picture is
+// due now, the moment it is queued. Video thread, under pictq_mutex.
+double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate);
 // The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
 // video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
 // +infinity when no further picture is to come (the decoder gave its last one) or none has been given

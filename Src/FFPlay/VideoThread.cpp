@@ -61,14 +61,54 @@ bool ConfigureGraph(TVideoState* is, const AVFrame* AFrame) {
   return true;
 }
 
-// The time one picture of the stream lasts on screen (before a repeat field), in seconds.
-double PictureDuration(TVideoState* is) {
-  const AVStream* st = is->video_st;
-  const AVRational tb = is->video_ctx->framerate.num > 0 ? av_inv_q(is->video_ctx->framerate)
-                        : st->avg_frame_rate.num > 0      ? av_inv_q(st->avg_frame_rate)
-                                                          : AVRational{1, 25};
-  return av_q2d(tb);
-}
+// How long the pictures last on screen, in seconds. A picture's own duration, where the demuxer gave
+// one, comes first; else one picture at the stream's frame rate as the demuxer guessed it from the
+// stream's times (never the codec's tick rate, which for MPEG-4 Part 2 is a thousand times the picture
+// rate), with a repeated field adding half a picture; else the spacing of the last two pictures' times;
+// else 1/25 s. A duration of the no-sync threshold (10 s) or more is taken as that threshold: no
+// picture holds the schedule or the end longer. Video thread.
+class TPictureDurations {
+public:
+  // The duration of AFrame (a filtered picture, times in the video stream's time base) at APts seconds
+  // (NaN: no time of its own).
+  double Of(TVideoState* is, const AVFrame* AFrame, double APts) {
+    const double spacing = APts - FLastPts;
+    if (!std::isnan(APts)) FLastPts = APts;
+    double duration;
+    if (AFrame->pkt_duration > 0)
+      duration = static_cast<double>(AFrame->pkt_duration) * av_q2d(is->video_st.load()->time_base);
+    else if (const double rate = RateDuration(is); rate > 0)
+      duration = rate + AFrame->repeat_pict * rate * 0.5;
+    else if (spacing > 0)
+      duration = spacing;
+    else
+      duration = 1.0 / 25;
+    FTypical = std::min(duration, kLongest);
+    return FTypical;
+  }
+  // The duration of the last picture, or before the first one that of a picture at the stream's rate.
+  double Typical(TVideoState* is) {
+    if (FTypical > 0) return FTypical;
+    const double rate = RateDuration(is);
+    return rate > 0 ? std::min(rate, kLongest) : 1.0 / 25;
+  }
+  // A flush: the next picture's time does not follow the last one's.
+  void Restart() { FLastPts = std::numeric_limits<double>::quiet_NaN(); }
+
+private:
+  static constexpr double kLongest = 10.0;
+  // One picture at the stream's guessed frame rate; 0 when there is none.
+  double RateDuration(TVideoState* is) {
+    if (FRateDuration < 0) {
+      const AVRational rate = ff::av_guess_frame_rate(is->ic, is->video_st.load(), nullptr);
+      FRateDuration = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0;
+    }
+    return FRateDuration;
+  }
+  double FRateDuration = -1;
+  double FTypical = 0;
+  double FLastPts = std::numeric_limits<double>::quiet_NaN();
+};
 
 // How long the pictures take to come out of the decoder, against their duration: the time the video
 // thread spends getting each decoded picture (waiting for its packets and decoding them, skipped
@@ -80,8 +120,8 @@ class TDecodePace {
 public:
   void Enter() { FMark = Now(); }
   void Leave() { FPending += Now() - FMark; }
-  // A picture came out of the decoder.
-  void Picture(TVideoState* is) {
+  // A picture came out of the decoder; pictures last ATypical seconds.
+  void Picture(TVideoState* is, double ATypical) {
     const double now = Now();
     const double taken = FPending + (now - FMark);
     FPending = 0;
@@ -91,7 +131,7 @@ public:
       return;
     }
     FAverage = 0.9 * FAverage + 0.1 * taken;
-    is->decoding_keeps_up = FAverage < PictureDuration(is);
+    is->decoding_keeps_up = FAverage < ATypical;
   }
   void Restart() {
     FPending = 0;
@@ -129,16 +169,17 @@ void HandleFlush(TVideoState* is) {
   is->frame_timer = WallClock();
   is->skip_frames = 1.0;
   is->skip_frames_index = 0;
+  is->frame_catch_up_from = std::numeric_limits<double>::quiet_NaN();
 }
 
 // 1 a picture to show is in AFrame (APts in stream time base units), 0 none yet, -1 aborted.
 int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, bool& ADraining,
-                      TDecodePace& APace) {
+                      TDecodePace& APace, TPictureDurations& ADurations) {
   TCustomPlayer* player = is->Owner;
   for (;;) {
     int ret = ff::avcodec_receive_frame(is->video_ctx, AFrame);
     if (ret >= 0) {
-      APace.Picture(is);
+      APace.Picture(is, ADurations.Typical(is));
       std::int64_t dts = AFrame->pkt_dts;
       std::int64_t pts = AFrame->pts;
       if (dts != AV_NOPTS_VALUE) {
@@ -157,6 +198,12 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
         APts = dts;
       else
         APts = AV_NOPTS_VALUE;
+      // Frame skipping applies while playing: a paused open, a paused seek and a step take the very
+      // next picture.
+      if (!PlaysOn(is)) {
+        is->skip_frames_index = 0;
+        return 1;
+      }
       is->skip_frames_index += 1;
       if (is->skip_frames_index >= is->skip_frames) {
         is->skip_frames_index -= std::max(is->skip_frames.load(), 1.0);
@@ -177,6 +224,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       *APkt = AVPacket{};  // the flush packet owns nothing
       HandleFlush(is);
       APace.Restart();
+      ADurations.Restart();
       ADraining = false;
       return 0;
     }
@@ -204,14 +252,13 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
 
 // APts: the picture's time in seconds, NaN when it has none (the predicted video clock is used then;
 // a picture stamped 0 is a picture at 0).
-int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t APos) {
+int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t APos, TPictureDurations& ADurations) {
+  const double duration = ADurations.Of(is, AFrame, APts);
   if (!std::isnan(APts))
     is->video_clock = APts;
   else
     APts = is->video_clock;
-  double frameDelay = PictureDuration(is);
-  frameDelay += AFrame->repeat_pict * frameDelay * 0.5;
-  is->video_clock = is->video_clock + frameDelay;
+  is->video_clock = is->video_clock + duration;
   return QueuePicture(is, AFrame, APts, APos);
 }
 
@@ -225,6 +272,7 @@ int VideoThread(void* AArg) {
   AVPacket* pkt = ff::av_packet_alloc();
   GraphInput graphInput;
   TDecodePace pace;
+  TPictureDurations durations;
   bool draining = false;
   bool failed = decoded == nullptr || filtered == nullptr || pkt == nullptr;
   while (!failed) {
@@ -236,7 +284,7 @@ int VideoThread(void* AArg) {
     }
     std::int64_t ptsInt = AV_NOPTS_VALUE;
     pace.Enter();
-    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining, pace);
+    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining, pace, durations);
     pace.Leave();
     if (r < 0) break;
     if (r == 0) continue;
@@ -269,7 +317,7 @@ int VideoThread(void* AArg) {
         double skip = is->audio_skip_until;
         if (!std::isnan(pts) && !std::isnan(skip) && pts > skip) is->audio_skip_until = pts;
       }
-      int ret = OutputVideoFrame(is, filtered, pts, pos);
+      int ret = OutputVideoFrame(is, filtered, pts, pos, durations);
       ff::av_frame_unref(filtered);
       if (ret < 0) {
         stop = true;
@@ -285,13 +333,10 @@ int VideoThread(void* AArg) {
       // A seek whose request the read thread has not ended yet is ended by the read thread (CarryOutSeek).
       if (player->FSeeking && is->seek_req == 0) player->FSeeking = false;
       sdl::SDL_mutexV(is->pictq_mutex);
+      // A file opened paused holds on its first picture: play starts from it.
       if (is->open_paused) {
-        if (is->open_paused >= 2) {
-          is->open_paused = 0;
-          player->SetPlayState(psPause);
-        } else {
-          is->open_paused = is->open_paused + 1;
-        }
+        is->open_paused = 0;
+        player->SetPlayState(psPause);
       }
       // Step mode pauses again after the picture; a picture queued while paused (a seek's) stays paused.
       if (player->Fstep && !is->paused && player->VideoState() != nullptr) player->StreamTogglePause(is);

@@ -486,8 +486,8 @@ TEST_F(PlayerPanelTest, ARowWhosePicturesComeLateShowsThemSnapshotsThemAndPlaysT
     const int paused = LogCount("Pause");
     AddAndOpen(Clip);  // the new row is selected: its file opens paused
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Pause") > paused; }));
-    // The paused open ends on the file's second picture.
-    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return shownNumber() == 1; }))
+    // The paused open holds on the file's first picture.
+    ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return shownNumber() == 0; }))
         << "the panel shows " << (shownNumber() < 0 ? std::string("no picture") : std::to_string(shownNumber()));
 
     form.bsSkinLinkImage5.Click();  // the snapshot
@@ -495,7 +495,7 @@ TEST_F(PlayerPanelTest, ARowWhosePicturesComeLateShowsThemSnapshotsThemAndPlaysT
     ASSERT_TRUE(std::filesystem::exists(saved));
     const TBitmap picture = picture_test::ReadBmp(saved);
     ASSERT_FALSE(testing_support::AllBlack(picture)) << "a black snapshot";
-    EXPECT_EQ(testing_support::ReadFrameNumber(picture), 1);
+    EXPECT_EQ(testing_support::ReadFrameNumber(picture), 0);
 
     form.bsSkinLinkImage1.Click();  // play
     ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return shownNumber() >= 20; }, 20000))

@@ -53,9 +53,9 @@ TEST_F(PlayerLatePicturesTest, AFileOpenedPausedWhosePicturesComeLateShowsThemAn
     std::this_thread::sleep_for(1s);
   };
   ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
-  // The paused open ends on its second picture.
-  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(player) == 1; }, 10000ms)) << "shown: " << ShownNumber(player);
-  EXPECT_EQ(CapturedNumber(player), 1);
+  // The paused open holds on the file's first picture.
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(player) == 0; }, 10000ms)) << "shown: " << ShownNumber(player);
+  EXPECT_EQ(CapturedNumber(player), 0);
 
   // A redraw of a screen that lost its content draws that picture again.
   ASSERT_TRUE(player.LockData(5000ms));
@@ -63,7 +63,7 @@ TEST_F(PlayerLatePicturesTest, AFileOpenedPausedWhosePicturesComeLateShowsThemAn
   player.UnlockData();
   ASSERT_EQ(ShownNumber(player), -1);
   player.PostScreenExpose();
-  EXPECT_TRUE(WaitUntil([&] { return ShownNumber(player) == 1; }, 10000ms)) << "shown: " << ShownNumber(player);
+  EXPECT_TRUE(WaitUntil([&] { return ShownNumber(player) == 0; }, 10000ms)) << "shown: " << ShownNumber(player);
 
   // Play times the pictures from its own moment: they come to the screen one after another.
   player.Resume();
@@ -152,7 +152,7 @@ TEST_F(PlayerLatePicturesTest, AStepAfterAPictureThatCameLateShowsTheNextPicture
     if (APTS == kSeekPicture) std::this_thread::sleep_for(300ms);
   };
   ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
-  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(player) == 1; }, 10000ms));
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(player) == 0; }, 10000ms));
   player.Seek(kSeekPicture, TSeekFlags{}, true);
   ASSERT_TRUE(WaitUntil([&] { return ShownNumber(player) == 20; }, 10000ms)) << "shown: " << ShownNumber(player);
   for (int next = 21; next <= 23; ++next) {

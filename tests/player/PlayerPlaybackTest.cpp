@@ -528,7 +528,7 @@ TEST_F(PlayerPlaybackTest, HookSeesEveryShownPictureAndItsDrawingIsShown) {
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] {
     std::lock_guard<std::mutex> guard(lock);
-    return numbers.size() >= 2;
+    return !numbers.empty();
   }, 3000ms));
   Serve(100ms);
   TBitmap* shown = player.CurrentFrame();

@@ -1,0 +1,185 @@
+// How long pictures stay on the screen and how many of them come: frame skipping falls back once the
+// pictures come in time again (after a seek while playing, after a costly stretch), a step shows the
+// very next picture, a picture lasts its stream's real time (not the codec's tick), and a file opened
+// paused plays from its first picture.
+#include <mutex>
+#include <set>
+
+#include "tests/player/PlayerTestSupport.h"
+
+using namespace player_test;
+using namespace std::chrono_literals;
+using testing_support::TempDir;
+
+namespace {
+
+// The times (microseconds) of the pictures the player queued for the screen, as the frame hook sees
+// them (video thread).
+class TQueuedTimes {
+public:
+  void Attach(TCustomPlayer& APlayer, std::function<void(std::int64_t)> AEach = {}) {
+    APlayer.Hook = true;
+    APlayer.OnHook = [this, AEach](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+      {
+        std::lock_guard<std::mutex> guard(FLock);
+        FTimes.insert(APTS);
+      }
+      if (AEach) AEach(APTS);
+    };
+  }
+  // How many were queued from AFrom up to (not including) ATo.
+  int Between(std::int64_t AFrom, std::int64_t ATo) {
+    std::lock_guard<std::mutex> guard(FLock);
+    return static_cast<int>(std::distance(FTimes.lower_bound(AFrom), FTimes.lower_bound(ATo)));
+  }
+
+private:
+  std::mutex FLock;
+  std::set<std::int64_t> FTimes;
+};
+
+class PlayerPictureTimingTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(LoadPlayerLibraries()); }
+
+  // Numbered pictures at ARate a second (a key frame every AGop), with sound or without.
+  std::string MakeClip(const std::string& AName, AVRational ARate, int AFrames, int AGop, bool ASound) {
+    testing_support::ClipSpec spec = testing_support::FrameNumberClip();
+    spec.Format.clear();  // from the name's extension
+    spec.Video.FrameRate = ARate;
+    spec.Video.GopSize = AGop;
+    spec.FrameCount = AFrames;
+    if (!ASound) spec.Audio.clear();
+    return testing_support::MakeClipOrFail(FDir, AName, spec);
+  }
+
+  // The sound's clock, seconds; NaN when nothing plays.
+  double SoundClock() {
+    TVideoState* is = FPlayer.VideoState();
+    return is != nullptr ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
+  }
+
+  TempDir FDir;
+  EventRecorder FEvents;
+  TFFPlayer FPlayer;
+};
+
+// A seek forward across most of a key-frame interval while playing: the pictures decoded from the key
+// frame before the new place all come behind the sound and catch up. Once they have, the pictures come
+// at the file's rate again (before, frame skipping raised by the catching up left one picture in
+// fifteen for the rest of the file).
+TEST_F(PlayerPictureTimingTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRateAgain) {
+  // 12 s at 25 pictures a second with sound, key frames at 0 s and 10 s.
+  const std::string clip = MakeClip("seek.mkv", AVRational{25, 1}, 300, 250, true);
+  ASSERT_FALSE(clip.empty());
+  TQueuedTimes queued;
+  queued.Attach(FPlayer);
+  FEvents.Attach(FPlayer);
+  ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return SoundClock() >= 3.5; }, 20000ms)) << SoundClock();
+  FPlayer.Seek(std::int64_t(8400000), TSeekFlags{}, false);
+  // The sound goes on from the new place; two seconds of pictures a second after the catching up.
+  ASSERT_TRUE(WaitUntil([&] { return SoundClock() >= 11.5 || FEvents.HasState(psEnd); }, 30000ms)) << SoundClock();
+  EXPECT_GE(queued.Between(9400000, 11400000), 45) << "of the 50 pictures from 9.4 s to 11.4 s";
+  FPlayer.Stop(true);
+}
+
+// Pictures that cost twice their time for the first three seconds, then nothing: once the cost is gone
+// the pictures come in time again, and after a pause each step shows the very next picture (skipping,
+// left where the costly stretch put it, stepped over two or three pictures at a time), with sound and
+// without.
+class PlayerStepAfterCostTest : public PlayerPictureTimingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerStepAfterCostTest, EachStepShowsTheNextPicture) {
+  const bool sound = GetParam();
+  const std::string clip = MakeClip("costly.mkv", AVRational{25, 1}, 200, 12, sound);
+  ASSERT_FALSE(clip.empty());
+  TQueuedTimes queued;
+  queued.Attach(FPlayer, [](std::int64_t APTS) {
+    if (APTS < 3000000) std::this_thread::sleep_for(80ms);
+  });
+  FEvents.Attach(FPlayer);
+  ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= 110; }, 20000ms)) << ShownNumber(FPlayer);
+  FPlayer.Pause();
+  // Settled: the video thread waits out the pause and the pictures it queued have been shown.
+  ASSERT_TRUE(WaitUntil([&] {
+    TVideoState* is = FPlayer.VideoState();
+    if (is == nullptr || !is->video_thread_paused) return false;
+    sdl::SDL_mutexP(is->pictq_mutex);
+    const bool empty = is->pictq_size == 0;
+    sdl::SDL_mutexV(is->pictq_mutex);
+    return empty;
+  }, 10000ms));
+  int shown = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (shown = ShownNumber(FPlayer)) >= 0; }, 5000ms));
+  for (int step = 1; step <= 3; ++step) {
+    FPlayer.StepToNextFrame();
+    ASSERT_TRUE(WaitUntil([&] { return FPlayer.Paused() && ShownNumber(FPlayer) != shown; }, 10000ms)) << "step " << step;
+    const int next = ShownNumber(FPlayer);
+    EXPECT_EQ(next, shown + 1) << "step " << step;
+    shown = next;
+  }
+  FPlayer.Stop(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, PlayerStepAfterCostTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& AInfo) { return AInfo.param ? "WithSound" : "WithoutSound"; });
+
+// MPEG-4 Part 2 at 29.97 pictures a second (AVI): the codec counts time in ticks of 1/30000 s, the
+// stream's pictures last 1001 of them. Every picture costs one and a half of its time after decoding:
+// frame skipping starts and the picture stays with the sound (taken as one tick long, decoding never
+// seemed to keep up, so skipping never started and the pictures fell seconds behind the sound).
+TEST_F(PlayerPictureTimingTest, Mpeg4At29_97StaysWithTheSoundWhenPicturesCostMoreThanTheirTime) {
+  const AVRational rate{30000, 1001};
+  const double frameSeconds = av_q2d(av_inv_q(rate));
+  const std::string clip = MakeClip("ntsc.avi", rate, 240, 15, true);  // 8 s
+  ASSERT_FALSE(clip.empty());
+  FEvents.Attach(FPlayer);
+  FPlayer.Hook = true;
+  FPlayer.OnHook = [](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); };
+  ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(FPlayer, FEvents, true, 30000ms));
+  EXPECT_LE(play.SoundGap(frameSeconds, 2.0, 0.5), 0.25) << "the pictures fell behind the sound";
+  EXPECT_LE(play.SoundGap(frameSeconds, 2.0, 0.9), 0.25) << "the pictures fell behind the sound";
+  FPlayer.Stop(true);
+}
+
+// A silent file of one MPEG-4 picture that lasts three seconds is shown for those three seconds
+// before the end (it ended at once: the picture lasted one tick of the codec's clock).
+TEST_F(PlayerPictureTimingTest, AFileOfOneLongPictureEndsAfterItsTime) {
+  const std::string clip = MakeClip("still.mkv", AVRational{1, 3}, 1, 1, false);
+  ASSERT_FALSE(clip.empty());
+  FEvents.Attach(FPlayer);
+  ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(FPlayer, FEvents, false, 20000ms));
+  EXPECT_EQ(play.Numbers(), std::vector<int>{0});
+  EXPECT_GE(play.EndAt, 2.9);
+  EXPECT_LE(play.EndAt, 4.5);
+  FPlayer.Stop(true);
+}
+
+// A slide show (a picture a second, no sound) opened paused shows its first slide; play shows every
+// slide from there for its second, the last one too, before the end (the paused open showed the second
+// slide, and play ran a second short).
+TEST_F(PlayerPictureTimingTest, ASlideShowOpenedPausedPlaysEverySlideForItsTime) {
+  constexpr int kSlides = 5;
+  const std::string clip = MakeClip("slides.mkv", AVRational{1, 1}, kSlides, 1, false);
+  ASSERT_FALSE(clip.empty());
+  FEvents.Attach(FPlayer);
+  ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, clip));
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= 0; }, 10000ms));
+  Serve(1500ms);  // a paused open stays on its picture
+  EXPECT_EQ(ShownNumber(FPlayer), 0);
+  FPlayer.Resume();
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(FPlayer, FEvents, false, 20000ms));
+  EXPECT_EQ(play.Numbers(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_GE(play.EndAt, kSlides - 0.05);
+  EXPECT_LE(play.EndAt, kSlides + 1.0);
+  FPlayer.Stop(true);
+}
+
+}  // namespace
