@@ -195,6 +195,9 @@ public:
       error_concealment = 3;
   bool fast = false, genpts = false;
   int decoder_reorder_pts = -1, framedrop = 1, rdftspeed = 20;
+  // Threads of the video decoder (frame and slice threads, as the codec allows); 0: a count from the
+  // machine's cores, chosen by FFmpeg. Read at each open. Sound and subtitles decode with one thread.
+  int video_decoder_threads = 0;
 
   // ---- events (assign while nothing plays) ----
   // Switches the delivery of OnPosition, OnState and OnHook off for good, while threads may be running:

@@ -1,5 +1,6 @@
 // Stream components: opening and closing a stream's decoder with its queue and consumer, and switching
 // the played stream of a media type.
+#include <algorithm>
 #include <cmath>
 
 #include "Src/FFPlay/PlayerState.h"
@@ -54,7 +55,14 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
   ctx->skip_loop_filter = static_cast<AVDiscard>(player->Fskip_loop_filter);
   ctx->err_recognition |= ErrorRecognitionFlags(player->error_recognition);
   ctx->error_concealment = player->error_concealment;
-  ctx->thread_count = 1;
+  // Pictures are decoded by FFmpeg's own threads (a 4K picture takes one thread longer than it lasts on
+  // a busy machine); sound and subtitles are light and decode with one.
+  if (ctx->codec_type == AVMEDIA_TYPE_VIDEO) {
+    ctx->thread_count = std::max(0, player->video_decoder_threads);
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  } else {
+    ctx->thread_count = 1;
+  }
   AVDictionary* options = nullptr;
   if (ctx->codec_type == AVMEDIA_TYPE_AUDIO && ctx->ch_layout.nb_channels > 2 && DecoderMixesDown(codec)) {
     if (ff::av_dict_set(&options, "downmix", "stereo", 0) < 0) {
