@@ -14,19 +14,20 @@ constexpr double kSyncThreshold = 0.01;
 
 // Frame skipping: the video thread queues one in skip_frames of the decoded pictures while playing
 // (VideoThread.cpp), so that fewer pictures cost their conversion, frame hook and copy until the screen
-// is back on its clock. It follows the need, judged as each picture reaches the queue while playing: a
-// picture that comes after its time raises it by 5 %, a picture in time lowers it by 5 % (not below
-// 0.95), as does a full queue, and a picture that comes more than the spacing of the queued pictures
-// before its time (the video thread is well ahead: whatever made the pictures late has gone) lowers
-// it by 10 %. After a flush (a seek, the start) the pictures decoded from the key
-// frame before the new place come late and catch up on the clock: they leave skipping as it is for as
-// long as they catch up (come no more than kCatchUpSlack later than the least late of them). A late
-// head that the refresh drops for a newer picture raises skipping too, when it reached the queue in
-// time (the screen, not the pictures, fell behind). Skipping sheds only what comes after decoding:
-// where getting the decoded pictures alone takes longer than the pictures last (decoding or reading
-// too slow), no skipping makes them come in time, so it is not raised then (raised, it would grow
-// without end and leave hardly a picture): the pictures show as they come, falling ever further behind
-// the sound (or the wall clock), which goes on.
+// is back on its clock. It follows the need, judged as each picture reaches the queue while playing:
+// - a picture that comes after its time raises it by 5 %;
+// - a picture in time lowers it by 5 % (not below 0.95), as does a full queue; one that comes more than
+//   the spacing of the queued pictures before its time (the video thread is well ahead: whatever made
+//   the pictures late has gone) lowers it by 10 %;
+// - after a flush (a seek, the start) the pictures decoded from the key frame before the new place
+//   come late and catch up on the clock: they leave skipping as it is for as long as they catch up
+//   (come no more than kCatchUpSlack later than the least late of them);
+// - a late head that the refresh drops for a newer picture raises it too, when it reached the queue in
+//   time (the screen, not the pictures, fell behind).
+// Skipping sheds only what comes after decoding: where getting the decoded pictures alone takes longer
+// than the pictures last (decoding or reading too slow), no skipping makes them come in time, so it is
+// not raised then (raised, it would grow without end and leave hardly a picture): the pictures show as
+// they come, falling ever further behind the sound (or the wall clock), which goes on.
 constexpr double kCatchUpSlack = 0.25;
 
 void RaiseSkipFrames(TVideoState* is) {
