@@ -49,6 +49,11 @@ double GetExternalClock(TVideoState* is) {
   return is->external_clock + static_cast<double>(ff::av_gettime() - is->external_clock_time) * 0.000001;
 }
 
+bool PicturesFollowOtherClock(const TVideoState* is) {
+  return (is->av_sync_type == AV_SYNC_AUDIO_MASTER && is->audio_st != nullptr) ||
+         is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK;
+}
+
 double GetMasterClock(TVideoState* is) {
   switch (is->av_sync_type) {
     case AV_SYNC_VIDEO_MASTER:

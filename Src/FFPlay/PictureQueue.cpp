@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kNoSyncThreshold = 10.0;
 constexpr double kSyncThreshold = 0.01;
 
 // Frame skipping: the video thread queues one in skip_frames of the decoded pictures while playing
@@ -39,14 +38,9 @@ void LowerSkipFrames(TVideoState* is, double AFactor = 0.95) {
 }
 
 // A picture reached the queue ALateness seconds after its time (negative: before it) on the clock the
-// pictures follow, ASpacing seconds after the picture queued before it; AFirstSinceFlush: the first
-// picture after a flush, which starts the timing.
-void FollowTheNeed(TVideoState* is, double ALateness, double ASpacing, bool AFirstSinceFlush) {
+// pictures follow, ASpacing seconds after the picture queued before it.
+void FollowTheNeed(TVideoState* is, double ALateness, double ASpacing) {
   if (!PlaysOn(is)) return;
-  if (AFirstSinceFlush) {
-    is->frame_catch_up_from = ALateness;
-    return;
-  }
   double& catchUpFrom = is->frame_catch_up_from;
   if (!std::isnan(catchUpFrom)) {
     if (ALateness > 0 && ALateness < catchUpFrom + kCatchUpSlack) {
@@ -94,8 +88,7 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
     is->frame_last_delay = delay;
   const double spacing = delay;
   is->frame_last_pts = APTS;
-  const bool followsOtherClock = (is->av_sync_type == AV_SYNC_AUDIO_MASTER && is->audio_st != nullptr) ||
-                                 is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK;
+  const bool followsOtherClock = PicturesFollowOtherClock(is);
   const double master = followsOtherClock ? GetMasterClock(is) : 0;
   if (followsOtherClock) {
     double diff = GetVideoClock(is) - master;
@@ -113,7 +106,7 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   // else by their own schedule on the wall clock, the frame timer.
   const double lateness = followsOtherClock ? master - APTS : now - timer;
   const bool playing = PlaysOn(is);
-  FollowTheNeed(is, lateness, spacing, firstSinceFlush);
+  FollowTheNeed(is, lateness, spacing);
   ALate = lateness > 0;
   if (timer < now) {
     // Where the pictures follow another clock, the delay above keeps them with it, and a late picture

@@ -102,6 +102,8 @@ struct TSubPicture {
   AVSubtitle sub{};
 };
 
+// Seconds: a clock difference (or a picture's time) this large or larger is no sync's to correct.
+constexpr double kNoSyncThreshold = 10.0;
 constexpr int VIDEO_PICTURE_QUEUE_SIZE = 2;
 constexpr int SUBPICTURE_QUEUE_SIZE = 4;
 constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;
@@ -183,7 +185,8 @@ struct TVideoState {
   double frame_last_pts = 0;
   double frame_last_delay = 0;
   // Video thread: while the pictures after a flush catch up on their clock, the least lateness among
-  // them (seconds after their time); NaN once they have caught up or fall behind (PictureQueue.cpp).
+  // them (seconds after their time; +infinity until the first one is judged); NaN once they have caught
+  // up or fall behind (PictureQueue.cpp).
   double frame_catch_up_from = std::numeric_limits<double>::quiet_NaN();
   std::atomic<double> video_clock{0};
   std::atomic<int> video_stream{-1};
@@ -276,6 +279,9 @@ void PublishAudioClock(TVideoState* is);
 double GetVideoClock(TVideoState* is);
 double GetExternalClock(TVideoState* is);
 double GetMasterClock(TVideoState* is);
+// Whether the master clock is another than the pictures' own (the sound's, or the external clock), so
+// that the pictures are synchronised with it. Any thread.
+bool PicturesFollowOtherClock(const TVideoState* is);
 // The playing position of a file with video: the video clock, which runs on with the wall clock from
 // the picture on screen, held at the time of the next picture to be shown (NextPictureTime) until that
 // picture is shown, so that showing it never takes the position back. Any thread.

@@ -83,20 +83,19 @@ public:
       duration = spacing;
     else
       duration = 1.0 / 25;
-    FTypical = std::min(duration, kLongest);
+    FTypical = std::min(duration, kNoSyncThreshold);
     return FTypical;
   }
   // The duration of the last picture, or before the first one that of a picture at the stream's rate.
   double Typical(TVideoState* is) {
     if (FTypical > 0) return FTypical;
     const double rate = RateDuration(is);
-    return rate > 0 ? std::min(rate, kLongest) : 1.0 / 25;
+    return rate > 0 ? std::min(rate, kNoSyncThreshold) : 1.0 / 25;
   }
   // A flush: the next picture's time does not follow the last one's.
   void Restart() { FLastPts = std::numeric_limits<double>::quiet_NaN(); }
 
 private:
-  static constexpr double kLongest = 10.0;
   // One picture at the stream's guessed frame rate; 0 when there is none.
   double RateDuration(TVideoState* is) {
     if (FRateDuration < 0) {
@@ -169,7 +168,24 @@ void HandleFlush(TVideoState* is) {
   is->frame_timer = WallClock();
   is->skip_frames = 1.0;
   is->skip_frames_index = 0;
-  is->frame_catch_up_from = std::numeric_limits<double>::quiet_NaN();
+  is->frame_catch_up_from = std::numeric_limits<double>::infinity();
+}
+
+// Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
+// before the place the sound has reached while playing right after a seek (its first picture not
+// queued yet): the pictures decoded from the key frame before the seek's place. Such a picture is left
+// out before it is converted, so that the pictures catch up at the decoder's pace and the first
+// picture shown is the one at the sound's place; as long as decoding keeps up (else the pictures show
+// as they come), and within the no-sync threshold (a sound that far off is not followed).
+bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
+  if (APts == AV_NOPTS_VALUE || !PlaysOn(is) || !PicturesFollowOtherClock(is) || !is->decoding_keeps_up) return false;
+  sdl::SDL_mutexP(is->pictq_mutex);
+  const bool seekPending = is->seek_done && is->seek_flushed;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  if (!seekPending) return false;
+  const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
+  const double behind = GetMasterClock(is) - end;
+  return behind > 0 && behind < kNoSyncThreshold;
 }
 
 // 1 a picture to show is in AFrame (APts in stream time base units), 0 none yet, -1 aborted.
@@ -203,6 +219,10 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       if (!PlaysOn(is)) {
         is->skip_frames_index = 0;
         return 1;
+      }
+      if (LeftBehindBySeek(is, APts, ADurations.Typical(is))) {
+        ff::av_frame_unref(AFrame);
+        continue;
       }
       is->skip_frames_index += 1;
       if (is->skip_frames_index >= is->skip_frames) {

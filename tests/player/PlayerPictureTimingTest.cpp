@@ -64,13 +64,18 @@ protected:
   TFFPlayer FPlayer;
 };
 
-// A seek forward across most of a key-frame interval while playing: the pictures decoded from the key
-// frame before the new place all come behind the sound and catch up. Once they have, the pictures come
-// at the file's rate again (before, frame skipping raised by the catching up left one picture in
-// fifteen for the rest of the file).
-TEST_F(PlayerPictureTimingTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRateAgain) {
-  // 12 s at 25 pictures a second with sound, key frames at 0 s and 10 s.
-  const std::string clip = MakeClip("seek.mkv", AVRational{25, 1}, 300, 250, true);
+// A seek forward across most of a key-frame interval while playing, at 25 and at 60 pictures a
+// second: the pictures decoded from the key frame before the new place lie behind the sound and are
+// left out, so the first picture shown after the seek is the one at the sound's place, and from there
+// the pictures come at the file's rate (before, the catching up raised frame skipping, which then left
+// one picture in fifteen for the rest of the file; and every picture behind the sound was shown on its
+// way, which at 60 a second took longer than the rest of the file).
+class PlayerSeekCatchUpTest : public PlayerPictureTimingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayerSeekCatchUpTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRateFromTheSoundsPlace) {
+  const int rate = GetParam();
+  // 12 s with sound, key frames at 0 s and 10 s.
+  const std::string clip = MakeClip("seek.mkv", AVRational{rate, 1}, 12 * rate, 10 * rate, true);
   ASSERT_FALSE(clip.empty());
   TQueuedTimes queued;
   queued.Attach(FPlayer);
@@ -80,9 +85,14 @@ TEST_F(PlayerPictureTimingTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRa
   FPlayer.Seek(std::int64_t(8400000), TSeekFlags{}, false);
   // The sound goes on from the new place; two seconds of pictures a second after the catching up.
   ASSERT_TRUE(WaitUntil([&] { return SoundClock() >= 11.5 || FEvents.HasState(psEnd); }, 30000ms)) << SoundClock();
-  EXPECT_GE(queued.Between(9400000, 11400000), 45) << "of the 50 pictures from 9.4 s to 11.4 s";
+  EXPECT_EQ(queued.Between(4000000, 8000000), 0) << "pictures behind the sound after the seek";
+  EXPECT_GE(queued.Between(9400000, 11400000), 2 * rate * 9 / 10) << "of the " << 2 * rate
+                                                                    << " pictures from 9.4 s to 11.4 s";
   FPlayer.Stop(true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlayerSeekCatchUpTest, ::testing::Values(25, 60),
+                         [](const ::testing::TestParamInfo<int>& AInfo) { return std::to_string(AInfo.param) + "fps"; });
 
 // Pictures that cost twice their time for the first three seconds, then nothing: once the cost is gone
 // the pictures come in time again, and after a pause each step shows the very next picture (skipping,
