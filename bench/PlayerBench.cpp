@@ -1,7 +1,9 @@
 // Player benchmark: a 4K clip played beside busy processes, with the video decoder on one thread against
 // the player's own choice of threads (video_decoder_threads 0: a count from the machine's cores).
 //
-//   player_bench [--quick] [--busy N] [--seconds S] [--keep]
+//   player_bench [--quick] [--busy N] [--seconds S] [--threads N,N...] [--keep]
+//
+// --threads: the settings of video_decoder_threads compared, in turn (default 1,0).
 //
 // The clip (3840x2160, 25 fps, 10-bit HEVC or H.264 High 10, AAC) is made at run time. Each run starts
 // N spinning processes (default 8), plays the clip to its end in a child process and stops them again;
@@ -40,14 +42,37 @@ struct Settings {
   int Busy = 8;
   int Reps = 3;
   double ClipSeconds = 15;
+  std::vector<int> Threads = {1, 0};
 };
+
+// "1,2,0" as numbers of threads (0 or more); false when a part is not one.
+bool ParseThreadList(const std::string& AText, std::vector<int>& AThreads) {
+  AThreads.clear();
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = AText.find(',', from);
+    const std::string part = AText.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    char* end = nullptr;
+    const long value = std::strtol(part.c_str(), &end, 10);
+    if (part.empty() || *end != '\0' || value < 0 || value > 64) return false;
+    AThreads.push_back(static_cast<int>(value));
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
+}
 
 // One setting of the video decoder's threads and the figures of its runs.
 struct Side {
   int Threads;
-  const char* Title;
+  std::string Title;
   std::vector<PlaybackFigures> Runs;
 };
+
+std::string TitleOf(int AThreads) {
+  if (AThreads == 0) return "0 (player's threads)";
+  if (AThreads == 1) return "1 (one thread)";
+  return std::to_string(AThreads);
+}
 
 double LoadAverage() {
   double load[1] = {0};
@@ -55,7 +80,8 @@ double LoadAverage() {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: player_bench [--quick] [--busy N] [--seconds S (3 or more)] [--keep]\n");
+  std::fprintf(stderr,
+               "usage: player_bench [--quick] [--busy N] [--seconds S (3 or more)] [--threads N,N...] [--keep]\n");
   return 2;
 }
 
@@ -68,6 +94,8 @@ bool ParseSettings(const std::vector<std::string>& AArgs, Settings& ASettings) {
       ASettings.Keep = true;
     } else if (AArgs[i] == "--busy" && i + 1 < AArgs.size()) {
       ASettings.Busy = std::max(0, std::atoi(AArgs[++i].c_str()));
+    } else if (AArgs[i] == "--threads" && i + 1 < AArgs.size()) {
+      if (!ParseThreadList(AArgs[++i], ASettings.Threads)) return false;
     } else if (AArgs[i] == "--seconds" && i + 1 < AArgs.size()) {
       ASettings.ClipSeconds = std::atof(AArgs[++i].c_str());
       secondsGiven = true;
@@ -103,7 +131,7 @@ void PrintRun(const Side& ASide, int ARep, const PlaybackFigures& AFigures) {
   const PlaybackFigures& f = AFigures;
   std::fprintf(stderr,
                "  run %d %-20s first picture %.2f s (sound at %.2f s)  lag median %+.3f s p90 %+.3f s max %+.3f s\n",
-               ARep + 1, ASide.Title, f.FirstPictureSeconds, f.SoundAtFirstPicture, f.LagMedian, f.LagP90, f.LagMax);
+               ARep + 1, ASide.Title.c_str(), f.FirstPictureSeconds, f.SoundAtFirstPicture, f.LagMedian, f.LagP90, f.LagMax);
   std::fprintf(stderr,
                "        end %+.2f s after the sound (sound at end %.2f of %.2f s, end at %.2f s)  %.1f pictures/s "
                "of sound, %.1f per wall s  sound speed %.2f\n",
@@ -152,7 +180,7 @@ void PrintTable(const std::vector<Side>& ASides) {
   for (const Column& column : Columns()) std::printf(" %*s", column.Width, column.Heading);
   std::printf("\n");
   for (const Side& side : ASides) {
-    std::printf("%-26s", side.Title);
+    std::printf("%-26s", side.Title.c_str());
     for (const Column& column : Columns()) {
       std::printf(" ");
       std::printf(column.Format, MedianOf(side, column.Field));
@@ -161,34 +189,40 @@ void PrintTable(const std::vector<Side>& ASides) {
   }
 }
 
-// Which side is better on one figure: the smaller value of ACost.
-void PrintBetter(const char* AFigure, const Side& AOne, const Side& ATwo,
-                 const std::function<double(const Side&)>& ACost, const char* AUnit) {
-  const double one = ACost(AOne), two = ACost(ATwo);
-  if (std::isnan(one) || std::isnan(two)) {
-    std::printf("  %-34s no figure for one of the settings\n", AFigure);
-    return;
+// Which setting is best on one figure: the smallest value of ACost.
+void PrintBest(const char* AFigure, const std::vector<Side>& ASides, const std::function<double(const Side&)>& ACost,
+               const char* AUnit) {
+  const Side* best = nullptr;
+  double bestCost = 0;
+  std::string others;
+  for (const Side& side : ASides) {
+    const double cost = ACost(side);
+    if (std::isnan(cost)) {
+      std::printf("  %-34s no figure for %s\n", AFigure, side.Title.c_str());
+      return;
+    }
+    if (best == nullptr || cost < bestCost) {
+      best = &side;
+      bestCost = cost;
+    }
   }
-  const Side& better = one <= two ? AOne : ATwo;
-  std::printf("  %-34s %s (%.3f against %.3f %s)\n", AFigure, better.Title, std::min(one, two), std::max(one, two),
-              AUnit);
+  for (const Side& side : ASides)
+    if (&side != best) others += (others.empty() ? "" : ", ") + std::to_string(ACost(side));
+  std::printf("  %-34s %s (%.3f against %s %s)\n", AFigure, best->Title.c_str(), bestCost, others.c_str(), AUnit);
 }
 
 void PrintVerdict(const std::vector<Side>& ASides) {
-  const Side& one = ASides[0];
-  const Side& own = ASides[1];
-  std::printf("\nbetter:\n");
-  PrintBetter("lag median (nearer to 0)", one, own,
-              [](const Side& ASide) { return std::fabs(MedianOf(ASide, &PlaybackFigures::LagMedian)); }, "s");
-  PrintBetter("lag 90th percentile (nearer to 0)", one, own,
-              [](const Side& ASide) { return std::fabs(MedianOf(ASide, &PlaybackFigures::LagP90)); }, "s");
-  PrintBetter("first picture (sooner)", one, own,
-              [](const Side& ASide) { return MedianOf(ASide, &PlaybackFigures::FirstPictureSeconds); }, "s");
-  PrintBetter("end after the sound (nearer to 0)", one, own,
-              [](const Side& ASide) { return std::fabs(MedianOf(ASide, &PlaybackFigures::EndAfterSoundSeconds)); },
-              "s");
-  PrintBetter("peak memory (smaller)", one, own,
-              [](const Side& ASide) { return MedianOf(ASide, &PlaybackFigures::PeakResidentMiB); }, "MiB");
+  std::printf("\nbest:\n");
+  PrintBest("lag median (nearer to 0)", ASides,
+            [](const Side& ASide) { return std::fabs(MedianOf(ASide, &PlaybackFigures::LagMedian)); }, "s");
+  PrintBest("lag 90th percentile (nearer to 0)", ASides,
+            [](const Side& ASide) { return std::fabs(MedianOf(ASide, &PlaybackFigures::LagP90)); }, "s");
+  PrintBest("first picture (sooner)", ASides,
+            [](const Side& ASide) { return MedianOf(ASide, &PlaybackFigures::FirstPictureSeconds); }, "s");
+  PrintBest("end after the sound (nearer to 0)", ASides,
+            [](const Side& ASide) { return std::fabs(MedianOf(ASide, &PlaybackFigures::EndAfterSoundSeconds)); }, "s");
+  PrintBest("peak memory (smaller)", ASides,
+            [](const Side& ASide) { return MedianOf(ASide, &PlaybackFigures::PeakResidentMiB); }, "MiB");
 }
 
 }  // namespace
@@ -214,11 +248,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<Side> sides = {{1, "1 (one thread)", {}}, {0, "0 (player's threads)", {}}};
+  std::vector<Side> sides;
+  for (int threads : settings.Threads) sides.push_back({threads, TitleOf(threads), {}});
   const double loadBefore = LoadAverage();
   for (int rep = 0; rep < settings.Reps; ++rep) {
-    for (int turn = 0; turn < 2; ++turn) {
-      Side& side = sides[(turn + rep) % 2];
+    for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+      Side& side = sides[(turn + static_cast<std::size_t>(rep)) % sides.size()];
       PlaybackFigures figures;
       std::string failure;
       if (!MeasureOnce(self, clip, figuresFile, side.Threads, settings.Busy, figures, failure)) {
@@ -233,12 +268,16 @@ int main(int argc, char** argv) {
   }
   const double loadAfter = LoadAverage();
 
-  const PlaybackFigures& sample = sides[1].Runs.front();
+  // The count the player chose itself, where that setting ran.
+  const Side* own = &sides.back();
+  for (const Side& side : sides)
+    if (side.Threads == 0) own = &side;
+  const PlaybackFigures& sample = own->Runs.front();
   std::printf("\nPlayer benchmark%s: %ld cores, %d busy processes, load average %.2f before and %.2f after the runs\n",
               settings.Quick ? " (quick)" : "", sysconf(_SC_NPROCESSORS_ONLN), settings.Busy, loadBefore, loadAfter);
   std::printf("clip %.2f s 3840x2160 25 fps 10-bit %s + AAC; medians of %d run(s) per setting; lag = sound's clock - "
-              "shown picture's time, from 2 s after the first picture; the player's threads: %.0f\n\n",
-              sample.DurationSeconds, sample.Decoder.c_str(), settings.Reps, sample.DecoderThreads);
+              "shown picture's time, from 2 s after the first picture; decoder threads of setting %s: %.0f\n\n",
+              sample.DurationSeconds, sample.Decoder.c_str(), settings.Reps, own->Title.c_str(), sample.DecoderThreads);
   PrintTable(sides);
   std::printf("\nsnd@1st: the sound's clock at the first picture; end-sound: the end state after the sound's "
               "clock reached the duration; pics/snd s: different pictures seen (every 20 ms) per second of sound; "
