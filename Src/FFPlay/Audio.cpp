@@ -70,10 +70,17 @@ bool PrepareResampler(TVideoState* is, const AVFrame* AFrame) {
   return true;
 }
 
+// Whether the sound waits for the first picture of its place (see sound_waits_until).
+bool SoundWaitsForPicture(TVideoState* is) {
+  const double until = is->sound_waits_until;
+  return until > 0 && WallClock() < until;
+}
+
 // Bytes of decoded sound now at audio_buf, or -1 when nothing can be had without waiting.
 int DecodeAudioFrame(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   AVCodecContext* ctx = is->audio_ctx;
+  if (SoundWaitsForPicture(is)) return -1;
   for (;;) {
     int ret = ff::avcodec_receive_frame(ctx, is->audio_frame);
     if (ret >= 0) {
@@ -123,6 +130,10 @@ int DecodeAudioFrame(TVideoState* is) {
 }
 
 }  // namespace
+
+void MakeSoundWaitForPicture(TVideoState* is) {
+  if (is->video_stream >= 0 && is->audio_stream >= 0) is->sound_waits_until = WallClock() + kNoSyncThreshold;
+}
 
 void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen) {
   auto* is = static_cast<TVideoState*>(AOpaque);

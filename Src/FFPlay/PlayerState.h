@@ -138,6 +138,12 @@ struct TVideoState {
   // the input's time line, NaN none. Set by the read thread with each time seek, raised by the video
   // thread to the first picture after it, read by the audio callback.
   std::atomic<double> audio_skip_until{std::numeric_limits<double>::quiet_NaN()};
+  // The sound waits for the pictures: after the open and after each seek of a file with sound and
+  // pictures, until the first picture of the new place is queued, the audio callback plays silence and
+  // the sound's clock holds, so that the sound does not run ahead of pictures that are slow to come;
+  // for no longer than up to this time on the player's wall clock (0: no wait). Set by the read thread
+  // and ended by the video thread, both under pictq_mutex.
+  std::atomic<double> sound_waits_until{0};
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
@@ -342,6 +348,9 @@ void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], con
 
 // Audio (Audio.cpp).
 void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen);
+// With pictures and sound open, the sound waits for the first picture of the place the playback starts
+// from (see sound_waits_until). Read thread, under pictq_mutex.
+void MakeSoundWaitForPicture(TVideoState* is);
 
 // Subtitles (Subtitles.cpp).
 int SubtitleThread(void* AArg);

@@ -263,6 +263,16 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   if (ret >= 0) {
     is->audio_skip_until = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0 ? std::numeric_limits<double>::quiet_NaN()
                                                                    : static_cast<double>(target) / 1000000.0;
+    if (is->video_stream >= 0) {
+      // Marked before the video thread can meet the flush: the first picture it decodes after the
+      // flush is then the one it takes as the seek's (and a pause stops after), and the sound, flushed
+      // next, waits for that picture.
+      sdl::SDL_mutexP(is->pictq_mutex);
+      is->seek_flushed = 0;
+      is->seek_done = 1;
+      MakeSoundWaitForPicture(is);
+      sdl::SDL_mutexV(is->pictq_mutex);
+    }
     if (is->audio_stream >= 0) {
       if (timeSeek) {
         // Nothing is decoded while paused, so the audio clock (a sound-only file's position) would keep
@@ -283,10 +293,6 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
       PacketQueuePut(is->subtitleq, &player->Fflush_pkt, &player->Fflush_pkt);
     }
     if (is->video_stream >= 0) {
-      // Marked before the video thread can meet the flush: the first picture it decodes after the
-      // flush is then the one it takes as the seek's (and a pause stops after).
-      is->seek_flushed = 0;
-      is->seek_done = 1;
       videoFlushed = true;
       PacketQueueFlush(is->videoq);
       PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
@@ -410,6 +416,10 @@ int DecodeThread(void* AArg) {
   if (opened) {
     is->Opened = 1;
     while (is->ReadAllowed == 0 && is->abort_request == 0) SleepMs(1);
+    // Nothing read yet: the sound waits for the first picture.
+    sdl::SDL_mutexP(is->pictq_mutex);
+    MakeSoundWaitForPicture(is);
+    sdl::SDL_mutexV(is->pictq_mutex);
     ReadLoop(is, player);
   }
   if (is->Opened != 1) is->Opened = -1;

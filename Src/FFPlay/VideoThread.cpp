@@ -145,9 +145,11 @@ private:
   bool FSkipNext = true;
 };
 
+// With AEnded no picture is to come: nor does the sound wait for one.
 void SetPicturesEnded(TVideoState* is, bool AEnded) {
   sdl::SDL_mutexP(is->pictq_mutex);
   is->video_pictures_ended = AEnded;
+  if (AEnded) is->sound_waits_until = 0;
   sdl::SDL_mutexV(is->pictq_mutex);
 }
 
@@ -172,19 +174,23 @@ void HandleFlush(TVideoState* is) {
 }
 
 // Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
-// before the place the sound has reached while playing right after a seek (its first picture not
-// queued yet): the pictures decoded from the key frame before the seek's place. Such a picture is left
-// out before it is converted, so that the pictures catch up at the decoder's pace and the first
-// picture shown is the one at the sound's place; as long as decoding keeps up (else the pictures show
-// as they come), and within the no-sync threshold (a sound that far off is not followed).
+// before the place the playback has reached while playing right after a seek (its first picture not
+// queued yet): one of the pictures decoded from the key frame before the seek's place. The place is
+// the sound's where the pictures follow it (it runs on from the seek's place), else the seek's place
+// itself. Such a picture is left out before it is converted, so that the pictures catch up at the
+// decoder's pace and the first picture shown is the one at that place; as long as decoding keeps up
+// (else the pictures show as they come), and within the no-sync threshold (a sound that far off is not
+// followed).
 bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
-  if (APts == AV_NOPTS_VALUE || !PlaysOn(is) || !PicturesFollowOtherClock(is) || !is->decoding_keeps_up) return false;
+  if (APts == AV_NOPTS_VALUE || !PlaysOn(is) || !is->decoding_keeps_up) return false;
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool seekPending = is->seek_done && is->seek_flushed;
   sdl::SDL_mutexV(is->pictq_mutex);
   if (!seekPending) return false;
+  // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
+  const double place = PicturesFollowOtherClock(is) ? GetMasterClock(is) : is->audio_skip_until.load();
   const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
-  const double behind = GetMasterClock(is) - end;
+  const double behind = place - end;
   return behind > 0 && behind < kNoSyncThreshold;
 }
 
@@ -352,6 +358,8 @@ int VideoThread(void* AArg) {
       }
       // A seek whose request the read thread has not ended yet is ended by the read thread (CarryOutSeek).
       if (player->FSeeking && is->seek_req == 0) player->FSeeking = false;
+      // A picture of the new place: the sound waits no longer.
+      if (is->seek_flushed) is->sound_waits_until = 0;
       sdl::SDL_mutexV(is->pictq_mutex);
       // A file opened paused holds on its first picture: play starts from it.
       if (is->open_paused) {
@@ -365,6 +373,7 @@ int VideoThread(void* AArg) {
   }
   // No picture is to come any more: the end of the file need not wait for one.
   if (failed) SetPicturesEnded(is, true);
+  is->sound_waits_until = 0;  // nor the sound
   FreeGraph(is);
   ff::av_frame_free(&decoded);
   ff::av_frame_free(&filtered);

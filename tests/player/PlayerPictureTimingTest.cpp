@@ -2,6 +2,7 @@
 // pictures come in time again (after a seek while playing, after a costly stretch), a step shows the
 // very next picture, a picture lasts its stream's real time (not the codec's tick), and a file opened
 // paused plays from its first picture.
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -26,6 +27,11 @@ public:
       }
       if (AEach) AEach(APTS);
     };
+  }
+  // The time of the latest picture queued; -1 before the first.
+  std::int64_t Latest() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FTimes.empty() ? -1 : *FTimes.rbegin();
   }
   // How many were queued from AFrom up to (not including) ATo.
   int Between(std::int64_t AFrom, std::int64_t ATo) {
@@ -65,34 +71,87 @@ protected:
 };
 
 // A seek forward across most of a key-frame interval while playing, at 25 and at 60 pictures a
-// second: the pictures decoded from the key frame before the new place lie behind the sound and are
-// left out, so the first picture shown after the seek is the one at the sound's place, and from there
-// the pictures come at the file's rate (before, the catching up raised frame skipping, which then left
-// one picture in fifteen for the rest of the file; and every picture behind the sound was shown on its
-// way, which at 60 a second took longer than the rest of the file).
-class PlayerSeekCatchUpTest : public PlayerPictureTimingTest, public ::testing::WithParamInterface<int> {};
+// second, with sound and without: the pictures decoded from the key frame before the new place are
+// left out, so the first picture shown after the seek is the one at the new place (the sound's, which
+// runs on from the seek's), and from there the pictures come at the file's rate. Before, with sound,
+// the catching up raised frame skipping, which then left one picture in fifteen for the rest of the
+// file, and every picture behind the sound was shown on its way (at 60 a second that took longer than
+// the rest of the file); without sound the whole key-frame interval played again from its start.
+struct SeekCase {
+  int Rate;
+  bool Sound;
+};
 
-TEST_P(PlayerSeekCatchUpTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRateFromTheSoundsPlace) {
-  const int rate = GetParam();
-  // 12 s with sound, key frames at 0 s and 10 s.
-  const std::string clip = MakeClip("seek.mkv", AVRational{rate, 1}, 12 * rate, 10 * rate, true);
+void PrintTo(const SeekCase& ACase, std::ostream* AOut) {
+  *AOut << ACase.Rate << " pictures a second " << (ACase.Sound ? "with" : "without") << " sound";
+}
+
+class PlayerSeekCatchUpTest : public PlayerPictureTimingTest, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(PlayerSeekCatchUpTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRateFromTheNewPlace) {
+  const int rate = GetParam().Rate;
+  // 12 s, key frames at 0 s and 10 s.
+  const std::string clip = MakeClip("seek.mkv", AVRational{rate, 1}, 12 * rate, 10 * rate, GetParam().Sound);
   ASSERT_FALSE(clip.empty());
   TQueuedTimes queued;
   queued.Attach(FPlayer);
   FEvents.Attach(FPlayer);
   ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return SoundClock() >= 3.5; }, 20000ms)) << SoundClock();
+  ASSERT_TRUE(WaitUntil([&] { return queued.Latest() >= 3500000; }, 20000ms)) << queued.Latest();
   FPlayer.Seek(std::int64_t(8400000), TSeekFlags{}, false);
-  // The sound goes on from the new place; two seconds of pictures a second after the catching up.
-  ASSERT_TRUE(WaitUntil([&] { return SoundClock() >= 11.5 || FEvents.HasState(psEnd); }, 30000ms)) << SoundClock();
-  EXPECT_EQ(queued.Between(4000000, 8000000), 0) << "pictures behind the sound after the seek";
+  // Two seconds of pictures a second after the catching up.
+  ASSERT_TRUE(WaitUntil([&] { return queued.Latest() >= 11500000 || FEvents.HasState(psEnd); }, 30000ms))
+      << queued.Latest();
+  EXPECT_EQ(queued.Between(4000000, 8000000), 0) << "pictures before the new place after the seek";
   EXPECT_GE(queued.Between(9400000, 11400000), 2 * rate * 9 / 10) << "of the " << 2 * rate
                                                                     << " pictures from 9.4 s to 11.4 s";
   FPlayer.Stop(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, PlayerSeekCatchUpTest, ::testing::Values(25, 60),
-                         [](const ::testing::TestParamInfo<int>& AInfo) { return std::to_string(AInfo.param) + "fps"; });
+INSTANTIATE_TEST_SUITE_P(Rates, PlayerSeekCatchUpTest,
+                         ::testing::Values(SeekCase{25, true}, SeekCase{60, true}, SeekCase{25, false}),
+                         [](const ::testing::TestParamInfo<SeekCase>& AInfo) {
+                           return std::to_string(AInfo.param.Rate) + "fps" + (AInfo.param.Sound ? "WithSound" : "WithoutSound");
+                         });
+
+// The first picture of a place (the start of a file opened playing, the place of a seek while playing)
+// is a second late to come (the frame hook holds it up, as decoding a 4K key frame does on a busy
+// machine): the sound waits for it, so that when it is on the screen the sound's clock stands at its
+// time (the sound ran a second ahead, and the pictures had to catch up with it).
+struct WaitCase {
+  const char* Name;
+  std::int64_t Place;  // microseconds: where play starts (0) or the seek goes (a key frame)
+};
+
+void PrintTo(const WaitCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerSoundWaitTest : public PlayerPictureTimingTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(PlayerSoundWaitTest, TheSoundWaitsForTheFirstPictureOfItsPlace) {
+  const std::int64_t place = GetParam().Place;
+  const std::string clip = MakeClip("wait.mkv", AVRational{25, 1}, 100, 10, true);  // 4 s
+  ASSERT_FALSE(clip.empty());
+  std::atomic<bool> heldUp{false};
+  TQueuedTimes queued;
+  queued.Attach(FPlayer, [&](std::int64_t APTS) {
+    if (APTS >= place && !heldUp.exchange(true)) std::this_thread::sleep_for(1s);
+  });
+  FEvents.Attach(FPlayer);
+  ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
+  if (place > 0) {
+    ASSERT_TRUE(WaitUntil([&] { return SoundClock() >= 1.0; }, 20000ms)) << SoundClock();
+    FPlayer.Seek(place, TSeekFlags{}, false);
+  }
+  const int first = static_cast<int>(place / 40000);
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= first; }, 20000ms)) << ShownNumber(FPlayer);
+  const double sound = SoundClock();
+  EXPECT_NEAR(sound, ShownNumber(FPlayer) * 0.04, 0.5) << "the sound's clock at the place's first picture";
+  FPlayer.Stop(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PlayerSoundWaitTest,
+                         ::testing::Values(WaitCase{"OpenedPlaying", 0}, WaitCase{"SeekWhilePlaying", 2400000}),
+                         [](const ::testing::TestParamInfo<WaitCase>& AInfo) { return AInfo.param.Name; });
 
 // Pictures that cost twice their time for the first three seconds, then nothing: once the cost is gone
 // the pictures come in time again, and after a pause each step shows the very next picture (skipping,
