@@ -82,16 +82,6 @@ void AddPaceFigures(const PlaybackRecord& ARecord, PlaybackFigures& AFigures) {
 
 double SoundEndThreshold(double ADurationSeconds) { return ADurationSeconds - kEndTolerance; }
 
-double Quantile(std::vector<double> AValues, double AQuantile) {
-  if (AValues.empty()) return kNoFigure;
-  std::sort(AValues.begin(), AValues.end());
-  const double position = std::clamp(AQuantile, 0.0, 1.0) * (AValues.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(std::floor(position));
-  const std::size_t above = std::min(below + 1, AValues.size() - 1);
-  return AValues[below] + (AValues[above] - AValues[below]) * (position - below);
-}
-
-double Median(const std::vector<double>& AValues) { return Quantile(AValues, 0.5); }
 
 PlaybackFigures FiguresOf(const PlaybackRecord& ARecord, double AFrameSeconds, double ALagFromSeconds) {
   PlaybackFigures figures;

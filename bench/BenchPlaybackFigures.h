@@ -5,13 +5,12 @@
 // sound. A positive lag is a picture behind the sound.
 #pragma once
 
-#include <limits>
 #include <string>
 #include <vector>
 
-namespace bench {
+#include "bench/BenchStatistics.h"
 
-constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+namespace bench {
 
 // One look at the screen and the sound while the clip plays.
 struct PlaybackSample {
@@ -65,10 +64,6 @@ double SoundEndThreshold(double ADurationSeconds);
 // The figures of ARecord for pictures of AFrameSeconds each; the lag counts the samples from
 // ALagFromSeconds after the first picture on.
 PlaybackFigures FiguresOf(const PlaybackRecord& ARecord, double AFrameSeconds, double ALagFromSeconds);
-
-// The share AQuantile (0..1) of AValues lies at or below the result; NaN for no values.
-double Quantile(std::vector<double> AValues, double AQuantile);
-double Median(const std::vector<double>& AValues);
 
 // The figures as "name value" lines, and back. False with AError set on failure.
 bool WriteFigures(const std::string& APath, const PlaybackFigures& AFigures, std::string& AError);

@@ -60,11 +60,6 @@ double PeakResidentMiB() {
   return kNoFigure;
 }
 
-double LoadAverage() {
-  double load[1] = {0};
-  return getloadavg(load, 1) == 1 ? load[0] : kNoFigure;
-}
-
 // The player's events as the recording needs them: the duration at the open, the end state with the
 // moment and the sound's clock then. Delivered on the main thread while it serves its queue.
 struct EndWatch {

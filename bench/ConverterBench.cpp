@@ -22,6 +22,7 @@
 #include "bench/BenchConversions.h"
 #include "bench/BenchConverterChild.h"
 #include "bench/BenchProcess.h"
+#include "bench/BenchStatistics.h"
 
 namespace fs = std::filesystem;
 using namespace bench;
@@ -39,18 +40,6 @@ struct Settings {
   int BatchThreads = 4;
   std::string Ffmpeg = "/usr/bin/ffmpeg";
 };
-
-double Median(std::vector<double> AValues) {
-  if (AValues.empty()) return 0;
-  std::sort(AValues.begin(), AValues.end());
-  std::size_t n = AValues.size();
-  return n % 2 ? AValues[n / 2] : (AValues[n / 2 - 1] + AValues[n / 2]) / 2;
-}
-
-double LoadAverage() {
-  double load[1] = {0};
-  return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
 
 // AResult, or the end of the program when the run failed: a figure from a failed conversion means nothing.
 ProcessResult Checked(const ProcessResult& AResult, const std::string& AWhat) {

@@ -74,11 +74,6 @@ std::string TitleOf(int AThreads) {
   return std::to_string(AThreads);
 }
 
-double LoadAverage() {
-  double load[1] = {0};
-  return getloadavg(load, 1) == 1 ? load[0] : kNoFigure;
-}
-
 int Usage() {
   std::fprintf(stderr,
                "usage: player_bench [--quick] [--busy N] [--seconds S (3 or more)] [--threads N,N...] [--keep]\n");
