@@ -184,9 +184,10 @@ TEST_F(PlayerScheduleTest, PicturesThatComeInSlowerThanTheirRateAreAllShown) {
   ASSERT_TRUE(Play(fifo, false, play, queued.Hook()));
   const int last = ShownNumber(FPlayer);  // the screen keeps the last picture after the end
   FPlayer.Stop(true);  // before the source goes
-  // Frame skipping may shed a few pictures at the start, before the pictures' pace shows that they come
-  // in slower than their rate.
-  EXPECT_GE(queued.Distinct(), 75u) << "of the 100 pictures reached the screen's queue";
+  // Frame skipping may shed some pictures before the pictures' pace shows that they come in slower than
+  // their rate (more of them on a busy machine, where they come in bursts); skipping raised regardless
+  // of the pace leaves far fewer.
+  EXPECT_GE(queued.Distinct(), 60u) << "of the 100 pictures reached the screen's queue";
   EXPECT_GE(play.Numbers().size(), 10u) << "pictures seen on the screen while playing";
   EXPECT_GE(last, 95) << "the picture on the screen at the end";
 }

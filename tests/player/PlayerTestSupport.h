@@ -230,14 +230,16 @@ inline int ShownNumber(TCustomPlayer& APlayer) {
 // What a user sees and hears while a file plays, sampled every 20 ms or so from the first picture on
 // the screen up to the player's end: the picture's number and the sound's clock, with the moments
 // (seconds from the first picture). Any sample of the screen without a number (-1) is left out. A busy
-// machine makes the samples fewer, not wrong: each one pairs the picture and the clock of one moment.
-// The first picture and the end are both seen by the same look, so that its delays cancel out in the
-// end's moment.
+// machine makes the samples fewer, not wrong: the sound's clock is read right before and right after
+// the screen, so that however long the look at the screen took, the picture is judged against the
+// clock of its own moment. The first picture and the end are both seen by the same look, so that its
+// delays cancel out in the end's moment.
 struct TPlaySamples {
   struct TSample {
-    double At;     // seconds after the first picture was seen
-    int Shown;     // the number on the screen
-    double Sound;  // the sound's clock (seconds; NaN without sound)
+    double At;           // seconds after the first picture was seen
+    int Shown;           // the number on the screen
+    double SoundBefore;  // the sound's clock right before the screen was read (seconds; NaN without sound)
+    double Sound;        // the sound's clock right after it
   };
   std::vector<TSample> Samples;
   double EndAt = -1;  // seconds from the first picture to the end state; -1: no end came
@@ -258,15 +260,16 @@ struct TPlaySamples {
         return true;
       }
       if (seen && now - last < std::chrono::milliseconds(20)) return false;
+      const double before = ASound ? SoundClock(APlayer) : std::numeric_limits<double>::quiet_NaN();
       const int shown = ShownNumber(APlayer);
       if (shown < 0) return false;
-      const double sound = ASound ? SoundClock(APlayer) : std::numeric_limits<double>::quiet_NaN();
+      const double after = ASound ? SoundClock(APlayer) : std::numeric_limits<double>::quiet_NaN();
       if (!seen) {
         seen = true;
         first = now;
       }
       last = now;
-      Samples.push_back({std::chrono::duration<double>(now - first).count(), shown, sound});
+      Samples.push_back({std::chrono::duration<double>(now - first).count(), shown, before, after});
       return false;
     }, ATimeout);
     return ended && seen;
@@ -282,12 +285,16 @@ struct TPlaySamples {
 
   // How far the sound's clock was from the picture on the screen (pictures of AFrameSeconds each), in
   // seconds, for the samples taken while the sound's clock lay in [AFrom, ATo): the share AQuantile of
-  // them lay within the result (infinity without such samples).
+  // them lay within the result (infinity without such samples). A picture whose time lies between the
+  // two readings of its sample is on the sound's clock.
   double SoundGap(double AFrameSeconds, double AFrom, double AQuantile,
                   double ATo = std::numeric_limits<double>::infinity()) const {
     std::vector<double> gaps;
-    for (const TSample& s : Samples)
-      if (s.Sound >= AFrom && s.Sound < ATo) gaps.push_back(std::fabs(s.Sound - s.Shown * AFrameSeconds));
+    for (const TSample& s : Samples) {
+      if (!(s.Sound >= AFrom && s.Sound < ATo)) continue;
+      const double picture = s.Shown * AFrameSeconds;
+      gaps.push_back(picture < s.SoundBefore ? s.SoundBefore - picture : picture > s.Sound ? picture - s.Sound : 0.0);
+    }
     return Quantile(gaps, AQuantile);
   }
 
@@ -306,7 +313,7 @@ struct TPlaySamples {
   // end came before any sample saw it (the end then came no later than that).
   double EndAfterSoundReached(double ASound) const {
     for (const TSample& s : Samples)
-      if (s.Sound >= ASound) return EndAt - s.At;
+      if (s.SoundBefore >= ASound) return EndAt - s.At;
     return 0;
   }
 
