@@ -104,7 +104,9 @@ private:
 // Every picture costs five times its time after decoding (the frame hook holds each one up, at 100
 // pictures a second), and the play thread, held up as on a busy machine, comes to many of them later
 // still. What the user sees keeps up with the sound: the pictures go on coming to the screen to the end,
-// the picture shown stays with the sound's clock, the position moves to the end and the sound plays on.
+// the picture shown stays with the sound's clock, the position moves to the end and the sound plays on,
+// and the file ends with the sound. The sound is the clock of it all: on a busy machine SDL's dummy
+// sound device plays slower than the wall clock.
 TEST_F(PlayerLatePicturesTest, PicturesThatAllComeLateWhilePlayingAreStillShown) {
   testing_support::ClipSpec spec = testing_support::FrameNumberClip();
   spec.Video.FrameRate = AVRational{100, 1};
@@ -114,28 +116,24 @@ TEST_F(PlayerLatePicturesTest, PicturesThatAllComeLateWhilePlayingAreStillShown)
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
+  player.TriggerEventInMainThread = false;  // the sound's clock at the end is read as the end comes
   player.Hook = true;
   player.OnHook = [&](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(5 * 10ms); };
   ASSERT_TRUE(player.Open(clip, 0, false)) << player.LastErrMsg();
   TPlaySamples play;
-  double sound = 0;
   {
     TPlayThreadHolder holder(player, 30ms, 40ms);
     ASSERT_TRUE(play.Record(player, events, true, 30000ms));
   }
-  for (const TPlaySamples::TSample& s : play.Samples) sound = std::max(sound, s.Sound);
-  const std::vector<int> numbers = play.Numbers();
-  EXPECT_GE(numbers.size(), 15u) << "pictures shown while playing";
-  ASSERT_FALSE(numbers.empty());
-  EXPECT_GE(numbers.back(), 570) << "the pictures stopped coming to the screen";
-  // Frame skipping takes a few seconds to shed four fifths of the pictures' cost; from then on the
-  // picture shown keeps up with the sound.
+  EXPECT_GE(play.Numbers().size(), 15u) << "pictures shown while playing";
+  EXPECT_GE(ShownNumber(player), 570) << "the pictures stopped coming to the screen";
+  // Frame skipping takes a few seconds to shed four fifths of the pictures' cost; from 4 s on the
+  // sound's clock the picture shown keeps up with the sound.
   EXPECT_LE(play.SoundGap(0.01, 4.0, 0.5), 0.25) << "the pictures fell behind the sound";
   EXPECT_LE(play.SoundGap(0.01, 4.0, 0.9), 0.25) << "the pictures fell behind the sound";
-  EXPECT_NEAR(play.EndAt, 6.0, 0.6) << "the end of a 6 s file";
+  EXPECT_TRUE(EndedOnTime(play, events.DurationSeconds(), true, 0.1, 0.5));
   EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
   EXPECT_GE(events.PositionCount(), 10u);
-  EXPECT_GE(sound, 5.7) << "the sound stopped";
   player.Stop(true);
 }
 

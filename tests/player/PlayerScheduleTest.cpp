@@ -1,6 +1,11 @@
 // A playing file keeps its schedule: the picture on the screen stays with the sound (or, without sound,
 // with the time since play) when pictures cost more to bring to the screen than their time allows or
 // stall for a while, and the file ends once its last picture has been shown for its time.
+//
+// With sound the sound is the player's clock, and it is the test's too: on a busy machine SDL's dummy
+// sound device plays slower than the wall clock, and the pictures and the end rightly follow it. Without
+// sound the wall clock is the player's clock; there a busy machine may leave a single look at the screen
+// late, so the pictures' lateness is judged by its median and its 90th percentile.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,10 +36,12 @@ protected:
   }
 
   // Opens AFile playing, with AHook as the frame hook (none when empty), and records what is shown
-  // (and heard, with ASound) up to the end.
+  // (and heard, with ASound) up to the end. The events come on the player's event thread, so that the
+  // sound's clock at the end is read as the end comes.
   ::testing::AssertionResult Play(const std::string& AFile, bool ASound, TPlaySamples& APlay,
                                   const THookEvent& AHook = nullptr) {
     FEvents.Attach(FPlayer);
+    FPlayer.TriggerEventInMainThread = false;
     FPlayer.Hook = static_cast<bool>(AHook);
     FPlayer.OnHook = AHook;
     if (!FPlayer.Open(AFile, 0, false)) return ::testing::AssertionFailure() << FPlayer.LastErrMsg();
@@ -47,20 +54,25 @@ protected:
   TFFPlayer FPlayer;
 };
 
+// How early or late the end may come by the player's clock: the last picture itself lasts 40 ms.
+constexpr double kEndEarly = 0.1, kEndLate = 0.5;
+
 // Every picture costs 50 ms after decoding (the frame hook) at 25 pictures a second: the player queues
 // only a share of the decoded pictures, so the picture on the screen keeps up with the sound instead of
-// playing in slow motion behind it, and the file ends on time.
+// playing in slow motion behind it, and the file ends with the sound.
 TEST_F(PlayerScheduleTest, PicturesCostlierThanTheirTimeStayWithTheSound) {
   constexpr int kFrames = 200;  // 8 s
   const std::string clip = MakeClip("slow.mkv", AVRational{25, 1}, kFrames, true);
   ASSERT_FALSE(clip.empty());
   TPlaySamples play;
-  ASSERT_TRUE(Play(clip, true, play, [](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); }));
+  TQueuedPictures queued;
+  ASSERT_TRUE(Play(clip, true, play, queued.Hook([](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); })));
+  // From 2 s on the sound's clock (frame skipping has settled by then).
   const double median = play.SoundGap(0.04, 2.0, 0.5), worst = play.SoundGap(0.04, 2.0, 0.9);
   EXPECT_LE(median, 0.25) << "the pictures fell behind the sound";
   EXPECT_LE(worst, 0.25) << "the pictures fell behind the sound";
-  EXPECT_NEAR(play.EndAt, 8.0, 0.8) << "the end of an 8 s file";
-  EXPECT_GE(play.Numbers().size(), 40u) << "pictures shown";
+  EXPECT_TRUE(EndedOnTime(play, FEvents.DurationSeconds(), true, kEndEarly, kEndLate));
+  EXPECT_GE(queued.Distinct(), 40u) << "pictures queued for the screen";
 }
 
 // Pictures of a second each, without sound: every one of them is shown, the last one for its whole
@@ -104,13 +116,16 @@ TEST_P(PlayerStallTest, AStallIsMadeUpAndTheFileEndsOnTime) {
   ASSERT_TRUE(Play(clip, sound, play, [](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
     if (APTS == 40 * 40000) std::this_thread::sleep_for(1s);
   }));
-  EXPECT_NEAR(play.EndAt, 4.0, 0.5) << "the end of a 4 s file";
-  // Pictures after the stall are shown on the file's time again: picture n about n / 25 s after the first.
-  int late = 0;
-  for (const TPlaySamples::TSample& s : play.Samples)
-    if (s.At > 3.0 && s.At < 3.8 && s.At - s.Shown * 0.04 > 0.25) ++late;
-  EXPECT_EQ(late, 0) << "samples in the last second with the picture behind the file's time";
-  if (sound) EXPECT_LE(play.SoundGap(0.04, 3.0, 0.9), 0.25) << "the pictures stayed behind the sound";
+  // In the file's last second (from 3.0 to 3.8 s on the player's clock) the pictures are on the file's
+  // time again: picture n at about n / 25 s.
+  if (sound) {
+    EXPECT_LE(play.SoundGap(0.04, 3.0, 0.5, 3.8), 0.15) << "the pictures stayed behind the sound";
+    EXPECT_LE(play.SoundGap(0.04, 3.0, 0.9, 3.8), 0.25) << "the pictures stayed behind the sound";
+  } else {
+    EXPECT_LE(play.WallLateness(0.04, 3.0, 3.8, 0.5), 0.15) << "the pictures stayed behind the time since play";
+    EXPECT_LE(play.WallLateness(0.04, 3.0, 3.8, 0.9), 0.25) << "the pictures stayed behind the time since play";
+  }
+  EXPECT_TRUE(EndedOnTime(play, FEvents.DurationSeconds(), sound, kEndEarly, kEndLate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, PlayerStallTest, ::testing::Values(false, true),
@@ -156,7 +171,7 @@ private:
 
 // A file whose pictures come in slower than their rate (read from a source that gives a second of
 // pictures in five): leaving pictures out after decoding would not make them come sooner, so none is
-// left out for it. The pictures show as they come, one after another, and the file plays to its end.
+// left out for it. The pictures go to the screen as they come, and the file plays to its end.
 TEST_F(PlayerScheduleTest, PicturesThatComeInSlowerThanTheirRateAreAllShown) {
   constexpr int kFrames = 100;  // 1 s at 100 pictures a second
   const std::string clip = MakeClip("source.mkv", AVRational{100, 1}, kFrames, false);
@@ -165,12 +180,16 @@ TEST_F(PlayerScheduleTest, PicturesThatComeInSlowerThanTheirRateAreAllShown) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   TSlowSource source(clip, fifo, 5000ms);
   TPlaySamples play;
-  ASSERT_TRUE(Play(fifo, false, play));
+  TQueuedPictures queued;
+  ASSERT_TRUE(Play(fifo, false, play, queued.Hook()));
+  const int last = ShownNumber(FPlayer);  // the screen keeps the last picture after the end
   FPlayer.Stop(true);  // before the source goes
-  const std::vector<int> numbers = play.Numbers();
-  EXPECT_GE(numbers.size(), 70u) << "of the 100 pictures";
-  ASSERT_FALSE(numbers.empty());
-  EXPECT_GE(numbers.back(), 95);
+  // Frame skipping may shed some pictures before the pictures' pace shows that they come in slower than
+  // their rate (more of them on a busy machine, where they come in bursts); skipping raised regardless
+  // of the pace leaves far fewer.
+  EXPECT_GE(queued.Distinct(), 60u) << "of the 100 pictures reached the screen's queue";
+  EXPECT_GE(play.Numbers().size(), 10u) << "pictures seen on the screen while playing";
+  EXPECT_GE(last, 95) << "the picture on the screen at the end";
 }
 
 }  // namespace

@@ -85,6 +85,14 @@ private:
   std::string FOld;
 };
 
+// The sound's clock (seconds; GetAudioClock), read under the player's state lock so that the state
+// cannot go meanwhile; NaN while no file is open or the file has no sound.
+inline double SoundClock(TCustomPlayer& APlayer) {
+  std::lock_guard<std::recursive_mutex> guard(APlayer.FStateLock);
+  TVideoState* is = APlayer.VideoState();
+  return is != nullptr && is->audio_st != nullptr ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
+}
+
 // Records the player's events (any thread).
 struct EventRecorder {
   std::mutex Lock;
@@ -93,6 +101,10 @@ struct EventRecorder {
   int FrameWidth = 0, FrameHeight = 0;
   std::vector<std::int64_t> Positions;
   std::vector<TPlayState> States;
+  // The sound's clock at each end state (NaN without sound), read in the handler: with
+  // TriggerEventInMainThread off it runs on the player's event thread as the end comes, whatever the
+  // main thread is doing.
+  std::vector<double> EndSounds;
   std::vector<bool> OnMainThread;
 
   void Attach(TCustomPlayer& APlayer) {
@@ -108,9 +120,11 @@ struct EventRecorder {
       Positions.push_back(APTS);
       OnMainThread.push_back(platform::IsMainThread());
     };
-    APlayer.OnState = [this](TCustomPlayer*, TPlayState AState) {
+    APlayer.OnState = [this](TCustomPlayer* ASender, TPlayState AState) {
+      const double sound = AState == psEnd ? SoundClock(*ASender) : std::numeric_limits<double>::quiet_NaN();
       std::lock_guard<std::mutex> guard(Lock);
       States.push_back(AState);
+      if (AState == psEnd) EndSounds.push_back(sound);
       OnMainThread.push_back(platform::IsMainThread());
     };
   }
@@ -126,6 +140,15 @@ struct EventRecorder {
   std::size_t PositionCount() {
     std::lock_guard<std::mutex> guard(Lock);
     return Positions.size();
+  }
+  double LastEndSound() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return EndSounds.empty() ? std::numeric_limits<double>::quiet_NaN() : EndSounds.back();
+  }
+  // The file's duration in seconds (as the file-open event gave it).
+  double DurationSeconds() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return static_cast<double>(Duration) / 1e6;
   }
 };
 
@@ -206,15 +229,21 @@ inline int ShownNumber(TCustomPlayer& APlayer) {
 
 // What a user sees and hears while a file plays, sampled every 20 ms or so from the first picture on
 // the screen up to the player's end: the picture's number and the sound's clock, with the moments
-// (seconds from the first picture). Any sample of the screen without a number (-1) is left out.
+// (seconds from the first picture). Any sample of the screen without a number (-1) is left out. A busy
+// machine makes the samples fewer, not wrong: the sound's clock is read right before and right after
+// the screen, so that however long the look at the screen took, the picture is judged against the
+// clock of its own moment. The first picture and the end are both seen by the same look, so that its
+// delays cancel out in the end's moment.
 struct TPlaySamples {
   struct TSample {
-    double At;     // seconds after the first picture was seen
-    int Shown;     // the number on the screen
-    double Sound;  // the sound's clock (seconds; NaN without sound)
+    double At;           // seconds after the first picture was seen
+    int Shown;           // the number on the screen
+    double SoundBefore;  // the sound's clock right before the screen was read (seconds; NaN without sound)
+    double Sound;        // the sound's clock right after it
   };
   std::vector<TSample> Samples;
   double EndAt = -1;  // seconds from the first picture to the end state; -1: no end came
+  double SoundAtEnd = std::numeric_limits<double>::quiet_NaN();  // the sound's clock at the end (EndSounds)
 
   // Records from the moment of the call until the next psEnd (or ATimeout); the player is open and
   // playing.
@@ -227,21 +256,20 @@ struct TPlaySamples {
       const Clock::time_point now = Clock::now();
       if (AEvents.StateCount(psEnd) > endsBefore) {
         if (seen) EndAt = std::chrono::duration<double>(now - first).count();
+        SoundAtEnd = AEvents.LastEndSound();
         return true;
       }
       if (seen && now - last < std::chrono::milliseconds(20)) return false;
+      const double before = ASound ? SoundClock(APlayer) : std::numeric_limits<double>::quiet_NaN();
       const int shown = ShownNumber(APlayer);
       if (shown < 0) return false;
-      double sound = std::numeric_limits<double>::quiet_NaN();
-      if (ASound) {
-        if (TVideoState* is = APlayer.VideoState()) sound = GetAudioClock(is);
-      }
+      const double after = ASound ? SoundClock(APlayer) : std::numeric_limits<double>::quiet_NaN();
       if (!seen) {
         seen = true;
         first = now;
       }
       last = now;
-      Samples.push_back({std::chrono::duration<double>(now - first).count(), shown, sound});
+      Samples.push_back({std::chrono::duration<double>(now - first).count(), shown, before, after});
       return false;
     }, ATimeout);
     return ended && seen;
@@ -256,16 +284,97 @@ struct TPlaySamples {
   }
 
   // How far the sound's clock was from the picture on the screen (pictures of AFrameSeconds each), in
-  // seconds, for the samples from AFrom seconds on: the share AQuantile of them lay within the result.
-  double SoundGap(double AFrameSeconds, double AFrom, double AQuantile) const {
+  // seconds, for the samples taken while the sound's clock lay in [AFrom, ATo): the share AQuantile of
+  // them lay within the result (infinity without such samples). A picture whose time lies between the
+  // two readings of its sample is on the sound's clock.
+  double SoundGap(double AFrameSeconds, double AFrom, double AQuantile,
+                  double ATo = std::numeric_limits<double>::infinity()) const {
     std::vector<double> gaps;
+    for (const TSample& s : Samples) {
+      if (!(s.Sound >= AFrom && s.Sound < ATo)) continue;
+      const double picture = s.Shown * AFrameSeconds;
+      gaps.push_back(picture < s.SoundBefore ? s.SoundBefore - picture : picture > s.Sound ? picture - s.Sound : 0.0);
+    }
+    return Quantile(gaps, AQuantile);
+  }
+
+  // Without sound the player keeps the pictures on the wall clock from its first picture on: how far
+  // the picture on the screen lay behind that schedule (seconds, negative when ahead), for the samples
+  // taken from AFrom to ATo seconds after the first picture: the share AQuantile of them lay within the
+  // result (infinity without such samples).
+  double WallLateness(double AFrameSeconds, double AFrom, double ATo, double AQuantile) const {
+    std::vector<double> lateness;
     for (const TSample& s : Samples)
-      if (s.At >= AFrom && !std::isnan(s.Sound)) gaps.push_back(std::fabs(s.Sound - s.Shown * AFrameSeconds));
-    if (gaps.empty()) return std::numeric_limits<double>::infinity();
-    std::sort(gaps.begin(), gaps.end());
-    const std::size_t index = std::min(gaps.size() - 1, static_cast<std::size_t>(AQuantile * gaps.size()));
-    return gaps[index];
+      if (s.At >= AFrom && s.At < ATo) lateness.push_back(s.At - s.Shown * AFrameSeconds);
+    return Quantile(lateness, AQuantile);
+  }
+
+  // Seconds from the first sample whose sound's clock had reached ASound to the end state; 0 when the
+  // end came before any sample saw it (the end then came no later than that).
+  double EndAfterSoundReached(double ASound) const {
+    for (const TSample& s : Samples)
+      if (s.SoundBefore >= ASound) return EndAt - s.At;
+    return 0;
+  }
+
+private:
+  static double Quantile(std::vector<double> AValues, double AQuantile) {
+    if (AValues.empty()) return std::numeric_limits<double>::infinity();
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[std::min(AValues.size() - 1, static_cast<std::size_t>(AQuantile * AValues.size()))];
   }
 };
+
+// The pictures queued for the screen, as the frame hook sees every one of them on the video thread
+// (however busy the machine, unlike a look at the screen now and then): their times in microseconds.
+struct TQueuedPictures {
+  std::mutex Lock;
+  std::vector<std::int64_t> Times;
+
+  // A frame hook that records each picture and then runs AThen (when given).
+  THookEvent Hook(THookEvent AThen = nullptr) {
+    return [this, AThen](TCustomPlayer* APlayer, TBitmap* ABitmap, std::int64_t APTS) {
+      {
+        std::lock_guard<std::mutex> guard(Lock);
+        Times.push_back(APTS);
+      }
+      if (AThen) AThen(APlayer, ABitmap, APTS);
+    };
+  }
+  // The number of different pictures queued.
+  std::size_t Distinct() {
+    std::lock_guard<std::mutex> guard(Lock);
+    std::vector<std::int64_t> times = Times;
+    std::sort(times.begin(), times.end());
+    return static_cast<std::size_t>(std::unique(times.begin(), times.end()) - times.begin());
+  }
+};
+
+// Whether the end came on time by the player's clock, for a file of ADuration seconds whose last
+// picture is shown for its time before the end. With sound the clock is the sound's (on a busy machine
+// it may run slower than the wall clock, and the pictures follow it): at the end the sound's clock
+// stands no more than AEarly seconds before the file's end, and the end comes no more than ALate
+// seconds after the sound's clock got there (the clock stops with the sound, so its reading at the end
+// alone cannot tell a late end). Without sound the clock is the wall clock from the first picture on:
+// the end comes between AEarly seconds before and ALate seconds after the file's duration.
+inline ::testing::AssertionResult EndedOnTime(const TPlaySamples& APlay, double ADuration, bool ASound,
+                                              double AEarly, double ALate) {
+  if (APlay.EndAt < 0) return ::testing::AssertionFailure() << "no end";
+  if (ASound) {
+    if (!(APlay.SoundAtEnd >= ADuration - AEarly))
+      return ::testing::AssertionFailure() << "the end came with the sound's clock at " << APlay.SoundAtEnd
+                                           << " s, before the file's end at " << ADuration << " s";
+    const double after = APlay.EndAfterSoundReached(ADuration - AEarly);
+    if (after > ALate)
+      return ::testing::AssertionFailure() << "the end came " << after << " s after the sound's clock reached "
+                                           << ADuration - AEarly << " s (the end " << APlay.EndAt
+                                           << " s after the first picture)";
+    return ::testing::AssertionSuccess();
+  }
+  if (APlay.EndAt < ADuration - AEarly || APlay.EndAt > ADuration + ALate)
+    return ::testing::AssertionFailure() << "the end came " << APlay.EndAt << " s after the first picture, for a file of "
+                                         << ADuration << " s";
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace player_test
