@@ -3,8 +3,6 @@
 // very next picture, a picture lasts its stream's real time (not the codec's tick), and a file opened
 // paused plays from its first picture.
 #include <atomic>
-#include <mutex>
-#include <set>
 
 #include "tests/player/PlayerTestSupport.h"
 
@@ -14,35 +12,9 @@ using testing_support::TempDir;
 
 namespace {
 
-// The times (microseconds) of the pictures the player queued for the screen, as the frame hook sees
-// them (video thread).
-class TQueuedTimes {
-public:
-  void Attach(TCustomPlayer& APlayer, std::function<void(std::int64_t)> AEach = {}) {
-    APlayer.Hook = true;
-    APlayer.OnHook = [this, AEach](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
-      {
-        std::lock_guard<std::mutex> guard(FLock);
-        FTimes.insert(APTS);
-      }
-      if (AEach) AEach(APTS);
-    };
-  }
-  // The time of the latest picture queued; -1 before the first.
-  std::int64_t Latest() {
-    std::lock_guard<std::mutex> guard(FLock);
-    return FTimes.empty() ? -1 : *FTimes.rbegin();
-  }
-  // How many were queued from AFrom up to (not including) ATo.
-  int Between(std::int64_t AFrom, std::int64_t ATo) {
-    std::lock_guard<std::mutex> guard(FLock);
-    return static_cast<int>(std::distance(FTimes.lower_bound(AFrom), FTimes.lower_bound(ATo)));
-  }
-
-private:
-  std::mutex FLock;
-  std::set<std::int64_t> FTimes;
-};
+// Without sound the end is timed from the first look at the screen, which a busy machine may take
+// this late (seconds): the end may seem that much early.
+constexpr double kLookLate = 0.25;
 
 class PlayerPictureTimingTest : public ::testing::Test {
 protected:
@@ -59,10 +31,12 @@ protected:
     return testing_support::MakeClipOrFail(FDir, AName, spec);
   }
 
-  // The sound's clock, seconds; NaN when nothing plays.
-  double SoundClock() {
-    TVideoState* is = FPlayer.VideoState();
-    return is != nullptr ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
+  // Records the pictures queued for the screen in AQueued, each held up by AEach (when given).
+  void RecordQueued(TQueuedPictures& AQueued, const std::function<void(std::int64_t)>& AEach = {}) {
+    FPlayer.Hook = true;
+    FPlayer.OnHook = AQueued.Hook([AEach](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+      if (AEach) AEach(APTS);
+    });
   }
 
   TempDir FDir;
@@ -93,8 +67,8 @@ TEST_P(PlayerSeekCatchUpTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRate
   // 12 s, key frames at 0 s and 10 s.
   const std::string clip = MakeClip("seek.mkv", AVRational{rate, 1}, 12 * rate, 10 * rate, GetParam().Sound);
   ASSERT_FALSE(clip.empty());
-  TQueuedTimes queued;
-  queued.Attach(FPlayer);
+  TQueuedPictures queued;
+  RecordQueued(queued);
   FEvents.Attach(FPlayer);
   ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return queued.Latest() >= 3500000; }, 20000ms)) << queued.Latest();
@@ -132,19 +106,19 @@ TEST_P(PlayerSoundWaitTest, TheSoundWaitsForTheFirstPictureOfItsPlace) {
   const std::string clip = MakeClip("wait.mkv", AVRational{25, 1}, 100, 10, true);  // 4 s
   ASSERT_FALSE(clip.empty());
   std::atomic<bool> heldUp{false};
-  TQueuedTimes queued;
-  queued.Attach(FPlayer, [&](std::int64_t APTS) {
+  TQueuedPictures queued;
+  RecordQueued(queued, [&](std::int64_t APTS) {
     if (APTS >= place && !heldUp.exchange(true)) std::this_thread::sleep_for(1s);
   });
   FEvents.Attach(FPlayer);
   ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
   if (place > 0) {
-    ASSERT_TRUE(WaitUntil([&] { return SoundClock() >= 1.0; }, 20000ms)) << SoundClock();
+    ASSERT_TRUE(WaitUntil([&] { return SoundClock(FPlayer) >= 1.0; }, 20000ms)) << SoundClock(FPlayer);
     FPlayer.Seek(place, TSeekFlags{}, false);
   }
   const int first = static_cast<int>(place / 40000);
   ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= first; }, 20000ms)) << ShownNumber(FPlayer);
-  const double sound = SoundClock();
+  const double sound = SoundClock(FPlayer);
   EXPECT_NEAR(sound, ShownNumber(FPlayer) * 0.04, 0.5) << "the sound's clock at the place's first picture";
   FPlayer.Stop(true);
 }
@@ -163,8 +137,8 @@ TEST_P(PlayerStepAfterCostTest, EachStepShowsTheNextPicture) {
   const bool sound = GetParam();
   const std::string clip = MakeClip("costly.mkv", AVRational{25, 1}, 200, 12, sound);
   ASSERT_FALSE(clip.empty());
-  TQueuedTimes queued;
-  queued.Attach(FPlayer, [](std::int64_t APTS) {
+  TQueuedPictures queued;
+  RecordQueued(queued, [](std::int64_t APTS) {
     if (APTS < 3000000) std::this_thread::sleep_for(80ms);
   });
   FEvents.Attach(FPlayer);
@@ -205,13 +179,16 @@ TEST_F(PlayerPictureTimingTest, Mpeg4At29_97StaysWithTheSoundWhenPicturesCostMor
   const std::string clip = MakeClip("ntsc.avi", rate, 240, 15, true);  // 8 s
   ASSERT_FALSE(clip.empty());
   FEvents.Attach(FPlayer);
+  FPlayer.TriggerEventInMainThread = false;  // the sound's clock is read as the end comes
   FPlayer.Hook = true;
   FPlayer.OnHook = [](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); };
   ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
   TPlaySamples play;
   ASSERT_TRUE(play.Record(FPlayer, FEvents, true, 30000ms));
+  // From 2 s on the sound's clock.
   EXPECT_LE(play.SoundGap(frameSeconds, 2.0, 0.5), 0.25) << "the pictures fell behind the sound";
   EXPECT_LE(play.SoundGap(frameSeconds, 2.0, 0.9), 0.25) << "the pictures fell behind the sound";
+  EXPECT_TRUE(EndedOnTime(play, FEvents.DurationSeconds(), true, 0.1, 0.5));
   FPlayer.Stop(true);
 }
 
@@ -225,8 +202,7 @@ TEST_F(PlayerPictureTimingTest, AFileOfOneLongPictureEndsAfterItsTime) {
   TPlaySamples play;
   ASSERT_TRUE(play.Record(FPlayer, FEvents, false, 20000ms));
   EXPECT_EQ(play.Numbers(), std::vector<int>{0});
-  EXPECT_GE(play.EndAt, 2.9);
-  EXPECT_LE(play.EndAt, 4.5);
+  EXPECT_TRUE(EndedOnTime(play, 3.0, false, kLookLate, 1.0));
   FPlayer.Stop(true);
 }
 
@@ -246,8 +222,7 @@ TEST_F(PlayerPictureTimingTest, ASlideShowOpenedPausedPlaysEverySlideForItsTime)
   TPlaySamples play;
   ASSERT_TRUE(play.Record(FPlayer, FEvents, false, 20000ms));
   EXPECT_EQ(play.Numbers(), (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_GE(play.EndAt, kSlides - 0.05);
-  EXPECT_LE(play.EndAt, kSlides + 1.0);
+  EXPECT_TRUE(EndedOnTime(play, kSlides, false, kLookLate, 1.0));
   FPlayer.Stop(true);
 }
 

@@ -348,6 +348,20 @@ struct TQueuedPictures {
     std::sort(times.begin(), times.end());
     return static_cast<std::size_t>(std::unique(times.begin(), times.end()) - times.begin());
   }
+  // The time of the latest picture queued; -1 before the first.
+  std::int64_t Latest() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return Times.empty() ? -1 : *std::max_element(Times.begin(), Times.end());
+  }
+  // How many different pictures were queued from AFrom up to (not including) ATo.
+  int Between(std::int64_t AFrom, std::int64_t ATo) {
+    std::lock_guard<std::mutex> guard(Lock);
+    std::vector<std::int64_t> times;
+    for (std::int64_t t : Times)
+      if (t >= AFrom && t < ATo) times.push_back(t);
+    std::sort(times.begin(), times.end());
+    return static_cast<int>(std::unique(times.begin(), times.end()) - times.begin());
+  }
 };
 
 // Whether the end came on time by the player's clock, for a file of ADuration seconds whose last
