@@ -19,6 +19,9 @@ namespace {
 // Opens a clip in the player (paused, as the window does), then raises ASignal. Exits with 0 only when
 // the process lived through the signal.
 void RaiseWhileAFileIsOpen(int ASignal) {
+  // The case is the default handling. A process started in the background by a shell without job
+  // control inherits SIGINT ignored, and an ignored request rightly ends nothing.
+  std::signal(ASignal, SIG_DFL);
   if (!LoadPlayerLibraries()) std::_Exit(2);
   TFFPlayer player;
   EventRecorder events;
