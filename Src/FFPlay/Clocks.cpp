@@ -23,7 +23,7 @@ double AudioClockOfBuffer(TVideoState* is) {
   // While the sound before the place of a seek is left out (decoded from where the demuxer landed, and
   // dropped), the sound stands at that place: not at the sound decoded and dropped so far.
   const double skip = is->audio_skip_until;
-  if (is->audio_clock_known && pts < skip && skip - pts < 10.0) pts = skip;
+  if (is->audio_clock_known && pts < skip && skip - pts < kNoSyncThreshold) pts = skip;
   return pts;
 }
 
