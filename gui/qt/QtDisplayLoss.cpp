@@ -1,6 +1,7 @@
 #include "gui/qt/QtDisplayLoss.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <QString>
 #include <QtGlobal>
@@ -62,6 +63,12 @@ void OnQtMessage(QtMsgType AType, const QMessageLogContext& AContext, const QStr
   if (AType == QtWarningMsg && AMessage.startsWith(QLatin1String("The X11 connection broke"))) DisplayLost();
 }
 
+// A write to a broken X connection raises SIGPIPE, whose default action ends the process at once (no
+// end, the files being converted left without their ends). With this handler the write fails instead
+// (EPIPE), and the X library reports the broken connection to the I/O error handler. A handler, not
+// SIG_IGN: programs the program starts get the default action back.
+extern "C" void OnBrokenPipe(int) {}
+
 SetXIOErrorHandlerFunction SetHandlerOf(void* AXlib) {
   return AXlib == nullptr ? nullptr : reinterpret_cast<SetXIOErrorHandlerFunction>(::dlsym(AXlib, "XSetIOErrorHandler"));
 }
@@ -72,6 +79,11 @@ TDisplayLossWatch::TDisplayLossWatch(std::function<void()> AEnd) {
   End = new std::function<void()>(std::move(AEnd));
   Ending = false;
   PreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
+  struct sigaction brokenPipe {};
+  brokenPipe.sa_handler = OnBrokenPipe;
+  sigemptyset(&brokenPipe.sa_mask);
+  brokenPipe.sa_flags = SA_RESTART;
+  FBrokenPipeSaved = ::sigaction(SIGPIPE, &brokenPipe, &FPreviousBrokenPipe) == 0;
   // Loaded already where Qt uses X; loading it otherwise is harmless and covers SDL's own connection.
   FXlib = ::dlopen("libX11.so.6", RTLD_NOW);
   if (SetXIOErrorHandlerFunction set = SetHandlerOf(FXlib))
@@ -85,6 +97,7 @@ TDisplayLossWatch::~TDisplayLossWatch() {
     if (current != OnXIOError) set(current);
   }
   if (FXlib != nullptr) ::dlclose(FXlib);
+  if (FBrokenPipeSaved) ::sigaction(SIGPIPE, &FPreviousBrokenPipe, nullptr);
   qInstallMessageHandler(PreviousMessageHandler);
   PreviousMessageHandler = nullptr;
   delete End.exchange(nullptr);

@@ -12,6 +12,8 @@
 //  - Xlib's I/O error handler of the process becomes ours, for every connection (Qt's and the
 //    player's SDL's). It stays ours: the player keeps it around SDL's video start, which would install
 //    SDL's own (platform/DisplayLoss.h).
+// A write to the broken connection would end the process by SIGPIPE before either: while the watch
+// exists SIGPIPE has a handler that does nothing, so that the write fails and Xlib reports the loss.
 // Whichever comes first marks the display lost (platform::MarkDisplayLost), so that the player's
 // threads stop before they touch it again. On the main thread AEnd is called at once. Another thread
 // queues AEnd for the main thread (QueueInMainThread) and then stays where it is for good: an I/O error
@@ -31,6 +33,8 @@
 // handlers back.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 
 namespace gui::qt {
@@ -45,6 +49,8 @@ public:
 private:
   void* FXlib = nullptr;           // libX11, held open while our handler is installed
   void* FPreviousXIOHandler = nullptr;
+  struct sigaction FPreviousBrokenPipe {};  // SIGPIPE's handling before the watch
+  bool FBrokenPipeSaved = false;
 };
 
 }  // namespace gui::qt

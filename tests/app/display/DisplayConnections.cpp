@@ -7,11 +7,11 @@
 
 namespace display_test {
 
-bool CutWindowConnection(QGuiApplication& AApplication, bool AMeetInXlib) {
+bool CutWindowConnection(QGuiApplication& AApplication, bool AMeetInXlib, bool AWritesOnly) {
   auto* x11 = AApplication.nativeInterface<QNativeInterface::QX11Application>();
   Display* display = x11 != nullptr ? x11->display() : nullptr;
   if (display == nullptr) return false;
-  ::shutdown(ConnectionNumber(display), SHUT_RDWR);
+  ::shutdown(ConnectionNumber(display), AWritesOnly ? SHUT_WR : SHUT_RDWR);
   if (AMeetInXlib) XSync(display, False);
   return true;
 }

@@ -13,7 +13,8 @@ namespace display_test {
 // Cuts the connection of the program's windows (Qt's, which Qt also uses through Xlib, for instance for
 // a cursor). With AMeetInXlib the main thread makes a round trip on it through Xlib at once, and so
 // meets the cut connection in Xlib before Qt's own event handling sees it; without, Qt finds it out
-// itself. False when there is no such connection.
-bool CutWindowConnection(QGuiApplication& AApplication, bool AMeetInXlib);
+// itself. With AWritesOnly only the way to the server is cut, so that with AMeetInXlib the main thread
+// meets it by a write before any read sees the connection end. False when there is no such connection.
+bool CutWindowConnection(QGuiApplication& AApplication, bool AMeetInXlib, bool AWritesOnly = false);
 
 }  // namespace display_test

@@ -54,7 +54,17 @@ public:
     std::vector<char*> envp;
     for (const std::string& variable : AEnvironment) envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
-    if (::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
+    // The program starts with SIGPIPE's default handling, as a desktop session starts it: this process
+    // ignores SIGPIPE for its own writes (Send), and the program would inherit that.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (::posix_spawn(&FPid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) FPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     ::close(input[0]);
@@ -148,6 +158,8 @@ enum class TLoss {
   WindowCut,      // only the windows' connection is cut, and Qt finds it out
   WindowCutXlib,  // only the windows' connection is cut, and the main thread meets it in Xlib first
   PlayerCut,      // only the player's connection is cut, and the player's event thread meets it
+  WindowWritesCut,  // only the way of the windows' connection to the server is cut, and the main thread
+                    // meets it by a write in Xlib before any read sees the connection end
   WindowCutInPreview,  // only the windows' connection is cut, and the main thread meets it in Xlib while it
                        // paints a preview picture that a conversion waits for
   WindowCutWithPaintsWaiting,  // as WindowCut, with the conversions waiting for preview paints that the
@@ -230,6 +242,7 @@ void RunLossCase(const TLossCase& ACase, const TClips& AClips) {
     case TLoss::WindowCut: ASSERT_TRUE(child.Send("cut-window")); break;
     case TLoss::WindowCutXlib: ASSERT_TRUE(child.Send("cut-window-xlib")); break;
     case TLoss::PlayerCut: ASSERT_TRUE(child.Send("cut-player")); break;
+    case TLoss::WindowWritesCut: ASSERT_TRUE(child.Send("cut-window-writes")); break;
     case TLoss::WindowCutInPreview: ASSERT_TRUE(child.Send("cut-window-in-preview")); break;
     case TLoss::WindowCutWithPaintsWaiting: ASSERT_TRUE(child.Send("cut-window-with-paints-waiting")); break;
     case TLoss::PlayerCutInDrawingWithSnapshots:
@@ -341,6 +354,8 @@ TEST(DisplayLossTest, TheProgramEndsAsOnATerminationRequest) {
       {"the windows' connection is met cut in Xlib while the panel plays", "play-and-convert", false,
        TLoss::WindowCutXlib},
       {"the player's connection is cut while the panel plays", "play-and-convert", false, TLoss::PlayerCut},
+      {"the windows' connection breaks at a write while the panel plays", "play-and-convert", false,
+       TLoss::WindowWritesCut},
       {"the server ends while the panel is paused", "pause-and-convert", false, TLoss::ServerEnds},
       {"the windows' connection is met cut in Xlib while the panel is paused", "pause-and-convert", false,
        TLoss::WindowCutXlib},

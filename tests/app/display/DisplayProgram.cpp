@@ -27,6 +27,10 @@
 //                      second, so that the conversions wait for their preview paints, which the close
 //                      then serves;
 //   "cut-player":      the connection of the player's SDL is cut, and the player's event thread meets it;
+//   "cut-window-writes": only the way to the server of the windows' connection is cut, and the main
+//                      thread writes to it in Xlib at once: it meets the cut by a write (with SIGPIPE's
+//                      default handling, which would end the process at once) before any read sees the
+//                      connection end;
 //   "snapshots":       from now on the panel's snapshot button is clicked each time the main thread
 //                      serves its events, the pictures saved as JPEG;
 //   "cut-player-in-drawing": the connection of the player's SDL is cut while the player's thread draws a
@@ -273,6 +277,7 @@ private:
       }
       if (command == "cut-window-in-preview") done = !FPreview.CutInNextCaption.exchange(true);
       if (command == "cut-player") done = player_test::CutPlayerConnection();
+      if (command == "cut-window-writes") done = display_test::CutWindowConnection(FApplication, true, true);
       if (command == "snapshots") done = StartSnapshots();
       if (command == "renew-window") done = RenewWindow();
       if (command == "click-snapshot") done = QueueSnapshotClicks(1);
