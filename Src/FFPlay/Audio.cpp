@@ -2,7 +2,9 @@
 // packets (never blocking), converts them with libswresample into interleaved signed 16-bit samples of
 // the device's channel count and rate, and mixes them into the device buffer.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -76,11 +78,49 @@ bool SoundWaitsForPicture(TVideoState* is) {
   return until > 0 && WallClock() < until;
 }
 
-// Bytes of decoded sound now at audio_buf, or -1 when nothing can be had without waiting.
+// Sound that begins this much or more after the place the playback starts from is preceded by silence
+// on a running clock (see audio_clock_anchored); a smaller gap is no more than the usual offset of a
+// stream's first packet, and the clock takes the sound's time as it comes.
+constexpr double kLeadingGapFill = 0.1;
+constexpr int kSilencePiece = 1024;  // bytes of silence handed out at a time, at most
+
+// Silence during which the sound's clock runs on, up to AUntil (seconds; +infinity: a piece): the
+// bytes now at audio_buf.
+int RunningSilence(TVideoState* is, double AUntil) {
+  const int frameBytes = 2 * is->audio_channels;
+  const double bytesPerSecond = static_cast<double>(frameBytes) * is->audio_freq;
+  int bytes = kSilencePiece - kSilencePiece % frameBytes;
+  const double left = (AUntil - is->audio_clock) * bytesPerSecond;
+  if (left < bytes) bytes = std::max(frameBytes, static_cast<int>(left) / frameBytes * frameBytes);
+  std::memset(is->audio_buf1, 0, bytes);
+  is->audio_buf = is->audio_buf1;
+  is->audio_clock = is->audio_clock + bytes / bytesPerSecond;
+  return bytes;
+}
+
+// Whether pictures are still to be shown on the sound's clock after the sound itself is over: moving
+// pictures whose last one has not been shown for its time yet.
+bool PicturesOutlastTheSound(TVideoState* is) {
+  return is->video_st != nullptr && !is->video_is_still && !is->video_decoding_stopped &&
+         is->av_sync_type == AV_SYNC_AUDIO_MASTER && !PicturesShownToTheEnd(is);
+}
+
+// The time of an audio packet in seconds.
+double PacketSeconds(TVideoState* is, std::int64_t APts) {
+  return static_cast<double>(APts) * av_q2d(is->audio_st.load()->time_base);
+}
+
+// Bytes of decoded sound (or of silence on the sound's running clock) now at audio_buf, or -1 when
+// nothing can be had without waiting.
 int DecodeAudioFrame(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   AVCodecContext* ctx = is->audio_ctx;
   if (SoundWaitsForPicture(is)) return -1;
+  if (!std::isnan(is->audio_silence_until)) {
+    if (is->paused) return -1;
+    if (is->audio_clock < is->audio_silence_until) return RunningSilence(is, is->audio_silence_until);
+    is->audio_silence_until = std::numeric_limits<double>::quiet_NaN();
+  }
   for (;;) {
     int ret = ff::avcodec_receive_frame(ctx, is->audio_frame);
     if (ret >= 0) {
@@ -101,10 +141,8 @@ int DecodeAudioFrame(TVideoState* is) {
       if (samples == 0) continue;
       int dataSize = samples * 2 * is->audio_channels;
       is->audio_clock = is->audio_clock + static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq.load());
-      // Sound that ends before the position of the last seek is left out (NaN compares false); a gap of
-      // 10 s or more is no seek's doing but time stamps that do not match, which the sync ignores too.
-      const double skip = is->audio_skip_until;
-      if (is->audio_clock_known && is->audio_clock <= skip && skip - is->audio_clock < 10.0) continue;
+      // Sound that ends before the position of the last seek is left out.
+      if (is->audio_clock <= is->audio_skip_until && LeftOutBeforeSeekPlace(is, is->audio_clock)) continue;
       is->audio_buf = is->audio_buf2;
       return dataSize;
     }
@@ -112,7 +150,12 @@ int DecodeAudioFrame(TVideoState* is) {
       DefaultLogger()->Log(player, llInfo, "avcodec_decode_audio2() failed");
     if (is->paused || is->audioq.Aborted()) return -1;
     ff::av_packet_unref(is->audio_pkt);
-    if (PacketQueueGet(is->audioq, is->audio_pkt, false) <= 0) return -1;
+    if (PacketQueueGet(is->audioq, is->audio_pkt, false) <= 0) {
+      // The sound is over (the input ended, its queue is empty) while pictures go on: its clock runs on
+      // through silence for them, so that they keep their pace and the end comes after the last one.
+      if (is->input_ended && PicturesOutlastTheSound(is)) return RunningSilence(is, std::numeric_limits<double>::infinity());
+      return -1;
+    }
     if (is->audio_pkt->data == player->Fflush_pkt.data) {
       *is->audio_pkt = AVPacket{};  // the flush packet owns nothing
       is->audio_pkt->pts = is->audio_pkt->dts = AV_NOPTS_VALUE;
@@ -121,18 +164,44 @@ int DecodeAudioFrame(TVideoState* is) {
       continue;
     }
     if (is->audio_pkt->pts != AV_NOPTS_VALUE) {
-      is->audio_clock = static_cast<double>(is->audio_pkt->pts) * av_q2d(is->audio_st.load()->time_base);
+      const double start = PacketSeconds(is, is->audio_pkt->pts);
+      const double gap = is->audio_clock_anchored ? start - is->audio_clock : 0;
+      is->audio_clock_anchored = false;
+      // The first sound of the place begins later than the place: silence first, on the running clock.
+      if (gap >= kLeadingGapFill && gap < kNoSyncThreshold)
+        is->audio_silence_until = start;
+      else
+        is->audio_clock = start;
       is->audio_clock_known = true;
     }
     int sent = ff::avcodec_send_packet(ctx, is->audio_pkt);
     if (sent < 0 && sent != AVERROR(EAGAIN)) DefaultLogger()->Log(player, llInfo, "avcodec_decode_audio2() failed");
+    if (!std::isnan(is->audio_silence_until)) return RunningSilence(is, is->audio_silence_until);
   }
 }
 
 }  // namespace
 
-void MakeSoundWaitForPicture(TVideoState* is) {
-  if (is->video_stream >= 0 && is->audio_stream >= 0) is->sound_waits_until = WallClock() + kNoSyncThreshold;
+void MakeSoundWaitForPicture(TVideoState* is, double APlace) {
+  is->sound_waits_until = 0;
+  if (is->video_stream < 0 || is->audio_stream < 0 || is->video_is_still || is->video_decoding_stopped) return;
+  // A place before the pictures' start (by more than the usual offset of a stream's first packet) or
+  // at or after their end has no picture of its own to wait for.
+  constexpr double kStartSlack = 0.5;
+  if (!std::isnan(APlace) && (APlace < is->video_span_start - kStartSlack || APlace >= is->video_span_end)) return;
+  is->sound_waits_until = WallClock() + kNoSyncThreshold;
+}
+
+void AnchorAudioClock(TVideoState* is, double APlace) {
+  if (is->audio_stream < 0) return;
+  sdl::SDL_LockAudio();
+  is->audio_clock = APlace;
+  is->audio_clock_anchored = true;
+  is->audio_silence_until = std::numeric_limits<double>::quiet_NaN();
+  is->audio_buf_size = 0;
+  is->audio_buf_index = 0;
+  PublishAudioClock(is);
+  sdl::SDL_UnlockAudio();
 }
 
 void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen) {

@@ -22,9 +22,19 @@ double AudioClockOfBuffer(TVideoState* is) {
   }
   // While the sound before the place of a seek is left out (decoded from where the demuxer landed, and
   // dropped), the sound stands at that place: not at the sound decoded and dropped so far.
-  const double skip = is->audio_skip_until;
-  if (is->audio_clock_known && pts < skip && skip - pts < kNoSyncThreshold) pts = skip;
+  if (pts < is->audio_skip_until && LeftOutBeforeSeekPlace(is, pts)) pts = is->audio_skip_until;
   return pts;
+}
+
+bool LeftOutBeforeSeekPlace(TVideoState* is, double ATime) {
+  const double skip = is->audio_skip_until;  // NaN compares false
+  if (!is->audio_clock_known || !(ATime <= skip)) return false;
+  if (skip - ATime < kNoSyncThreshold) return true;
+  // Further back: only sound from where the seek landed the pictures on (their key frame may lie long
+  // before the place); sound further off than that is no seek's doing but time stamps that do not
+  // match, which the sync ignores too.
+  constexpr double kLandingSlack = 1.0;
+  return ATime >= is->seek_video_landing - kLandingSlack;
 }
 
 void PublishAudioClock(TVideoState* is) { is->audio_clock_published = AudioClockOfBuffer(is); }

@@ -329,6 +329,9 @@ void ShowQueuedPicture(TVideoState* is) {
       shown.Height = vp.Height;
       shown.PTS = vp.PTS;
       shown.SampleAspect = vp.SampleAspect;
+      shown.ShownAt = WallClock();
+      if (shown.Log.size() >= TShownPicture::kShownLogSize) shown.Log.erase(shown.Log.begin());
+      shown.Log.push_back({shown.PTS, shown.ShownAt});
       sdl::SDL_LockYUVOverlay(vp.Overlay);
       sdl::SDL_LockYUVOverlay(shown.Overlay);
       for (int plane = 0; plane < 3; ++plane) {

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr double kSyncThreshold = 0.01;
+constexpr double kFarAhead = 0.5;
 
 // Frame skipping: the video thread queues one in skip_frames of the decoded pictures while playing
 // (VideoThread.cpp), so that fewer pictures cost their conversion, frame hook and copy until the screen
@@ -23,6 +24,8 @@ constexpr double kSyncThreshold = 0.01;
 //   (come no more than kCatchUpSlack later than the least late of them);
 // - a late head that the refresh drops for a newer picture raises it too, when it reached the queue in
 //   time (the screen, not the pictures, fell behind).
+// Pictures that last kLongPicture (0.2 s) or more, and the still picture, are never skipped: each of
+// them is too long a share of the file to leave out (VideoThread.cpp).
 // Skipping sheds only what comes after decoding: where getting the decoded pictures alone takes longer
 // than the pictures last (decoding or reading too slow), no skipping makes them come in time, so it is
 // not raised then (raised, it would grow without end and leave hardly a picture): the pictures show as
@@ -102,6 +105,15 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   }
   double timer = is->frame_timer + delay;
   const double now = WallClock();
+  // A picture far ahead of the clock it follows (pictures that start after the sound, the sound's
+  // clock at a place before them) waits for its time on that clock, rather than coming at twice its
+  // spacing until the clocks meet. "Far": more than two spacings (the queue's own lead) and
+  // kFarAhead; within the no-sync threshold. Not the first picture after a flush: it is shown as it
+  // comes, and waits on the screen for the next one's time.
+  if (followsOtherClock && !firstSinceFlush) {
+    const double lead = APTS - master;
+    if (lead > 2 * spacing + kFarAhead && lead < kNoSyncThreshold) timer = std::max(timer, now + lead);
+  }
   // How late the picture comes: where the pictures follow another clock (the sound's), by that clock;
   // else by their own schedule on the wall clock, the frame timer.
   const double lateness = followsOtherClock ? master - APTS : now - timer;
@@ -206,8 +218,10 @@ bool PicturesShownToTheEnd(TVideoState* is) {
   const double lastPts = is->pictq_last_pts;
   sdl::SDL_mutexV(is->pictq_mutex);
   if (!queueDone) return false;
-  // With no picture queued since the flush, or none ever shown, there is nothing to wait for.
+  // With no picture queued since the flush, or none ever shown, there is nothing to wait for; nor for a
+  // still picture shown with sound that leads (it stands as long as the sound plays).
   if (std::isnan(lastPts) || is->video_current_pts_drift == 0) return true;
+  if (is->video_is_still && PicturesFollowOtherClock(is)) return true;
   // video_clock: the end of the last picture queued (the video thread has given its last one), its time
   // and duration; where the file's length is known, no later than that length (or the picture's own
   // time), so that a wrong, long duration does not hold the end.
@@ -265,7 +279,15 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     }
     double now = WallClock();
     TQueuedPicture& vp = is->pictq[is->pictq_rindex];
-    if (now < vp.TargetTime) return;
+    // Pictures from before a seek go at once, whenever they were due (pictures far apart may not be
+    // due for seconds).
+    if (dropForSeek) {
+      ReleaseHead(is);
+      dropped = true;
+      continue;
+    }
+    // Not due yet: the position goes on all the same (it may follow the sound).
+    if (now < vp.TargetTime) break;
     is->video_current_pts = vp.PTS.load();
     is->video_current_pts_drift = vp.PTS - now;
     is->video_current_pos = vp.BytePos;
@@ -282,8 +304,8 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     // show. A picture that reached the queue in time and is dropped while playing (the screen fell
     // behind the pictures) raises frame skipping. Pictures from before a seek are all dropped.
     const bool late = player->framedrop != 0 && now > next && is->IsDevice == 0;
-    if (dropForSeek || (late && size > 1)) {
-      if (!dropForSeek && PlaysOn(is) && !vp.QueuedLate) RaiseSkipFrames(is);
+    if (late && size > 1) {
+      if (PlaysOn(is) && !vp.QueuedLate) RaiseSkipFrames(is);
       ReleaseHead(is);
       dropped = true;
       continue;

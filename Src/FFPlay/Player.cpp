@@ -448,11 +448,16 @@ void TCustomPlayer::UpdatePosition() {
     // The play thread and the video thread both report: one reading is reported (or not) before the
     // other thread reads, so that the reports keep the order of the readings.
     std::lock_guard<std::mutex> guard(FPositionLock);
-    if (is->video_st != nullptr) {
-      pts = RoundEven(GetVideoPosition(is) * 1000000.0) - is->StartTime;
-    } else if (is->audio_st != nullptr) {
+    // Where the pictures follow the sound, the position is the sound's, whatever span the pictures
+    // cover (a cover, pictures that end before the sound or start after it, pictures far apart).
+    const bool soundLeads = is->audio_st != nullptr && (is->video_st == nullptr || is->av_sync_type == AV_SYNC_AUDIO_MASTER);
+    if (soundLeads) {
       pts = RoundEven(GetAudioClock(is) * 1000000.0) - is->StartTime;
-      if (is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
+      // Sound that ends before the file's length jumps to the end, where no moving pictures go on.
+      const bool moving = is->video_st != nullptr && !is->video_is_still;
+      if (!moving && is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
+    } else if (is->video_st != nullptr) {
+      pts = RoundEven(GetVideoPosition(is) * 1000000.0) - is->StartTime;
     } else {
       return;
     }

@@ -95,6 +95,16 @@ struct TShownPicture {
   int Width = 0, Height = 0;
   double PTS = 0;                  // seconds
   AVRational SampleAspect{0, 1};
+  // The player's wall clock (WallClock) when this picture was put on the screen; 0 before the first.
+  double ShownAt = 0;
+  // The player's own record of what it showed when, for whoever judges the timing of the pictures: the
+  // last kShownLogSize pictures put on the screen, oldest first.
+  struct TShownEntry {
+    double PTS;  // seconds
+    double At;   // WallClock
+  };
+  static constexpr std::size_t kShownLogSize = 512;
+  std::vector<TShownEntry> Log;
 };
 
 struct TSubPicture {
@@ -138,12 +148,26 @@ struct TVideoState {
   // the input's time line, NaN none. Set by the read thread with each time seek, raised by the video
   // thread to the first picture after it, read by the audio callback.
   std::atomic<double> audio_skip_until{std::numeric_limits<double>::quiet_NaN()};
+  // Where the last seek landed the pictures (the time of the first video packet read after it; NaN
+  // until then, and without pictures). Set by the read thread, read by the audio callback.
+  std::atomic<double> seek_video_landing{std::numeric_limits<double>::quiet_NaN()};
   // The sound waits for the pictures: after the open and after each seek of a file with sound and
   // pictures, until the first picture of the new place is queued, the audio callback plays silence and
   // the sound's clock holds, so that the sound does not run ahead of pictures that are slow to come;
   // for no longer than up to this time on the player's wall clock (0: no wait). Set by the read thread
   // and ended by the video thread, both under pictq_mutex.
   std::atomic<double> sound_waits_until{0};
+  // The place the playback starts from (the open's start, a seek's place) while no sound of it has been
+  // decoded yet: sound that begins later than that (a file whose sound starts after its pictures, a
+  // seek to before the sound's start) is preceded by silence during which the sound's clock runs on
+  // from the place, so that the pictures and the position run from the place at the sound's pace. The
+  // audio callback plays silence until the clock reaches audio_silence_until (NaN: no such gap). Set
+  // under the audio lock by the read thread (AnchorAudioClock), used and cleared by the audio callback.
+  bool audio_clock_anchored = false;
+  double audio_silence_until = std::numeric_limits<double>::quiet_NaN();
+  // The read thread met the end of the input (no seek since): sound whose queue ran empty is over.
+  // Pictures still to come are then shown on a sound's clock that runs on through silence.
+  std::atomic<int> input_ended{0};
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
@@ -197,6 +221,17 @@ struct TVideoState {
   std::atomic<double> video_clock{0};
   std::atomic<int> video_stream{-1};
   std::atomic<AVStream*> video_st{nullptr};
+  // The video stream is one still picture (a cover: an attached picture). The read thread queues it
+  // itself, followed by the end of its packets, at the start and after each seek, stamped with the
+  // place; it is never skipped nor left out, and the sound never waits for it. Set by the stream open.
+  std::atomic<bool> video_is_still{false};
+  // Where the video stream's pictures lie on the input's time line, as far as the input tells (seconds;
+  // NaN unknown): the sound does not wait for a picture at a place outside them. Set by the stream open.
+  double video_span_start = std::numeric_limits<double>::quiet_NaN();
+  double video_span_end = std::numeric_limits<double>::quiet_NaN();
+  // The video thread has ended (its filter graph could not be built, or the playback closes): no
+  // picture is to come.
+  std::atomic<bool> video_decoding_stopped{false};
   AVCodecContext* video_ctx = nullptr;
   TPacketQueue videoq;
   std::atomic<double> video_current_pts{0};
@@ -282,6 +317,10 @@ double AudioClockOfBuffer(TVideoState* is);
 // again: by the audio callback after each piece it hands to the device, and by whoever sets them under
 // the audio lock.
 void PublishAudioClock(TVideoState* is);
+// Whether sound at ATime (seconds) lies in the stretch left out before the last seek's place: from
+// where the seek landed up to the place (audio_skip_until), within the no-sync threshold of the place
+// or after where the seek landed the pictures. Audio callback, or under the audio lock.
+bool LeftOutBeforeSeekPlace(TVideoState* is, double ATime);
 double GetVideoClock(TVideoState* is);
 double GetExternalClock(TVideoState* is);
 double GetMasterClock(TVideoState* is);
@@ -348,9 +387,15 @@ void BlendSubtitleRect(std::uint8_t* const AData[3], const int ALinesize[3], con
 
 // Audio (Audio.cpp).
 void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen);
-// With pictures and sound open, the sound waits for the first picture of the place the playback starts
-// from (see sound_waits_until). Read thread, under pictq_mutex.
-void MakeSoundWaitForPicture(TVideoState* is);
+// With pictures and sound open, the sound waits for the first picture of the place APlace (seconds) the
+// playback starts from (see sound_waits_until), when one can come: not for a still picture, not once
+// the video thread has ended, not for a place outside the pictures' span. Read thread, under
+// pictq_mutex.
+void MakeSoundWaitForPicture(TVideoState* is, double APlace);
+// The sound's clock stands at APlace (seconds), the place the playback starts from, with nothing of the
+// sound decoded (see audio_clock_anchored); the sound of the old place still waiting for the device is
+// dropped. Read thread; takes the audio lock.
+void AnchorAudioClock(TVideoState* is, double APlace);
 
 // Subtitles (Subtitles.cpp).
 int SubtitleThread(void* AArg);

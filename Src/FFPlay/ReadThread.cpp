@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -225,13 +226,60 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
 void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   if (APkt->stream_index == is->audio_stream)
     PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
-  else if (APkt->stream_index == is->video_stream)
+  else if (APkt->stream_index == is->video_stream && !is->video_is_still) {
+    if (std::isnan(is->seek_video_landing)) {
+      const std::int64_t time = PacketTime(is->ic->streams[is->video_stream], APkt, false);
+      if (time != AV_NOPTS_VALUE) is->seek_video_landing = static_cast<double>(time) / 1000000.0;
+    }
     PacketQueuePut(is->videoq, APkt, &player->Fflush_pkt);
+  }
   else if (APkt->stream_index == is->subtitle_stream)
     PacketQueuePut(is->subtitleq, APkt, &player->Fflush_pkt);
 }
 
-void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
+// Puts the end of the video's packets into its queue: the decoder gives what it holds.
+void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
+  AVPacket empty{};
+  empty.stream_index = is->video_stream;
+  empty.pts = empty.dts = AV_NOPTS_VALUE;
+  empty.pos = -1;
+  PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
+}
+
+// Queues the still picture (a cover) stamped with APlace (seconds; NaN: no time), and the end of the
+// video's packets behind it, so that a decoder working on several pictures at once gives it out at
+// once.
+void QueueStillPicture(TVideoState* is, TCustomPlayer* player, double APlace) {
+  AVStream* st = is->video_st;
+  AVPacket* copy = ff::av_packet_clone(&st->attached_pic);
+  if (copy == nullptr) return;
+  copy->stream_index = is->video_stream;
+  copy->pts = copy->dts =
+      std::isnan(APlace) ? AV_NOPTS_VALUE
+                         : ff::av_rescale_q(static_cast<std::int64_t>(std::llround(APlace * 1000000.0)), AVRational{1, 1000000},
+                                            st->time_base);
+  PacketQueuePut(is->videoq, copy, &player->Fflush_pkt);
+  ff::av_packet_free(&copy);
+  QueueVideoEnd(is, player);
+}
+
+// The place the playback starts from at the open, in seconds: the input's start, or the start asked for.
+double StartPlace(TVideoState* is, TCustomPlayer* player) {
+  std::int64_t place = is->StartTime;
+  if (player->start_time != AV_NOPTS_VALUE) place += player->start_time;
+  return static_cast<double>(place) / 1000000.0;
+}
+
+// Ends the sound's wait for a picture (see sound_waits_until).
+void EndSoundWait(TVideoState* is) {
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->sound_waits_until = 0;
+  sdl::SDL_mutexV(is->pictq_mutex);
+}
+
+// Carries out the seek asked for. True when it flushed the video; APlace: the seek's place in seconds
+// (NaN for a seek by bytes or one that failed).
+bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   AVFormatContext* ic = is->ic;
   std::int64_t target = is->seek_pos;
   if (is->seek_from_read_pos && ic->pb != nullptr) target += ff::avio_seek(ic->pb, 0, SEEK_CUR);  // the logical position
@@ -249,6 +297,17 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
   const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
   int ret = toTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE) : -1;
+  // A place at or past the pictures' end is sought on the sound's own stream: sought by the pictures,
+  // the demuxer lands the sound at their last key frame, which may lie far before the place.
+  const bool pastThePictures = timeSeek && !searchedInput && is->audio_stream >= 0 && is->video_stream >= 0 &&
+                               static_cast<double>(target) / 1000000.0 >= is->video_span_end;
+  if (ret < 0 && pastThePictures) {
+    const AVRational tb = ic->streams[is->audio_stream]->time_base;
+    auto inSound = [tb](std::int64_t ATime) {
+      return ATime == INT64_MIN || ATime == INT64_MAX ? ATime : ff::av_rescale_q(ATime, AV_TIME_BASE_Q, tb);
+    };
+    ret = ff::avformat_seek_file(ic, is->audio_stream, inSound(min), inSound(target), inSound(max), is->seek_flags);
+  }
   if (ret < 0) ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
@@ -258,11 +317,13 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
   // nothing before the next key frame, so the key frame at or before the target is looked for.
   TReadAhead readAhead;
-  if (ret >= 0 && is->video_stream >= 0 && timeSeek && searchedInput && !toTheStart)
+  if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
     LandOnKeyFrame(is, target, readAhead, seek);
+  const double place = ret >= 0 && timeSeek ? static_cast<double>(target) / 1000000.0 : std::numeric_limits<double>::quiet_NaN();
   if (ret >= 0) {
-    is->audio_skip_until = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0 ? std::numeric_limits<double>::quiet_NaN()
-                                                                   : static_cast<double>(target) / 1000000.0;
+    is->audio_skip_until = place;
+    is->seek_video_landing = std::numeric_limits<double>::quiet_NaN();
+    is->input_ended = 0;
     if (is->video_stream >= 0) {
       // Marked before the video thread can meet the flush: the first picture it decodes after the
       // flush is then the one it takes as the seek's (and a pause stops after), and the sound, flushed
@@ -270,22 +331,16 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
       sdl::SDL_mutexP(is->pictq_mutex);
       is->seek_flushed = 0;
       is->seek_done = 1;
-      MakeSoundWaitForPicture(is);
+      MakeSoundWaitForPicture(is, place);
       sdl::SDL_mutexV(is->pictq_mutex);
     }
     if (is->audio_stream >= 0) {
-      if (timeSeek) {
-        // Nothing is decoded while paused, so the audio clock (a sound-only file's position) would keep
-        // the old place until play goes on: it says the new place from now on, and the sound of the old
-        // place still waiting for the device is dropped. Under the audio lock, which the callback holds.
-        sdl::SDL_LockAudio();
-        is->audio_clock = static_cast<double>(target) / 1000000.0;
-        is->audio_buf_size = 0;
-        is->audio_buf_index = 0;
-        PublishAudioClock(is);
-        sdl::SDL_UnlockAudio();
-      }
       PacketQueueFlush(is->audioq);
+      // Nothing is decoded while paused, so the audio clock (the position) would keep the old place
+      // until play goes on: it says the new place from now on, and the sound of the old place still
+      // waiting for the device is dropped. After the flush, so that no packet of the old place moves
+      // it again, and before the new place's packets.
+      if (timeSeek) AnchorAudioClock(is, place);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
     }
     if (is->subtitle_stream >= 0) {
@@ -310,6 +365,8 @@ void CarryOutSeek(TVideoState* is, TCustomPlayer* player) {
   if (is->video_stream < 0 || is->seek_done == 0) player->FSeeking = false;
   sdl::SDL_mutexV(is->pictq_mutex);
   player->FSeekEvent.Set();
+  APlace = place;
+  return videoFlushed;
 }
 
 // Carries out a stream switch the host asked for.
@@ -324,6 +381,9 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
   AVPacket* pkt = ff::av_packet_alloc();
   if (pkt == nullptr) return;
   bool eof = false;
+  // The still picture is queued at the start and again after each seek that flushed the video.
+  bool stillPictureDue = true;
+  double stillPlace = StartPlace(is, player);
   while (is->abort_request == 0) {
     if (is->paused != is->last_paused) {
       is->last_paused = is->paused;
@@ -334,29 +394,32 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
     }
     ServeSwitchRequest(is);
     if (is->seek_req) {
-      CarryOutSeek(is, player);
+      if (CarryOutSeek(is, player, stillPlace)) stillPictureDue = true;
       eof = false;
     }
+    if (stillPictureDue && is->video_stream >= 0 && is->video_is_still) QueueStillPicture(is, player, stillPlace);
+    stillPictureDue = false;
     bool audioOpen = is->audio_stream >= 0, videoOpen = is->video_stream >= 0,
          subOpen = is->subtitle_stream >= 0;
     int total = (audioOpen ? is->audioq.Size() : 0) + (videoOpen ? is->videoq.Size() : 0) +
                 (subOpen ? is->subtitleq.Size() : 0);
+    // A still picture is queued whole: it asks for no reading.
     bool hungry = (audioOpen && is->audioq.Size() <= kMinAudioQueueSize) ||
-                  (videoOpen && is->videoq.Count() <= kMinFrames) ||
+                  (videoOpen && !is->video_is_still && is->videoq.Count() <= kMinFrames) ||
                   (subOpen && is->subtitleq.Count() <= kMinFrames);
     if (total > kMaxQueueSize || !hungry) {
+      // The queues are full and hold no video: no picture can come before the sound drains them, so
+      // the sound waits for none.
+      if (total > kMaxQueueSize && videoOpen && is->videoq.Count() == 0) EndSoundWait(is);
       SleepMs(10);
       continue;
     }
     // The end is taken from the demuxer's own end of file, so that packets it still buffered are
     // read before the end is reported.
     if (eof) {
+      is->input_ended = 1;
       if (videoOpen) {
-        AVPacket empty{};
-        empty.stream_index = is->video_stream;
-        empty.pts = empty.dts = AV_NOPTS_VALUE;
-        empty.pos = -1;
-        PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
+        QueueVideoEnd(is, player);
         player->FPictEvent.Set();
       }
       SleepMs(10);
@@ -416,9 +479,11 @@ int DecodeThread(void* AArg) {
   if (opened) {
     is->Opened = 1;
     while (is->ReadAllowed == 0 && is->abort_request == 0) SleepMs(1);
-    // Nothing read yet: the sound waits for the first picture.
+    // Nothing read yet: the sound's clock stands at the start, and the sound waits for the first picture.
+    const double start = StartPlace(is, player);
+    AnchorAudioClock(is, start);
     sdl::SDL_mutexP(is->pictq_mutex);
-    MakeSoundWaitForPicture(is);
+    MakeSoundWaitForPicture(is, start);
     sdl::SDL_mutexV(is->pictq_mutex);
     ReadLoop(is, player);
   }

@@ -2,6 +2,8 @@
 // the played stream of a media type.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -86,6 +88,39 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
   return ctx;
 }
 
+// Seconds of "HH:MM:SS.fraction" (the per-track length a Matroska file keeps as its DURATION tag); NaN
+// when the text is not such a time.
+double ParseClockText(const char* AText) {
+  unsigned hours = 0, minutes = 0;
+  double seconds = 0;
+  int used = 0;
+  if (AText == nullptr || std::sscanf(AText, "%u:%u:%lf%n", &hours, &minutes, &seconds, &used) != 3 ||
+      AText[used] != '\0' || minutes >= 60 || !(seconds >= 0 && seconds < 60))
+    return std::numeric_limits<double>::quiet_NaN();
+  return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+// Where the stream's pictures lie on the input's time line (seconds), as far as the input tells: its
+// start time, and its end: the start plus the stream's own length, else the time its DURATION tag gives
+// (a Matroska track's end; taken as a length where it lies before the start); NaN unknown. An end later
+// than the input's own is not taken.
+void PictureSpan(const AVFormatContext* AIc, const AVStream* ASt, double& AStart, double& AEnd) {
+  AStart = AEnd = std::numeric_limits<double>::quiet_NaN();
+  if (ASt->start_time == AV_NOPTS_VALUE) return;
+  AStart = static_cast<double>(ASt->start_time) * av_q2d(ASt->time_base);
+  double end = std::numeric_limits<double>::quiet_NaN();
+  if (ASt->duration != AV_NOPTS_VALUE && ASt->duration > 0) {
+    end = AStart + static_cast<double>(ASt->duration) * av_q2d(ASt->time_base);
+  } else if (const AVDictionaryEntry* tag = ff::av_dict_get(ASt->metadata, "DURATION", nullptr, 0)) {
+    const double told = ParseClockText(tag->value);
+    end = told > AStart ? told : AStart + told;
+  }
+  const double inputEnd = AIc->duration == AV_NOPTS_VALUE
+                              ? std::numeric_limits<double>::infinity()
+                              : static_cast<double>((AIc->start_time != AV_NOPTS_VALUE ? AIc->start_time : 0) + AIc->duration) / 1000000.0;
+  if (end > AStart && end <= inputEnd + 1.0) AEnd = end;
+}
+
 void CloseDecoder(AVCodecContext*& ACtx) {
   if (ACtx == nullptr) return;
   platform::CriticalSectionGuard guard(AVCodecLock());
@@ -150,6 +185,9 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     case AVMEDIA_TYPE_VIDEO:
       is->video_ctx = ctx;
       is->video_st = st;
+      is->video_is_still = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 && st->attached_pic.data != nullptr;
+      PictureSpan(ic, st, is->video_span_start, is->video_span_end);
+      is->video_decoding_stopped = false;
       PacketQueueInit(is->videoq);
       PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
       is->video_stream = AStreamIndex;

@@ -145,12 +145,25 @@ private:
   bool FSkipNext = true;
 };
 
-// With AEnded no picture is to come: nor does the sound wait for one.
+// With AEnded no picture is to come: nor does the sound wait for one, and a seek or a paused open still
+// waiting for its first picture is over without one (the place lies past the pictures' end).
 void SetPicturesEnded(TVideoState* is, bool AEnded) {
+  TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
   is->video_pictures_ended = AEnded;
-  if (AEnded) is->sound_waits_until = 0;
+  if (AEnded) {
+    is->sound_waits_until = 0;
+    if (is->seek_done && is->seek_flushed) {
+      is->seek_done = 0;
+      is->seek_paused = 0;
+      if (is->seek_req == 0) player->FSeeking = false;
+    }
+  }
   sdl::SDL_mutexV(is->pictq_mutex);
+  if (AEnded) {
+    player->FPictEvent.Set();
+    if (is->open_paused.exchange(0) != 0) player->SetPlayState(psPause);
+  }
 }
 
 void HandleFlush(TVideoState* is) {
@@ -176,27 +189,62 @@ void HandleFlush(TVideoState* is) {
 // Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
 // before the place the playback has reached while playing right after a seek (its first picture not
 // queued yet): one of the pictures decoded from the key frame before the seek's place. The place is
-// the sound's where the pictures follow it (it runs on from the seek's place), else the seek's place
-// itself. Such a picture is left out before it is converted, so that the pictures catch up at the
-// decoder's pace and the first picture shown is the one at that place; as long as decoding keeps up
-// (else the pictures show as they come), and within the no-sync threshold (a sound that far off is not
-// followed).
+// the sound's where the pictures follow it (it runs on from the seek's place, or stands there while the
+// sound waits for the seek's picture), else the seek's place itself. Such a picture is left out before
+// it is converted, so that the pictures catch up at the decoder's pace and the first picture shown is
+// the one at that place: they could never be shown in time. Only where the place runs on with the
+// sound and no longer waits for a picture, and decoding does not keep up, are the pictures shown as
+// they come (else none might ever be shown). Within the no-sync threshold (a sound that far off is not
+// followed); never the still picture.
 bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
-  if (APts == AV_NOPTS_VALUE || !PlaysOn(is) || !is->decoding_keeps_up) return false;
+  if (APts == AV_NOPTS_VALUE || !PlaysOn(is) || is->video_is_still) return false;
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool seekPending = is->seek_done && is->seek_flushed;
+  const bool soundWaits = is->sound_waits_until > 0;
   sdl::SDL_mutexV(is->pictq_mutex);
   if (!seekPending) return false;
+  const bool followsSound = PicturesFollowOtherClock(is);
+  if (followsSound && !soundWaits && !is->decoding_keeps_up) return false;
   // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
-  const double place = PicturesFollowOtherClock(is) ? GetMasterClock(is) : is->audio_skip_until.load();
+  const double place = followsSound ? GetMasterClock(is) : is->audio_skip_until.load();
   const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
   const double behind = place - end;
   return behind > 0 && behind < kNoSyncThreshold;
 }
 
-// 1 a picture to show is in AFrame (APts in stream time base units), 0 none yet, -1 aborted.
+// Pictures that last this long or longer (seconds) are never skipped: one of them is a whole slide.
+constexpr double kLongPicture = 0.2;
+
+// The latest picture left out after a seek (LeftBehindBySeek): where the seek's place lies past the
+// pictures' end, no picture of the place comes, and this one, the last of the pictures, is shown for
+// it when the decoder has given everything. Video thread.
+class THeldPicture {
+public:
+  explicit THeldPicture(AVFrame* AFrame) : FFrame(AFrame) {}
+  void Hold(AVFrame* AFrom, std::int64_t APts) {
+    ff::av_frame_unref(FFrame);
+    ff::av_frame_move_ref(FFrame, AFrom);
+    FPts = APts;
+  }
+  void Drop() { ff::av_frame_unref(FFrame); }
+  // Moves the held picture into ATo; false when none is held.
+  bool Release(AVFrame* ATo, std::int64_t& APts) {
+    if (FFrame == nullptr || FFrame->data[0] == nullptr) return false;
+    ff::av_frame_move_ref(ATo, FFrame);
+    APts = FPts;
+    return true;
+  }
+
+private:
+  AVFrame* FFrame;  // owned by the caller
+  std::int64_t FPts = AV_NOPTS_VALUE;
+};
+
+// 1 a picture to show is in AFrame (APts in stream time base units; AWasHeld: it is the held picture,
+// shown for a place past the pictures' end), 0 none yet, -1 aborted.
 int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, bool& ADraining,
-                      TDecodePace& APace, TPictureDurations& ADurations) {
+                      TDecodePace& APace, TPictureDurations& ADurations, THeldPicture& AHeld, bool& AWasHeld) {
+  AWasHeld = false;
   TCustomPlayer* player = is->Owner;
   for (;;) {
     int ret = ff::avcodec_receive_frame(is->video_ctx, AFrame);
@@ -221,14 +269,20 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       else
         APts = AV_NOPTS_VALUE;
       // Frame skipping applies while playing: a paused open, a paused seek and a step take the very
-      // next picture.
-      if (!PlaysOn(is)) {
+      // next picture; the still picture and pictures of kLongPicture or more are never skipped.
+      AHeld.Drop();
+      if (!PlaysOn(is) || is->video_is_still) {
         is->skip_frames_index = 0;
         return 1;
       }
-      if (LeftBehindBySeek(is, APts, ADurations.Typical(is))) {
-        ff::av_frame_unref(AFrame);
+      const double lasts = ADurations.Typical(is);
+      if (LeftBehindBySeek(is, APts, lasts)) {
+        AHeld.Hold(AFrame, APts);
         continue;
+      }
+      if (lasts >= kLongPicture) {
+        is->skip_frames_index = 0;
+        return 1;
       }
       is->skip_frames_index += 1;
       if (is->skip_frames_index >= is->skip_frames) {
@@ -239,7 +293,13 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       continue;
     }
     if (ret == AVERROR_EOF) {
-      // The decoder gave its last picture: no picture is to come that the position must wait for.
+      // The decoder gave its last picture. The last one left out by a seek stands for the seek's place.
+      if (AHeld.Release(AFrame, APts)) {
+        AWasHeld = true;
+        is->skip_frames_index = 0;
+        return 1;
+      }
+      // No picture is to come that the position must wait for.
       SetPicturesEnded(is, true);
     } else if (ret != AVERROR(EAGAIN)) {
       // A broken picture: nothing to show from it; go on with the next packet.
@@ -249,6 +309,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
     if (APkt->data == player->Fflush_pkt.data) {
       *APkt = AVPacket{};  // the flush packet owns nothing
       HandleFlush(is);
+      AHeld.Drop();
       APace.Restart();
       ADurations.Restart();
       ADraining = false;
@@ -295,12 +356,14 @@ int VideoThread(void* AArg) {
   TCustomPlayer* player = is->Owner;
   AVFrame* decoded = ff::av_frame_alloc();
   AVFrame* filtered = ff::av_frame_alloc();
+  AVFrame* held = ff::av_frame_alloc();
   AVPacket* pkt = ff::av_packet_alloc();
+  THeldPicture heldPicture(held);
   GraphInput graphInput;
   TDecodePace pace;
   TPictureDurations durations;
   bool draining = false;
-  bool failed = decoded == nullptr || filtered == nullptr || pkt == nullptr;
+  bool failed = decoded == nullptr || filtered == nullptr || held == nullptr || pkt == nullptr;
   while (!failed) {
     if (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused) {
       is->video_thread_paused = true;
@@ -310,7 +373,8 @@ int VideoThread(void* AArg) {
     }
     std::int64_t ptsInt = AV_NOPTS_VALUE;
     pace.Enter();
-    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining, pace, durations);
+    bool wasHeld = false;
+    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining, pace, durations, heldPicture, wasHeld);
     pace.Leave();
     if (r < 0) break;
     if (r == 0) continue;
@@ -337,11 +401,22 @@ int VideoThread(void* AArg) {
       // queued: a pause meanwhile (StreamTogglePause) stops right after it.
       sdl::SDL_mutexP(is->pictq_mutex);
       const bool seekShown = is->seek_done && is->seek_flushed;
+      const bool soundWaits = is->sound_waits_until > 0;
       sdl::SDL_mutexV(is->pictq_mutex);
-      if (seekShown) {
-        // The sound starts with the first picture after the seek, when that lies beyond the target.
-        double skip = is->audio_skip_until;
-        if (!std::isnan(pts) && !std::isnan(skip) && pts > skip) is->audio_skip_until = pts;
+      if (seekShown && soundWaits && !std::isnan(pts)) {
+        // The sound that waited for the first picture after the seek starts with it, when that lies
+        // beyond the target. (A sound that waits for no picture, as before the pictures' start, plays
+        // from the target.) A seek while paused shows the key frame before the target: where that
+        // picture ends before the target, the playback stands at the picture, sound and position, so
+        // that play goes on from what is on the screen (not the held last picture, which stands for
+        // a place past the pictures).
+        const double skip = is->audio_skip_until;
+        if (pts > skip) {
+          is->audio_skip_until = pts;
+        } else if (is->paused && !wasHeld && pts + durations.Typical(is) <= skip && skip - pts < kNoSyncThreshold) {
+          is->audio_skip_until = pts;
+          AnchorAudioClock(is, pts);
+        }
       }
       int ret = OutputVideoFrame(is, filtered, pts, pos, durations);
       ff::av_frame_unref(filtered);
@@ -371,12 +446,16 @@ int VideoThread(void* AArg) {
     }
     if (stop) break;
   }
-  // No picture is to come any more: the end of the file need not wait for one.
+  // No picture is to come any more: the end of the file need not wait for one, nor the sound.
   if (failed) SetPicturesEnded(is, true);
-  is->sound_waits_until = 0;  // nor the sound
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->video_decoding_stopped = true;
+  is->sound_waits_until = 0;
+  sdl::SDL_mutexV(is->pictq_mutex);
   FreeGraph(is);
   ff::av_frame_free(&decoded);
   ff::av_frame_free(&filtered);
+  ff::av_frame_free(&held);
   ff::av_packet_free(&pkt);
   return 0;
 }

@@ -312,33 +312,37 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   EXPECT_TRUE(player.Paused());
   const std::int64_t atPause = player.CurrentPTS();
   const std::size_t queuedAtPause = queuedSoFar().size();
-  // The pictures queued before the pause are still shown when due (later on a slow machine): once the
-  // video thread waits out the pause and the queue is empty, the position rests on the last picture
-  // queued, and stays there.
+  // The position follows the sound, which stops with the pause (after the sound already handed to the
+  // device); the pictures queued before the pause are still shown when due (later on a slow machine).
+  // Once the video thread waits out the pause and the queue is empty, the position rests, and stays.
   TVideoState* is = player.VideoState();
   ASSERT_NE(is, nullptr);
+  std::int64_t last = -1;
   auto settled = [&] {
     sdl::SDL_mutexP(is->pictq_mutex);
     const bool empty = is->pictq_size == 0;
     sdl::SDL_mutexV(is->pictq_mutex);
-    const std::vector<std::int64_t> pictures = queuedSoFar();
-    return is->video_thread_paused && empty && !pictures.empty() && player.CurrentPTS() == pictures.back();
+    const std::int64_t now = player.CurrentPTS();
+    const bool still = now == last;
+    last = now;
+    return is->video_thread_paused && empty && still;
   };
-  ASSERT_TRUE(WaitUntil(settled, 10000ms)) << "position " << player.CurrentPTS() << ", " << queuedSoFar().size()
-                                           << " pictures queued";
+  ASSERT_TRUE(WaitUntil([&] {
+    Serve(50ms);
+    return settled();
+  }, 10000ms)) << "position " << player.CurrentPTS() << ", " << queuedSoFar().size() << " pictures queued";
   const std::int64_t held = player.CurrentPTS();
   Serve(300ms);
   EXPECT_EQ(player.CurrentPTS(), held);
   EXPECT_TRUE(events.HasState(psPause));
+  // The sound stopped within what it had handed to the device: the position rests close to where it
+  // was at the pause.
+  EXPECT_GE(held, atPause);
+  EXPECT_LE(held, atPause + 150000);
   // Counted in pictures (a loaded machine queues only some of the decoded ones): decoding stopped after
-  // the picture it was putting into the queue, and the position rests on a queued picture, at most the
-  // two queued and that one past the position at the pause.
+  // the picture it was putting into the queue.
   const std::vector<std::int64_t> pictures = queuedSoFar();
   EXPECT_LE(pictures.size(), queuedAtPause + 1) << "pictures were decoded after the pause";
-  EXPECT_NE(std::find(pictures.begin(), pictures.end(), held), pictures.end()) << held;
-  EXPECT_LE(std::count_if(pictures.begin(), pictures.end(), [&](std::int64_t APTS) { return APTS > atPause && APTS <= held; }),
-            3)
-      << "at the pause " << atPause << ", held at " << held;
   player.Stop(true);
 }
 

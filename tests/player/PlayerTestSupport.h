@@ -105,6 +105,8 @@ struct EventRecorder {
   // TriggerEventInMainThread off it runs on the player's event thread as the end comes, whatever the
   // main thread is doing.
   std::vector<double> EndSounds;
+  // The player's wall clock (WallClock) at each end state, read in the handler likewise.
+  std::vector<double> EndWalls;
   std::vector<bool> OnMainThread;
 
   void Attach(TCustomPlayer& APlayer) {
@@ -122,9 +124,13 @@ struct EventRecorder {
     };
     APlayer.OnState = [this](TCustomPlayer* ASender, TPlayState AState) {
       const double sound = AState == psEnd ? SoundClock(*ASender) : std::numeric_limits<double>::quiet_NaN();
+      const double wall = WallClock();
       std::lock_guard<std::mutex> guard(Lock);
       States.push_back(AState);
-      if (AState == psEnd) EndSounds.push_back(sound);
+      if (AState == psEnd) {
+        EndSounds.push_back(sound);
+        EndWalls.push_back(wall);
+      }
       OnMainThread.push_back(platform::IsMainThread());
     };
   }
@@ -144,6 +150,10 @@ struct EventRecorder {
   double LastEndSound() {
     std::lock_guard<std::mutex> guard(Lock);
     return EndSounds.empty() ? std::numeric_limits<double>::quiet_NaN() : EndSounds.back();
+  }
+  double LastEndWall() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return EndWalls.empty() ? std::numeric_limits<double>::quiet_NaN() : EndWalls.back();
   }
   // The file's duration in seconds (as the file-open event gave it).
   double DurationSeconds() {
@@ -227,16 +237,37 @@ inline int ShownNumber(TCustomPlayer& APlayer) {
   return shown.Empty() ? -1 : testing_support::ReadFrameNumber(shown);
 }
 
+// The player's own record of the pictures it put on the screen (times on its WallClock), oldest first;
+// empty while no file is open.
+inline std::vector<TShownPicture::TShownEntry> ShownLog(TCustomPlayer& APlayer) {
+  std::lock_guard<std::recursive_mutex> guard(APlayer.FStateLock);
+  TVideoState* is = APlayer.VideoState();
+  if (is == nullptr) return {};
+  std::lock_guard<std::mutex> shownGuard(is->shown.Lock);
+  return is->shown.Log;
+}
+
+// When the picture on the screen was put there (WallClock); 0 while none is, NaN while no file is open.
+inline double ShownAt(TCustomPlayer& APlayer) {
+  std::lock_guard<std::recursive_mutex> guard(APlayer.FStateLock);
+  TVideoState* is = APlayer.VideoState();
+  if (is == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  std::lock_guard<std::mutex> shownGuard(is->shown.Lock);
+  return is->shown.Overlay != nullptr ? is->shown.ShownAt : 0.0;
+}
+
 // What a user sees and hears while a file plays, sampled every 20 ms or so from the first picture on
 // the screen up to the player's end: the picture's number and the sound's clock, with the moments
 // (seconds from the first picture). Any sample of the screen without a number (-1) is left out. A busy
 // machine makes the samples fewer, not wrong: the sound's clock is read right before and right after
 // the screen, so that however long the look at the screen took, the picture is judged against the
-// clock of its own moment. The first picture and the end are both seen by the same look, so that its
-// delays cancel out in the end's moment.
+// clock of its own moment. The moments are the player's own: the first picture's is when the player
+// put it on the screen (its record of what it showed when; the moment of the call when a picture was
+// on the screen already, as after a pause), the end's is when the player reported it, so that a look
+// that comes late on a busy machine moves neither.
 struct TPlaySamples {
   struct TSample {
-    double At;           // seconds after the first picture was seen
+    double At;           // seconds after the first picture was shown
     int Shown;           // the number on the screen
     double SoundBefore;  // the sound's clock right before the screen was read (seconds; NaN without sound)
     double Sound;        // the sound's clock right after it
@@ -244,35 +275,45 @@ struct TPlaySamples {
   std::vector<TSample> Samples;
   double EndAt = -1;  // seconds from the first picture to the end state; -1: no end came
   double SoundAtEnd = std::numeric_limits<double>::quiet_NaN();  // the sound's clock at the end (EndSounds)
+  double FirstShownWall = std::numeric_limits<double>::quiet_NaN();  // the first picture's moment (WallClock)
 
   // Records from the moment of the call until the next psEnd (or ATimeout); the player is open and
   // playing.
   bool Record(TCustomPlayer& APlayer, EventRecorder& AEvents, bool ASound, std::chrono::milliseconds ATimeout) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point first{}, last{};
+    const double start = WallClock();
+    const bool onScreenAtStart = ShownAt(APlayer) > 0;
+    double lastLook = -1;
     bool seen = false;
     const int endsBefore = AEvents.StateCount(psEnd);
     const bool ended = WaitUntil([&] {
-      const Clock::time_point now = Clock::now();
       if (AEvents.StateCount(psEnd) > endsBefore) {
-        if (seen) EndAt = std::chrono::duration<double>(now - first).count();
+        if (seen) EndAt = AEvents.LastEndWall() - FirstShownWall;
         SoundAtEnd = AEvents.LastEndSound();
         return true;
       }
-      if (seen && now - last < std::chrono::milliseconds(20)) return false;
+      const double now = WallClock();
+      if (seen && now - lastLook < 0.02) return false;
       const double before = ASound ? SoundClock(APlayer) : std::numeric_limits<double>::quiet_NaN();
       const int shown = ShownNumber(APlayer);
       if (shown < 0) return false;
       const double after = ASound ? SoundClock(APlayer) : std::numeric_limits<double>::quiet_NaN();
       if (!seen) {
         seen = true;
-        first = now;
+        FirstShownWall = onScreenAtStart ? start : FirstShownSince(APlayer, start, now);
       }
-      last = now;
-      Samples.push_back({std::chrono::duration<double>(now - first).count(), shown, before, after});
+      lastLook = now;
+      Samples.push_back({now - FirstShownWall, shown, before, after});
       return false;
     }, ATimeout);
     return ended && seen;
+  }
+
+  // The moment (WallClock) of the first picture the player put on the screen from AStart on, by its
+  // record; ALook when the record does not reach back that far.
+  static double FirstShownSince(TCustomPlayer& APlayer, double AStart, double ALook) {
+    for (const TShownPicture::TShownEntry& entry : ShownLog(APlayer))
+      if (entry.At >= AStart) return entry.At;
+    return ALook;
   }
 
   // The numbers shown, in the order first seen.
