@@ -331,7 +331,7 @@ void ShowQueuedPicture(TVideoState* is) {
       shown.SampleAspect = vp.SampleAspect;
       shown.ShownAt = WallClock();
       if (shown.Log.size() >= TShownPicture::kShownLogSize) shown.Log.erase(shown.Log.begin());
-      shown.Log.push_back({shown.PTS, shown.ShownAt});
+      shown.Log.push_back({shown.PTS, shown.ShownAt, GetMasterClock(is)});
       sdl::SDL_LockYUVOverlay(vp.Overlay);
       sdl::SDL_LockYUVOverlay(shown.Overlay);
       for (int plane = 0; plane < 3; ++plane) {

@@ -228,7 +228,9 @@ bool PicturesShownToTheEnd(TVideoState* is) {
   double end = is->video_clock;
   if (is->Duration > 0)
     end = std::min(end, std::max(static_cast<double>(is->StartTime + is->Duration) / 1000000.0, lastPts));
-  return GetVideoClock(is) >= end;
+  // On the clock the pictures follow: the sound's, where they follow it (a picture shown late for a
+  // seek's place, far into its time, has lasted its time once the sound is at its end).
+  return (PicturesFollowOtherClock(is) ? GetMasterClock(is) : GetVideoClock(is)) >= end;
 }
 
 void AllocPicture(TVideoState* is) {

@@ -100,8 +100,9 @@ struct TShownPicture {
   // The player's own record of what it showed when, for whoever judges the timing of the pictures: the
   // last kShownLogSize pictures put on the screen, oldest first.
   struct TShownEntry {
-    double PTS;  // seconds
-    double At;   // WallClock
+    double PTS;    // seconds
+    double At;     // WallClock
+    double Clock;  // the clock the pictures follow (GetMasterClock) at that moment, seconds
   };
   static constexpr std::size_t kShownLogSize = 512;
   std::vector<TShownEntry> Log;
@@ -364,8 +365,8 @@ double NextPictureTime(TVideoState* is);
 // thread, under FDataLock.
 void RefreshVideo(TVideoState* is, bool AAdvance);
 // Whether the file's pictures are over on the screen: the decoder gave its last picture, the queue is
-// empty, and the last picture has been shown for its time (the video clock has passed its end). Any
-// thread; takes pictq_mutex.
+// empty, and the last picture has been shown for its time (the clock the pictures follow has passed
+// its end: the sound's, else the video clock). Any thread; takes pictq_mutex.
 bool PicturesShownToTheEnd(TVideoState* is);
 
 // Display (Display.cpp), play thread.

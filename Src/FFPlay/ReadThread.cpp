@@ -297,17 +297,6 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
   const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
   int ret = toTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE) : -1;
-  // A place at or past the pictures' end is sought on the sound's own stream: sought by the pictures,
-  // the demuxer lands the sound at their last key frame, which may lie far before the place.
-  const bool pastThePictures = timeSeek && !searchedInput && is->audio_stream >= 0 && is->video_stream >= 0 &&
-                               static_cast<double>(target) / 1000000.0 >= is->video_span_end;
-  if (ret < 0 && pastThePictures) {
-    const AVRational tb = ic->streams[is->audio_stream]->time_base;
-    auto inSound = [tb](std::int64_t ATime) {
-      return ATime == INT64_MIN || ATime == INT64_MAX ? ATime : ff::av_rescale_q(ATime, AV_TIME_BASE_Q, tb);
-    };
-    ret = ff::avformat_seek_file(ic, is->audio_stream, inSound(min), inSound(target), inSound(max), is->seek_flags);
-  }
   if (ret < 0) ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);

@@ -442,7 +442,14 @@ int VideoThread(void* AArg) {
         player->SetPlayState(psPause);
       }
       // Step mode pauses again after the picture; a picture queued while paused (a seek's) stays paused.
-      if (player->Fstep && !is->paused && player->VideoState() != nullptr) player->StreamTogglePause(is);
+      // The sound, and with it the position, stands at the stepped picture, so that play goes on from it.
+      if (player->Fstep && !is->paused && player->VideoState() != nullptr) {
+        if (!std::isnan(pts) && is->audio_stream >= 0 && PicturesFollowOtherClock(is)) {
+          is->audio_skip_until = pts;
+          AnchorAudioClock(is, pts);
+        }
+        player->StreamTogglePause(is);
+      }
     }
     if (stop) break;
   }

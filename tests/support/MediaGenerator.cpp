@@ -91,6 +91,10 @@ struct Track {
   bool WholeFramesOnly = false;
   std::int64_t HoleStart = -1, HoleEnd = -1;
   std::int64_t Next = 0, Total = 0;
+  std::uint32_t NoiseState = 2463534242u;  // AudioTrackSpec::Noise
+  // Clip time of unit 0 in seconds (VideoStart, AudioStart): the encoder counts from 0, the packets are
+  // moved by this much in the stream's time base.
+  double Start = 0;
   // timestamps in the encoder's time base
   std::int64_t Offset = 0;       // StartOffset
   std::int64_t JumpFrom = -1;    // first unit (picture or sample) stamped later, -1 none
@@ -98,7 +102,8 @@ struct Track {
 
   // Real time of the next unit, in seconds.
   double NextTime() const {
-    return Kind == AVMEDIA_TYPE_VIDEO ? Next * av_q2d(av_inv_q(Video.FrameRate)) : Next / double(Audio->SampleRate);
+    return Start +
+           (Kind == AVMEDIA_TYPE_VIDEO ? Next * av_q2d(av_inv_q(Video.FrameRate)) : Next / double(Audio->SampleRate));
   }
   std::int64_t Stamp(std::int64_t AUnit) const {
     return AUnit + Offset + (JumpFrom >= 0 && AUnit >= JumpFrom ? JumpBy : 0);
@@ -132,6 +137,9 @@ private:
   void WriteData();
   void AddAudio(const AudioTrackSpec& ATrack);
   void AddSubtitle();
+  void AddCover();
+  void WriteCover();
+  double ClipEnd() const;
   void OpenEncoder(Track& ATrack, const OptionList& AOptions, const std::string& AName, bool AGlobalHeader = true);
   AVStream* NewStream(Track& ATrack, const std::string& ALanguage);
   void WriteSubtitles();
@@ -147,6 +155,7 @@ private:
   bool FNegativeTimestamps = false;  // the muxer stores timestamps below zero
   std::vector<std::unique_ptr<Track>> FTracks;
   Track* FSubtitle = nullptr;
+  Track* FCover = nullptr;
   AVStream* FData = nullptr;
   AVPacket* FPacket = nullptr;
 };
@@ -171,6 +180,21 @@ void ClipWriter::Validate() const {
   }
   for (const AudioTrackSpec& a : FSpec.Audio)
     if (a.SampleRate <= 0 || a.Channels <= 0) Fail("bad audio sample rate or channel count");
+  if (!(FSpec.VideoStart >= 0) || !(FSpec.AudioStart >= 0)) Fail("the pictures and the sound cannot start before 0");
+  if (FSpec.HasVideo) {
+    if (FSpec.FrameCount > 0 && FSpec.VideoLength >= 0) Fail("give either FrameCount or VideoLength");
+    if (FSpec.FrameCount <= 0 && !((FSpec.VideoLength >= 0 ? FSpec.VideoLength : ClipEnd() - FSpec.VideoStart) > 0))
+      Fail("the pictures start at or after the clip's end");
+  }
+  if (!FSpec.Audio.empty() && !((FSpec.AudioLength >= 0 ? FSpec.AudioLength : ClipEnd() - FSpec.AudioStart) > 0))
+    Fail("the sound starts at or after the clip's end");
+  if (!FSpec.Cover.Codec.empty() && (FSpec.Cover.Width <= 0 || FSpec.Cover.Height <= 0)) Fail("bad cover size");
+}
+
+double ClipWriter::ClipEnd() const {
+  if (FSpec.FrameCount > 0 && FSpec.HasVideo)
+    return FSpec.VideoStart + FSpec.FrameCount * av_q2d(av_inv_q(FSpec.Video.FrameRate));
+  return FSpec.Duration;
 }
 
 std::int64_t ClipWriter::UnitsPerSecondScaled(double ASeconds, AVRational ATimeBase) const {
@@ -284,10 +308,13 @@ void ClipWriter::AddVideo() {
   OpenVideo(*track, true);
   const VideoTrackSpec& spec = FSpec.Video;
   const double frameSeconds = av_q2d(av_inv_q(spec.FrameRate));
-  track->Total = FSpec.FrameCount > 0 ? FSpec.FrameCount : std::max<std::int64_t>(1, Round(FSpec.Duration / frameSeconds));
+  const double seconds = FSpec.VideoLength >= 0 ? FSpec.VideoLength : ClipEnd() - FSpec.VideoStart;
+  track->Total = FSpec.FrameCount > 0 ? FSpec.FrameCount : std::max<std::int64_t>(1, Round(seconds / frameSeconds));
+  track->Start = FSpec.VideoStart;
   track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, track->Enc->time_base);
   if (FSpec.Jump.At >= 0 && FSpec.Jump.Video) {
-    track->JumpFrom = static_cast<std::int64_t>(std::ceil(FSpec.Jump.At / frameSeconds - 1e-9));
+    track->JumpFrom = std::max<std::int64_t>(
+        0, static_cast<std::int64_t>(std::ceil((FSpec.Jump.At - FSpec.VideoStart) / frameSeconds - 1e-9)));
     track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, track->Enc->time_base);
   }
   FTracks.push_back(std::move(track));
@@ -375,19 +402,20 @@ void ClipWriter::AddAudio(const AudioTrackSpec& ASpec) {
   Check(ff::av_channel_layout_copy(&track->Frame->ch_layout, &enc->ch_layout), "channel layout");
   Check(ff::av_frame_get_buffer(track->Frame, 0), "cannot allocate audio samples");
 
-  const double seconds = FSpec.FrameCount > 0 && FSpec.HasVideo
-                             ? FSpec.FrameCount * av_q2d(av_inv_q(FSpec.Video.FrameRate))
-                             : FSpec.Duration;
+  const double seconds = FSpec.AudioLength >= 0 ? FSpec.AudioLength : ClipEnd() - FSpec.AudioStart;
   track->Total = std::max<std::int64_t>(1, Round(seconds * ASpec.SampleRate));
+  track->Start = FSpec.AudioStart;
   track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, enc->time_base);
   const std::int64_t frame = track->FrameSize;
   if (FSpec.Jump.At >= 0 && FSpec.Jump.Audio) {
     // From the first whole frame at or after the jump's time.
-    track->JumpFrom = (Round(FSpec.Jump.At * ASpec.SampleRate) + frame - 1) / frame * frame;
+    const std::int64_t at = Round((FSpec.Jump.At - FSpec.AudioStart) * ASpec.SampleRate);
+    track->JumpFrom = std::max<std::int64_t>(0, (at + frame - 1) / frame * frame);
     track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, enc->time_base);
   }
   if (FSpec.AudioHoleAt >= 0) {
-    track->HoleStart = Round(FSpec.AudioHoleAt * ASpec.SampleRate) / frame * frame;
+    const std::int64_t at = Round((FSpec.AudioHoleAt - FSpec.AudioStart) * ASpec.SampleRate);
+    track->HoleStart = std::max<std::int64_t>(0, at / frame * frame);
     track->HoleEnd = track->HoleStart + std::max<std::int64_t>(1, Round(FSpec.AudioHoleLength * ASpec.SampleRate / frame)) * frame;
   }
   FTracks.push_back(std::move(track));
@@ -412,6 +440,51 @@ void ClipWriter::AddSubtitle() {
   track->Done = true;  // written in one go before the pictures and the sound
   FSubtitle = track.get();
   FTracks.push_back(std::move(track));
+}
+
+void ClipWriter::AddCover() {
+  const CoverSpec& spec = FSpec.Cover;
+  auto track = std::make_unique<Track>();
+  track->Kind = AVMEDIA_TYPE_VIDEO;
+  track->Video.Codec = spec.Codec;
+  track->Video.Width = spec.Width;
+  track->Video.Height = spec.Height;
+  track->Video.FrameRate = AVRational{1, 1};
+  track->Video.FrameNumberPattern = true;
+  OpenVideo(*track, true);
+  track->Stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
+  // The mp3 muxer keeps these as the picture's description and type (APIC: "Cover (front)").
+  Check(ff::av_dict_set(&track->Stream->metadata, "title", "Cover", 0), "metadata");
+  Check(ff::av_dict_set(&track->Stream->metadata, "comment", "Cover (front)", 0), "metadata");
+  track->Done = true;  // written in one go before the sound
+  FCover = track.get();
+  FTracks.push_back(std::move(track));
+}
+
+// The cover's one picture, stamped 0. The mp3 muxer holds the sound back until it has every picture;
+// mp4 keeps it for the metadata it writes at the end.
+void ClipWriter::WriteCover() {
+  if (FCover == nullptr) return;
+  Track& track = *FCover;
+  Check(ff::av_frame_make_writable(track.Frame), "picture not writable");
+  detail::DrawPicture(track.Video, FSpec.Cover.Number, track.Rgb);
+  const std::uint8_t* src[4] = {track.Rgb.data(), nullptr, nullptr, nullptr};
+  const int srcStride[4] = {track.Video.Width * 3, 0, 0, 0};
+  Check(ff::sws_scale(track.Sws, src, srcStride, 0, track.Video.Height, track.Frame->data, track.Frame->linesize),
+        "cannot convert the picture");
+  track.Frame->pts = 0;
+  track.Frame->pict_type = AV_PICTURE_TYPE_I;
+  track.Frame->key_frame = 1;
+  Check(ff::avcodec_send_frame(track.Enc, track.Frame), "cannot encode the cover");
+  Check(ff::avcodec_send_frame(track.Enc, nullptr), "cannot encode the cover");
+  Check(ff::avcodec_receive_packet(track.Enc, FPacket), "cannot encode the cover");
+  FPacket->pts = FPacket->dts = 0;
+  FPacket->duration = 0;
+  FPacket->stream_index = track.Stream->index;
+  FPacket->flags |= AV_PKT_FLAG_KEY;
+  Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write the cover");
+  if (ff::avcodec_receive_packet(track.Enc, FPacket) != AVERROR_EOF)
+    Fail("the cover encoder gave more than one picture");
 }
 
 void ClipWriter::WriteSubtitles() {
@@ -474,15 +547,25 @@ void ClipWriter::WritePackets(Track& ATrack) {
     }
     if (FPacket->duration <= 0)
       FPacket->duration = ATrack.Kind == AVMEDIA_TYPE_VIDEO ? 1 : ATrack.FrameSize;
-    if (ATrack.Kind == AVMEDIA_TYPE_AUDIO && !FNegativeTimestamps && ATrack.Enc->initial_padding > 0) {
+    if (ATrack.Kind == AVMEDIA_TYPE_AUDIO && (!FNegativeTimestamps || ATrack.Start > 0) &&
+        ATrack.Enc->initial_padding > 0) {
       // The encoder stamps its priming samples before zero. A muxer without negative timestamps would
       // shift every stream to make up for it (and avi then misplaces pictures): start the sound at
-      // zero instead, priming included, as a plain recording would.
+      // zero instead, priming included, as a plain recording would. So too for a sound that starts
+      // later: mp4 then writes an empty edit before it, and its edit list has no room left to hide the
+      // priming.
       if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts += ATrack.Enc->initial_padding;
       if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts += ATrack.Enc->initial_padding;
     }
     FPacket->stream_index = ATrack.Stream->index;
     ff::av_packet_rescale_ts(FPacket, ATrack.Enc->time_base, ATrack.Stream->time_base);
+    if (ATrack.Start > 0) {
+      // In the stream's time base, which the muxer chose in writing the header (fine enough for whole
+      // milliseconds in matroska and mp4).
+      const std::int64_t shift = UnitsPerSecondScaled(ATrack.Start, ATrack.Stream->time_base);
+      if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts += shift;
+      if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts += shift;
+    }
     Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write a packet");
   }
 }
@@ -538,6 +621,13 @@ void ClipWriter::EncodeAudio(Track& ATrack) {
     const double t = double(ATrack.Next + i) / spec.SampleRate;
     for (int c = 0; c < channels; ++c) {
       double v = i < real ? spec.Amplitude * std::sin(2 * kPi * spec.ToneHz * (c + 1) * t) : 0.0;
+      if (spec.Noise > 0 && i < real) {
+        std::uint32_t& state = ATrack.NoiseState;  // xorshift32
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        v += spec.Noise * (state / 2147483648.0 - 1.0);
+      }
       v = std::clamp(v, -1.0, 1.0);
       switch (packed) {
         case AV_SAMPLE_FMT_U8: PutSample<std::uint8_t>(frame, planar, channels, c, i, static_cast<std::uint8_t>(std::lround(v * 127 + 128))); break;
@@ -566,6 +656,7 @@ void ClipWriter::Write() {
   FNegativeTimestamps = (FOutput->oformat->flags & AVFMT_TS_NEGATIVE) != 0;
   if (FSpec.HasVideo) AddVideo();
   for (const AudioTrackSpec& audio : FSpec.Audio) AddAudio(audio);
+  if (!FSpec.Cover.Codec.empty()) AddCover();
   if (FSpec.HasSubtitle) AddSubtitle();
   if (FSpec.DataPackets > 0) AddData();
   AddChapters();
@@ -582,6 +673,7 @@ void ClipWriter::Write() {
   }
   RequireAllUsed(options, FSpec.FormatOptions, "muxer");
 
+  WriteCover();
   WriteSubtitles();
   WriteData();
   // Feed the encoders in time order, so the muxer interleaves as it would for a real recording.
@@ -696,6 +788,41 @@ ClipSpec JpegImage() {
 ClipSpec PngImage() {
   ClipSpec spec = BaseClip("image2", "png", "");
   spec.FrameCount = 1;
+  return spec;
+}
+
+ClipSpec Mp3CoverClip() {
+  ClipSpec spec = BaseClip("mp3", "", "libmp3lame");
+  spec.Cover.Codec = "mjpeg";
+  return spec;
+}
+
+ClipSpec M4aCoverClip() {
+  ClipSpec spec = BaseClip("ipod", "", "aac");
+  spec.Cover.Codec = "png";
+  return spec;
+}
+
+ClipSpec LongMp3Clip() {
+  ClipSpec spec = Mp3CoverClip();
+  spec.Duration = 15 * 60;
+  AudioTrackSpec& audio = spec.Audio[0];
+  audio.SampleRate = 32000;  // the lowest rate that takes 320 kbit/s
+  audio.Channels = 1;
+  audio.BitRate = 320000;
+  audio.CodecOptions = {{"compression_level", "9"}};  // the encoder's fastest search
+  return spec;
+}
+
+ClipSpec LongM4aClip() {
+  ClipSpec spec = M4aCoverClip();
+  spec.Duration = 20 * 60;
+  AudioTrackSpec& audio = spec.Audio[0];
+  audio.Codec = "alac";
+  audio.SampleRate = 16000;
+  audio.Channels = 1;
+  audio.Amplitude = 0.25;
+  audio.Noise = 0.5;
   return spec;
 }
 

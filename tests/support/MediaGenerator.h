@@ -81,6 +81,22 @@ struct AudioTrackSpec {
   std::int64_t BitRate = 0;              // bit/s; 0: the encoder's default
   std::string Language;
   OptionList CodecOptions;
+  // Peak of white noise added to the tone (0..1 of full scale), the same in every run: a lossless
+  // encoder then needs about as many bytes as the samples take uncompressed, a lossy one its bit rate.
+  double Noise = 0;
+};
+
+// The cover of a sound file: one still picture in a video stream of its own, marked as an attached
+// picture (AV_DISPOSITION_ATTACHED_PIC) and written as that stream's single packet, right after the
+// header. The picture is the moving gradient of picture Number with Number drawn as a frame-number
+// strip (ReadFrameNumber reads it back). Kept by the mp3 muxer (an ID3v2 APIC frame) and by mp4 and
+// ipod (.m4a: the "covr" item of the iTunes metadata); mov drops it without an error. The demuxers
+// present it as a video stream after the sound, whose one packet comes first after opening.
+struct CoverSpec {
+  std::string Codec;                     // empty: no cover; "mjpeg" (JPEG) or "png"
+  int Width = 160;
+  int Height = 120;
+  int Number = 0;                        // drawn with the frame-number pattern
 };
 
 struct SubtitleCue {
@@ -124,6 +140,22 @@ struct ClipSpec {
   bool HasVideo = true;
   VideoTrackSpec Video;
   std::vector<AudioTrackSpec> Audio;     // zero or more audio streams, in this order after the video
+  // What part of the clip the pictures and the sound cover, in seconds of the clip's time. The clip
+  // ends at Duration, or, when FrameCount > 0 (with HasVideo), at VideoStart + FrameCount / FrameRate.
+  // The pictures run from VideoStart for VideoLength seconds (< 0: to the clip's end; FrameCount > 0
+  // fixes their number instead, VideoLength must then stay < 0); every audio track runs from
+  // AudioStart for AudioLength seconds (< 0: to the clip's end). The first picture is stamped
+  // VideoStart and the first sound AudioStart (plus StartOffset); the frame-number strip still counts
+  // the pictures from 0 at the first one. With the defaults both cover the whole clip. The starts are
+  // added to the packets in the stream's time base (exact to the millisecond in matroska and mp4).
+  // Note for readers: with few pictures (Video.FrameRate {1, 5}: one every 5 s) starting late, the
+  // matroska demuxer may stop reading ahead before the first picture and report the stream's
+  // start_time as the file's (0); the packets themselves carry VideoStart.
+  double VideoStart = 0;
+  double VideoLength = -1;
+  double AudioStart = 0;
+  double AudioLength = -1;
+  CoverSpec Cover;                       // an attached picture after the audio tracks; none by default
   bool HasSubtitle = false;
   SubtitleTrackSpec Subtitle;            // the last stream when present
   double StartOffset = 0;                // seconds added to every timestamp
@@ -143,11 +175,13 @@ struct ClipSpec {
 // Writes the clip to APath. False with *AError (when given) set to the reason on failure; a partly
 // written file may be left behind then. Needs the converter libraries loaded.
 //
-// Stream order: video (when HasVideo), the audio tracks, the subtitle track, the data stream. Video
-// frame n has timestamp n / FrameRate (+ StartOffset, + the jump); the audio lasts the video's length
-// (or Duration); an encoder that takes only whole frames gets its last frame padded with silence. Audio
-// encoders with priming samples (aac, mp3) stamp them before zero where the muxer stores negative
-// timestamps (mp4: an edit list hides them); elsewhere their packets start at zero, priming included.
+// Stream order: video (when HasVideo), the audio tracks, the cover, the subtitle track, the data
+// stream. Video frame n has timestamp VideoStart + n / FrameRate (+ StartOffset, + the jump); the audio
+// lasts the video's length (or Duration) unless its span is given; an encoder that takes only whole
+// frames gets its last frame padded with silence. Audio encoders with priming samples (aac, mp3) stamp
+// them before the sound's start where the muxer stores negative timestamps and the sound starts at 0
+// (mp4: an edit list hides them); elsewhere (and for AudioStart > 0 in every muxer) their packets start
+// at the sound's start, priming included, so the tone itself begins one priming later.
 bool MakeClip(const std::string& APath, const ClipSpec& ASpec, std::string* AError);
 
 // MakeClip into ADir / AName; records a test failure and returns "" when it fails, else the path.
@@ -169,6 +203,14 @@ ClipSpec OddSizeClip();           // avi: 175x97 mpeg4 + pcm_s16le
 ClipSpec FrameNumberClip();       // matroska: 40 frames of mpeg4 with frame numbers, key frame every 10
 ClipSpec JpegImage();             // image2: one 160x120 mjpeg picture (a .jpg file)
 ClipSpec PngImage();              // image2: one 160x120 png picture
+ClipSpec Mp3CoverClip();          // mp3: libmp3lame with a JPEG (mjpeg) cover numbered 0
+ClipSpec M4aCoverClip();          // ipod (.m4a): aac with a PNG cover numbered 0
+// Long sound files with covers, for seeking past the player's read-ahead: more than 15 MB of packets
+// lie after the middle. Each is made in one to three seconds.
+ClipSpec LongMp3Clip();           // mp3: 15 min of libmp3lame at 320 kbit/s CBR (32 kHz mono, fastest
+                                  // quality setting), JPEG cover: 36 MB
+ClipSpec LongM4aClip();           // ipod (.m4a): 20 min of alac (24-bit, the encoder's first format), 16 kHz
+                                  // mono, a tone in loud noise (which alac cannot shrink), PNG cover: 57 MB
 
 // ---- reading the pictures back ------------------------------------------------------------------
 // The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows
@@ -209,6 +251,7 @@ bool AllBlack(const TBitmap& ABitmap);
 struct ProbedStream {
   AVMediaType Kind = AVMEDIA_TYPE_UNKNOWN;
   std::string CodecName;                 // avcodec_get_name of the stream's codec id
+  int Disposition = 0;                   // the stream's AV_DISPOSITION_* bits
   std::string Language;
   AVRational TimeBase{0, 1};
   double StartTime = -1;                 // the stream's start_time in seconds; -1 unknown
@@ -240,6 +283,7 @@ struct ProbedStream {
   std::vector<std::string> SubtitleTexts;  // decoded cues: text (ass dialogue text field)
   std::vector<double> SubtitleStarts;    // decoded cues: start in seconds
 
+  bool AttachedPicture() const { return (Disposition & AV_DISPOSITION_ATTACHED_PIC) != 0; }
   double FirstFrameTime() const { return FrameTimes.empty() ? -1 : FrameTimes.front(); }
   // End of the last decoded frame (its time plus duration), -1 when nothing decoded.
   double EndTime() const;

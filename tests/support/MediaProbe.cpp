@@ -113,6 +113,7 @@ bool Prober::Open(const std::string& APath) {
     ProbedStream info;
     info.Kind = par->codec_type;
     info.CodecName = ff::avcodec_get_name(par->codec_id);
+    info.Disposition = stream->disposition;
     if (const AVDictionaryEntry* lang = ff::av_dict_get(stream->metadata, "language", nullptr, 0)) info.Language = lang->value;
     info.TimeBase = stream->time_base;
     info.StartTime = stream->start_time == AV_NOPTS_VALUE ? -1 : Seconds(stream->start_time, stream->time_base);
@@ -310,6 +311,7 @@ std::string ProbeResult::Describe() const {
     if (s.Kind == AVMEDIA_TYPE_VIDEO)
       out << " " << s.Width << "x" << s.Height << " " << s.PixelFormat << " " << s.FrameRate.num << "/" << s.FrameRate.den;
     if (s.Kind == AVMEDIA_TYPE_AUDIO) out << " " << s.SampleRate << " Hz " << s.Channels << " ch " << s.SampleFormat;
+    if (s.AttachedPicture()) out << " (attached picture)";
     out << ", start " << s.StartTime << " s, duration " << s.Duration << " s, " << s.Packets << " packets, " << s.Frames
         << " frames";
     if (s.Kind == AVMEDIA_TYPE_AUDIO) out << ", " << s.Samples << " samples";

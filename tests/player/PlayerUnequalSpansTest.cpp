@@ -1,0 +1,322 @@
+// Files whose pictures and sound cover different spans, as users have them: music with a cover picture
+// (MP3 and M4A, long enough that more than the read-ahead lies after a seek's place), pictures that end
+// before the sound, pictures that start after it, sound that starts after the pictures, and pictures far
+// apart. Where the pictures follow the sound, the position is the sound's over the whole file: it moves
+// from the start at the sound's pace, a seek (playing or paused) puts it and the sound at the place at
+// once, a picture is on the panel throughout, and the end comes with the sound's.
+//
+// Judged by the sound's clock (SDL's dummy sound device, which runs slower on a busy machine) and by the
+// player's own position; every wait is bounded by the events it waits for, with room for a busy machine.
+#include <map>
+#include <memory>
+
+#include "tests/player/PlayerTestSupport.h"
+
+using namespace player_test;
+using namespace std::chrono_literals;
+using testing_support::ClipSpec;
+using testing_support::TempDir;
+
+namespace {
+
+// What a file holds, and where the tests seek in it.
+struct SpanCase {
+  const char* Name;
+  ClipSpec (*Make)();
+  const char* File;           // its name (the extension chooses the muxer where the clip names none)
+  bool Cover;                 // the one picture is a cover numbered 0
+  double PicturesFrom = 0;    // seconds: the first picture's time
+  double PicturesTo = 0;      // seconds: the end of the last picture
+  double PictureSeconds = 0;  // one picture's time
+  double SeekTo = 0;          // seconds: the place of the seeks
+};
+
+void PrintTo(const SpanCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+// Numbered pictures at 25 a second (a key frame every 12) from AFrom for ALength seconds; a tone from
+// ASoundFrom for ASoundLength seconds.
+ClipSpec Spans(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio, double AFrom,
+               double ALength, double ASoundFrom, double ASoundLength) {
+  ClipSpec spec;
+  spec.Format = AFormat;
+  spec.Duration = std::max(AFrom + ALength, ASoundFrom + ASoundLength);
+  spec.Video.Codec = AVideo;
+  spec.Video.FrameNumberPattern = true;
+  spec.VideoStart = AFrom;
+  spec.VideoLength = ALength;
+  spec.AudioStart = ASoundFrom;
+  spec.AudioLength = ASoundLength;
+  testing_support::AudioTrackSpec audio;
+  audio.Codec = AAudio;
+  spec.Audio.push_back(audio);
+  return spec;
+}
+
+ClipSpec ShortPicturesMp4() { return Spans("mp4", "libx264", "aac", 0, 5, 0, 15); }
+ClipSpec ShortPicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 0, 2, 0, 20); }
+ClipSpec LatePicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 3, 5, 0, 8); }
+ClipSpec LatePicturesMp4() { return Spans("mp4", "mpeg4", "aac", 3, 5, 0, 8); }
+ClipSpec LateSoundMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 0, 8, 3, 5); }
+
+// A picture every 5 s over 20 s, with sound throughout.
+ClipSpec FarApartMkv() {
+  ClipSpec spec = Spans("matroska", "mpeg4", "libmp3lame", 0, 20, 0, 20);
+  spec.Video.FrameRate = AVRational{1, 5};
+  spec.Video.GopSize = 1;
+  return spec;
+}
+
+const SpanCase kSpanCases[] = {
+    {"LongMp3WithJpegCover", testing_support::LongMp3Clip, "cover.mp3", true, 0, 0, 0, 450},
+    {"LongM4aWithPngCover", testing_support::LongM4aClip, "cover.m4a", true, 0, 0, 0, 600},
+    {"Mp4PicturesShorterThanTheSound", ShortPicturesMp4, "short.mp4", false, 0, 5, 0.04, 10.5},
+    {"MkvPicturesShorterThanTheSound", ShortPicturesMkv, "short.mkv", false, 0, 2, 0.04, 8},
+    {"MkvPicturesStartAfterTheSound", LatePicturesMkv, "late.mkv", false, 3, 8, 0.04, 1.5},
+    {"Mp4PicturesStartAfterTheSound", LatePicturesMp4, "late.mp4", false, 3, 8, 0.04, 1.5},
+    {"MkvSoundStartsAfterThePictures", LateSoundMkv, "latesound.mkv", false, 0, 8, 0.04, 1.5},
+    {"MkvPicturesFarApart", FarApartMkv, "apart.mkv", false, 0, 20, 5, 13},
+};
+
+// The clips are made once for all the tests of the process (the long ones take seconds).
+std::string CaseFile(const SpanCase& ACase) {
+  static TempDir* dir = new TempDir;
+  static std::map<std::string, std::string> made;
+  auto found = made.find(ACase.Name);
+  if (found != made.end()) return found->second;
+  const std::string file = testing_support::MakeClipOrFail(*dir, ACase.File, ACase.Make());
+  if (!file.empty()) made[ACase.Name] = file;
+  return file;
+}
+
+class PlayerUnequalSpansTest : public ::testing::TestWithParam<SpanCase> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadPlayerLibraries());
+    FFile = CaseFile(GetParam());
+    ASSERT_FALSE(FFile.empty());
+    FEvents.Attach(FPlayer);
+    FPlayer.TriggerEventInMainThread = false;
+  }
+  void TearDown() override { FPlayer.Stop(true); }
+
+  // The position in seconds from the file's start, and the sound's clock on the same scale.
+  double Position() { return static_cast<double>(FPlayer.CurrentPTS()) / 1e6; }
+  double Sound() {
+    std::lock_guard<std::recursive_mutex> guard(FPlayer.FStateLock);
+    TVideoState* is = FPlayer.VideoState();
+    return is != nullptr ? SoundClock(FPlayer) - static_cast<double>(is->StartTime) / 1e6
+                         : std::numeric_limits<double>::quiet_NaN();
+  }
+
+  // Waits until the sound's clock has reached ASeconds (bounded by ATimeout).
+  bool SoundReaches(double ASeconds, std::chrono::milliseconds ATimeout) {
+    return WaitUntil([&] { return Sound() >= ASeconds; }, ATimeout);
+  }
+
+  // The position stays with the sound's clock for about AFor of play: the worst gap between them
+  // (seconds), each position read between two readings of the sound's clock.
+  double PositionGapWhilePlaying(std::chrono::milliseconds AFor) {
+    double worst = 0;
+    WaitUntil([&] {
+      const double before = Sound();
+      const double position = Position();
+      const double after = Sound();
+      const double gap = position < before ? before - position : position > after ? position - after : 0.0;
+      worst = std::max(worst, gap);
+      return false;
+    }, AFor);
+    return worst;
+  }
+
+  // The number the panel should show with the sound's clock at ASound: the cover's, the first picture
+  // before the pictures' start, the last one after their end.
+  int ExpectedNumber(double ASound) const {
+    const SpanCase& c = GetParam();
+    if (c.Cover) return 0;
+    const int last = static_cast<int>(std::lround((c.PicturesTo - c.PicturesFrom) / c.PictureSeconds)) - 1;
+    if (ASound < c.PicturesFrom) return 0;
+    return std::min(last, static_cast<int>((ASound - c.PicturesFrom) / c.PictureSeconds));
+  }
+
+  // Whether the panel shows the picture of the sound's clock (within APictures pictures, and a fifth of
+  // a second); the screen is read between two readings of the sound's clock.
+  ::testing::AssertionResult ShowsThePictureOfTheSound(int APictures = 0) {
+    const double before = Sound();
+    const int shown = ShownNumber(FPlayer);
+    const double after = Sound();
+    const int slack = APictures + (GetParam().Cover ? 0 : static_cast<int>(0.2 / GetParam().PictureSeconds));
+    const int low = ExpectedNumber(before - 0.1), high = ExpectedNumber(after + 0.1);
+    if (shown >= low - slack && shown <= high + slack) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the panel shows picture " << shown << " with the sound's clock at "
+                                         << before << "-" << after << " s (pictures " << low << "-" << high << ")";
+  }
+
+  std::string FFile;
+  EventRecorder FEvents;
+  TFFPlayer FPlayer;
+};
+
+// Played: the position runs with the sound from the start, a picture is on the panel, a seek while
+// playing moves sound and position to the place at once (the sound waits for no picture that cannot
+// come), and the end comes with the sound's.
+TEST_P(PlayerUnequalSpansTest, PlayedThePositionIsTheSoundsThroughSeekAndEnd) {
+  const SpanCase& c = GetParam();
+  ASSERT_TRUE(FPlayer.Open(FFile, 0, false)) << FPlayer.LastErrMsg();
+  ASSERT_TRUE(SoundReaches(0.5, 10000ms)) << "the sound did not play: " << Sound();
+  EXPECT_GT(Position(), 0.2) << "the position did not move with the sound at " << Sound();
+  EXPECT_LE(PositionGapWhilePlaying(1000ms), 0.15);
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= 0; }, 5000ms)) << "no picture on the panel";
+  EXPECT_TRUE(ShowsThePictureOfTheSound());
+
+  // While playing: the sound goes on from the place, not from where it was and not after a wait.
+  FPlayer.Seek(static_cast<std::int64_t>(c.SeekTo * 1e6), TSeekFlags{}, false);
+  EXPECT_TRUE(WaitUntil([&] {
+    const double sound = Sound();
+    return sound >= c.SeekTo + 0.5 && sound <= c.SeekTo + 1.5;
+  }, 4000ms)) << "the sound's clock at " << Sound() << " s after a seek to " << c.SeekTo << " s";
+  EXPECT_LE(PositionGapWhilePlaying(500ms), 0.15);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsThePictureOfTheSound(); }, 2000ms)) << ShowsThePictureOfTheSound();
+
+  // The end: sound and pictures played to it.
+  const double duration = FEvents.DurationSeconds();
+  FPlayer.Seek(static_cast<std::int64_t>((duration - 2.5) * 1e6), TSeekFlags{}, false);
+  TPlaySamples play;
+  ASSERT_TRUE(play.Record(FPlayer, FEvents, true, 20000ms)) << "no end";
+  EXPECT_TRUE(EndedOnTime(play, duration, true, 0.25, 0.5));
+  EXPECT_GE(ShownNumber(FPlayer), 0) << "no picture on the panel at the end";
+}
+
+// Opened paused, as a selected row opens a file: the pause state comes with a picture on the panel and
+// the position at the start; a paused seek puts the position at the place (or, within the pictures, at
+// the key frame shown before it) and the panel shows its picture; play goes on from there with the
+// sound.
+TEST_P(PlayerUnequalSpansTest, OpenedPausedAPausedSeekPutsThePositionAtThePlace) {
+  const SpanCase& c = GetParam();
+  ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, FFile));
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= 0; }, 5000ms)) << "no picture on the panel";
+  EXPECT_EQ(ShownNumber(FPlayer), 0);
+  Serve(300ms);
+  EXPECT_LE(Position(), 0.05);
+  EXPECT_TRUE(FPlayer.Paused());
+
+  FPlayer.Seek(static_cast<std::int64_t>(c.SeekTo * 1e6), TSeekFlags{}, true);
+  ASSERT_TRUE(WaitUntil([&] { return !FPlayer.Seeking() && Position() >= c.SeekTo - 0.5; }, 5000ms))
+      << "the position at " << Position() << " s after a paused seek to " << c.SeekTo << " s";
+  Serve(300ms);
+  EXPECT_TRUE(FPlayer.Paused());
+  EXPECT_LE(Position(), c.SeekTo + 0.05);
+  EXPECT_GE(Position(), c.SeekTo - 0.5);
+  EXPECT_TRUE(ShowsThePictureOfTheSound(1));
+
+  FPlayer.Resume();
+  const double from = Sound();
+  ASSERT_TRUE(SoundReaches(from + 0.5, 4000ms)) << "the sound did not go on: " << Sound();
+  EXPECT_LE(PositionGapWhilePlaying(500ms), 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerUnequalSpansTest, ::testing::ValuesIn(kSpanCases),
+                         [](const ::testing::TestParamInfo<SpanCase>& AInfo) { return AInfo.param.Name; });
+
+// Sound-only files opened paused, as a selected row opens them: the pause state comes, the position
+// holds at the start, and play goes on from there.
+struct SoundOnlyCase {
+  const char* Name;
+  const char* File;
+  const char* Codec;
+  int SampleRate;
+  int Channels;
+};
+
+void PrintTo(const SoundOnlyCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerSoundOnlyPausedTest : public ::testing::TestWithParam<SoundOnlyCase> {};
+
+TEST_P(PlayerSoundOnlyPausedTest, OpenedPausedReachesThePauseAndPlaysOnFromTheStart) {
+  ASSERT_TRUE(LoadPlayerLibraries());
+  const SoundOnlyCase& c = GetParam();
+  TempDir dir;
+  ClipSpec spec;
+  spec.HasVideo = false;
+  spec.Duration = 3.0;
+  testing_support::AudioTrackSpec audio;
+  audio.Codec = c.Codec;
+  audio.SampleRate = c.SampleRate;
+  audio.Channels = c.Channels;
+  spec.Audio.push_back(audio);
+  const std::string file = testing_support::MakeClipOrFail(dir, c.File, spec);
+  ASSERT_FALSE(file.empty());
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  ASSERT_TRUE(OpenPausedAndWait(player, events, file));
+  Serve(500ms);
+  EXPECT_TRUE(player.Paused());
+  EXPECT_LE(player.CurrentPTS(), 50000);
+  player.Resume();
+  EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 300000; }, 5000ms)) << player.CurrentPTS();
+  player.Stop(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, PlayerSoundOnlyPausedTest,
+                         ::testing::Values(SoundOnlyCase{"OggVorbis", "a.ogg", "libvorbis", 44100, 2},
+                                           SoundOnlyCase{"Opus", "a.opus", "libopus", 48000, 2},
+                                           SoundOnlyCase{"Wma", "a.wma", "wmav2", 44100, 2},
+                                           SoundOnlyCase{"Wav96k", "a.wav", "pcm_s16le", 96000, 2},
+                                           SoundOnlyCase{"Amr", "a.amr", "libopencore_amrnb", 8000, 1},
+                                           SoundOnlyCase{"AlacM4a", "a.m4a", "alac", 44100, 2}),
+                         [](const ::testing::TestParamInfo<SoundOnlyCase>& AInfo) { return AInfo.param.Name; });
+
+// A video whose filter graph cannot be built shows no pictures: the sound plays, and after a seek
+// goes on from the place at once (it waited for a picture that could not come).
+TEST(PlayerBrokenPicturesTest, ASeekPlaysTheSoundFromThePlaceAtOnce) {
+  ASSERT_TRUE(LoadPlayerLibraries());
+  TempDir dir;
+  ClipSpec spec = testing_support::FrameNumberClip();
+  spec.FrameCount = 250;  // 10 s
+  const std::string file = testing_support::MakeClipOrFail(dir, "broken.mkv", spec);
+  ASSERT_FALSE(file.empty());
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  player.VideoFilters = "no_such_filter";
+  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return SoundClock(player) >= 0.5; }, 10000ms)) << SoundClock(player);
+  for (const double place : {6.0, 2.0}) {
+    player.Seek(static_cast<std::int64_t>(place * 1e6), TSeekFlags{}, false);
+    EXPECT_TRUE(WaitUntil([&] {
+      const double sound = SoundClock(player);
+      return sound >= place + 0.5 && sound <= place + 1.5;
+    }, 4000ms)) << "the sound's clock at " << SoundClock(player) << " s after a seek to " << place << " s";
+  }
+  player.Stop(true);
+}
+
+// A slide show with sound (a picture a second): every slide is shown, each as the sound's clock comes
+// to its time, by the player's record of what it showed when (on a busy machine a slide was left out
+// by frame skipping, and the position stuck on the slide before).
+TEST(PlayerSlideShowWithSoundTest, EverySlideIsShownAtItsTimeOnTheSoundsClock) {
+  ASSERT_TRUE(LoadPlayerLibraries());
+  TempDir dir;
+  ClipSpec spec = testing_support::FrameNumberClip();
+  spec.Video.FrameRate = AVRational{1, 1};
+  spec.Video.GopSize = 1;
+  spec.FrameCount = 6;
+  const std::string file = testing_support::MakeClipOrFail(dir, "slides.mkv", spec);
+  ASSERT_FALSE(file.empty());
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  player.TriggerEventInMainThread = false;
+  ASSERT_TRUE(PlayToTheEnd(player, events, file));
+  const std::vector<TShownPicture::TShownEntry> log = ShownLog(player);
+  for (int slide = 0; slide < 6; ++slide) {
+    auto entry = std::find_if(log.begin(), log.end(), [&](const TShownPicture::TShownEntry& AEntry) {
+      return std::lround(AEntry.PTS) == slide;
+    });
+    ASSERT_NE(entry, log.end()) << "slide " << slide << " was not shown";
+    EXPECT_NEAR(entry->Clock, slide, 0.3) << "slide " << slide << " shown with the sound's clock at " << entry->Clock;
+  }
+  player.Stop(true);
+}
+
+}  // namespace
