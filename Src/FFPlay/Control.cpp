@@ -59,6 +59,8 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
       is->frame_timer = std::max(is->frame_timer.load(), WallClock());
       sdl::SDL_mutexV(is->pictq_mutex);
     }
+    // A play before a paused open reported its pause: the pause is not reported any more.
+    is->open_paused = 0;
     is->paused = 0;
   } else {
     if (is->video_stream >= 0) {

@@ -61,6 +61,16 @@ void FollowTheNeed(TVideoState* is, double ALateness, double ASpacing) {
     RaiseSkipFrames(is);
 }
 
+// A file opened paused reports its pause here, on the play thread, once it holds on its first picture
+// (or on none: a file without pictures at once, pictures that cannot be shown when they end), after the
+// play state and a position: reported by another thread it could come before the play state, or be
+// merged with it in the event ring.
+void ReportOpenPause(TVideoState* is) {
+  const int state = is->open_paused;
+  if (state == 2 || (state == 1 && is->video_st == nullptr))
+    if (is->open_paused.exchange(0) != 0) is->Owner->SetPlayState(psPause);
+}
+
 void ReleaseHead(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
   is->pictq_rindex = (is->pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
@@ -265,6 +275,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       DisplayVideo(is);
       player->UpdatePosition();
     }
+    ReportOpenPause(is);
     return;
   }
   bool dropped = false;
@@ -345,4 +356,5 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     break;
   }
   if (!dropped) player->UpdatePosition();
+  ReportOpenPause(is);
 }

@@ -285,6 +285,9 @@ struct TVideoState {
   std::atomic<int> EventEOF{0};
   std::atomic<int> ReachEOF{0};
   std::atomic<int> Reading{0};
+  // A file opened paused: 1 until its first picture is queued (the video thread takes that one while
+  // paused), 2 once it is (or none can come) and the pause is to be reported, 0 when reported or not
+  // opened paused. Set by Open, the video thread; reported and cleared by the play thread.
   std::atomic<int> open_paused{0};
   std::atomic<int> seek_paused{0};
   std::atomic<int> seek_done{0};

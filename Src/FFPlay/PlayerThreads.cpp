@@ -28,10 +28,6 @@ void TPlayThread::Execute() {
   FOwner->FStopEvent.Reset();
   try {
     FOwner->SetPlayState(psPlay);
-    // A file without pictures opened paused holds at its start from the open on (with pictures the
-    // video thread reports the pause with the first one).
-    if (TVideoState* is = FOwner->VideoState(); is != nullptr && is->video_stream < 0 && is->open_paused.exchange(0) != 0)
-      FOwner->SetPlayState(psPause);
     FOwner->EventLoop();
   } catch (const std::exception& e) {
     DefaultLogger()->Log(FOwner, llFatal, std::string("PlayThread Exception: ") + e.what());

@@ -162,7 +162,8 @@ void SetPicturesEnded(TVideoState* is, bool AEnded) {
   sdl::SDL_mutexV(is->pictq_mutex);
   if (AEnded) {
     player->FPictEvent.Set();
-    if (is->open_paused.exchange(0) != 0) player->SetPlayState(psPause);
+    int waiting = 1;
+    is->open_paused.compare_exchange_strong(waiting, 2);
   }
 }
 
@@ -365,9 +366,9 @@ int VideoThread(void* AArg) {
   bool draining = false;
   bool failed = decoded == nullptr || filtered == nullptr || held == nullptr || pkt == nullptr;
   while (!failed) {
-    if (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused) {
+    if (is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1) {
       is->video_thread_paused = true;
-      while (is->paused && !is->videoq.Aborted() && !is->seek_paused && !is->open_paused)
+      while (is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       is->video_thread_paused = false;
     }
@@ -437,10 +438,7 @@ int VideoThread(void* AArg) {
       if (is->seek_flushed) is->sound_waits_until = 0;
       sdl::SDL_mutexV(is->pictq_mutex);
       // A file opened paused holds on its first picture: play starts from it.
-      if (is->open_paused) {
-        is->open_paused = 0;
-        player->SetPlayState(psPause);
-      }
+      if (is->open_paused == 1) is->open_paused = 2;
       // Step mode pauses again after the picture; a picture queued while paused (a seek's) stays paused.
       // The sound, and with it the position, stands at the stepped picture, so that play goes on from it.
       if (player->Fstep && !is->paused && player->VideoState() != nullptr) {
