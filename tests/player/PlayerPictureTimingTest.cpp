@@ -12,8 +12,8 @@ using testing_support::TempDir;
 
 namespace {
 
-// Without sound the end is timed from the first look at the screen, which a busy machine may take
-// this late (seconds): the end may seem that much early.
+// Without sound the end is timed from the player's record of its first picture to the moment the end
+// reached the test's handler, which a busy machine may delay this much (seconds).
 constexpr double kLookLate = 0.25;
 
 class PlayerPictureTimingTest : public ::testing::Test {
