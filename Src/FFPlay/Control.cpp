@@ -11,7 +11,6 @@
 #include "platform/MainThread.h"
 
 namespace {
-constexpr int kENOSYS = 40;
 // Seconds: keeps every target of a relative seek within 64-bit microseconds and bytes.
 constexpr double kLargestSeekDelta = 1e9;
 }
@@ -50,7 +49,8 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
         vp.TargetTime = vp.TargetTime + shift;
       }
       sdl::SDL_mutexV(is->pictq_mutex);
-      if (is->read_pause_return != -kENOSYS) is->video_current_pts = is->video_current_pts_drift + WallClock();
+      // An input that cannot pause (a file: av_read_pause gives ENOSYS) goes on from where it stood.
+      if (is->read_pause_return != AVERROR(ENOSYS)) is->video_current_pts = is->video_current_pts_drift + WallClock();
       is->video_current_pts_drift = is->video_current_pts - WallClock();
     } else {
       // No picture was shown yet (play right after opening paused): there is no time to move on by, and
@@ -71,6 +71,9 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
       if (is->seek_req || is->seek_done) is->seek_paused = 1;
       sdl::SDL_mutexV(is->pictq_mutex);
     }
+    // The still picture holds the video clock for the rest of the file: it stands where it has run to,
+    // not at the picture's own time.
+    if (is->video_is_still && is->video_current_pts_drift != 0) is->video_current_pts = GetVideoClock(is);
     is->paused = 1;
   }
 }

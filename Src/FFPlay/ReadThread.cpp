@@ -296,7 +296,9 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   const bool timeSeek = (is->seek_flags & AVSEEK_FLAG_BYTE) == 0;
   const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
   const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
-  int ret = toTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE) : -1;
+  // A playback of a still picture alone reads nothing of the input: the seek is the picture's new place.
+  const bool stillAlone = is->video_is_still && is->audio_stream < 0 && is->subtitle_stream < 0;
+  int ret = stillAlone ? 0 : toTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE) : -1;
   if (ret < 0) ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
@@ -346,9 +348,10 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   }
   is->ErrorEOF = 0;
   is->ReachEOF = 0;
-  // The video thread may have queued the seek's first picture already (it then cleared seek_done).
+  // The video thread may have queued the seek's first picture already (it then cleared seek_done). A
+  // seek that failed changed nothing: no picture of it is to come.
   sdl::SDL_mutexP(is->pictq_mutex);
-  if (!videoFlushed) is->seek_done = 1;
+  if (!videoFlushed) is->seek_done = ret >= 0 ? 1 : 0;
   is->seek_req = 0;  // after seek_done: a pause always sees one of the two (StreamTogglePause)
   // Seeking lasts until the first picture after the seek is queued, without video until here.
   if (is->video_stream < 0 || is->seek_done == 0) player->FSeeking = false;
@@ -392,10 +395,12 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
          subOpen = is->subtitle_stream >= 0;
     int total = (audioOpen ? is->audioq.Size() : 0) + (videoOpen ? is->videoq.Size() : 0) +
                 (subOpen ? is->subtitleq.Size() : 0);
-    // A still picture is queued whole: it asks for no reading.
+    // A still picture is queued whole: it asks for no reading, but where it is all that plays, the
+    // input is read through (nothing of it kept) so that its end is seen.
+    const bool stillAlone = videoOpen && is->video_is_still && !audioOpen && !subOpen;
     bool hungry = (audioOpen && is->audioq.Size() <= kMinAudioQueueSize) ||
                   (videoOpen && !is->video_is_still && is->videoq.Count() <= kMinFrames) ||
-                  (subOpen && is->subtitleq.Count() <= kMinFrames);
+                  (subOpen && is->subtitleq.Count() <= kMinFrames) || stillAlone;
     if (total > kMaxQueueSize || !hungry) {
       // The queues are full and hold no video: no picture can come before the sound drains them, so
       // the sound waits for none.

@@ -341,7 +341,11 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
 // APts: the picture's time in seconds, NaN when it has none (the predicted video clock is used then;
 // a picture stamped 0 is a picture at 0).
 int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t APos, TPictureDurations& ADurations) {
-  const double duration = ADurations.Of(is, AFrame, APts);
+  double duration = ADurations.Of(is, AFrame, APts);
+  // The still picture stands for the rest of the file from its place (its time): up to the file's end
+  // where that is known.
+  if (is->video_is_still && !std::isnan(APts) && is->Duration > 0)
+    duration = std::max(0.0, static_cast<double>(is->StartTime + is->Duration) / 1000000.0 - APts);
   if (!std::isnan(APts))
     is->video_clock = APts;
   else
