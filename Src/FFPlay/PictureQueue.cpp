@@ -123,6 +123,9 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   if (followsOtherClock && !firstSinceFlush) {
     const double lead = APTS - master;
     if (lead > 2 * spacing + kFarAhead && lead < kNoSyncThreshold) timer = std::max(timer, now + lead);
+    // While no picture of the new place has been shown, the video clock is the old place's: the picture
+    // is timed on the clock it follows alone, due when that clock reaches it.
+    if (!is->shown_since_flush && lead < kNoSyncThreshold) timer = now + std::max(0.0, lead);
   }
   // How late the picture comes: where the pictures follow another clock (the sound's), by that clock;
   // else by their own schedule on the wall clock, the frame timer.
@@ -303,6 +306,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     if (now < vp.TargetTime) break;
     is->video_current_pts = vp.PTS.load();
     is->video_current_pts_drift = vp.PTS - now;
+    is->shown_since_flush = true;
     is->video_current_pos = vp.BytePos;
     double next;
     if (size > 1) {

@@ -235,6 +235,9 @@ struct TVideoState {
   std::atomic<bool> video_decoding_stopped{false};
   AVCodecContext* video_ctx = nullptr;
   TPacketQueue videoq;
+  // A picture queued since the last flush has been shown (the video clock is of the new place): set by
+  // the refresh, cleared by the video thread with the flush.
+  std::atomic<bool> shown_since_flush{false};
   std::atomic<double> video_current_pts{0};
   std::atomic<double> video_current_pts_drift{0};
   std::atomic<std::int64_t> video_current_pos{-1};

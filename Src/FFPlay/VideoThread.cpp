@@ -185,7 +185,11 @@ void HandleFlush(TVideoState* is) {
   is->skip_frames = 1.0;
   is->skip_frames_index = 0;
   is->frame_catch_up_from = std::numeric_limits<double>::infinity();
+  is->shown_since_flush = false;
 }
+
+// Pictures that last this long or longer (seconds) are never skipped: one of them is a whole slide.
+constexpr double kLongPicture = 0.2;
 
 // Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
 // before the place the playback has reached while playing right after a seek (its first picture not
@@ -198,23 +202,34 @@ void HandleFlush(TVideoState* is) {
 // they come (else none might ever be shown). Within the no-sync threshold (a sound that far off is not
 // followed); never the still picture.
 bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
-  if (APts == AV_NOPTS_VALUE || !PlaysOn(is) || is->video_is_still) return false;
+  if (APts == AV_NOPTS_VALUE || is->video_is_still) return false;
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool seekPending = is->seek_done && is->seek_flushed;
   const bool soundWaits = is->sound_waits_until > 0;
   sdl::SDL_mutexV(is->pictq_mutex);
   if (!seekPending) return false;
+  // A seek's place at or past the pictures' end: every picture lies behind it, playing or paused, and
+  // the last one stands for it (THeldPicture).
+  const double seekPlace = is->audio_skip_until;
+  if (seekPlace >= is->video_span_end) return true;
+  // While paused (a paused seek) the picture shown is the key frame before the place, as the pictures
+  // land, unless pictures last long (a slide show): a key frame slides back is another place.
+  const bool playing = PlaysOn(is);
+  if (!playing) {
+    const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
+    return ADuration >= kLongPicture && end <= seekPlace && end >= is->seek_video_landing - 1.0;
+  }
   const bool followsSound = PicturesFollowOtherClock(is);
   if (followsSound && !soundWaits && !is->decoding_keeps_up) return false;
   // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
   const double place = followsSound ? GetMasterClock(is) : is->audio_skip_until.load();
   const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
   const double behind = place - end;
-  return behind > 0 && behind < kNoSyncThreshold;
+  // Further back than the no-sync threshold: only pictures from where the seek landed the pictures on
+  // (their key frame may lie long before the place), as for the sound (LeftOutBeforeSeekPlace).
+  constexpr double kLandingSlack = 1.0;
+  return behind > 0 && (behind < kNoSyncThreshold || end >= is->seek_video_landing - kLandingSlack);
 }
-
-// Pictures that last this long or longer (seconds) are never skipped: one of them is a whole slide.
-constexpr double kLongPicture = 0.2;
 
 // The latest picture left out after a seek (LeftBehindBySeek): where the seek's place lies past the
 // pictures' end, no picture of the place comes, and this one, the last of the pictures, is shown for
@@ -272,14 +287,14 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       // Frame skipping applies while playing: a paused open, a paused seek and a step take the very
       // next picture; the still picture and pictures of kLongPicture or more are never skipped.
       AHeld.Drop();
-      if (!PlaysOn(is) || is->video_is_still) {
-        is->skip_frames_index = 0;
-        return 1;
-      }
       const double lasts = ADurations.Typical(is);
       if (LeftBehindBySeek(is, APts, lasts)) {
         AHeld.Hold(AFrame, APts);
         continue;
+      }
+      if (!PlaysOn(is) || is->video_is_still) {
+        is->skip_frames_index = 0;
+        return 1;
       }
       if (lasts >= kLongPicture) {
         is->skip_frames_index = 0;

@@ -58,6 +58,14 @@ ClipSpec LatePicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 3, 
 ClipSpec LatePicturesMp4() { return Spans("mp4", "mpeg4", "aac", 3, 5, 0, 8); }
 ClipSpec LateSoundMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 0, 8, 3, 5); }
 
+// One key frame at the start alone, as screen recordings and short clips often have: a seek decodes
+// every picture from the start.
+ClipSpec OneKeyFrame(ClipSpec ASpec) {
+  ASpec.Video.GopSize = 1000;
+  return ASpec;
+}
+ClipSpec ShortPicturesOneKeyFrameMp4() { return OneKeyFrame(ShortPicturesMp4()); }
+
 // A picture every 5 s over 20 s, with sound throughout.
 ClipSpec FarApartMkv() {
   ClipSpec spec = Spans("matroska", "mpeg4", "libmp3lame", 0, 20, 0, 20);
@@ -65,6 +73,7 @@ ClipSpec FarApartMkv() {
   spec.Video.GopSize = 1;
   return spec;
 }
+ClipSpec FarApartOneKeyFrameMkv() { return OneKeyFrame(FarApartMkv()); }
 
 const SpanCase kSpanCases[] = {
     {"LongMp3WithJpegCover", testing_support::LongMp3Clip, "cover.mp3", true, 0, 0, 0, 450},
@@ -75,6 +84,8 @@ const SpanCase kSpanCases[] = {
     {"Mp4PicturesStartAfterTheSound", LatePicturesMp4, "late.mp4", false, 3, 8, 0.04, 1.5},
     {"MkvSoundStartsAfterThePictures", LateSoundMkv, "latesound.mkv", false, 0, 8, 0.04, 1.5},
     {"MkvPicturesFarApart", FarApartMkv, "apart.mkv", false, 0, 20, 5, 13},
+    {"Mp4PicturesShorterThanTheSoundOneKeyFrame", ShortPicturesOneKeyFrameMp4, "short1.mp4", false, 0, 5, 0.04, 10.5},
+    {"MkvPicturesFarApartOneKeyFrame", FarApartOneKeyFrameMkv, "apart1.mkv", false, 0, 20, 5, 10.2},
 };
 
 // The clips are made once for all the tests of the process (the long ones take seconds).
