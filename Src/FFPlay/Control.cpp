@@ -71,9 +71,10 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
       if (is->seek_req || is->seek_done) is->seek_paused = 1;
       sdl::SDL_mutexV(is->pictq_mutex);
     }
-    // The still picture holds the video clock for the rest of the file: it stands where it has run to,
-    // not at the picture's own time.
-    if (is->video_is_still && is->video_current_pts_drift != 0) is->video_current_pts = GetVideoClock(is);
+    // The video clock stands where it has run to, not back at the time of the picture on the screen
+    // (a still picture, a slide, holds the screen for seconds); a play moves the pictures' times on by
+    // the pause alone.
+    if (is->video_current_pts_drift != 0) is->video_current_pts = GetVideoClock(is);
     is->paused = 1;
   }
 }

@@ -331,3 +331,45 @@ TEST(PlayerSlideShowWithSoundTest, EverySlideIsShownAtItsTimeOnTheSoundsClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slide show without sound (a picture every 2 s) paused between two slides: the position stays
+// where it had run to (it went back to the time of the slide on the screen), and after play the next
+// slide comes when the time left to it has run (it came that much later: the pause was taken to have
+// begun when the slide was put up).
+TEST(PlayerSlideShowPauseTest, APauseHoldsThePositionWhereItHadRunTo) {
+  ASSERT_TRUE(LoadPlayerLibraries());
+  TempDir dir;
+  ClipSpec spec = testing_support::FrameNumberClip();
+  spec.Audio.clear();
+  spec.Video.FrameRate = AVRational{1, 2};
+  spec.Video.GopSize = 1;
+  spec.FrameCount = 5;
+  const std::string file = testing_support::MakeClipOrFail(dir, "slides.mkv", spec);
+  ASSERT_FALSE(file.empty());
+  TFFPlayer player;
+  EventRecorder events;
+  events.Attach(player);
+  player.TriggerEventInMainThread = false;
+  ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 3000000; }, 10000ms)) << player.CurrentPTS();
+  player.Pause();
+  Serve(300ms);
+  const std::int64_t held = player.CurrentPTS();
+  EXPECT_GE(held, 3000000) << "the position went back at the pause";
+  EXPECT_LT(held, 4000000);
+  Serve(500ms);
+  EXPECT_EQ(player.CurrentPTS(), held);
+  const double resumed = WallClock();
+  player.Resume();
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(player) == 2; }, 10000ms)) << ShownNumber(player);
+  // The player's record of when it put slide 2 (at 4 s) up.
+  double shownAt = std::numeric_limits<double>::quiet_NaN();
+  for (const TShownPicture::TShownEntry& entry : ShownLog(player))
+    if (std::lround(entry.PTS) == 4) shownAt = entry.At;
+  EXPECT_NEAR(shownAt - resumed, (4000000 - held) / 1e6, 0.3) << "slide 2 after the play";
+  player.Stop(true);
+}
+
+}  // namespace
