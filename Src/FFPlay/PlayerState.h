@@ -227,7 +227,8 @@ struct TVideoState {
   // place; it is never skipped nor left out, and the sound never waits for it. Set by the stream open.
   std::atomic<bool> video_is_still{false};
   // Where the video stream's pictures lie on the input's time line, as far as the input tells (seconds;
-  // NaN unknown): the sound does not wait for a picture at a place outside them. Set by the stream open.
+  // NaN unknown): the sound does not wait for a picture at a place outside them. Set by the stream open
+  // on the read thread before it starts the video thread, which reads them; read-only after.
   double video_span_start = std::numeric_limits<double>::quiet_NaN();
   double video_span_end = std::numeric_limits<double>::quiet_NaN();
   // The video thread has ended (its filter graph could not be built, or the playback closes): no
