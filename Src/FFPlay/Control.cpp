@@ -27,6 +27,7 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
     const bool seekPending = is->seek_req || (hasVideo && is->seek_done);
     if (seekPending) {
       if (hasVideo) is->seek_paused = 1;
+      is->paused_at = WallClock();
       is->paused = 1;
     }
     sdl::SDL_mutexV(is->pictq_mutex);
@@ -75,6 +76,7 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
     // (a still picture, a slide, holds the screen for seconds); a play moves the pictures' times on by
     // the pause alone.
     if (is->video_current_pts_drift != 0) is->video_current_pts = GetVideoClock(is);
+    is->paused_at = WallClock();
     is->paused = 1;
   }
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kSyncThreshold = 0.01;
 constexpr double kFarAhead = 0.5;
+constexpr double kPauseDrain = 0.25;  // seconds after a pause began within which queued pictures still come
 
 // Frame skipping: the video thread queues one in skip_frames of the decoded pictures while playing
 // (VideoThread.cpp), so that fewer pictures cost their conversion, frame hook and copy until the screen
@@ -208,6 +209,7 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   bool late = false;
   vp.TargetTime = ComputeTargetTime(is, APTS, late);
   vp.QueuedLate = late;
+  vp.QueuedPlaying = PlaysOn(is);
   is->pictq_windex = (is->pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
   is->pictq_size++;
   sdl::SDL_mutexV(is->pictq_mutex);
@@ -304,6 +306,10 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     }
     // Not due yet: the position goes on all the same (it may follow the sound).
     if (now < vp.TargetTime) break;
+    // A pause lets the pictures queued while playing come up as they fall due (the queue drains, a few
+    // pictures), but holds one due well after it began (the next slide would come up during the pause,
+    // seconds on): that one comes after the play, at its time moved on by the pause.
+    if (is->paused && vp.QueuedPlaying && vp.TargetTime > is->paused_at + kPauseDrain) break;
     is->video_current_pts = vp.PTS.load();
     is->video_current_pts_drift = vp.PTS - now;
     is->shown_since_flush = true;

@@ -77,6 +77,7 @@ struct TQueuedPicture {
   std::atomic<int> Allocated{0};
   std::atomic<double> TargetTime{0};  // wall clock, seconds
   bool QueuedLate = false;            // the picture reached the queue after its time
+  bool QueuedPlaying = false;         // it was queued while playing (PlaysOn), not paused or on a step
 };
 
 // The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
@@ -130,6 +131,7 @@ struct TVideoState {
   int no_background = 0;
   std::atomic<int> abort_request{0};   // ReleasePlayerState
   std::atomic<int> paused{0};          // control operations
+  std::atomic<double> paused_at{0};    // control operations: WallClock when the last pause began
   int last_paused = 0;                 // read thread
   std::atomic<int> seek_req{0};
   int seek_flags = 0;

@@ -334,10 +334,11 @@ TEST(PlayerSlideShowWithSoundTest, EverySlideIsShownAtItsTimeOnTheSoundsClock) {
 
 namespace {
 
-// A slide show without sound (a picture every 2 s) paused between two slides: the position stays
-// where it had run to (it went back to the time of the slide on the screen), and after play the next
-// slide comes when the time left to it has run (it came that much later: the pause was taken to have
-// begun when the slide was put up).
+// A slide show without sound (a picture every 2 s) paused between two slides for longer than the time
+// left to the next: the position stays where it had run to (it went back to the time of the slide on
+// the screen), the slide stays (the next came up during the pause, and the position with it), and
+// after play the next slide comes when the time left to it has run (it came that much later: the pause
+// was taken to have begun when the slide was put up).
 TEST(PlayerSlideShowPauseTest, APauseHoldsThePositionWhereItHadRunTo) {
   ASSERT_TRUE(LoadPlayerLibraries());
   TempDir dir;
@@ -359,8 +360,9 @@ TEST(PlayerSlideShowPauseTest, APauseHoldsThePositionWhereItHadRunTo) {
   const std::int64_t held = player.CurrentPTS();
   EXPECT_GE(held, 3000000) << "the position went back at the pause";
   EXPECT_LT(held, 4000000);
-  Serve(500ms);
+  Serve(1200ms);
   EXPECT_EQ(player.CurrentPTS(), held);
+  EXPECT_EQ(ShownNumber(player), 1) << "a slide came up during the pause";
   const double resumed = WallClock();
   player.Resume();
   ASSERT_TRUE(WaitUntil([&] { return ShownNumber(player) == 2; }, 10000ms)) << ShownNumber(player);
