@@ -302,22 +302,34 @@ TEST(PlayerBrokenPicturesTest, ASeekPlaysTheSoundFromThePlaceAtOnce) {
   player.Stop(true);
 }
 
+// Slide shows: numbered pictures, each its own key frame; the events come on the player's thread.
+class PlayerSlideShowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadPlayerLibraries());
+    events.Attach(player);
+    player.TriggerEventInMainThread = false;
+  }
+  // ASlides pictures at ARate a second, with sound or without.
+  std::string MakeSlides(AVRational ARate, int ASlides, bool ASound) {
+    ClipSpec spec = testing_support::FrameNumberClip();
+    if (!ASound) spec.Audio.clear();
+    spec.Video.FrameRate = ARate;
+    spec.Video.GopSize = 1;
+    spec.FrameCount = ASlides;
+    return testing_support::MakeClipOrFail(dir, "slides.mkv", spec);
+  }
+  TempDir dir;
+  TFFPlayer player;
+  EventRecorder events;
+};
+
 // A slide show with sound (a picture a second): every slide is shown, each as the sound's clock comes
 // to its time, by the player's record of what it showed when (on a busy machine a slide was left out
 // by frame skipping, and the position stuck on the slide before).
-TEST(PlayerSlideShowWithSoundTest, EverySlideIsShownAtItsTimeOnTheSoundsClock) {
-  ASSERT_TRUE(LoadPlayerLibraries());
-  TempDir dir;
-  ClipSpec spec = testing_support::FrameNumberClip();
-  spec.Video.FrameRate = AVRational{1, 1};
-  spec.Video.GopSize = 1;
-  spec.FrameCount = 6;
-  const std::string file = testing_support::MakeClipOrFail(dir, "slides.mkv", spec);
+TEST_F(PlayerSlideShowTest, WithSoundEverySlideIsShownAtItsTimeOnTheSoundsClock) {
+  const std::string file = MakeSlides(AVRational{1, 1}, 6, true);
   ASSERT_FALSE(file.empty());
-  TFFPlayer player;
-  EventRecorder events;
-  events.Attach(player);
-  player.TriggerEventInMainThread = false;
   ASSERT_TRUE(PlayToTheEnd(player, events, file));
   const std::vector<TShownPicture::TShownEntry> log = ShownLog(player);
   for (int slide = 0; slide < 6; ++slide) {
@@ -330,29 +342,14 @@ TEST(PlayerSlideShowWithSoundTest, EverySlideIsShownAtItsTimeOnTheSoundsClock) {
   player.Stop(true);
 }
 
-}  // namespace
-
-namespace {
-
 // A slide show without sound (a picture every 2 s) paused between two slides for longer than the time
 // left to the next: the position stays where it had run to (it went back to the time of the slide on
 // the screen), the slide stays (the next came up during the pause, and the position with it), and
 // after play the next slide comes when the time left to it has run (it came that much later: the pause
 // was taken to have begun when the slide was put up).
-TEST(PlayerSlideShowPauseTest, APauseHoldsThePositionWhereItHadRunTo) {
-  ASSERT_TRUE(LoadPlayerLibraries());
-  TempDir dir;
-  ClipSpec spec = testing_support::FrameNumberClip();
-  spec.Audio.clear();
-  spec.Video.FrameRate = AVRational{1, 2};
-  spec.Video.GopSize = 1;
-  spec.FrameCount = 5;
-  const std::string file = testing_support::MakeClipOrFail(dir, "slides.mkv", spec);
+TEST_F(PlayerSlideShowTest, APauseHoldsThePositionWhereItHadRunTo) {
+  const std::string file = MakeSlides(AVRational{1, 2}, 5, false);
   ASSERT_FALSE(file.empty());
-  TFFPlayer player;
-  EventRecorder events;
-  events.Attach(player);
-  player.TriggerEventInMainThread = false;
   ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 3000000; }, 10000ms)) << player.CurrentPTS();
   player.Pause();
