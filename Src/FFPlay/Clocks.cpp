@@ -26,15 +26,18 @@ double AudioClockOfBuffer(TVideoState* is) {
   return pts;
 }
 
+bool FromSeekLanding(const TVideoState* is, double ATime) {
+  constexpr double kLandingSlack = 1.0;  // streams interleave this far around the pictures' landing
+  return ATime >= is->seek_video_landing - kLandingSlack;  // NaN: none known, compares false
+}
+
 bool LeftOutBeforeSeekPlace(TVideoState* is, double ATime) {
   const double skip = is->audio_skip_until;  // NaN compares false
   if (!is->audio_clock_known || !(ATime <= skip)) return false;
-  if (skip - ATime < kNoSyncThreshold) return true;
-  // Further back: only sound from where the seek landed the pictures on (their key frame may lie long
-  // before the place); sound further off than that is no seek's doing but time stamps that do not
-  // match, which the sync ignores too.
-  constexpr double kLandingSlack = 1.0;
-  return ATime >= is->seek_video_landing - kLandingSlack;
+  // Further back than the no-sync threshold: only sound from where the seek landed the pictures on
+  // (their key frame may lie long before the place); sound further off than that is no seek's doing
+  // but time stamps that do not match, which the sync ignores too.
+  return skip - ATime < kNoSyncThreshold || FromSeekLanding(is, ATime);
 }
 
 void PublishAudioClock(TVideoState* is) { is->audio_clock_published = AudioClockOfBuffer(is); }

@@ -327,6 +327,9 @@ double AudioClockOfBuffer(TVideoState* is);
 // again: by the audio callback after each piece it hands to the device, and by whoever sets them under
 // the audio lock.
 void PublishAudioClock(TVideoState* is);
+// Whether ATime (seconds) lies no further back than where the last seek landed the pictures (its first
+// video packet, seek_video_landing), give or take the streams' interleaving. Any thread.
+bool FromSeekLanding(const TVideoState* is, double ATime);
 // Whether sound at ATime (seconds) lies in the stretch left out before the last seek's place: from
 // where the seek landed up to the place (audio_skip_until), within the no-sync threshold of the place
 // or after where the seek landed the pictures. Audio callback, or under the audio lock.

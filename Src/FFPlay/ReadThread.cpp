@@ -270,6 +270,11 @@ double StartPlace(TVideoState* is, TCustomPlayer* player) {
   return static_cast<double>(place) / 1000000.0;
 }
 
+// Whether a still picture (a cover) is all that plays: nothing else is read from the input.
+bool StillPictureAlone(const TVideoState* is) {
+  return is->video_stream >= 0 && is->video_is_still && is->audio_stream < 0 && is->subtitle_stream < 0;
+}
+
 // Ends the sound's wait for a picture (see sound_waits_until).
 void EndSoundWait(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
@@ -297,8 +302,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
   const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
   // A playback of a still picture alone reads nothing of the input: the seek is the picture's new place.
-  const bool stillAlone = is->video_is_still && is->audio_stream < 0 && is->subtitle_stream < 0;
-  int ret = stillAlone ? 0 : toTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE) : -1;
+  int ret = StillPictureAlone(is) ? 0 : toTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE) : -1;
   if (ret < 0) ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
@@ -397,10 +401,9 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
                 (subOpen ? is->subtitleq.Size() : 0);
     // A still picture is queued whole: it asks for no reading, but where it is all that plays, the
     // input is read through (nothing of it kept) so that its end is seen.
-    const bool stillAlone = videoOpen && is->video_is_still && !audioOpen && !subOpen;
     bool hungry = (audioOpen && is->audioq.Size() <= kMinAudioQueueSize) ||
                   (videoOpen && !is->video_is_still && is->videoq.Count() <= kMinFrames) ||
-                  (subOpen && is->subtitleq.Count() <= kMinFrames) || stillAlone;
+                  (subOpen && is->subtitleq.Count() <= kMinFrames) || StillPictureAlone(is);
     if (total > kMaxQueueSize || !hungry) {
       // The queues are full and hold no video: no picture can come before the sound drains them, so
       // the sound waits for none.

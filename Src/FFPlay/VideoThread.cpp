@@ -210,25 +210,19 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
   if (!seekPending) return false;
   // A seek's place at or past the pictures' end: every picture lies behind it, playing or paused, and
   // the last one stands for it (THeldPicture).
+  // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
   const double seekPlace = is->audio_skip_until;
   if (seekPlace >= is->video_span_end) return true;
+  const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
   // While paused (a paused seek) the picture shown is the key frame before the place, as the pictures
   // land, unless pictures last long (a slide show): a key frame slides back is another place.
-  const bool playing = PlaysOn(is);
-  if (!playing) {
-    const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
-    return ADuration >= kLongPicture && end <= seekPlace && end >= is->seek_video_landing - 1.0;
-  }
+  if (!PlaysOn(is)) return ADuration >= kLongPicture && end <= seekPlace && FromSeekLanding(is, end);
   const bool followsSound = PicturesFollowOtherClock(is);
   if (followsSound && !soundWaits && !is->decoding_keeps_up) return false;
-  // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
-  const double place = followsSound ? GetMasterClock(is) : is->audio_skip_until.load();
-  const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
-  const double behind = place - end;
-  // Further back than the no-sync threshold: only pictures from where the seek landed the pictures on
-  // (their key frame may lie long before the place), as for the sound (LeftOutBeforeSeekPlace).
-  constexpr double kLandingSlack = 1.0;
-  return behind > 0 && (behind < kNoSyncThreshold || end >= is->seek_video_landing - kLandingSlack);
+  const double behind = (followsSound ? GetMasterClock(is) : seekPlace) - end;
+  // Further back than the no-sync threshold: only pictures from where the seek landed them on (their
+  // key frame may lie long before the place), as for the sound (LeftOutBeforeSeekPlace).
+  return behind > 0 && (behind < kNoSyncThreshold || FromSeekLanding(is, end));
 }
 
 // The latest picture left out after a seek (LeftBehindBySeek): where the seek's place lies past the
@@ -284,14 +278,15 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
         APts = dts;
       else
         APts = AV_NOPTS_VALUE;
-      // Frame skipping applies while playing: a paused open, a paused seek and a step take the very
-      // next picture; the still picture and pictures of kLongPicture or more are never skipped.
+      // A picture left behind by a seek is held (the last may stand for the place), not shown.
       AHeld.Drop();
       const double lasts = ADurations.Typical(is);
       if (LeftBehindBySeek(is, APts, lasts)) {
         AHeld.Hold(AFrame, APts);
         continue;
       }
+      // Frame skipping applies while playing: a paused open, a paused seek and a step take the very
+      // next picture; the still picture and pictures of kLongPicture or more are never skipped.
       if (!PlaysOn(is) || is->video_is_still) {
         is->skip_frames_index = 0;
         return 1;
@@ -351,6 +346,13 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
     }
     ff::avcodec_send_packet(is->video_ctx, APkt);
   }
+}
+
+// The sound, and with it the position, stands at the picture at APts (seconds), from where play goes on:
+// the sound before it is left out.
+void PutSoundAtPicture(TVideoState* is, double APts) {
+  is->audio_skip_until = APts;
+  AnchorAudioClock(is, APts);
 }
 
 // APts: the picture's time in seconds, NaN when it has none (the predicted video clock is used then;
@@ -431,12 +433,10 @@ int VideoThread(void* AArg) {
         // that play goes on from what is on the screen (not the held last picture, which stands for
         // a place past the pictures).
         const double skip = is->audio_skip_until;
-        if (pts > skip) {
+        if (pts > skip)
           is->audio_skip_until = pts;
-        } else if (is->paused && !wasHeld && pts + durations.Typical(is) <= skip && skip - pts < kNoSyncThreshold) {
-          is->audio_skip_until = pts;
-          AnchorAudioClock(is, pts);
-        }
+        else if (is->paused && !wasHeld && pts + durations.Typical(is) <= skip && skip - pts < kNoSyncThreshold)
+          PutSoundAtPicture(is, pts);
       }
       int ret = OutputVideoFrame(is, filtered, pts, pos, durations);
       ff::av_frame_unref(filtered);
@@ -461,10 +461,7 @@ int VideoThread(void* AArg) {
       // Step mode pauses again after the picture; a picture queued while paused (a seek's) stays paused.
       // The sound, and with it the position, stands at the stepped picture, so that play goes on from it.
       if (player->Fstep && !is->paused && player->VideoState() != nullptr) {
-        if (!std::isnan(pts) && is->audio_stream >= 0 && PicturesFollowOtherClock(is)) {
-          is->audio_skip_until = pts;
-          AnchorAudioClock(is, pts);
-        }
+        if (!std::isnan(pts) && is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPicture(is, pts);
         player->StreamTogglePause(is);
       }
     }
