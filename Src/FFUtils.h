@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Src/FFmpegLoader/FFmpegApi.h"
+#include "Src/PaddedPicture.h"
 #include "platform/Bitmap.h"
 
 // ---- report texts ---------------------------------------------------------------------------------
@@ -143,16 +144,17 @@ int FFOptionsSwsFlags(const TFFOptions& AOptions);
 // ---- pictures to bitmaps --------------------------------------------------------------------------
 
 // One per place that turns decoded pictures into bitmaps (the probe, the player, the transcoder's
-// preview and hooks). Owns its bitmap, buffer and scaler contexts; the destructor frees them.
+// preview and hooks). Owns its bitmap, picture buffers and scaler contexts; the destructor frees them.
 struct TRGBConvertContext {
   AVPixelFormat RGBPixFmt = AV_PIX_FMT_BGR24;  // pixel format of the converted picture
   int BMPPixFmt = 24;                          // bits per pixel of the bitmap
   std::unique_ptr<TBitmap> Bitmap;             // created on first use
-  std::uint8_t* RGBBuf = nullptr;              // converted picture (av_malloc), reused while large enough
-  int RGBBufSize = 0;                          // bytes of RGBBuf
-  std::uint8_t* RGBData[4] = {};               // planes of the converted picture inside RGBBuf
-  int RGBLinesize[4] = {};
-  // The picture last copied into Bitmap: RGBData/RGBLinesize, or the caller's planes when no
+  // The converted picture (RGBPixFmt), reused while large enough; what the scaler writes into.
+  TPaddedPicture RGBPicture;
+  // A copy of a picture whose own planes have no room for the scaler's blocks (UnpaddedPictureToBitmap),
+  // which BitmapToPicture may also take back into.
+  TPaddedPicture SourcePicture;
+  // The picture last copied into Bitmap: RGBPicture's planes, or the caller's planes when no
   // conversion was needed (valid only as long as the caller's picture).
   const std::uint8_t* const* RGBPictureRefData = nullptr;
   const int* RGBPictureRefLinesize = nullptr;
@@ -165,7 +167,8 @@ struct TRGBConvertContext {
   TRGBConvertContext& operator=(const TRGBConvertContext&) = delete;
 };
 
-// Frees the bitmap, the buffer and both scaler contexts and sets the formats back to BGR24 / 24 bits.
+// Frees the bitmap, the picture buffers and both scaler contexts and sets the formats back to BGR24 /
+// 24 bits.
 void ResetRGBConvertContext(TRGBConvertContext& AContext);
 
 // A black bitmap of the size.
@@ -173,13 +176,29 @@ std::unique_ptr<TBitmap> NewBitmap(int AWidth, int AHeight);
 
 // Copies the picture (planes AData/ALinesize of pixel format APixFmt, AWidth x AHeight) into
 // AContext.Bitmap, resizing it. A BGR24 picture of even width and height whose first stride equals the
-// bitmap's scan line size is copied as it is; any other goes through the scaler (bicubic) into RGBBuf
-// first. Buffer and scaler context are kept for the next call, so same-sized pictures allocate nothing.
-// False when the size is not positive or no scaler context can be made (the bitmap then has its new
-// size but not the picture).
+// bitmap's scan line size is copied as it is; any other goes through the scaler (bicubic) into
+// AContext.RGBPicture first. The scaler reads the planes in whole blocks: they must be FFmpeg's own (a
+// decoded or filtered frame, av_frame_get_buffer) or a TPaddedPicture's; for others see
+// UnpaddedPictureToBitmap. Buffer and scaler context are kept for the next call, so same-sized
+// pictures allocate nothing. False when the size is not positive or no scaler context or buffer can be
+// made (the bitmap then has its new size but not the picture).
 bool PictureToBitmap(TRGBConvertContext& AContext, const std::uint8_t* const AData[4], const int ALinesize[4],
                      int APixFmt, int AWidth, int AHeight);
 bool PictureToBitmap(TRGBConvertContext& AContext, const AVFrame* AFrame);
+
+// PictureToBitmap for a picture whose planes lack FFmpeg's padding (an SDL overlay's, say): copied
+// into AContext.SourcePicture first, and converted from there.
+bool UnpaddedPictureToBitmap(TRGBConvertContext& AContext, const std::uint8_t* const AData[4],
+                             const int ALinesize[4], AVPixelFormat APixFmt, int AWidth, int AHeight);
+
+// The way back: AContext.Bitmap (AWidth x AHeight) into the picture AData/ALinesize of format
+// AFormat: straight into its rows when AFormat is RGBPixFmt, else through AContext.RGBPicture and the
+// scaler, which writes the picture's rows in whole blocks, so its planes must be FFmpeg's own or a
+// TPaddedPicture's (AContext.SourcePicture may be the target). Only each row's own pixels are taken
+// from the bitmap (its scan lines are padded to 4 bytes). False when the bitmap is not of that size or
+// no scaler context or buffer can be made (the picture then is left as it was).
+bool BitmapToPicture(TRGBConvertContext& AContext, std::uint8_t* const AData[4], const int ALinesize[4],
+                     int AFormat, int AWidth, int AHeight);
 
 // Joins ASource's output to ASink's input inside AGraph: through the filter chain AFilters (whose open
 // ends are named "in" and "out"), or directly when AFilters is empty. Returns FFmpeg's result (< 0 on

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the converter needs to build, run and test (xdg-utils: the program opens
-# folders, its help and web addresses with xdg-open).
+# folders, its help and web addresses with xdg-open; valgrind: the tests of the picture buffers handed to
+# FFmpeg's scaler run under its memcheck).
 # Idempotent: apt-get runs only when at least one package is missing.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ PACKAGES=(
   xvfb xauth
   ffmpeg
   xdg-utils
+  valgrind
 )
 
 # One dpkg-query call for the whole list (a few milliseconds): a package is missing unless it is listed

@@ -29,8 +29,7 @@ TAVProbe::TAVProbe() = default;
 
 TAVProbe::~TAVProbe() {
   TAVProbe::CloseFile();
-  if (FPicture.Buffer != nullptr) ff::av_free(FPicture.Buffer);
-  FPicture.Buffer = nullptr;
+  FPicture.Buffer.Free();
   if (FFrame != nullptr) ff::av_frame_free(&FFrame);
   if (FPacket != nullptr) ff::av_packet_free(&FPacket);
 }
@@ -290,14 +289,6 @@ void TAVProbe::StorePicture(const AVFrame* AFrame, std::int64_t APos) {
   AVFormatContext* input = FileHandle();
   AVStream* stream = input->streams[FDecodeIndex];
   AVPixelFormat format = static_cast<AVPixelFormat>(AFrame->format);
-  int size = ff::av_image_get_buffer_size(format, AFrame->width, AFrame->height, 1);
-  if (size > FPicture.Size) {
-    ff::av_free(FPicture.Buffer);
-    FPicture.Size = 0;
-    FPicture.Buffer = static_cast<std::uint8_t*>(ff::av_malloc(size));
-    if (FPicture.Buffer != nullptr) FPicture.Size = size;
-  }
-
   FPicture.PixFmt = AFrame->format;
   FPicture.Width = AFrame->width;
   FPicture.Height = AFrame->height;
@@ -323,15 +314,12 @@ void TAVProbe::StorePicture(const AVFrame* AFrame, std::int64_t APos) {
   if (FPicture.Position != -1) FLastPos = FPicture.Position;
   FPicture.Position = APos;
 
-  if (FPicture.Buffer == nullptr || size < 0) {
-    FPicture.Ready = false;
-    return;
+  // The copy is padded as FFmpeg pads its pictures: CopyToBitmap hands it to the scaler.
+  FPicture.Ready = FPicture.Buffer.CopyFrom(AFrame->data, AFrame->linesize, format, AFrame->width, AFrame->height);
+  for (int i = 0; i < 4; ++i) {
+    FPicture.Picture.data[i] = FPicture.Ready ? FPicture.Buffer.Data()[i] : nullptr;
+    FPicture.Picture.linesize[i] = FPicture.Ready ? FPicture.Buffer.Linesize()[i] : 0;
   }
-  ff::av_image_fill_arrays(FPicture.Picture.data, FPicture.Picture.linesize, FPicture.Buffer, format, AFrame->width,
-                           AFrame->height, 1);
-  ff::av_image_copy(FPicture.Picture.data, FPicture.Picture.linesize, const_cast<const std::uint8_t**>(AFrame->data),
-                    AFrame->linesize, format, AFrame->width, AFrame->height);
-  FPicture.Ready = true;
 }
 
 std::int64_t TAVProbe::FrameDurationOf(int AIndex) const {

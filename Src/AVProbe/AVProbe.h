@@ -183,8 +183,7 @@ struct TFrameInfo {
   std::int64_t Position = -1;  // the input's byte position before the frame's packets were read
   bool Ready = false;          // a frame is held
   TAVPicture Picture{};        // planes over Buffer
-  std::uint8_t* Buffer = nullptr;  // copy of the frame (av_malloc), owned by the probe
-  int Size = 0;                    // bytes of Buffer
+  TPaddedPicture Buffer;       // copy of the frame, padded for the scaler, owned by the probe
 };
 
 class TAVProbe : public TCustomAVProbe {

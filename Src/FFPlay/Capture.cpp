@@ -1,7 +1,5 @@
 // Current frame capture (host thread) and the frame hook (video thread).
 #include <cstdio>
-#include <cstring>
-#include <algorithm>
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 
@@ -38,7 +36,8 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
       sdl::SDL_LockYUVOverlay(overlay);
       const std::uint8_t* data[4] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1], nullptr};
       int linesize[4] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1], 0};
-      bool ok = PictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, is->shown.Width, is->shown.Height);
+      bool ok =
+          UnpaddedPictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, is->shown.Width, is->shown.Height);
       sdl::SDL_UnlockYUVOverlay(overlay);
       bitmap = FRGBContext->Bitmap.get();
       if (!ok) bitmap->SetSize(0, 0);
@@ -56,7 +55,7 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
     sdl::SDL_LockYUVOverlay(vp.Overlay);
     const std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
     int linesize[4] = {vp.Overlay->pitches[0], vp.Overlay->pitches[2], vp.Overlay->pitches[1], 0};
-    bool ok = PictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, vp.Width, vp.Height);
+    bool ok = UnpaddedPictureToBitmap(*FRGBContext, data, linesize, AV_PIX_FMT_YUV420P, vp.Width, vp.Height);
     bitmap = FRGBContext->Bitmap.get();
     if (!ok) bitmap->SetSize(0, 0);
     sdl::SDL_UnlockYUVOverlay(vp.Overlay);
@@ -73,29 +72,12 @@ bool TCustomPlayer::DoHook(const AVFrame* /*AFrame*/, std::uint8_t* const AData[
     ResetRGBConvertContext(*FHookContext);
   }
   TRGBConvertContext& ctx = *FHookContext;
+  // The overlay's planes have no room for the scaler's blocks: both ways go through a padded copy.
   const std::uint8_t* src[4] = {AData[0], AData[1], AData[2], nullptr};
-  // Always through the scaler, so that the intermediate picture in RGBBuf is there to convert back.
-  int size = ff::av_image_get_buffer_size(ctx.RGBPixFmt, AWidth, AHeight, 1);
-  if (size <= 0) return false;
-  if (ctx.RGBBuf == nullptr || ctx.RGBBufSize < size) {
-    ff::av_free(ctx.RGBBuf);
-    ctx.RGBBuf = static_cast<std::uint8_t*>(ff::av_malloc(size));
-    ctx.RGBBufSize = ctx.RGBBuf != nullptr ? size : 0;
-    if (ctx.RGBBuf == nullptr) return false;
-  }
-  ff::av_image_fill_arrays(ctx.RGBData, ctx.RGBLinesize, ctx.RGBBuf, ctx.RGBPixFmt, AWidth, AHeight, 1);
-  ctx.toRGB_convert_ctx = ff::sws_getCachedContext(ctx.toRGB_convert_ctx, AWidth, AHeight, AV_PIX_FMT_YUV420P, AWidth,
-                                                   AHeight, ctx.RGBPixFmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (ctx.toRGB_convert_ctx == nullptr) {
+  if (!UnpaddedPictureToBitmap(ctx, src, ALinesize, AV_PIX_FMT_YUV420P, AWidth, AHeight)) {
     DefaultLogger()->Log(this, llError, "Cannot initialize the toRGB conversion context");
     return false;
   }
-  ff::sws_scale(ctx.toRGB_convert_ctx, src, ALinesize, 0, AHeight, ctx.RGBData, ctx.RGBLinesize);
-  if (!ctx.Bitmap) ctx.Bitmap = std::make_unique<TBitmap>();
-  ctx.Bitmap->SetSize(AWidth, AHeight);
-  int rowBytes = std::min(ctx.RGBLinesize[0], ctx.Bitmap->RowSize());
-  for (int r = 0; r < AHeight; ++r)
-    std::memcpy(ctx.Bitmap->ScanLine(r), ctx.RGBData[0] + static_cast<std::ptrdiff_t>(r) * ctx.RGBLinesize[0], rowBytes);
   TVideoState* is = FVideoState;
   std::int64_t pts = RoundEven(APTS * 1000000.0) - (is != nullptr ? is->StartTime : 0);
   // Whatever the handler does, nothing may escape into the video thread: a handler that fails or leaves
@@ -116,15 +98,11 @@ bool TCustomPlayer::DoHook(const AVFrame* /*AFrame*/, std::uint8_t* const AData[
     DefaultLogger()->Log(this, llError, text);
     return false;
   }
-  for (int r = 0; r < AHeight; ++r)
-    std::memcpy(ctx.RGBData[0] + static_cast<std::ptrdiff_t>(r) * ctx.RGBLinesize[0], ctx.Bitmap->ScanLine(r), rowBytes);
-  ctx.fromRGB_convert_ctx = ff::sws_getCachedContext(ctx.fromRGB_convert_ctx, AWidth, AHeight, ctx.RGBPixFmt, AWidth,
-                                                     AHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (ctx.fromRGB_convert_ctx == nullptr) {
+  TPaddedPicture& yuv = ctx.SourcePicture;
+  if (!BitmapToPicture(ctx, yuv.Data(), yuv.Linesize(), AV_PIX_FMT_YUV420P, AWidth, AHeight)) {
     DefaultLogger()->Log(this, llError, "Cannot initialize the fromRGB conversion context");
     return false;
   }
-  const std::uint8_t* rgb[4] = {ctx.RGBData[0], nullptr, nullptr, nullptr};
-  ff::sws_scale(ctx.fromRGB_convert_ctx, rgb, ctx.RGBLinesize, 0, AHeight, AData, ALinesize);
+  yuv.CopyTo(AData, ALinesize);
   return true;
 }

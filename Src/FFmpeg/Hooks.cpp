@@ -125,28 +125,10 @@ void TCustomFFmpeg::RunCustomHook(AVFrame* APicture, std::int64_t APts) {
     // format, else through the converted picture and the way back. Only the picture's own pixels of
     // each row are copied (bitmap rows and picture strides are padded differently). A picture the
     // handler did not update is not touched, so it does not pass through a lossy round trip.
-    const bool direct = format == FHookContext.RGBPixFmt;
-    if (update && bitmap.Width() == width && bitmap.Height() == height) {
-      std::uint8_t* target = direct ? APicture->data[0] : FHookContext.RGBData[0];
-      const int stride = direct ? APicture->linesize[0] : FHookContext.RGBLinesize[0];
-      const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-      if (target != nullptr) {
-        for (int row = 0; row < height; ++row)
-          std::memcpy(target + static_cast<std::ptrdiff_t>(row) * stride, bitmap.ScanLine(row), rowBytes);
-      }
-      if (!direct) {
-        FHookContext.fromRGB_convert_ctx = ff::sws_getCachedContext(
-            FHookContext.fromRGB_convert_ctx, width, height, FHookContext.RGBPixFmt, width, height,
-            static_cast<AVPixelFormat>(format), SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (FHookContext.fromRGB_convert_ctx == nullptr || FHookContext.RGBData[0] == nullptr) {
-          DefaultLogger()->Log(this, llError, "Cannot initialize the fromRGB conversion context");
-          stop = true;
-        } else if (ff::sws_scale(FHookContext.fromRGB_convert_ctx, FHookContext.RGBData, FHookContext.RGBLinesize, 0,
-                                 height, APicture->data, APicture->linesize) < 0) {
-          DefaultLogger()->Log(this, llError, "Cannot initialize the fromRGB conversion context");
-          stop = true;
-        }
-      }
+    if (update && bitmap.Width() == width && bitmap.Height() == height &&
+        !BitmapToPicture(FHookContext, APicture->data, APicture->linesize, format, width, height)) {
+      DefaultLogger()->Log(this, llError, "Cannot initialize the fromRGB conversion context");
+      stop = true;
     }
   }
   // 5. neither the custom hook nor the frame hook libraries run again in this run

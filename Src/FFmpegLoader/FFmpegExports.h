@@ -60,6 +60,7 @@
   X(av_image_get_buffer_size) \
   X(av_image_copy) \
   X(av_image_fill_linesizes) \
+  X(av_image_fill_plane_sizes) \
   X(av_image_copy_plane) \
   X(av_pix_fmt_desc_get) \
   X(av_get_pix_fmt) \

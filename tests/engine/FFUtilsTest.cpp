@@ -406,7 +406,7 @@ TEST_F(FFUtilsWithLibraries, PictureToBitmapOddWidthGoesThroughTheScaler) {
   TRGBConvertContext context;
   ASSERT_TRUE(PictureToBitmap(context, frame.get()));
   EXPECT_NE(context.toRGB_convert_ctx, nullptr);
-  EXPECT_EQ(context.RGBPictureRefData, context.RGBData);
+  EXPECT_EQ(context.RGBPictureRefData, context.RGBPicture.Data());
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 15; ++x)
       EXPECT_EQ(context.Bitmap->Pixel(x, y), ColorRGB(x + y, y * 60, x * 16)) << x << "," << y;
@@ -427,32 +427,32 @@ TEST_F(FFUtilsWithLibraries, PictureToBitmapCopiesMatchingRowsAndReusesBuffers) 
   TRGBConvertContext context;
   ASSERT_TRUE(PictureToBitmap(context, data, linesize, AV_PIX_FMT_BGR24, width, height));
   EXPECT_EQ(context.toRGB_convert_ctx, nullptr);
-  EXPECT_EQ(context.RGBBuf, nullptr);
+  EXPECT_EQ(context.RGBPicture.Buffer(), nullptr);
   EXPECT_EQ(context.RGBPictureRefData, data);
   EXPECT_EQ(context.Bitmap->Pixel(13, 5), ColorRGB(150, 0, 130));
 
   // Another stride forces the scaler; the second same-sized call allocates nothing new.
   FramePtr frame = MakeFrame(AV_PIX_FMT_YUV420P, 32, 16);
   ASSERT_TRUE(PictureToBitmap(context, frame.get()));
-  std::uint8_t* buffer = context.RGBBuf;
+  const std::uint8_t* buffer = context.RGBPicture.Buffer();
   SwsContext* scaler = context.toRGB_convert_ctx;
   TBitmap* bitmap = context.Bitmap.get();
   ASSERT_NE(buffer, nullptr);
   ASSERT_TRUE(PictureToBitmap(context, frame.get()));
-  EXPECT_EQ(context.RGBBuf, buffer);
+  EXPECT_EQ(context.RGBPicture.Buffer(), buffer);
   EXPECT_EQ(context.toRGB_convert_ctx, scaler);
   EXPECT_EQ(context.Bitmap.get(), bitmap);
   // A smaller picture keeps the large enough buffer.
   FramePtr small = MakeFrame(AV_PIX_FMT_YUV420P, 16, 8);
   ASSERT_TRUE(PictureToBitmap(context, small.get()));
-  EXPECT_EQ(context.RGBBuf, buffer);
+  EXPECT_EQ(context.RGBPicture.Buffer(), buffer);
   EXPECT_EQ(context.Bitmap->Width(), 16);
 
   EXPECT_FALSE(PictureToBitmap(context, data, linesize, AV_PIX_FMT_BGR24, 0, height));
   ResetRGBConvertContext(context);
-  EXPECT_EQ(context.RGBBuf, nullptr);
+  EXPECT_EQ(context.RGBPicture.Buffer(), nullptr);
   EXPECT_EQ(context.toRGB_convert_ctx, nullptr);
   EXPECT_FALSE(context.Bitmap);
-  EXPECT_EQ(context.RGBBufSize, 0);
+  EXPECT_EQ(context.RGBPicture.Capacity(), 0u);
   EXPECT_EQ(context.RGBPixFmt, AV_PIX_FMT_BGR24);
 }

@@ -9,6 +9,7 @@
 
 #include "Src/FFmpegLoader/FFmpegApi.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "Src/PaddedPicture.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TestSupport.h"
 
@@ -138,17 +139,16 @@ TEST_F(MediaGenerator, FrameNumbersSurviveH264BFramesScalingAndBgr) {
     SwsContext* sws = ff::sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), 121, 67,
                                          AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     ASSERT_NE(sws, nullptr);
-    std::vector<std::uint8_t> pixels(121 * 67 * 3);
-    std::uint8_t* dst[4] = {pixels.data()};
-    int stride[4] = {121 * 3};
-    ff::sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+    TPaddedPicture pixels;  // the scaler writes past a row's end
+    ASSERT_TRUE(pixels.Prepare(AV_PIX_FMT_BGR24, 121, 67));
+    ff::sws_scale(sws, frame->data, frame->linesize, 0, frame->height, pixels.Data(), pixels.Linesize());
     ff::sws_freeContext(sws);
     TBitmap bitmap(121, 67);
-    for (int y = 0; y < 67; ++y) std::copy_n(&pixels[y * 121 * 3], 121 * 3, bitmap.ScanLine(y));
+    for (int y = 0; y < 67; ++y) std::copy_n(pixels.Data()[0] + y * pixels.Linesize()[0], 121 * 3, bitmap.ScanLine(y));
     bgr.push_back(ReadFrameNumber(bitmap));
     AVFrame* small = ff::av_frame_alloc();
     small->format = AV_PIX_FMT_BGR24, small->width = 121, small->height = 67;
-    small->data[0] = pixels.data(), small->linesize[0] = 121 * 3;
+    small->data[0] = pixels.Data()[0], small->linesize[0] = pixels.Linesize()[0];
     scaled.push_back(ReadFrameNumber(small));
     ff::av_frame_free(&small);
   });
@@ -191,10 +191,13 @@ TEST_F(MediaGenerator, ColourBandsKeepTheirColours) {
     SwsContext* sws = ff::sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                          frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
     ASSERT_NE(sws, nullptr);
-    std::uint8_t* dst[4] = {bitmap.Data()};
-    int stride[4] = {bitmap.RowSize()};
-    ff::sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+    TPaddedPicture pixels;  // the scaler writes past a row's end: not into the bitmap's rows
+    ASSERT_TRUE(pixels.Prepare(AV_PIX_FMT_BGR24, frame->width, frame->height));
+    ff::sws_scale(sws, frame->data, frame->linesize, 0, frame->height, pixels.Data(), pixels.Linesize());
     ff::sws_freeContext(sws);
+    std::uint8_t* dst[4] = {bitmap.Data()};
+    const int stride[4] = {bitmap.RowSize()};
+    pixels.CopyTo(dst, stride);
     for (int band = 0; band < 8; ++band) {
       int top = band * frame->height / 8, bottom = (band + 1) * frame->height / 8;
       bands.push_back(NearestBand(AverageColour(frame, 8, top + 4, frame->width - 8, bottom - 4)));

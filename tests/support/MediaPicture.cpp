@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Src/PaddedPicture.h"
 #include "tests/support/MediaDrawing.h"
 #include "tests/support/MediaGenerator.h"
 
@@ -36,17 +37,23 @@ int ReadStrip(int AWidth, int AHeight, LumaAt ALuma) {
   return value;
 }
 
-// AFrame converted to one packed picture of ATarget (GRAY8 or RGB24), rows of AWidth * bytes.
+// AFrame converted to one packed picture of ATarget (GRAY8 or RGB24), rows of AWidth * bytes. The
+// scaler writes whole blocks past a row's end: it converts into a padded picture, copied out row by row.
 bool ConvertFrame(const AVFrame* AFrame, AVPixelFormat ATarget, int ABytesPerPixel, std::vector<std::uint8_t>& AOut) {
   if (AFrame == nullptr || AFrame->width <= 0 || AFrame->height <= 0) return false;
+  TPaddedPicture converted;
+  if (!converted.Prepare(ATarget, AFrame->width, AFrame->height)) return false;
   SwsContext* sws = ff::sws_getContext(AFrame->width, AFrame->height, static_cast<AVPixelFormat>(AFrame->format),
                                        AFrame->width, AFrame->height, ATarget, SWS_POINT, nullptr, nullptr, nullptr);
   if (sws == nullptr) return false;
-  AOut.assign(static_cast<std::size_t>(AFrame->width) * AFrame->height * ABytesPerPixel, 0);
-  std::uint8_t* dst[4] = {AOut.data(), nullptr, nullptr, nullptr};
-  int dstStride[4] = {AFrame->width * ABytesPerPixel, 0, 0, 0};
-  int rows = ff::sws_scale(sws, AFrame->data, AFrame->linesize, 0, AFrame->height, dst, dstStride);
+  int rows = ff::sws_scale(sws, AFrame->data, AFrame->linesize, 0, AFrame->height, converted.Data(),
+                           converted.Linesize());
   ff::sws_freeContext(sws);
+  const std::size_t rowBytes = static_cast<std::size_t>(AFrame->width) * ABytesPerPixel;
+  AOut.assign(rowBytes * AFrame->height, 0);
+  std::uint8_t* out[4] = {AOut.data(), nullptr, nullptr, nullptr};
+  const int outLinesize[4] = {static_cast<int>(rowBytes), 0, 0, 0};
+  converted.CopyTo(out, outLinesize);
   return rows == AFrame->height;
 }
 
