@@ -4,6 +4,7 @@
 // AddressSanitizer and ThreadSanitizer).
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
@@ -40,15 +41,16 @@ TEST_F(CloseDuringConversionTest, ClosingStopsTheConversionsWithoutTheirEvents) 
     ASSERT_EQ(task, i) << converter.LastErrMsg();
     ASSERT_TRUE(converter.SetOutputFile(task, media.File("out" + std::to_string(i) + ".avi"))) << converter.LastErrMsg();
   }
-  int progress = 0;
-  int terminates = 0;
+  // The handlers own their counts: the window's converter, which calls them, outlives this test's body.
+  auto progress = std::make_shared<int>(0);
+  auto terminates = std::make_shared<int>(0);
   converter.SetProgressInterval(100);
-  converter.SetOnProgress([&](TCustomFFmpegVCL*, PProgressInfo) { ++progress; });
-  converter.SetOnTerminate([&](TCustomFFmpegVCL*, const TTerminateInfo&) { ++terminates; });
+  converter.SetOnProgress([progress](TCustomFFmpegVCL*, PProgressInfo) { ++*progress; });
+  converter.SetOnTerminate([terminates](TCustomFFmpegVCL*, const TTerminateInfo&) { ++*terminates; });
   converter.Start(1);
   // Under way: the first task reported progress.
-  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return progress > 0; }));
-  const int terminatesBefore = terminates;
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return *progress > 0; }));
+  const int terminatesBefore = *terminates;
   ASSERT_LT(terminatesBefore, 4);  // the run is not over
 
   Main().Show();
@@ -56,7 +58,7 @@ TEST_F(CloseDuringConversionTest, ClosingStopsTheConversionsWithoutTheirEvents) 
   // Stop(true) came back after the conversions ended; nothing reaches the detached handlers.
   EXPECT_TRUE(converter.Terminated());
   testing_support::ServeMainThreadUntil([] { return false; }, 200);
-  EXPECT_EQ(terminates, terminatesBefore);
+  EXPECT_EQ(*terminates, terminatesBefore);
   EXPECT_TRUE(gui::Application().Terminated());
 }
 

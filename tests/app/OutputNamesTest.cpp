@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "app/FileRows.h"
@@ -327,17 +328,18 @@ TEST_F(OutputNamesTest, AFileThatAppearsDuringTheBatchIsWrittenOverOnlyWhenChose
     const std::string appeared = out + "/long1.avi";
     const std::string target = victim + "/target" + std::to_string(round) + ".avi";
     const std::string text = "a file that appeared during the batch";
-    std::atomic<bool> made{false};
+    // The handlers own what they use: the window's converter, which calls them, outlives this scope.
+    auto made = std::make_shared<std::atomic<bool>>(false);
     Main().Quellin->SetTriggerEventInMainThread(false);
-    Main().Quellin->SetOnProgress([&](TCustomFFmpegVCL*, PProgressInfo AInfo) {
-      if (AInfo->TaskIndex != 0 || made.exchange(true)) return;
-      if (c.Link)
+    Main().Quellin->SetOnProgress([made, link = c.Link, target, appeared, text](TCustomFFmpegVCL*, PProgressInfo AInfo) {
+      if (AInfo->TaskIndex != 0 || made->exchange(true)) return;
+      if (link)
         fs::create_symlink(target, appeared);
       else
         std::ofstream(appeared, std::ios::binary) << text;
     });
     // The window's own handler of the rename stays on the main thread, as in the program.
-    Main().Quellin->SetOnOutputRenamed([&](TCustomFFmpegVCL* ASender, const TOutputRenamedInfo& AInfo) {
+    Main().Quellin->SetOnOutputRenamed([this](TCustomFFmpegVCL* ASender, const TOutputRenamedInfo& AInfo) {
       platform::CallInMainThread([&] { Main().QuellinOutputRenamed(ASender, AInfo); });
     });
     Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
@@ -349,7 +351,7 @@ TEST_F(OutputNamesTest, AFileThatAppearsDuringTheBatchIsWrittenOverOnlyWhenChose
     Main().Quellin->SetOnProgress(nullptr);
     Main().Quellin->SetOnOutputRenamed(nullptr);
     for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(*made);
 
     EXPECT_EQ(Name(1), c.Written);
     ExpectConversionOf(0, long2);

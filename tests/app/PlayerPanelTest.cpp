@@ -476,7 +476,7 @@ TEST_F(PlayerPanelTest, ARowWhosePicturesComeLateShowsThemSnapshotsThemAndPlaysT
   for (const Case& c : {Case{"the file-open handler held up", std::chrono::seconds(1), {}},
                         Case{"each picture held up", {}, std::chrono::milliseconds(150)}}) {
     SCOPED_TRACE(c.Name);
-    form.FFPlayer.OnFileOpen = [&, c](TCustomPlayer* APlayer, std::int64_t ADuration, int AWidth, int AHeight,
+    form.FFPlayer.OnFileOpen = [windowsFileOpen, c](TCustomPlayer* APlayer, std::int64_t ADuration, int AWidth, int AHeight,
                                       int& AScreenWidth, int& AScreenHeight) {
       std::this_thread::sleep_for(c.FileOpenHeldUp);
       windowsFileOpen(APlayer, ADuration, AWidth, AHeight, AScreenWidth, AScreenHeight);

@@ -87,9 +87,7 @@ protected:
               << ended << ", conversions stopped " << conversionsStopped << ", finished " << finished << "/"
               << clips.size() << ", power-offs " << Shell.PowerOffs << ", outputs " << decoding.Files
               << ", not decoding " << decoding.NotDecoding << std::endl;
-    for (const std::string& folder : {ProgramFolder(), Home(), Media.Path().string()})
-      std::filesystem::remove_all(folder);
-    std::_Exit(ended ? 0 : 1);
+    testing_support::ExitRemovingTempDirs(ended ? 0 : 1);
   }
 };
 
@@ -107,7 +105,7 @@ void RequestAgainAfterTheClose(TerminationRequestTest& ATest, int ASignal) {
   }
   std::raise(ASignal);
   std::cerr << "ended " << ended << ", lived through the repeated request" << std::endl;
-  std::_Exit(0);
+  testing_support::ExitRemovingTempDirs(0);
 }
 
 // Every termination signal alone, a request repeated during the close, and a logout's hang-up followed

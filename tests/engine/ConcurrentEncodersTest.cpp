@@ -81,9 +81,9 @@ TEST_P(ConcurrentEncoders, IdenticalJobsGiveIdenticalOutputs) {
   ASSERT_FALSE(input.empty());
 
   constexpr int kJobs = 8;
+  TEventLog log;
   TTestConverter converter;
   converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
-  TEventLog log;
   log.Attach(converter);
   std::vector<std::string> outputs;
   for (int i = 0; i < kJobs; ++i) {

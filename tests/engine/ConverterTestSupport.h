@@ -226,12 +226,12 @@ struct TJob {
 // by task index (test failures are recorded when a job cannot be set up or the batch does not end).
 // AConfigure, when given, runs on every task as it is made.
 inline std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs, std::function<void(TTestTask&)> AConfigure = {}) {
+  TEventLog log;
   TTestConverter converter;
   converter.ConfigureTask = [&AConfigure](TTestTask& ATask) {
     ATask.Polling = false;
     if (AConfigure) AConfigure(ATask);
   };
-  TEventLog log;
   log.Attach(converter);
   for (std::size_t i = 0; i < AJobs.size(); ++i) {
     int index = converter.AddTask(AJobs[i].Input);

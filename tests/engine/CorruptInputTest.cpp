@@ -118,9 +118,9 @@ TEST_F(CorruptInput, ProbeAndBatchSurviveMutatedFiles) {
   }
 
   // The converter takes what it can open and runs them all at once.
+  TEventLog log;
   TTestConverter converter;
   converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
-  TEventLog log;
   log.Attach(converter);
   std::vector<std::string> added;
   for (const std::string& file : files) {

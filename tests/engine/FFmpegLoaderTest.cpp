@@ -302,7 +302,7 @@ std::set<std::string> MappedFiles(const std::string& AStem) {
   converter.ConfigureTask = [](converter_tests::TTestTask& ATask) { ATask.Polling = false; };
   if (!converter.LoadAVLib(AFolder)) {
     std::fprintf(stderr, "LoadAVLib: %s\n", converter.LastErrMsg().c_str());
-    std::_Exit(1);
+    testing_support::ExitRemovingTempDirs(1);
   }
   for (const char* name : kFolderLibraries) {
     const std::string stem = std::string(name).substr(0, std::string(name).find(".so.") + 4);
@@ -355,7 +355,7 @@ std::set<std::string> MappedFiles(const std::string& AStem) {
   }
   DefaultLogger()->SetOnLog(nullptr);
   std::fputs(problems.c_str(), stderr);
-  std::_Exit(problems.empty() ? 0 : 1);
+  testing_support::ExitRemovingTempDirs(problems.empty() ? 0 : 1);
 }
 
 }  // namespace
@@ -386,10 +386,10 @@ TEST(FFmpegLoader, ConversionThreadsRunWithFloatingPointExceptionsMasked) {
   testing_support::TempDir dir("fp_environment");
   const std::string input = testing_support::MakeClipOrFail(dir, "in.avi", testing_support::AviPcmClip());
   ASSERT_FALSE(input.empty());
+  TEventLog log;
   TTestConverter converter;
   converter.ConfigureTask = [](converter_tests::TTestTask& ATask) { ATask.Polling = false; };
   converter.SetTriggerEventInMainThread(false);
-  TEventLog log;
   log.Attach(converter);
   std::mutex lock;
   std::vector<std::string> seen;  // what a progress handler found in the conversion thread

@@ -68,8 +68,8 @@ TEST_F(FFmpegRunControl, StartWithoutFilesTerminatesAtOnce) {
       {0, 1, "At least one input file must be specified"},
   };
   for (const Case& c : cases) {
-    TPollingFFmpeg ffmpeg;
     TerminateLog log;
+    TPollingFFmpeg ffmpeg;
     log.Attach(ffmpeg);
     ffmpeg.SetFileCounts(c.Inputs, c.Outputs);
     EXPECT_EQ(ffmpeg.StartConvert(true), nullptr);
@@ -87,8 +87,8 @@ TEST_F(FFmpegRunControl, StartWithoutFilesTerminatesAtOnce) {
 }
 
 TEST_F(FFmpegRunControl, InlineRunEndsWithOneNotificationInTheCallersThread) {
-  TPollingFFmpeg ffmpeg;
   TerminateLog log;
+  TPollingFFmpeg ffmpeg;
   log.Attach(ffmpeg);
   ffmpeg.SetFileCounts(1, 1);
   ffmpeg.MaxIterations = 3;
@@ -117,8 +117,8 @@ TEST_F(FFmpegRunControl, InlineRunEndsWithOneNotificationInTheCallersThread) {
 }
 
 TEST_F(FFmpegRunControl, ThreadRunStartsOnlyWhenTheCallerStartsTheThread) {
-  TPollingFFmpeg ffmpeg;
   TerminateLog log;
+  TPollingFFmpeg ffmpeg;
   log.Attach(ffmpeg);
   ffmpeg.SetFileCounts(1, 1);
   ffmpeg.MaxIterations = 5;
@@ -140,9 +140,9 @@ TEST_F(FFmpegRunControl, ThreadRunStartsOnlyWhenTheCallerStartsTheThread) {
 // Stop with waiting returns only after the run body ended; the run reports exactly once, as not
 // finished. The terminate handler waits for the main thread, which Stop keeps serving.
 TEST_F(FFmpegRunControl, StopWaitsWhileServingTheMainThread) {
-  TPollingFFmpeg ffmpeg;
   std::atomic<int> count{0};
   std::atomic<bool> servedInMain{false};
+  TPollingFFmpeg ffmpeg;
   ffmpeg.SetOnTerminate([&](TCustomFFmpeg*) {
     platform::CallInMainThread([&] { servedInMain = platform::IsMainThread(); });
     ++count;
@@ -163,8 +163,8 @@ TEST_F(FFmpegRunControl, StopWaitsWhileServingTheMainThread) {
 // A paused conversion makes no progress, holds no lock (another thread can take the codec lock), and
 // goes on after Resume; a stop releases a pause.
 TEST_F(FFmpegRunControl, PauseHoldsProgressWithoutHoldingALock) {
-  TPollingFFmpeg ffmpeg;
   TerminateLog log;
+  TPollingFFmpeg ffmpeg;
   log.Attach(ffmpeg);
   ffmpeg.SetFileCounts(1, 1);
   ffmpeg.StartConvert(true)->Start();
@@ -212,8 +212,8 @@ TEST_F(FFmpegRunControl, StopBeforeStartAndPauseWhileIdle) {
 // A conversion thread handed out but never started would keep a waiting stop blocked for ever: the
 // stop starts it, and it reports once.
 TEST_F(FFmpegRunControl, StopStartsAThreadThatWasNeverStarted) {
-  TPollingFFmpeg ffmpeg;
   TerminateLog log;
+  TPollingFFmpeg ffmpeg;
   log.Attach(ffmpeg);
   ffmpeg.SetFileCounts(1, 1);
   TConvertThread* thread = ffmpeg.StartConvert(true);
@@ -251,8 +251,8 @@ TEST_F(FFmpegRunControl, FailureInsideTheRunIsCapturedAndReported) {
   };
   for (const Case& c : cases) {
     for (bool useThread : {false, true}) {
-      TPollingFFmpeg ffmpeg;
       TerminateLog log;
+      TPollingFFmpeg ffmpeg;
       log.Attach(ffmpeg);
       ffmpeg.SetFileCounts(1, 1);
       ffmpeg.OnLoopStart = c.Throw;
@@ -284,8 +284,8 @@ TEST_F(FFmpegRunControl, FailingTerminateHandlerIsCaptured) {
 // StopOrTerminate on an object that never ran gives exactly one notification, from another thread.
 TEST_F(FFmpegRunControl, StopOrTerminateOfANeverRunObject) {
   for (bool wait : {true, false}) {
-    TPollingFFmpeg ffmpeg;
     TerminateLog log;
+    TPollingFFmpeg ffmpeg;
     log.Attach(ffmpeg);
     ffmpeg.StopOrTerminate(wait);
     ffmpeg.StopOrTerminate(wait);  // while the first notice may still run: no second one
@@ -320,8 +320,8 @@ TEST_F(FFmpegRunControl, DestroyWaitsForTheTerminateNoticeThread) {
 }
 
 TEST_F(FFmpegRunControl, StopOrTerminateStopsAConvertingObject) {
-  TPollingFFmpeg ffmpeg;
   TerminateLog log;
+  TPollingFFmpeg ffmpeg;
   log.Attach(ffmpeg);
   ffmpeg.SetFileCounts(1, 1);
   ffmpeg.StartConvert(true)->Start();

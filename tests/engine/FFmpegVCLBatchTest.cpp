@@ -279,10 +279,10 @@ TEST_F(ConverterBatch, OutputGoneWhileConvertingFailsTheTask) {
        }},
       {FDir.File("untouched.mp4"), nullptr},
   };
-  TTestConverter converter;
-  Prepare(converter);
   std::mutex meddled;
   std::set<int> done;
+  TTestConverter converter;
+  Prepare(converter);
   converter.SetOnCustomHook([&](TCustomFFmpegVCL*, PHookInfo AInfo) {
     std::lock_guard<std::mutex> lock(meddled);
     const TCase& c = cases[AInfo->TaskIndex];
@@ -446,9 +446,9 @@ TEST_F(ConverterBatch, AStopWhileATaskIsBeingStartedStartsNothing) {
   for (std::size_t c = 0; c < cases.size(); ++c) {
     const TCase& test = cases[c];
     SCOPED_TRACE("Start(" + std::to_string(test.Threads) + ") of " + std::to_string(test.Inputs.size()));
+    TEventLog log;
     THeldStartConverter converter;
     converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
-    TEventLog log;
     log.Attach(converter);
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < test.Inputs.size(); ++i) {
@@ -500,10 +500,10 @@ TEST_F(ConverterBatch, PauseHoldsAConversionThatDrainsItsEncoder) {
   ASSERT_TRUE(in.Ok) << in.Error;
   const int lastPicture = static_cast<int>(in.First(AVMEDIA_TYPE_VIDEO)->Frames);
 
+  std::atomic<bool> pausedAtLastPicture{false};
   TTestConverter converter;
   Prepare(converter);
   for (int i = 0; i < 2; ++i) AddConversion(converter, input, FDir.File("x264_" + std::to_string(i) + ".mp4"), "libx264", true);
-  std::atomic<bool> pausedAtLastPicture{false};
   // The custom hook sees each decoded picture in the conversion thread; the user pauses at the last one.
   converter.SetOnCustomHook([&](TCustomFFmpegVCL* ASender, PHookInfo AInfo) {
     if (AInfo->TaskIndex == 0 && AInfo->FrameNumber == lastPicture && !pausedAtLastPicture.exchange(true))
@@ -546,13 +546,13 @@ TEST_F(ConverterBatch, HandlersChangeWhileConversionsRun) {
   spec.Video.Height = 240;
   std::string input = testing_support::MakeClipOrFail(FDir, "in.avi", spec);
   ASSERT_FALSE(input.empty());
+  std::atomic<int> hooks{0}, previews{0}, progresses{0};
   TTestConverter converter;
   Prepare(converter);
   converter.SetTriggerEventInMainThread(false);  // progress and pictures in the conversion threads
   converter.SetProgressInterval(100);
   converter.SetPreviewBitmap(true);
   for (int i = 0; i < 3; ++i) AddConversion(converter, input, FDir.File("h" + std::to_string(i) + ".mp4"), "mpeg4", true);
-  std::atomic<int> hooks{0}, previews{0}, progresses{0};
   auto setAll = [&](bool AOn) {
     converter.SetOnCustomHook(AOn ? TConverterCustomHookEvent([&](TCustomFFmpegVCL*, PHookInfo) { ++hooks; })
                                   : TConverterCustomHookEvent());
@@ -598,8 +598,8 @@ TEST_F(ConverterBatch, EveryEncodedPictureReachesThePreview) {
   // One conversion of the clip with AEncoder; AConfigure sets the component up before the task is added.
   auto convert = [&](const std::string& AEncoder, const std::string& AOutput,
                      const std::function<void(TTestConverter&)>& AConfigure) {
-    TTestConverter converter;
     TEventLog log;
+    TTestConverter converter;
     log.Attach(converter);
     converter.ConfigureTask = [](TTestTask& ATask) { ATask.Polling = false; };
     AConfigure(converter);

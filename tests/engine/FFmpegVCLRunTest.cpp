@@ -43,14 +43,14 @@ const TTerminateInfo* InfoOf(const std::vector<TTerminateInfo>& AInfos, int ATas
 // Start(2) with five tasks: never more than two at once, every task reported once on the main thread,
 // the final notification last; the component then is done.
 TEST_F(ConverterTest, BatchOfFiveWithTwoThreads) {
-  TTestConverter converter;
   TConcurrency concurrency;
+  TEventLog log;
+  TTestConverter converter;
   converter.ConfigureTask = [&](TTestTask& ATask) {
     ATask.Concurrency = &concurrency;
     ATask.MaxIterations = 15;
     ATask.ProgressEvery = 5;
   };
-  TEventLog log;
   log.Attach(converter);
   AddTasks(converter, 5);
   converter.Start(2);
@@ -79,13 +79,13 @@ TEST_F(ConverterTest, BatchOfFiveWithTwoThreads) {
 }
 
 TEST_F(ConverterTest, StartWithMoreThreadsThanTasksRunsAllAtOnce) {
-  TTestConverter converter;
   TConcurrency concurrency;
+  TEventLog log;
+  TTestConverter converter;
   converter.ConfigureTask = [&](TTestTask& ATask) {
     ATask.Concurrency = &concurrency;
     ATask.MaxIterations = 0;  // until stopped
   };
-  TEventLog log;
   log.Attach(converter);
   AddTasks(converter, 3);
   converter.Start(8);
@@ -97,14 +97,14 @@ TEST_F(ConverterTest, StartWithMoreThreadsThanTasksRunsAllAtOnce) {
 // Start(0): the tasks run one after another in the caller's thread; Start returns after all four
 // notifications and the progress events were delivered there.
 TEST_F(ConverterTest, InlineRunDeliversEverythingBeforeReturning) {
-  TTestConverter converter;
   TConcurrency concurrency;
+  TEventLog log;
+  TTestConverter converter;
   converter.ConfigureTask = [&](TTestTask& ATask) {
     ATask.Concurrency = &concurrency;
     ATask.MaxIterations = 6;
     ATask.ProgressEvery = 3;
   };
-  TEventLog log;
   std::vector<int> runningAtProgress;
   log.AfterProgress = [&](const TProgressInfo&) { runningAtProgress.push_back(concurrency.Running); };
   log.Attach(converter);
@@ -126,13 +126,13 @@ TEST_F(ConverterTest, InlineRunDeliversEverythingBeforeReturning) {
 // Stop(true) with four tasks, two running: the running ones end not finished, the pending ones are
 // reported not finished at once, the final notification follows; all of it before Stop returns.
 TEST_F(ConverterTest, StopWithTwoRunningAndTwoPending) {
-  TTestConverter converter;
   TConcurrency concurrency;
+  TEventLog log;
+  TTestConverter converter;
   converter.ConfigureTask = [&](TTestTask& ATask) {
     ATask.Concurrency = &concurrency;
     ATask.MaxIterations = 0;
   };
-  TEventLog log;
   log.Attach(converter);
   AddTasks(converter, 4);
   converter.Start(2);
@@ -220,13 +220,13 @@ TEST_F(PausedRunTest, StopReportsTheHeldBackTasks) {
 // A task without output is refused at its start and reported the same way.
 TEST_F(ConverterTest, FailingTasksDoNotStopTheBatch) {
   for (int threads : {2, 0}) {
-    TTestConverter converter;
     int made = 0;
+    TEventLog log;
+    TTestConverter converter;
     converter.ConfigureTask = [&](TTestTask& ATask) {
       ATask.MaxIterations = 5;
       if (made++ == 2) ATask.OnLoopStart = [] { throw FFmpegException("broken in the middle"); };
     };
-    TEventLog log;
     log.Attach(converter);
     AddTasks(converter, 4);
     ASSERT_EQ(converter.AddTask(FInput), 4);  // no output
@@ -271,9 +271,9 @@ TEST_F(ConverterTest, RefusalsInEachState) {
     return "";
   };
 
+  TEventLog log;
   TTestConverter converter;
   converter.ConfigureTask = [](TTestTask& ATask) { ATask.MaxIterations = 0; };
-  TEventLog log;
   log.Attach(converter);
   AddTasks(converter, 2);
 
@@ -310,12 +310,12 @@ TEST_F(ConverterTest, RefusalsInEachState) {
 
 // After an exchange (and a removal) before the run, events carry the tasks' current indexes.
 TEST_F(ConverterTest, EventsCarryCurrentIndexes) {
+  TEventLog log;
   TTestConverter converter;
   converter.ConfigureTask = [](TTestTask& ATask) {
     ATask.MaxIterations = 3;
     ATask.ProgressEvery = 3;
   };
-  TEventLog log;
   log.Attach(converter);
   AddTasks(converter, 3);
   converter.Task(0)->MaxIterations = 4;
@@ -337,8 +337,8 @@ TEST_F(ConverterTest, EventsCarryCurrentIndexes) {
 
 // Start with nothing to run gives the final notification at once instead of working for ever.
 TEST_F(ConverterTest, NothingToRunEndsAtOnce) {
-  TTestConverter converter;
   TEventLog log;
+  TTestConverter converter;
   log.Attach(converter);
   converter.Start(2);
   std::vector<TTerminateInfo> infos = log.Terminates();
@@ -404,13 +404,13 @@ namespace {
   };
   for (bool running : {true, false}) {
     const std::string run = running ? "running: " : "idle: ";
-    TTestConverter converter;
     TConcurrency concurrency;
+    std::vector<TTerminateInfo> infos;
+    TTestConverter converter;
     converter.ConfigureTask = [&](TTestTask& ATask) {
       ATask.Concurrency = &concurrency;
       ATask.MaxIterations = 0;  // until stopped
     };
-    std::vector<TTerminateInfo> infos;
     converter.SetOnTerminate([&](TCustomFFmpegVCL*, const TTerminateInfo& AInfo) {
       infos.push_back(AInfo);
       if (AInfo.TaskIndex >= 0) throw Exception("handler failed at task " + std::to_string(AInfo.TaskIndex));
@@ -445,7 +445,7 @@ namespace {
     for (int i = 0; i < 3; ++i) expect(!converter.Task(i)->Converting(), run + "a task still converts");
   }
   std::fputs(problems.c_str(), stderr);
-  std::_Exit(problems.empty() ? 0 : 1);
+  testing_support::ExitRemovingTempDirs(problems.empty() ? 0 : 1);
 }
 
 }  // namespace
@@ -463,12 +463,12 @@ TEST_F(ConverterTest, HandlerThrowingDuringStop) {
 // A handler may stop the run from inside a progress event and from inside a terminate notification.
 TEST_F(ConverterTest, HandlersMayStopTheRun) {
   for (bool fromProgress : {true, false}) {
+    TEventLog log;
     TTestConverter converter;
     converter.ConfigureTask = [&](TTestTask& ATask) {
       ATask.MaxIterations = fromProgress ? 0 : 3;
       ATask.ProgressEvery = 2;
     };
-    TEventLog log;
     bool stopped = false;
     auto stop = [&] {
       if (stopped) return;
@@ -494,9 +494,9 @@ TEST_F(ConverterTest, HandlersMayStopTheRun) {
 TEST_F(ConverterTest, ClearingFromTheFinalNotification) {
   for (int threads : {3, 0}) {
     SCOPED_TRACE(threads);
+    TEventLog log;
     TTestConverter converter;
     converter.ConfigureTask = [](TTestTask& ATask) { ATask.MaxIterations = 3; };
-    TEventLog log;
     log.AfterTerminate = [&](const TTerminateInfo& AInfo) {
       if (AInfo.TaskIndex == -1) converter.ClearTasks();
     };
@@ -546,13 +546,13 @@ TEST_F(ConverterTest, ProbesAreUnboundWhenTheRunStarts) {
 // With events outside the main thread, progress runs in the conversion thread; the terminate
 // notifications still come on the main thread.
 TEST_F(ConverterTest, ProgressInTheConversionThread) {
+  TEventLog log;
   TTestConverter converter;
   converter.SetTriggerEventInMainThread(false);
   converter.ConfigureTask = [](TTestTask& ATask) {
     ATask.MaxIterations = 4;
     ATask.ProgressEvery = 2;
   };
-  TEventLog log;
   log.Attach(converter);
   AddTasks(converter, 2);
   converter.Start(2);
@@ -569,11 +569,12 @@ TEST_F(ConverterTest, ProgressInTheConversionThread) {
 // Preview pictures reach the main thread as copies, the newest of a burst only; the custom hook runs in the calling thread and
 // hands Update and StopHook back.
 TEST_F(ConverterTest, PictureEvents) {
+  std::vector<std::pair<int, TColor>> previews;
+  std::vector<int> frames;
   TTestConverter converter;
   AddTasks(converter, 1);
   TBitmap picture(4, 2);
   picture.Fill(clWhite);
-  std::vector<std::pair<int, TColor>> previews;
   converter.SetOnPreviewBitmap([&](TCustomFFmpegVCL*, const TPreviewInfo& AInfo) {
     previews.emplace_back(AInfo.TaskIndex, AInfo.Bitmap->Pixel(0, 0));
   });
@@ -588,7 +589,6 @@ TEST_F(ConverterTest, PictureEvents) {
   // Pictures that come faster than the main thread is served: only the newest one waits and arrives;
   // once it was delivered the next picture is posted again.
   previews.clear();
-  std::vector<int> frames;
   converter.SetOnPreviewBitmap([&](TCustomFFmpegVCL*, const TPreviewInfo& AInfo) {
     previews.emplace_back(AInfo.TaskIndex, AInfo.Bitmap->Pixel(0, 0));
     frames.push_back(AInfo.FrameNumber);

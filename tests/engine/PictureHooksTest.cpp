@@ -179,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PreProcessCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(PictureHooks, StopHookEndsCustomAndFrameHooksForTheRun) {
+  std::vector<int> seen;
   THookFFmpeg ffmpeg;
   ffmpeg.OptVideoHook(std::string(TEST_PLUGIN_DIR) + "/frame_hook_test.so 4");
-  std::vector<int> seen;
   ffmpeg.SetOnCustomHook([&](TCustomFFmpeg*, TBitmap*, int AFrameNumber, std::int64_t, bool&, bool& AStopHook) {
     seen.push_back(AFrameNumber);
     AStopHook = AFrameNumber == 3;
@@ -203,9 +203,9 @@ TEST_F(PictureHooks, StopHookEndsCustomAndFrameHooksForTheRun) {
 }
 
 TEST_F(PictureHooks, ThrowingHandlerLeavesThePictureAndIsCalledAgain) {
-  THookFFmpeg ffmpeg;
   TLogCapture log(llError);
   std::vector<int> seen;
+  THookFFmpeg ffmpeg;
   ffmpeg.SetOnCustomHook([&](TCustomFFmpeg*, TBitmap* ABitmap, int AFrameNumber, std::int64_t, bool&, bool&) {
     seen.push_back(AFrameNumber);
     ABitmap->Fill(clWhite);
@@ -232,8 +232,8 @@ TEST_F(PictureHooks, ThrowingHandlerLeavesThePictureAndIsCalledAgain) {
 // reach the decoder's reference picture.
 TEST_F(PictureHooks, CustomHookDuringAConversion) {
   const std::string input = Clip("numbers.mkv", testing_support::FrameNumberClip());
-  TTranscodeFFmpeg ffmpeg;
   std::vector<int> seen;
+  TTranscodeFFmpeg ffmpeg;
   ffmpeg.SetOnCustomHook([&](TCustomFFmpeg*, TBitmap* ABitmap, int AFrameNumber, std::int64_t, bool&, bool& AStop) {
     seen.push_back(AFrameNumber);
     if (AFrameNumber == 1 || AFrameNumber == 3) ABitmap->Fill(clWhite);
@@ -334,10 +334,10 @@ class PreviewInterval : public PostHooks, public ::testing::WithParamInterface<I
 // 100 ms after the previous one: 1, 4, 7, 10.
 TEST_P(PreviewInterval, PicturesTheIntervalSelects) {
   const IntervalCase& c = GetParam();
-  THookFFmpeg ffmpeg;
-  ffmpeg.SetPostHooks(c.Hooks);
   std::vector<int> events;
   std::vector<std::int64_t> times;
+  THookFFmpeg ffmpeg;
+  ffmpeg.SetPostHooks(c.Hooks);
   if (c.HasEvent)
     ffmpeg.SetOnPreviewBitmap([&](TCustomFFmpeg*, TBitmap* ABitmap, int AFrameNumber, std::int64_t APTS) {
       EXPECT_EQ(ABitmap->Width(), 32);
@@ -447,9 +447,9 @@ TEST_F(PostHooks, ConversionThreadPaintsThePreviewOnTheMainThread) {
 // another task holds the post-hook lock (for instance while its preview waits for the main thread).
 TEST_F(PostHooks, TaskWithoutPostHooksConvertsWhileTheLockIsHeld) {
   const std::string input = Clip("numbers.mkv", testing_support::FrameNumberClip());
+  std::atomic<int> lastFrame{-1};
   THookFFmpeg ffmpeg;
   ASSERT_TRUE(ffmpeg.PostHooks().Empty());
-  std::atomic<int> lastFrame{-1};
   ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int AFrame, int, float, float, std::int64_t, std::int64_t,
                            std::int64_t) {
     if (AFileIndex < 0) lastFrame = AFrame;

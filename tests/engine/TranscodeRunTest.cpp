@@ -27,9 +27,9 @@ class TranscodeRun : public TranscodeTest {};
 TEST_F(TranscodeRun, JoinRunsTimestampsAndFramesOnAcrossInputs) {
   std::string first = Clip("a.mkv", NumberedClip());
   std::string second = Clip("b.mkv", NumberedClip());
+  std::vector<int> fileIndexes;
   TTranscodeFFmpeg ffmpeg;
   ffmpeg.ReportInterval = 0;
-  std::vector<int> fileIndexes;
   ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int, int, float, float, std::int64_t, std::int64_t,
                            std::int64_t) { fileIndexes.push_back(AFileIndex); });
   TConversion conversion{{first, second}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4"), true};
@@ -102,14 +102,14 @@ TEST_F(TranscodeRun, JoinCopiesEachInputsChaptersOnceAtItsPlace) {
 TEST_F(TranscodeRun, JoinReportsFollowTheOutputThroughTheSecondInput) {
   std::string first = Clip("a.mkv", NumberedClip());
   std::string second = Clip("b.mkv", NumberedClip());
-  TTranscodeFFmpeg ffmpeg;
-  ffmpeg.ReportInterval = 0;
   struct TEvent {
     int FileIndex;
     float BitRate;
     std::int64_t Size, Duration;
   };
   std::vector<TEvent> events;
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
   ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int, int, float, float ABitRate, std::int64_t ASize,
                            std::int64_t ADuration, std::int64_t) {
     events.push_back({AFileIndex, ABitRate, ASize, ADuration});
@@ -247,9 +247,9 @@ TEST_F(TranscodeRun, ReportsFollowTheRunAtTheReportInterval) {
   std::string input = Clip("in.mkv", NumberedClip());
   for (std::int64_t interval : {std::int64_t{0}, std::int64_t{3600} * 1000000}) {
     SCOPED_TRACE(interval);
+    std::vector<TEvent> events;
     TTranscodeFFmpeg ffmpeg;
     ffmpeg.ReportInterval = interval;
-    std::vector<TEvent> events;
     ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int AFileIndex, int AFrame, int, float AQuality, float, std::int64_t ASize,
                              std::int64_t ADuration, std::int64_t ATotal) {
       events.push_back({AFileIndex, AFrame, AQuality, ASize, ADuration, ATotal});
@@ -461,17 +461,17 @@ TEST_F(TranscodeRun, StopInTheMiddleStillWritesACompleteFile) {
   ClipSpec spec = NumberedClip();
   spec.Duration = 2.0;
   std::string input = Clip("in.mkv", spec);
-  TTranscodeFFmpeg ffmpeg;
-  ffmpeg.ReportInterval = 0;
   int reports = 0;
   int lastFrame = -2;
+  int terminations = 0;
+  TTranscodeFFmpeg ffmpeg;
+  ffmpeg.ReportInterval = 0;
   ffmpeg.SetOnProgress([&](TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int, float, float, std::int64_t,
                            std::int64_t, std::int64_t) {
     ++reports;
     if (AFrameNumber >= 10 && AFileIndex >= 0) ASender->Stop(false);
     if (AFileIndex < 0) lastFrame = AFrameNumber;
   });
-  int terminations = 0;
   ffmpeg.SetOnTerminate([&](TCustomFFmpeg*) { ++terminations; });
   TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mp4")};
   ASSERT_TRUE(Prepare(ffmpeg, conversion));
@@ -494,9 +494,9 @@ TEST_F(TranscodeRun, StopInTheMiddleStillWritesACompleteFile) {
 TEST_F(TranscodeRun, StopDuringTheSecondJoinedInputFinishesTheFile) {
   std::string first = Clip("a.mkv", NumberedClip());
   std::string second = Clip("b.mkv", NumberedClip());
+  int lastFrame = -2;
   TTranscodeFFmpeg ffmpeg;
   ffmpeg.ReportInterval = 0;
-  int lastFrame = -2;
   ffmpeg.SetOnProgress([&](TCustomFFmpeg* ASender, int AFileIndex, int AFrameNumber, int, float, float, std::int64_t,
                            std::int64_t, std::int64_t) {
     if (AFileIndex == 1 && AFrameNumber >= 30) ASender->Stop(false);
@@ -525,10 +525,10 @@ TEST_F(TranscodeRun, StopFromAnotherThreadEndsARunningThread) {
   ClipSpec spec = NumberedClip();
   spec.Duration = 2.0;
   std::string input = Clip("in.mkv", spec);
+  std::atomic<int> frames{0};
   TTranscodeFFmpeg ffmpeg;
   TConversion conversion{{input}, {{"re", ""}}, {{"vcodec", "mpeg4"}, {"acodec", "libmp3lame"}}, Dir.File("out.mkv")};
   ASSERT_TRUE(Prepare(ffmpeg, conversion));
-  std::atomic<int> frames{0};
   ffmpeg.ReportInterval = 0;
   ffmpeg.SetOnProgress([&](TCustomFFmpeg*, int, int AFrameNumber, int, float, float, std::int64_t, std::int64_t,
                            std::int64_t) { frames = AFrameNumber; });

@@ -3,6 +3,7 @@
 // very next picture, a picture lasts its stream's real time (not the codec's tick), and a file opened
 // paused plays from its first picture.
 #include <atomic>
+#include <memory>
 
 #include "tests/player/PlayerTestSupport.h"
 
@@ -31,16 +32,19 @@ protected:
     return testing_support::MakeClipOrFail(FDir, AName, spec);
   }
 
-  // Records the pictures queued for the screen in AQueued, each held up by AEach (when given).
-  void RecordQueued(TQueuedPictures& AQueued, const std::function<void(std::int64_t)>& AEach = {}) {
+  // Records the pictures queued for the screen in FQueued, each held up by AEach (when given; the hook
+  // keeps its own copy, so whatever AEach keeps must be its own too).
+  void RecordQueued(const std::function<void(std::int64_t)>& AEach = {}) {
     FPlayer.Hook = true;
-    FPlayer.OnHook = AQueued.Hook([AEach](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+    FPlayer.OnHook = FQueued.Hook([AEach](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
       if (AEach) AEach(APTS);
     });
   }
 
   TempDir FDir;
+  // Declared before the player, which calls into them until it is destroyed.
   EventRecorder FEvents;
+  TQueuedPictures FQueued;
   TFFPlayer FPlayer;
 };
 
@@ -67,17 +71,16 @@ TEST_P(PlayerSeekCatchUpTest, AfterASeekWhilePlayingThePicturesComeAtTheFileRate
   // 12 s, key frames at 0 s and 10 s.
   const std::string clip = MakeClip("seek.mkv", AVRational{rate, 1}, 12 * rate, 10 * rate, GetParam().Sound);
   ASSERT_FALSE(clip.empty());
-  TQueuedPictures queued;
-  RecordQueued(queued);
+  RecordQueued();
   FEvents.Attach(FPlayer);
   ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return queued.Latest() >= 3500000; }, 20000ms)) << queued.Latest();
+  ASSERT_TRUE(WaitUntil([&] { return FQueued.Latest() >= 3500000; }, 20000ms)) << FQueued.Latest();
   FPlayer.Seek(std::int64_t(8400000), TSeekFlags{}, false);
   // Two seconds of pictures a second after the catching up.
-  ASSERT_TRUE(WaitUntil([&] { return queued.Latest() >= 11500000 || FEvents.HasState(psEnd); }, 30000ms))
-      << queued.Latest();
-  EXPECT_EQ(queued.Between(4000000, 8000000), 0) << "pictures before the new place after the seek";
-  EXPECT_GE(queued.Between(9400000, 11400000), 2 * rate * 9 / 10) << "of the " << 2 * rate
+  ASSERT_TRUE(WaitUntil([&] { return FQueued.Latest() >= 11500000 || FEvents.HasState(psEnd); }, 30000ms))
+      << FQueued.Latest();
+  EXPECT_EQ(FQueued.Between(4000000, 8000000), 0) << "pictures before the new place after the seek";
+  EXPECT_GE(FQueued.Between(9400000, 11400000), 2 * rate * 9 / 10) << "of the " << 2 * rate
                                                                     << " pictures from 9.4 s to 11.4 s";
   FPlayer.Stop(true);
 }
@@ -105,10 +108,8 @@ TEST_P(PlayerSoundWaitTest, TheSoundWaitsForTheFirstPictureOfItsPlace) {
   const std::int64_t place = GetParam().Place;
   const std::string clip = MakeClip("wait.mkv", AVRational{25, 1}, 100, 10, true);  // 4 s
   ASSERT_FALSE(clip.empty());
-  std::atomic<bool> heldUp{false};
-  TQueuedPictures queued;
-  RecordQueued(queued, [&](std::int64_t APTS) {
-    if (APTS >= place && !heldUp.exchange(true)) std::this_thread::sleep_for(1s);
+  RecordQueued([place, heldUp = std::make_shared<std::atomic<bool>>(false)](std::int64_t APTS) {
+    if (APTS >= place && !heldUp->exchange(true)) std::this_thread::sleep_for(1s);
   });
   FEvents.Attach(FPlayer);
   ASSERT_TRUE(FPlayer.Open(clip, 0, false)) << FPlayer.LastErrMsg();
@@ -137,8 +138,7 @@ TEST_P(PlayerStepAfterCostTest, EachStepShowsTheNextPicture) {
   const bool sound = GetParam();
   const std::string clip = MakeClip("costly.mkv", AVRational{25, 1}, 200, 12, sound);
   ASSERT_FALSE(clip.empty());
-  TQueuedPictures queued;
-  RecordQueued(queued, [](std::int64_t APTS) {
+  RecordQueued([](std::int64_t APTS) {
     if (APTS < 3000000) std::this_thread::sleep_for(80ms);
   });
   FEvents.Attach(FPlayer);

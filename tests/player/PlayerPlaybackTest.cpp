@@ -114,10 +114,10 @@ TEST_P(PlayerHeldUpPicturesTest, ReportedPositionsNeverGoBack) {
   ScopedEnv delay("SDL_DISKAUDIODELAY", c.AudioDelayMs);
   EventRecorder events;
   {
+    std::atomic<int> pictures{0};
     TFFPlayer player;
     events.Attach(player);
     player.framedrop = c.Framedrop;
-    std::atomic<int> pictures{0};
     if (c.SlowPicture > 0) {
       player.Hook = true;
       player.OnHook = [&](TCustomPlayer*, TBitmap*, std::int64_t) {
@@ -292,11 +292,11 @@ TEST_F(PlayerPlaybackTest, PlayRightAfterOpeningPausedPlaysToTheEnd) {
 
 TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
   EventRecorder events;
-  TFFPlayer player;
-  events.Attach(player);
   // The times of the pictures handed to the queue (the frame hook sees each one).
   std::mutex lock;
   std::vector<std::int64_t> queued;
+  TFFPlayer player;
+  events.Attach(player);
   player.Hook = true;
   player.OnHook = [&](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
     std::lock_guard<std::mutex> guard(lock);
@@ -347,8 +347,8 @@ TEST_F(PlayerPlaybackTest, PauseWhilePlayingStopsThePosition) {
 }
 
 TEST_F(PlayerPlaybackTest, SeekLandsOnTheKeyFrameBeforeItsTarget) {
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
@@ -371,8 +371,8 @@ TEST_F(PlayerPlaybackTest, SeekLandsOnTheKeyFrameBeforeItsTarget) {
 }
 
 TEST_F(PlayerPlaybackTest, StepShowsOnePictureAndPausesAgain) {
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
@@ -390,8 +390,8 @@ TEST_F(PlayerPlaybackTest, StepShowsOnePictureAndPausesAgain) {
 // A seek while paused after a step shows the picture of the seek and stays on it: step mode lets no
 // further picture through.
 TEST_F(PlayerPlaybackTest, SeekAfterAStepStaysOnTheSeeksPicture) {
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
   Serve(100ms);
@@ -409,8 +409,8 @@ TEST_F(PlayerPlaybackTest, SeekAfterAStepStaysOnTheSeeksPicture) {
 }
 
 TEST_F(PlayerPlaybackTest, ResizeAndAspectWhilePausedKeepThePicture) {
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return events.HasState(psPause); }, 10000ms));
@@ -425,8 +425,8 @@ TEST_F(PlayerPlaybackTest, ResizeAndAspectWhilePausedKeepThePicture) {
 }
 
 TEST_F(PlayerPlaybackTest, SecondOpenReplacesTheFirstPlayback) {
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(player.Open(FClip, 0, false)) << player.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() > 100000; }, 10000ms));
@@ -518,9 +518,9 @@ TEST_F(PlayerPlaybackTest, EventsRunInTheEventThreadWhenNotSentToTheMainThread) 
 }
 
 TEST_F(PlayerPlaybackTest, HookSeesEveryShownPictureAndItsDrawingIsShown) {
-  TFFPlayer player;
   std::mutex lock;
   std::vector<int> numbers;
+  TFFPlayer player;
   player.Hook = true;
   player.OnHook = [&](TCustomPlayer*, TBitmap* ABitmap, std::int64_t APTS) {
     std::lock_guard<std::mutex> guard(lock);
@@ -624,8 +624,8 @@ TEST_F(PlayerPlaybackTest, MisbehavingHookLeavesThePictureAndKeepsPlaying) {
       std::lock_guard<std::mutex> guard(lock);
       errors.clear();
     }
-    TFFPlayer player;
     std::atomic<int> calls{0};
+    TFFPlayer player;
     player.Hook = true;
     player.OnHook = [&](TCustomPlayer*, TBitmap* ABitmap, std::int64_t) {
       ++calls;
@@ -675,8 +675,8 @@ TEST_F(PlayerPlaybackTest, PicturesChangingSizeInTheFiltersAreShownAtTheirSize) 
 // An aspect ratio SDL cannot show and a seek distance that is no number are refused; the playback
 // goes on and valid values still work.
 TEST_F(PlayerPlaybackTest, InvalidAspectRatioAndSeekDistanceAreRefused) {
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(OpenPausedAndWait(player, events, FClip));
   for (float ratio : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e-30f}) {

@@ -50,7 +50,9 @@ protected:
   }
 
   TempDir FDir;
+  // Declared before the player, which calls into them until it is destroyed.
   EventRecorder FEvents;
+  TQueuedPictures FQueued;
   TFFPlayer FPlayer;
 };
 
@@ -65,14 +67,13 @@ TEST_F(PlayerScheduleTest, PicturesCostlierThanTheirTimeStayWithTheSound) {
   const std::string clip = MakeClip("slow.mkv", AVRational{25, 1}, kFrames, true);
   ASSERT_FALSE(clip.empty());
   TPlaySamples play;
-  TQueuedPictures queued;
-  ASSERT_TRUE(Play(clip, true, play, queued.Hook([](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); })));
+  ASSERT_TRUE(Play(clip, true, play, FQueued.Hook([](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); })));
   // From 2 s on the sound's clock (frame skipping has settled by then).
   const double median = play.SoundGap(0.04, 2.0, 0.5), worst = play.SoundGap(0.04, 2.0, 0.9);
   EXPECT_LE(median, 0.25) << "the pictures fell behind the sound";
   EXPECT_LE(worst, 0.25) << "the pictures fell behind the sound";
   EXPECT_TRUE(EndedOnTime(play, FEvents.DurationSeconds(), true, kEndEarly, kEndLate));
-  EXPECT_GE(queued.Distinct(), 40u) << "pictures queued for the screen";
+  EXPECT_GE(FQueued.Distinct(), 40u) << "pictures queued for the screen";
 }
 
 // Pictures of a second each, without sound: every one of them is shown, the last one for its whole
@@ -180,14 +181,13 @@ TEST_F(PlayerScheduleTest, PicturesThatComeInSlowerThanTheirRateAreAllShown) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   TSlowSource source(clip, fifo, 5000ms);
   TPlaySamples play;
-  TQueuedPictures queued;
-  ASSERT_TRUE(Play(fifo, false, play, queued.Hook()));
+  ASSERT_TRUE(Play(fifo, false, play, FQueued.Hook()));
   const int last = ShownNumber(FPlayer);  // the screen keeps the last picture after the end
   FPlayer.Stop(true);  // before the source goes
   // Frame skipping may shed some pictures before the pictures' pace shows that they come in slower than
   // their rate (more of them on a busy machine, where they come in bursts); skipping raised regardless
   // of the pace leaves far fewer.
-  EXPECT_GE(queued.Distinct(), 60u) << "of the 100 pictures reached the screen's queue";
+  EXPECT_GE(FQueued.Distinct(), 60u) << "of the 100 pictures reached the screen's queue";
   EXPECT_GE(play.Numbers().size(), 10u) << "pictures seen on the screen while playing";
   EXPECT_GE(last, 95) << "the picture on the screen at the end";
 }

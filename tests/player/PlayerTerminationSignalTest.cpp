@@ -23,8 +23,8 @@ void RaiseWhileAFileIsOpen(int ASignal) {
   // control inherits SIGINT ignored, and an ignored request rightly ends nothing.
   std::signal(ASignal, SIG_DFL);
   if (!LoadPlayerLibraries()) std::_Exit(2);
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   {
     testing_support::TempDir dir("player-signal");

@@ -88,13 +88,14 @@ const SpanCase kSpanCases[] = {
     {"MkvPicturesFarApartOneKeyFrame", FarApartOneKeyFrameMkv, "apart1.mkv", false, 0, 20, 5, 10.2},
 };
 
-// The clips are made once for all the tests of the process (the long ones take seconds).
+// The clips are made once for all the tests of the process (the long ones take seconds), and removed
+// when it ends.
 std::string CaseFile(const SpanCase& ACase) {
-  static TempDir* dir = new TempDir;
+  static TempDir dir;
   static std::map<std::string, std::string> made;
   auto found = made.find(ACase.Name);
   if (found != made.end()) return found->second;
-  const std::string file = testing_support::MakeClipOrFail(*dir, ACase.File, ACase.Make());
+  const std::string file = testing_support::MakeClipOrFail(dir, ACase.File, ACase.Make());
   if (!file.empty()) made[ACase.Name] = file;
   return file;
 }
@@ -256,8 +257,8 @@ TEST_P(PlayerSoundOnlyPausedTest, OpenedPausedReachesThePauseAndPlaysOnFromTheSt
   spec.Audio.push_back(audio);
   const std::string file = testing_support::MakeClipOrFail(dir, c.File, spec);
   ASSERT_FALSE(file.empty());
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   ASSERT_TRUE(OpenPausedAndWait(player, events, file));
   Serve(500ms);
@@ -286,8 +287,8 @@ TEST(PlayerBrokenPicturesTest, ASeekPlaysTheSoundFromThePlaceAtOnce) {
   spec.FrameCount = 250;  // 10 s
   const std::string file = testing_support::MakeClipOrFail(dir, "broken.mkv", spec);
   ASSERT_FALSE(file.empty());
-  TFFPlayer player;
   EventRecorder events;
+  TFFPlayer player;
   events.Attach(player);
   player.VideoFilters = "no_such_filter";
   ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
@@ -320,8 +321,8 @@ protected:
     return testing_support::MakeClipOrFail(dir, "slides.mkv", spec);
   }
   TempDir dir;
+  EventRecorder events;  // the player calls into it until it is destroyed
   TFFPlayer player;
-  EventRecorder events;
 };
 
 // A slide show with sound (a picture a second): every slide is shown, each as the sound's clock comes

@@ -16,7 +16,8 @@ void UseHeadlessDefaults();
 // does not work (returns false then).
 bool LoadLibrariesForTest(TLibraries ALibraries);
 
-// A fresh, empty folder under the system's temporary folder, removed when the object is destroyed.
+// A fresh, empty folder under the system's temporary folder, removed when the object is destroyed (or
+// by ExitRemovingTempDirs). Any thread.
 class TempDir {
 public:
   explicit TempDir(const std::string& APrefix = "tarsimo");
@@ -30,6 +31,11 @@ public:
 private:
   std::filesystem::path FPath;
 };
+
+// Ends the process at once with AStatus (std::_Exit: no destructors run, no threads are waited for), after
+// removing the folders of the TempDirs this process made that still exist: the way out of a test's child
+// process (a death test's), whose TempDirs would otherwise stay behind.
+[[noreturn]] void ExitRemovingTempDirs(int AStatus);
 
 // Serves the main-thread queue until APredicate is true or ATimeoutMs passed; true when it became true.
 template <typename Predicate>
