@@ -101,9 +101,9 @@ TEST_P(ScalerBuffersTest, PlayerPictureAndFrameHook) {
   player.Hook = true;
   // Bounds for a machine that runs this under memcheck beside other work.
   ASSERT_TRUE(player.Open(FClip, 0, true)) << player.LastErrMsg();
-  ASSERT_TRUE(player_test::WaitUntil([&] { return events.HasState(psPause); }, 60000ms));
+  ASSERT_TRUE(player_test::WaitUntil([&] { return events.HasState(psPause); }, 120000ms));
   // The picture as the panel's snapshot takes it: the one on the screen, or the first queued.
-  ASSERT_TRUE(player_test::WaitUntil([&] { return !player.CurrentFrame()->Empty(); }, 60000ms));
+  ASSERT_TRUE(player_test::WaitUntil([&] { return !player.CurrentFrame()->Empty(); }, 120000ms));
   const TBitmap picture = *player.CurrentFrame();
   player.Stop(true);
   // The player's pictures are YUV 4:2:0 of even size: an odd one loses its last column and row.
