@@ -803,6 +803,23 @@ ClipSpec M4aCoverClip() {
   return spec;
 }
 
+ClipSpec FlacCoverClip() {
+  ClipSpec spec = BaseClip("flac", "", "flac");
+  spec.Cover.Codec = "mjpeg";
+  return spec;
+}
+
+ClipSpec Mp4CoverClip() {
+  ClipSpec spec = Mp4Clip();
+  spec.Video.Width = 320;
+  spec.Video.Height = 180;
+  spec.Video.PixelFormat = "yuv420p";
+  spec.Cover.Codec = "mjpeg";
+  spec.Cover.Width = 120;
+  spec.Cover.Height = 120;
+  return spec;
+}
+
 ClipSpec LongMp3Clip() {
   ClipSpec spec = Mp3CoverClip();
   spec.Duration = 15 * 60;
