@@ -252,9 +252,15 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
       ApplyFFOptions(FOptions, dec, FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
                      AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
       if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
-      const bool cover = IsAttachedPicture(st);
-      if (!cover || !movingPictures) TakePictureFigures(st, dec);
-      if (!cover) TakeFrameRate(st, static_cast<int>(i));
+      if (!IsAttachedPicture(st)) {
+        TakePictureFigures(st, dec);
+        TakeFrameRate(st, static_cast<int>(i));
+      } else if (!movingPictures) {
+        // A cover's own pixel format (a JPEG's full-range 4:4:4, a PNG's RGB) would give videos that
+        // few players show; the outputs take the 4:2:0 that every player shows.
+        TakePictureFigures(st, dec);
+        Fframe_pix_fmt = AV_PIX_FMT_YUV420P;
+      }
       if (Fvideo_disable)
         st->discard = AVDISCARD_ALL;
       else if (Fvideo_discard != 0)

@@ -4,7 +4,7 @@
 //
 // Music with a cover converts under a format of every kind of container: the whole sound, and where the
 // format makes a video, the cover as its picture for as long as the sound lasts, at a rate that never
-// comes from the cover. A video with a cover converts its own pictures with their own shape and pixel
+// comes from the cover, in a pixel format every player shows. A video with a cover converts its own pictures with their own shape and pixel
 // format; the cover neither replaces nor shapes them.
 #include <algorithm>
 #include <cmath>
@@ -72,6 +72,7 @@ struct TMusicCase {
   const char* Name;
   ClipSpec (*Spec)();
   const char* FileName;
+  const char* CoverPixelFormat;  // "": the encoder's first
 };
 
 class MusicWithCover : public CoverConversionsTest, public ::testing::WithParamInterface<TMusicCase> {};
@@ -83,6 +84,7 @@ const std::vector<int> kFormatOfEachKind = {2301, 607, 3209, 2108, 1600, 500, 13
 TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSound) {
   ClipSpec spec = GetParam().Spec();
   spec.Duration = 1.5;
+  spec.Cover.PixelFormat = GetParam().CoverPixelFormat;
   const std::string input = MakeInput(GetParam().FileName, spec);
   ASSERT_FALSE(input.empty());
   const ProbeResult in = testing_support::ProbeFile(input);
@@ -108,11 +110,14 @@ TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSoun
       EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 0) << out.Describe();
       continue;
     }
-    // The cover is the picture of an ordinary video that lasts as long as the sound.
+    // The cover is the picture of an ordinary video that lasts as long as the sound, in the limited-range
+    // 4:2:0 that every player shows.
     EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 1) << out.Describe();
     const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
     ASSERT_NE(video, nullptr) << out.Describe();
     EXPECT_FALSE(video->AttachedPicture()) << out.Describe();
+    EXPECT_EQ(video->PixelFormat, "yuv420p") << out.Describe();
+    EXPECT_NE(video->ColorRange, AVCOL_RANGE_JPEG) << out.Describe();
     const double rate = av_q2d(video->FrameRate);
     EXPECT_TRUE(rate >= 5 && rate <= 30) << rate << " pictures a second; " << out.Describe();
     ASSERT_GT(video->Frames, 1) << out.Describe();
@@ -126,9 +131,9 @@ TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSoun
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MusicWithCover,
-                         ::testing::Values(TMusicCase{"Mp3JpegCover", testing_support::Mp3CoverClip, "song.mp3"},
-                                           TMusicCase{"M4aPngCover", testing_support::M4aCoverClip, "song.m4a"},
-                                           TMusicCase{"FlacJpegCover", testing_support::FlacCoverClip, "song.flac"}),
+                         ::testing::Values(TMusicCase{"Mp3Jpeg444Cover", testing_support::Mp3CoverClip, "song.mp3", "yuvj444p"},
+                                           TMusicCase{"M4aPngCover", testing_support::M4aCoverClip, "song.m4a", ""},
+                                           TMusicCase{"FlacJpegCover", testing_support::FlacCoverClip, "song.flac", ""}),
                          [](const ::testing::TestParamInfo<TMusicCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 // ---- a video with a cover ---------------------------------------------------------------------------------

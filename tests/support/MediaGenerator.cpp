@@ -449,6 +449,7 @@ void ClipWriter::AddCover() {
   track->Video.Codec = spec.Codec;
   track->Video.Width = spec.Width;
   track->Video.Height = spec.Height;
+  track->Video.PixelFormat = spec.PixelFormat;
   track->Video.FrameRate = AVRational{1, 1};
   track->Video.FrameNumberPattern = true;
   OpenVideo(*track, true);

@@ -97,6 +97,7 @@ struct CoverSpec {
   int Width = 160;
   int Height = 120;
   int Number = 0;                        // drawn with the frame-number pattern
+  std::string PixelFormat;               // empty: the encoder's first (JPEG: yuvj420p, PNG: rgb24)
 };
 
 struct SubtitleCue {
