@@ -1,6 +1,7 @@
 // The way of one input packet to the outputs: decoding into frames for the encoded output streams,
 // the volume and the rate emulation, stream copy with the timestamps moved into the output's time
-// base, and draining the decoders and encoders at the end of an input. Conversion thread.
+// base, draining the decoders and encoders at the end of an input, and a cover shown again for as long
+// as its file's sound runs. Conversion thread.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
