@@ -257,9 +257,12 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
         TakeFrameRate(st, static_cast<int>(i));
       } else if (!movingPictures) {
         // A cover's own pixel format (a JPEG's full-range 4:4:4, a PNG's RGB) would give videos that
-        // few players show; the outputs take the 4:2:0 that every player shows.
+        // few players show; the outputs take the 4:2:0 that every player shows, whose encoders want an
+        // even size (the shape stays the cover's).
         TakePictureFigures(st, dec);
         Fframe_pix_fmt = AV_PIX_FMT_YUV420P;
+        if (Fframe_width > 2) Fframe_width &= ~1;
+        if (Fframe_height > 2) Fframe_height &= ~1;
       }
       if (Fvideo_disable)
         st->discard = AVDISCARD_ALL;

@@ -73,6 +73,7 @@ struct TMusicCase {
   ClipSpec (*Spec)();
   const char* FileName;
   const char* CoverPixelFormat;  // "": the encoder's first
+  int CoverWidth, CoverHeight;
 };
 
 class MusicWithCover : public CoverConversionsTest, public ::testing::WithParamInterface<TMusicCase> {};
@@ -85,6 +86,8 @@ TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSoun
   ClipSpec spec = GetParam().Spec();
   spec.Duration = 1.5;
   spec.Cover.PixelFormat = GetParam().CoverPixelFormat;
+  spec.Cover.Width = GetParam().CoverWidth;
+  spec.Cover.Height = GetParam().CoverHeight;
   const std::string input = MakeInput(GetParam().FileName, spec);
   ASSERT_FALSE(input.empty());
   const ProbeResult in = testing_support::ProbeFile(input);
@@ -131,9 +134,9 @@ TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSoun
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MusicWithCover,
-                         ::testing::Values(TMusicCase{"Mp3Jpeg444Cover", testing_support::Mp3CoverClip, "song.mp3", "yuvj444p"},
-                                           TMusicCase{"M4aPngCover", testing_support::M4aCoverClip, "song.m4a", ""},
-                                           TMusicCase{"FlacJpegCover", testing_support::FlacCoverClip, "song.flac", ""}),
+                         ::testing::Values(TMusicCase{"Mp3Jpeg444Cover", testing_support::Mp3CoverClip, "song.mp3", "yuvj444p", 160, 120},
+                                           TMusicCase{"M4aPngCover", testing_support::M4aCoverClip, "song.m4a", "", 160, 120},
+                                           TMusicCase{"FlacOddSizedJpegCover", testing_support::FlacCoverClip, "song.flac", "", 161, 121}),
                          [](const ::testing::TestParamInfo<TMusicCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 // ---- a video with a cover ---------------------------------------------------------------------------------
