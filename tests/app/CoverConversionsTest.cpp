@@ -42,8 +42,9 @@ protected:
       const int code = ACodes[i];
       SCOPED_TRACE(code);
       ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
-      if (std::find(AOriginalSize.begin(), AOriginalSize.end(), static_cast<int>(i)) != AOriginalSize.end())
+      if (std::find(AOriginalSize.begin(), AOriginalSize.end(), static_cast<int>(i)) != AOriginalSize.end()) {
         ASSERT_NO_FATAL_FAILURE(PickParamItem(Main(), catalogue::TParamCombo::Size, "保持原分辨率"));
+      }
       Dialogs.AnswerOpenFiles({AFile});
       Main().btnAdd.Click();
       for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
@@ -175,7 +176,9 @@ TEST_F(CoverConversionsTest, VideoWithACoverKeepsItsOwnShapePixelFormatAndRate) 
     EXPECT_NEAR(video->EndTime(), 1.0, 0.1) << out.Describe();
     ASSERT_FALSE(video->FrameNumbers.empty());
     for (int number : video->FrameNumbers) EXPECT_LT(number, 30) << "not a picture of the video";
-    if (codes[row] == 2108) EXPECT_NEAR(av_q2d(video->FrameRate), 30.0, 0.01) << out.Describe();
+    if (codes[row] == 2108) {
+      EXPECT_NEAR(av_q2d(video->FrameRate), 30.0, 0.01) << out.Describe();
+    }
     if (static_cast<int>(row) == originalSize) {
       EXPECT_EQ(video->Width, 320);
       EXPECT_EQ(video->Height, 180);
