@@ -1,7 +1,8 @@
 // FFmpeg-facing routines shared by the transcoder, the probe, the preview window, the frame hooks and
 // the player: report texts (durations, error codes, codec and media type names), the generic option
 // holder through which the transcoder sets any codec, format or scaler option by name, the conversion
-// of a decoded picture into a TBitmap, metadata lookup and reading a whole file.
+// of a decoded picture into a TBitmap, metadata lookup, reading a whole file, and telling covers from
+// moving pictures.
 //
 // Every FFmpeg call goes through the bindings of the library loader (ff::), so the libraries must be
 // loaded before any routine here that talks to FFmpeg is used (the pure text routines FormatDuration,
@@ -67,6 +68,24 @@ inline void GetMetadataValue(const AVDictionary* AMetadata, const char* AKey, co
 // the file cannot be opened or read, AVERROR(ENOMEM) when the buffer cannot be allocated; ABuffer is
 // empty on failure. Needs no library.
 int ReadFileToBuffer(const std::string& AFileName, std::string& ABuffer);
+
+// ---- covers ----------------------------------------------------------------------------------------
+
+// A cover: a still picture (a song's album art, a video's thumbnail) that the demuxer presents as a video
+// stream of one picture, marked AV_DISPOSITION_ATTACHED_PIC. Its frame rate (90000) tells nothing.
+inline bool IsAttachedPicture(const AVStream* AStream) {
+  return AStream != nullptr && (AStream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
+// Whether AInput has a video stream of moving pictures: one that is not a cover.
+inline bool HasMovingPictures(const AVFormatContext* AInput) {
+  if (AInput == nullptr) return false;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    const AVStream* st = AInput->streams[i];
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsAttachedPicture(st)) return true;
+  }
+  return false;
+}
 
 // ---- generic options ------------------------------------------------------------------------------
 //

@@ -426,6 +426,13 @@ protected:
   TOutputFileSetup& OutputSetupOf(AVFormatContext* AContext);
   TOutputStreamSetup& AddOutputStream(AVFormatContext* AContext, AVMediaType AType, const AVCodec* AEncoder);
   int DefaultStrictness(AVMediaType AType) const;
+  // The pending picture options from video stream AStream of an input being opened (its decoder context
+  // ADec): frame size, aspect ratio and pixel format (Fframe_width, Fframe_height, Fframe_aspect_ratio,
+  // Fframe_pix_fmt), of the upright picture.
+  void TakePictureFigures(const AVStream* AStream, const AVCodecContext* ADec);
+  // The pending frame rate (Fframe_rate) from AStream's real frame rate, logging a codec rate that
+  // differs from it (AIndex: the stream's number in its file).
+  void TakeFrameRate(const AVStream* AStream, int AIndex);
   void ReleaseInputSetup(int AIndex);
   void ReleaseOutputSetup(TOutputFileSetup& ASetup);
   // The refusal of a local output AFileName that is the same file as a registered input; empty when it
@@ -724,6 +731,11 @@ protected:
   void CopyPacket(TTranscodeState& S, TAVInputStream* ist, int ist_index, const AVPacket* pkt);
   // Drains every encoder fed by ist (position ist_index) that is not drained yet (FlushEncoder).
   void FlushEncoders(TTranscodeState& S, int ist_index);
+  // The covers of input AFile that were decoded shown again, through OutputFrame as pictures of their
+  // own, at the times where the fastest encoded video each feeds takes its next picture, up to the time
+  // the sound of that input has reached (the end of what its used audio streams handed on): a cover is
+  // the picture of a video that lasts as long as the sound. Nothing before any sound, nor without one.
+  void ShowCovers(TTranscodeState& S, int AFile);
   // The volume factor AVolume / 256 applied to every sample of AFrame, in its own sample format
   // (integers rounded and clipped, floats clipped to -1..1). AFrame must be writable.
   static void ApplyVolume(AVFrame* AFrame, int AVolume);

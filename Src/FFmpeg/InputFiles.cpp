@@ -210,6 +210,11 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   if (static_cast<std::size_t>(Fnb_icodecs) + ic->nb_streams > Finput_codecs.size())
     Finput_codecs.resize(static_cast<std::size_t>(Fnb_icodecs) + ic->nb_streams, nullptr);
   setup.streams.resize(ic->nb_streams);
+  // A cover gives the outputs their picture only where no input so far (this one included) has moving
+  // pictures of its own, and never its frame rate: a video's thumbnail is listed after the video, and
+  // would else squeeze the video into its own shape.
+  bool movingPictures = HasMovingPictures(ic);
+  for (int f = 0; f < Fnb_input_files && !movingPictures; ++f) movingPictures = HasMovingPictures(Finput_files[f]);
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     AVStream* st = ic->streams[i];
     AVCodecParameters* par = st->codecpar;
@@ -246,41 +251,19 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
       ApplyFFOptions(FOptions, dec, FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
                      AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
-      Fframe_height = par->height;
-      Fframe_width = par->width;
-      double aspect = st->sample_aspect_ratio.num != 0 ? SampleAspect(st->sample_aspect_ratio)
-                                                       : SampleAspect(par->sample_aspect_ratio);
-      if (par->width * par->height != 0) {
-        if (aspect == 0.0) aspect = 1.0;
-        aspect = aspect * par->width / par->height;
-      } else if (aspect == 0.0) {
-        aspect = 4.0 / 3.0;
-      }
-      // Pictures stored turned by a quarter are converted upright: the outputs' size and shape are the
-      // upright picture's.
-      if (UprightTurnOf(st).SwapsSides) {
-        std::swap(Fframe_width, Fframe_height);
-        aspect = 1.0 / aspect;
-      }
-      Fframe_aspect_ratio = static_cast<float>(aspect);
       if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
-      Fframe_pix_fmt = dec->pix_fmt;
-      if (dec->lowres > 0) {
-        Fframe_height >>= dec->lowres;
-        Fframe_width >>= dec->lowres;
+      if (!IsAttachedPicture(st)) {
+        TakePictureFigures(st, dec);
+        TakeFrameRate(st, static_cast<int>(i));
+      } else if (!movingPictures) {
+        // A cover's own pixel format (a JPEG's full-range 4:4:4, a PNG's RGB) would give videos that
+        // few players show; the outputs take the 4:2:0 that every player shows, whose encoders want an
+        // even size (the shape stays the cover's).
+        TakePictureFigures(st, dec);
+        Fframe_pix_fmt = AV_PIX_FMT_YUV420P;
+        if (Fframe_width > 2) Fframe_width &= ~1;
+        if (Fframe_height > 2) Fframe_height &= ~1;
       }
-      // The stream's average frame rate stands for the rate the codec states; the container's real
-      // frame rate is what the outputs take.
-      AVRational codecRate = st->avg_frame_rate;
-      AVRational realRate = st->r_frame_rate;
-      if (codecRate.num != 0 && codecRate.den != 0 && realRate.den != 0 && av_cmp_q(codecRate, realRate) != 0 &&
-          Fverbose >= 0)
-        DefaultLogger()->LogF(this, llInfo,
-                              "Seems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> "
-                              "%2.2f (%d/%d)",
-                              static_cast<int>(i), av_q2d(codecRate), codecRate.num, codecRate.den, av_q2d(realRate),
-                              realRate.num, realRate.den);
-      Fframe_rate = realRate;
       if (Fvideo_disable)
         st->discard = AVDISCARD_ALL;
       else if (Fvideo_discard != 0)
@@ -317,6 +300,47 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   Faudio_codec_name.clear();
   Fsubtitle_codec_name.clear();
   return true;
+}
+
+void TCustomFFmpeg::TakePictureFigures(const AVStream* AStream, const AVCodecContext* ADec) {
+  const AVCodecParameters* par = AStream->codecpar;
+  Fframe_height = par->height;
+  Fframe_width = par->width;
+  double aspect = AStream->sample_aspect_ratio.num != 0 ? SampleAspect(AStream->sample_aspect_ratio)
+                                                        : SampleAspect(par->sample_aspect_ratio);
+  if (par->width * par->height != 0) {
+    if (aspect == 0.0) aspect = 1.0;
+    aspect = aspect * par->width / par->height;
+  } else if (aspect == 0.0) {
+    aspect = 4.0 / 3.0;
+  }
+  // Pictures stored turned by a quarter are converted upright: the outputs' size and shape are the
+  // upright picture's.
+  if (UprightTurnOf(AStream).SwapsSides) {
+    std::swap(Fframe_width, Fframe_height);
+    aspect = 1.0 / aspect;
+  }
+  Fframe_aspect_ratio = static_cast<float>(aspect);
+  Fframe_pix_fmt = ADec->pix_fmt;
+  if (ADec->lowres > 0) {
+    Fframe_height >>= ADec->lowres;
+    Fframe_width >>= ADec->lowres;
+  }
+}
+
+void TCustomFFmpeg::TakeFrameRate(const AVStream* AStream, int AIndex) {
+  // The stream's average frame rate stands for the rate the codec states; the container's real frame
+  // rate is what the outputs take.
+  const AVRational codecRate = AStream->avg_frame_rate;
+  const AVRational realRate = AStream->r_frame_rate;
+  if (codecRate.num != 0 && codecRate.den != 0 && realRate.den != 0 && av_cmp_q(codecRate, realRate) != 0 &&
+      Fverbose >= 0)
+    DefaultLogger()->LogF(this, llInfo,
+                          "Seems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> "
+                          "%2.2f (%d/%d)",
+                          AIndex, av_q2d(codecRate), codecRate.num, codecRate.den, av_q2d(realRate), realRate.num,
+                          realRate.den);
+  Fframe_rate = realRate;
 }
 
 void TCustomFFmpeg::check_audio_video_sub_inputs(bool& AHasVideo, bool& AHasAudio, bool AFirstOnly,

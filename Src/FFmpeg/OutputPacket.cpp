@@ -1,6 +1,7 @@
 // The way of one input packet to the outputs: decoding into frames for the encoded output streams,
 // the volume and the rate emulation, stream copy with the timestamps moved into the output's time
-// base, and draining the decoders and encoders at the end of an input. Conversion thread.
+// base, draining the decoders and encoders at the end of an input, and a cover shown again for as long
+// as its file's sound runs. Conversion thread.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,6 +45,25 @@ std::int64_t FrameDuration(const TAVInputStream* AIst, const AVFrame* AFrame) {
   if (rate.num <= 0 || rate.den <= 0) return 0;
   // A repeated field (repeat_pict) lengthens the picture by half a frame each.
   return ff::av_rescale(1000000LL * (2 + AFrame->repeat_pict), rate.den, 2LL * rate.num);
+}
+
+// The cover's decoded picture kept by reference (the latest, should there be more than one).
+void KeepStillPicture(TAVInputStream* AIst, const AVFrame* AFrame) {
+  if (!AIst->still_picture) AIst->still_picture.reset(ff::av_frame_alloc());
+  if (!AIst->still_picture) throw FFmpegException("av_frame_alloc fail");
+  ff::av_frame_unref(AIst->still_picture.get());
+  if (ff::av_frame_ref(AIst->still_picture.get(), AFrame) < 0) throw FFmpegException("av_frame_ref fail");
+}
+
+// How far the sound of input AFile has come, microseconds with the input's offsets: the end of what its
+// used audio streams handed on. AV_NOPTS_VALUE before any sound.
+std::int64_t SoundReached(const TTranscodeState& S, int AFile) {
+  std::int64_t reached = AV_NOPTS_VALUE;
+  for (const TAVInputStream* ist : S.ist_table) {
+    if (ist->file_index != AFile || ist->discard != 0 || ist->st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    if (ist->next_pts != AV_NOPTS_VALUE && (reached == AV_NOPTS_VALUE || ist->next_pts > reached)) reached = ist->next_pts;
+  }
+  return reached;
 }
 
 template <typename T>
@@ -201,6 +221,7 @@ int TCustomFFmpeg::OutputPacket(TTranscodeState& S, TAVInputStream* ist, int ist
     const std::int64_t stamp = dec->codec_type == AVMEDIA_TYPE_VIDEO ? frame->best_effort_timestamp : frame->pts;
     ist->pts = stamp != AV_NOPTS_VALUE ? ff::av_rescale_q(stamp, st->time_base, AV_TIME_BASE_Q) : ist->next_pts;
     ist->next_pts = ist->pts + FrameDuration(ist, frame);
+    if (ist->attached_picture) KeepStillPicture(ist, frame);
     OutputFrame(S, ist, ist_index, frame);
   }
   return failed ? -1 : 0;
@@ -295,5 +316,46 @@ void TCustomFFmpeg::FlushEncoders(TTranscodeState& S, int ist_index) {
     if (ost->source_index != ist_index || ost->encoding_needed == 0 || ost->encoder_flushed) continue;
     ost->encoder_flushed = true;
     FlushEncoder(Foutput_files[ost->file_index], ost);
+  }
+}
+
+// ---- covers --------------------------------------------------------------------------------------------
+
+void TCustomFFmpeg::ShowCovers(TTranscodeState& S, int AFile) {
+  std::int64_t until = AV_NOPTS_VALUE;
+  for (int j = 0; j < S.nb_istreams(); ++j) {
+    TAVInputStream* ist = S.ist_table[j];
+    if (ist->file_index != AFile || !ist->still_picture || !ist->decoded_frame) continue;
+    if (until == AV_NOPTS_VALUE) until = SoundReached(S, AFile);
+    if (until == AV_NOPTS_VALUE) return;
+    // Where the next picture of the cover is due: the fastest of the videos it feeds, each at its next
+    // frame (the others follow through their own rate's sync, as for any pictures).
+    auto nextPicture = [&]() {
+      std::int64_t next = AV_NOPTS_VALUE;
+      for (const TAVOutputStream* ost : S.ost_table) {
+        if (ost->source_index != j || ost->encoding_needed == 0 || ost->enc_ctx->codec_type != AVMEDIA_TYPE_VIDEO ||
+            ost->frame_number >= Fmax_frames[0])
+          continue;
+        const std::int64_t at = Fstart_time + ff::av_rescale_q(ost->sync_opts, ost->enc_ctx->time_base, AV_TIME_BASE_Q);
+        if (next == AV_NOPTS_VALUE || at < next) next = at;
+      }
+      return next;
+    };
+    std::int64_t shown = AV_NOPTS_VALUE;
+    for (;;) {
+      const std::int64_t next = nextPicture();
+      // A picture that did not move the videos on (held back by a filter) is not shown again now.
+      if (FBroken || next == AV_NOPTS_VALUE || next >= until || (shown != AV_NOPTS_VALUE && next <= shown)) break;
+      ist->pts = next;
+      // The decoder's work frame is free between packets: it carries the picture, by reference.
+      AVFrame* picture = ist->decoded_frame.get();
+      if (ff::av_frame_ref(picture, ist->still_picture.get()) < 0) throw FFmpegException("av_frame_ref fail");
+      struct Unref {
+        AVFrame* f;
+        ~Unref() { ff::av_frame_unref(f); }
+      } unref{picture};
+      OutputFrame(S, ist, j, picture);
+      shown = next;
+    }
   }
 }

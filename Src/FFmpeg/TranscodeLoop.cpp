@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
@@ -204,6 +205,8 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
       if (Fverbose >= 0) DefaultLogger()->Log(this, llVerbose, message);
       continue;
     }
+    // A cover keeps up with its file's sound.
+    if (use && !ist->attached_picture) ShowCovers(S, file_index);
 
     // 11. progress
     const std::int64_t now = ff::av_gettime();
@@ -227,10 +230,16 @@ bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
                             CodecTypeName(ist->st->codecpar->codec_type).c_str());
     if (ist->dec_ctx != nullptr) ff::avcodec_flush_buffers(ist->dec_ctx);
     ist->decoder_flushed = 1;
-    // The encoders keep running into the next input; only after the last one are they drained.
-    if (last) FlushEncoders(S, j);
+    // The encoders keep running into the next input; only after the last one are they drained (those
+    // a cover feeds once it stands to the end of the sound).
+    if (last && !ist->still_picture) FlushEncoders(S, j);
   }
-  if (last) return false;
+  ShowCovers(S, k);
+  if (last) {
+    for (int j = 0; j < S.nb_istreams(); ++j)
+      if (S.ist_table[j]->file_index == k && S.ist_table[j]->still_picture) FlushEncoders(S, j);
+    return false;
+  }
 
   // 4., 5. the next block carries on where this one stopped
   const int first = k * S.block_size;
@@ -265,7 +274,9 @@ bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
 // ---- the end of the run ------------------------------------------------------------------------------
 
 void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
-  // 1. the decoders not drained yet, then the encoders they feed
+  // 1. the decoders not drained yet, then the encoders they feed; those a cover feeds once the cover
+  //    stands to the end of its file's sound
+  std::vector<int> covers;
   for (int j = 0; j < S.nb_istreams(); ++j) {
     TAVInputStream* ist = S.ist_table[j];
     if (ist->decoding_needed == 0 || ist->decoder_flushed == 1) continue;
@@ -273,8 +284,14 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
     if (OutputPacket(S, ist, j, nullptr) < 0 && Fverbose >= 0)
       DefaultLogger()->LogF(this, llVerbose, "Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
                             CodecTypeName(ist->st->codecpar->codec_type).c_str());
-    if (!FJoinMode) FlushEncoders(S, j);
+    if (FJoinMode) continue;
+    if (ist->still_picture)
+      covers.push_back(j);
+    else
+      FlushEncoders(S, j);
   }
+  for (int f = 0; f < Fnb_input_files && !covers.empty(); ++f) ShowCovers(S, f);
+  for (int j : covers) FlushEncoders(S, j);
   if (FJoinMode) {
     // The block being read holds the encoders' running state.
     const int block = std::min(std::max(S.join_block, 0), std::max(Fnb_input_files - 1, 0));

@@ -50,14 +50,16 @@ bool HasDecodableParameters(const AVCodecParameters* APar) {
 }
 
 // The rank of a candidate source stream among those of its kind; higher wins, ties go to the earlier
-// stream. First come streams whose parameters can be decoded; then the stream FFmpeg itself names the
-// best of its kind in its file. The library no longer tells how many frames the probing read of each
+// stream. First come streams whose parameters can be decoded; then moving pictures before a cover (a
+// video's thumbnail is no source for its pictures); then the stream FFmpeg itself names the best of its
+// kind in its file. The library no longer tells how many frames the probing read of each
 // stream; av_find_best_stream still weighs that count (with the default disposition and the bit rate),
 // so its answer stands in for it. Where it gives none, the first stream of the kind wins. The frame
 // count the container declares is not used: a later track with more, shorter frames would win by it.
 int SourceRank(AVFormatContext* AInput, const AVStream* AStream) {
   const AVMediaType type = AStream->codecpar->codec_type;
-  int rank = HasDecodableParameters(AStream->codecpar) ? 2 : 0;
+  int rank = HasDecodableParameters(AStream->codecpar) ? 4 : 0;
+  if (!IsAttachedPicture(AStream)) rank += 2;
   if (ff::av_find_best_stream(AInput, type, -1, -1, nullptr, 0) == AStream->index) rank += 1;
   return rank;
 }
@@ -84,6 +86,7 @@ void TCustomFFmpeg::InitInputTables(TTranscodeState& S) {
       ist->file_index = i;
       ist->index = k;
       ist->discard = 1;
+      ist->attached_picture = IsAttachedPicture(ist->st);
       if (static_cast<std::size_t>(k) < setup.streams.size()) {
         ist->dec_ctx = setup.streams[k].dec_ctx;
         ist->decoder = setup.streams[k].decoder;
@@ -238,8 +241,12 @@ void TCustomFFmpeg::SetupStreamParameters(TTranscodeState& S) {
 
     // 1. stream tags, without overwriting those the options set
     if (firstBlock) ff::av_dict_copy(&ost->st->metadata, ist->st->metadata, AV_DICT_DONT_OVERWRITE);
-    // 2.
-    if (firstBlock) ost->st->disposition = ist->st->disposition;
+    // 2. An encoded cover is an ordinary video of the output (muxers take an attached picture only as
+    //    one still picture of its own codec).
+    if (firstBlock) {
+      ost->st->disposition = ist->st->disposition;
+      if (!ost->stream_copy) ost->st->disposition &= ~AV_DISPOSITION_ATTACHED_PIC;
+    }
     if (ost->enc_ctx != nullptr && !ost->stream_copy) {
       ost->enc_ctx->bits_per_raw_sample = ipar->bits_per_raw_sample;
       ost->enc_ctx->chroma_sample_location = ipar->chroma_location;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -478,3 +479,54 @@ TEST_F(ConversionOutputs, SourceTrackIsTheFirstSoundTrackOfItsKind) {
 }
 
 
+
+// A join of a 16:9 video that carries a square cover and of a song with a cover, in either order, into
+// H.264: the output has the video's own size, shape and pixel format whichever input comes first; the
+// video's part shows its own pictures, the song's part the song's cover for as long as the song lasts.
+TEST_F(ConversionOutputs, JoinOfAVideoAndASongWithCoversKeepsTheVideosShapeAndShowsTheCoverForTheSong) {
+  constexpr int kSongCover = 321;
+  ClipSpec videoSpec = testing_support::Mp4CoverClip();  // 320x180 yuv420p, 120x120 cover numbered 0
+  videoSpec.Video.FrameNumberPattern = true;
+  ClipSpec songSpec = testing_support::Mp3CoverClip();   // 160x120 JPEG cover
+  songSpec.Cover.Number = kSongCover;
+  const std::string video = Clip("video.mp4", videoSpec);
+  const std::string song = Clip("song.mp3", songSpec);
+  ASSERT_FALSE(video.empty() || song.empty());
+
+  std::vector<TJob> jobs{Job(video, "video_song.mp4", "libx264", "aac"), Job(song, "song_video.mp4", "libx264", "aac")};
+  jobs[0].MoreInputs = {song};
+  jobs[1].MoreInputs = {video};
+  for (TJob& job : jobs) job.Options.Join = true;
+  std::map<int, TTerminateInfo> infos = RunBatch(jobs);
+
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(jobs[i].Output);
+    EXPECT_TRUE(infos[static_cast<int>(i)].Finished) << infos[static_cast<int>(i)].ExceptionMsg;
+    ProbeResult out = testing_support::ProbeFile(jobs[i].Output);
+    EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
+    const testing_support::ProbedStream* v = out.First(AVMEDIA_TYPE_VIDEO);
+    const testing_support::ProbedStream* a = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_TRUE(v != nullptr && a != nullptr) << out.Describe();
+    EXPECT_FALSE(v->AttachedPicture()) << out.Describe();
+    EXPECT_EQ(v->Width, 320);
+    EXPECT_EQ(v->Height, 180);
+    EXPECT_TRUE(v->SampleAspect.num == v->SampleAspect.den || v->SampleAspect.num == 0) << out.Describe();
+    EXPECT_EQ(v->PixelFormat, "yuv420p") << out.Describe();
+    EXPECT_NE(v->ColorRange, AVCOL_RANGE_JPEG) << out.Describe();
+    EXPECT_NEAR(static_cast<double>(a->Samples) / a->SampleRate, 2.0, 0.1) << out.Describe();
+    EXPECT_NEAR(v->EndTime(), 2.0, 0.1) << out.Describe();
+    EXPECT_LT(v->LargestGap(), 0.1) << out.Describe();
+    // The song's part: its cover; the video's part: its own pictures. (The parts meet about a second
+    // in, where the first input's longer stream ends.)
+    ASSERT_EQ(v->FrameNumbers.size(), v->FrameTimes.size());
+    const bool songFirst = i == 1;
+    for (std::size_t f = 0; f < v->FrameNumbers.size(); ++f) {
+      if (std::abs(v->FrameTimes[f] - 1.0) < 0.1) continue;
+      const bool inSong = songFirst == (v->FrameTimes[f] < 1.0);
+      if (inSong)
+        EXPECT_EQ(v->FrameNumbers[f], kSongCover) << "picture at " << v->FrameTimes[f] << " s";
+      else
+        EXPECT_LT(v->FrameNumbers[f], 25) << "picture at " << v->FrameTimes[f] << " s";
+    }
+  }
+}

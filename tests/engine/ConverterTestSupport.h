@@ -220,6 +220,7 @@ struct TJob {
   std::string Input;
   std::string Output;
   TOutputOptions Options;
+  std::vector<std::string> MoreInputs;  // added to the task after Input (a join with Options.Join)
 };
 
 // Runs the jobs as one batch of real conversions with Start(4) and returns each task's terminate notice
@@ -237,6 +238,8 @@ inline std::map<int, TTerminateInfo> RunBatch(std::vector<TJob>& AJobs, std::fun
     int index = converter.AddTask(AJobs[i].Input);
     EXPECT_EQ(index, static_cast<int>(i)) << converter.LastErrMsg();
     if (index < 0) return {};
+    for (const std::string& input : AJobs[i].MoreInputs)
+      EXPECT_TRUE(converter.AddInputFile(index, input)) << converter.LastErrMsg();
     EXPECT_TRUE(converter.SetOutputFile(index, AJobs[i].Output, &AJobs[i].Options)) << converter.LastErrMsg();
   }
   converter.Start(4);

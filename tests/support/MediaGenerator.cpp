@@ -449,6 +449,7 @@ void ClipWriter::AddCover() {
   track->Video.Codec = spec.Codec;
   track->Video.Width = spec.Width;
   track->Video.Height = spec.Height;
+  track->Video.PixelFormat = spec.PixelFormat;
   track->Video.FrameRate = AVRational{1, 1};
   track->Video.FrameNumberPattern = true;
   OpenVideo(*track, true);
@@ -800,6 +801,23 @@ ClipSpec Mp3CoverClip() {
 ClipSpec M4aCoverClip() {
   ClipSpec spec = BaseClip("ipod", "", "aac");
   spec.Cover.Codec = "png";
+  return spec;
+}
+
+ClipSpec FlacCoverClip() {
+  ClipSpec spec = BaseClip("flac", "", "flac");
+  spec.Cover.Codec = "mjpeg";
+  return spec;
+}
+
+ClipSpec Mp4CoverClip() {
+  ClipSpec spec = Mp4Clip();
+  spec.Video.Width = 320;
+  spec.Video.Height = 180;
+  spec.Video.PixelFormat = "yuv420p";
+  spec.Cover.Codec = "mjpeg";
+  spec.Cover.Width = 120;
+  spec.Cover.Height = 120;
   return spec;
 }
 

@@ -97,6 +97,7 @@ struct CoverSpec {
   int Width = 160;
   int Height = 120;
   int Number = 0;                        // drawn with the frame-number pattern
+  std::string PixelFormat;               // empty: the encoder's first (JPEG: yuvj420p, PNG: rgb24)
 };
 
 struct SubtitleCue {
@@ -205,6 +206,10 @@ ClipSpec JpegImage();             // image2: one 160x120 mjpeg picture (a .jpg f
 ClipSpec PngImage();              // image2: one 160x120 png picture
 ClipSpec Mp3CoverClip();          // mp3: libmp3lame with a JPEG (mjpeg) cover numbered 0
 ClipSpec M4aCoverClip();          // ipod (.m4a): aac with a PNG cover numbered 0
+ClipSpec FlacCoverClip();         // flac: flac with a JPEG (mjpeg) cover numbered 0
+// A downloaded video that carries a cover: mp4 of 320x180 (16:9, square pixels) libx264 in yuv420p and
+// aac, with a square 120x120 JPEG cover numbered 0 (kept as the file's "covr" item).
+ClipSpec Mp4CoverClip();
 // Long sound files with covers, for seeking past the player's read-ahead: more than 15 MB of packets
 // lie after the middle. Each is made in one to three seconds.
 ClipSpec LongMp3Clip();           // mp3: 15 min of libmp3lame at 320 kbit/s CBR (32 kHz mono, fastest
@@ -261,6 +266,7 @@ struct ProbedStream {
   // video
   int Width = 0, Height = 0;
   std::string PixelFormat;
+  AVColorRange ColorRange = AVCOL_RANGE_UNSPECIFIED;  // AVCOL_RANGE_MPEG: limited, AVCOL_RANGE_JPEG: full
   AVRational FrameRate{0, 1};            // avg_frame_rate, else r_frame_rate
   AVRational SampleAspect{0, 1};         // the stream's, else the codec parameters'; 0/1 unknown
   std::vector<std::int32_t> DisplayMatrix;  // the stream's display matrix (9 values), empty when none

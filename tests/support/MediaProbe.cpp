@@ -123,6 +123,7 @@ bool Prober::Open(const std::string& APath) {
       info.Width = par->width;
       info.Height = par->height;
       if (const char* name = ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format))) info.PixelFormat = name;
+      info.ColorRange = par->color_range;
       info.FrameRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
       info.SampleAspect = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
       std::size_t size = 0;
@@ -309,7 +310,8 @@ std::string ProbeResult::Describe() const {
     const char* kind = ff::av_get_media_type_string(s.Kind);
     out << "  #" << i << " " << (kind != nullptr ? kind : "?") << " " << s.CodecName;
     if (s.Kind == AVMEDIA_TYPE_VIDEO)
-      out << " " << s.Width << "x" << s.Height << " " << s.PixelFormat << " " << s.FrameRate.num << "/" << s.FrameRate.den;
+      out << " " << s.Width << "x" << s.Height << " " << s.PixelFormat << " range " << s.ColorRange << " SAR "
+          << s.SampleAspect.num << ":" << s.SampleAspect.den << " " << s.FrameRate.num << "/" << s.FrameRate.den;
     if (s.Kind == AVMEDIA_TYPE_AUDIO) out << " " << s.SampleRate << " Hz " << s.Channels << " ch " << s.SampleFormat;
     if (s.AttachedPicture()) out << " (attached picture)";
     out << ", start " << s.StartTime << " s, duration " << s.Duration << " s, " << s.Packets << " packets, " << s.Frames

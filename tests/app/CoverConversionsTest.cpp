@@ -1,0 +1,189 @@
+// Files that carry a cover picture (an attached picture, which the demuxers present as a video stream
+// of one picture), converted through the main window's own path: the format chosen in the category
+// menu and the format combo, the file added, the batch started from the rows.
+//
+// Music with a cover converts under a format of every kind of container: the whole sound, and where the
+// format makes a video, the cover as its picture for as long as the sound lasts, at a rate that never
+// comes from the cover, in a pixel format every player shows. A video with a cover converts its own pictures with their own shape and pixel
+// format; the cover neither replaces nor shapes them.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/FileRows.h"
+#include "catalogue/PresetDefaults.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using testing_support::ClipSpec;
+using testing_support::ProbedStream;
+using testing_support::ProbeResult;
+
+// The number the covers of these tests show (drawn with the frame-number pattern); no picture of a
+// video counts that far.
+constexpr int kCoverNumber = 321;
+
+class CoverConversionsTest : public TBatchWindowTest {
+protected:
+  std::string MakeInput(const std::string& AName, ClipSpec ASpec) {
+    ASpec.Cover.Number = kCoverNumber;
+    return testing_support::MakeClipOrFail(Media, AName, ASpec);
+  }
+  // Adds AFile once under each preset of ACodes, as the user does (the format chosen with no row
+  // selected, the file added), and runs the batch; no message is shown. A preset of AOriginalSize gets
+  // the size choice that keeps the source's size.
+  void ConvertUnder(const std::vector<int>& ACodes, const std::string& AFile, const std::vector<int>& AOriginalSize = {}) {
+    Start();
+    for (std::size_t i = 0; i < ACodes.size(); ++i) {
+      const int code = ACodes[i];
+      SCOPED_TRACE(code);
+      ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
+      if (std::find(AOriginalSize.begin(), AOriginalSize.end(), static_cast<int>(i)) != AOriginalSize.end()) {
+        ASSERT_NO_FATAL_FAILURE(PickParamItem(Main(), catalogue::TParamCombo::Size, "保持原分辨率"));
+      }
+      Dialogs.AnswerOpenFiles({AFile});
+      Main().btnAdd.Click();
+      for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+    }
+    ASSERT_EQ(Main().lvFiles.Count(), static_cast<int>(ACodes.size()));
+    ASSERT_NO_FATAL_FAILURE(RunBatch(300000));
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  }
+  // The output of row ARow: converted whole, every packet decodes.
+  ProbeResult ConvertedOutput(int ARow) {
+    EXPECT_EQ(Cell(ARow, file_row::siProgress), "100%");
+    ProbeResult out = testing_support::ProbeFile(OutputOf(ARow));
+    EXPECT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(out.DecodeErrors, 0) << out.Describe();
+    return out;
+  }
+};
+
+double SoundLength(const ProbedStream& ASound) {
+  return ASound.SampleRate > 0 ? static_cast<double>(ASound.Samples) / ASound.SampleRate : 0.0;
+}
+
+// ---- music with a cover ---------------------------------------------------------------------------------
+
+struct TMusicCase {
+  const char* Name;
+  ClipSpec (*Spec)();
+  const char* FileName;
+  const char* CoverPixelFormat;  // "": the encoder's first
+  int CoverWidth, CoverHeight;
+};
+
+class MusicWithCover : public CoverConversionsTest, public ::testing::WithParamInterface<TMusicCase> {};
+
+// A format of each kind of container: MP4 (H.264 1280*720), MOV, 3GP (H.263), MKV with the original
+// frame rate, AVI, FLV, WMV, ASF, MPEG-1, and two formats of sound alone (MP3, M4A).
+const std::vector<int> kFormatOfEachKind = {2301, 607, 3209, 2108, 1600, 500, 1300, 1200, 400, 2600, 3004};
+
+TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSound) {
+  ClipSpec spec = GetParam().Spec();
+  spec.Duration = 1.5;
+  spec.Cover.PixelFormat = GetParam().CoverPixelFormat;
+  spec.Cover.Width = GetParam().CoverWidth;
+  spec.Cover.Height = GetParam().CoverHeight;
+  const std::string input = MakeInput(GetParam().FileName, spec);
+  ASSERT_FALSE(input.empty());
+  const ProbeResult in = testing_support::ProbeFile(input);
+  ASSERT_TRUE(in.Ok) << in.Error;
+  const ProbedStream* inCover = in.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_TRUE(inCover != nullptr && inCover->AttachedPicture()) << "the input has no cover: " << in.Describe();
+  ASSERT_NE(in.First(AVMEDIA_TYPE_AUDIO), nullptr);
+  const double length = SoundLength(*in.First(AVMEDIA_TYPE_AUDIO));
+  ASSERT_NEAR(length, 1.5, 0.1) << in.Describe();
+
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(kFormatOfEachKind, input));
+  for (std::size_t row = 0; row < kFormatOfEachKind.size(); ++row) {
+    const int code = kFormatOfEachKind[row];
+    SCOPED_TRACE("preset " + std::to_string(code) + ", " + OutputOf(static_cast<int>(row)));
+    const ProbeResult out = ConvertedOutput(static_cast<int>(row));
+    const ProbedStream* sound = out.First(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(sound, nullptr) << out.Describe();
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_AUDIO), 1) << out.Describe();
+    EXPECT_NEAR(SoundLength(*sound), length, 0.1) << out.Describe();
+
+    // A format of sound alone writes the sound alone, as for music without a cover.
+    if (catalogue::FindPresetDefaults(code)->DisableVideo) {
+      EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 0) << out.Describe();
+      continue;
+    }
+    // The cover is the picture of an ordinary video that lasts as long as the sound, in the limited-range
+    // 4:2:0 that every player shows.
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 1) << out.Describe();
+    const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr) << out.Describe();
+    EXPECT_FALSE(video->AttachedPicture()) << out.Describe();
+    EXPECT_EQ(video->PixelFormat, "yuv420p") << out.Describe();
+    EXPECT_NE(video->ColorRange, AVCOL_RANGE_JPEG) << out.Describe();
+    const double rate = av_q2d(video->FrameRate);
+    EXPECT_TRUE(rate >= 5 && rate <= 30) << rate << " pictures a second; " << out.Describe();
+    ASSERT_GT(video->Frames, 1) << out.Describe();
+    // (An MPEG program stream starts its times later by the muxer's delay.)
+    const double start = std::max(out.StartTime, 0.0);
+    EXPECT_LT(video->FirstFrameTime() - start, 0.1) << out.Describe();
+    EXPECT_NEAR(video->EndTime() - start, length, 0.15) << out.Describe();
+    EXPECT_LT(video->LargestGap(), 0.1) << out.Describe();
+    for (int number : video->FrameNumbers) EXPECT_EQ(number, kCoverNumber);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MusicWithCover,
+                         ::testing::Values(TMusicCase{"Mp3Jpeg444Cover", testing_support::Mp3CoverClip, "song.mp3", "yuvj444p", 160, 120},
+                                           TMusicCase{"M4aPngCover", testing_support::M4aCoverClip, "song.m4a", "", 160, 120},
+                                           TMusicCase{"FlacOddSizedJpegCover", testing_support::FlacCoverClip, "song.flac", "", 161, 121}),
+                         [](const ::testing::TestParamInfo<TMusicCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+// ---- a video with a cover ---------------------------------------------------------------------------------
+
+// A 16:9 video (320x180, square pixels, yuv420p, 30 pictures a second) carrying a square JPEG cover,
+// under MP4 H.264 1280*720 (2301), AVI MPEG-4 1280*720 (1600) and MKV at the original frame rate (2108,
+// once at its 320*240 and once at the original size): each output shows the video's own pictures, 16:9,
+// in a limited-range YUV 4:2:0; where the original is kept, at the video's size and rate.
+TEST_F(CoverConversionsTest, VideoWithACoverKeepsItsOwnShapePixelFormatAndRate) {
+  ClipSpec spec = testing_support::Mp4CoverClip();
+  spec.Duration = 1.0;
+  spec.Video.FrameRate = AVRational{30, 1};
+  spec.Video.FrameNumberPattern = true;
+  const std::string input = MakeInput("clip.mp4", spec);
+  ASSERT_FALSE(input.empty());
+  const ProbeResult in = testing_support::ProbeFile(input, false);
+  ASSERT_EQ(in.Count(AVMEDIA_TYPE_VIDEO), 2) << "the input has no cover: " << in.Describe();
+  ASSERT_TRUE(in.Streams.back().AttachedPicture()) << in.Describe();
+
+  const std::vector<int> codes = {2301, 1600, 2108, 2108};
+  const int originalSize = 3;
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input, {originalSize}));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    const ProbeResult out = ConvertedOutput(static_cast<int>(row));
+    EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 1) << out.Describe();
+    const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr) << out.Describe();
+    EXPECT_FALSE(video->AttachedPicture()) << out.Describe();
+    ASSERT_GT(video->SampleAspect.num, 0) << out.Describe();
+    const double shown = static_cast<double>(video->Width) * video->SampleAspect.num /
+                         (static_cast<double>(video->Height) * video->SampleAspect.den);
+    EXPECT_NEAR(shown, 16.0 / 9.0, 0.02) << out.Describe();
+    EXPECT_EQ(video->PixelFormat, "yuv420p") << out.Describe();
+    EXPECT_NE(video->ColorRange, AVCOL_RANGE_JPEG) << out.Describe();
+    EXPECT_NEAR(video->EndTime(), 1.0, 0.1) << out.Describe();
+    ASSERT_FALSE(video->FrameNumbers.empty());
+    for (int number : video->FrameNumbers) EXPECT_LT(number, 30) << "not a picture of the video";
+    if (codes[row] == 2108) {
+      EXPECT_NEAR(av_q2d(video->FrameRate), 30.0, 0.01) << out.Describe();
+    }
+    if (static_cast<int>(row) == originalSize) {
+      EXPECT_EQ(video->Width, 320);
+      EXPECT_EQ(video->Height, 180);
+    }
+  }
+}
+
+}  // namespace
