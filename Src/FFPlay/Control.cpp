@@ -24,7 +24,7 @@ void BeginPause(TVideoState* is) {
 // Ends a step still waiting for its picture (a pause or a play ends step mode).
 void EndStep(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
-  is->step_req = false;
+  is->step_req = 0;
   sdl::SDL_mutexV(is->pictq_mutex);
 }
 }  // namespace
@@ -142,7 +142,7 @@ void TCustomPlayer::StepToNextFrame() {
   if (!is->paused) StreamTogglePause(is);
   if (FVideoState != is) return;
   sdl::SDL_mutexP(is->pictq_mutex);
-  is->step_req = true;
+  is->step_req++;
   sdl::SDL_mutexV(is->pictq_mutex);
   if (!wasStepping) SetPlayState(psStep);
 }

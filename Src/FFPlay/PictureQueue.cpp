@@ -327,7 +327,7 @@ void ShowStep(TVideoState* is, TQueuedPicture& AVp, double ANow) {
   }
   is->frame_timer = ANow + (is->frame_last_pts >= pts ? is->frame_last_pts - pts : 0.0);
   is->pause_drain_until = ANow;
-  is->step_req = false;
+  is->step_req--;
   const unsigned seek = is->seek_serial;
   sdl::SDL_mutexV(is->pictq_mutex);
   ReleaseHead(is);
@@ -353,7 +353,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     sdl::SDL_mutexP(is->pictq_mutex);
     int size = is->pictq_size;
     const bool dropForSeek = is->seek_done && !is->seek_flushed;
-    const bool step = AAdvance && is->step_req;
+    const bool step = AAdvance && is->step_req > 0;
     sdl::SDL_mutexV(is->pictq_mutex);
     if (size == 0) {
       if (!AAdvance) DisplayVideo(is);

@@ -287,11 +287,11 @@ struct TVideoState {
   // the decoder has given its last picture (end of input, no seek and no packet since).
   double pictq_last_pts = std::numeric_limits<double>::quiet_NaN();
   bool video_pictures_ended = false;
-  // A step is asked for (StepToNextFrame) and its picture not shown yet, under pictq_mutex: the refresh
-  // shows the head of the queue at once, and while none is queued the video thread decodes the next
-  // picture, paused as it is. Set by the host's thread; cleared by the refresh as it shows the step's
-  // picture, by a flush, a pause and a play.
-  bool step_req = false;
+  // Steps asked for (StepToNextFrame) whose pictures are not shown yet, under pictq_mutex: the refresh
+  // shows the head of the queue at once for each, and while none is queued the video thread decodes
+  // the next picture, paused as it is. Counted up by the host's thread, down by the refresh as it shows
+  // a step's picture; 0 after a flush, a pause and a play.
+  int step_req = 0;
   SDL_mutex* pictq_mutex = nullptr;
   SDL_cond* pictq_cond = nullptr;
   std::string filename;

@@ -185,7 +185,7 @@ void HandleFlush(TVideoState* is) {
   is->frame_timer = WallClock();
   is->frame_timer_started = is->frame_timer.load();
   is->shown_since_flush = false;
-  is->step_req = false;
+  is->step_req = 0;
   sdl::SDL_mutexV(is->pictq_mutex);
   is->last_dts_for_fault_detection = AV_NOPTS_VALUE;
   is->last_pts_for_fault_detection = AV_NOPTS_VALUE;
@@ -198,7 +198,7 @@ void HandleFlush(TVideoState* is) {
 // while paused. Takes pictq_mutex.
 bool StepWantsPicture(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
-  const bool wants = is->step_req && is->pictq_size == 0;
+  const bool wants = is->step_req > 0 && is->pictq_size == 0;
   sdl::SDL_mutexV(is->pictq_mutex);
   return wants;
 }

@@ -163,9 +163,20 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayerPicturesEndEarlyTest, ::testing::Values(fal
 
 // 14 s of pictures with sound from 12 s on: the pictures play from 0 at their pace and the position
 // follows them until the sound begins, then the sound; a seek into the silent part the same (the
-// position ran 12 s ahead of the picture on the panel, at the sound's first time).
-TEST_F(PlayerApartTest, SoundTwelveSecondsLateThePositionFollowsThePicturesUntilItBegins) {
-  const std::string file = Make("latesound.mkv", PicturesAndSound("mpeg4", "pcm_s16le", 14, 12, 2));
+// position ran 12 s ahead of the picture on the panel, at the sound's first time). Small pictures, and
+// pictures of more bytes before the sound than the read-ahead holds, so that no sound is read until
+// they have played (the position stood at the start).
+class PlayerLateSoundTest : public PlayerApartTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerLateSoundTest, SoundTwelveSecondsLateThePositionFollowsThePicturesUntilItBegins) {
+  ClipSpec spec = PicturesAndSound("mpeg4", "pcm_s16le", 14, 12, 2);
+  if (GetParam()) {
+    spec.Video.Width = 640;
+    spec.Video.Height = 480;
+    spec.Video.Noise = true;
+    spec.Video.CodecOptions = {{"flags", "+qscale"}, {"global_quality", "118"}};  // the finest quantiser: 24 MB
+  }
+  const std::string file = Make("latesound.mkv", spec);
   ASSERT_FALSE(file.empty());
   // Whether the position, the sound's clock and the picture on the panel agree (within ASlack s).
   auto together = [&](double ASlack) -> ::testing::AssertionResult {
@@ -214,6 +225,9 @@ TEST_F(PlayerApartTest, SoundTwelveSecondsLateThePositionFollowsThePicturesUntil
   EXPECT_TRUE(together(0.3));
 }
 
+INSTANTIATE_TEST_SUITE_P(Pictures, PlayerLateSoundTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& AInfo) { return AInfo.param ? "MoreThanTheReadAhead" : "Small"; });
+
 // ---- pictures decoded slower than they play --------------------------------------------------------
 
 // A clip with one key frame whose pictures are decoded slower than they play: a seek while playing from
@@ -260,9 +274,10 @@ protected:
 
 // A slide every 2 s, paused between two slides (at 3.3 s), then stepped twice: each step shows the
 // slide after the one on the panel at once and puts the sound's clock and the position at it, with no
-// sound played (the step played 0.7 s of sound and put the clock two slides ahead of the panel).
+// sound played (the step played 0.7 s of sound and put the clock two slides ahead of the panel); play
+// goes on from there, and two steps asked at once after a pause show two slides on.
 TEST_F(PlayerSlidesApartTest, AStepShowsTheNextSlideAndPutsTheSoundAndThePositionAtIt) {
-  const std::string file = MakeSlides(2, 6);
+  const std::string file = MakeSlides(2, 8);
   ASSERT_FALSE(file.empty());
   ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return Sound() >= 3.3; }, 10000ms)) << Sound();
@@ -292,6 +307,16 @@ TEST_F(PlayerSlidesApartTest, AStepShowsTheNextSlideAndPutsTheSoundAndThePositio
   ASSERT_FALSE(shown.empty());
   EXPECT_NEAR(shown.front().PTS, 8.0, 0.001);
   EXPECT_NEAR(shown.front().Clock, 8.0, 0.3);
+
+  FPlayer.Pause();
+  Serve(300ms);
+  ASSERT_EQ(ShownNumber(FPlayer), 4);
+  FPlayer.StepToNextFrame();
+  FPlayer.StepToNextFrame();
+  EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 6; }, 5000ms)) << ShownNumber(FPlayer);
+  Serve(300ms);
+  EXPECT_EQ(ShownNumber(FPlayer), 6);
+  EXPECT_NEAR(Sound(), 12.0, 0.05);
 }
 
 // A slide every 5 s over 20 s of sound, a seek to 13 s while playing: the slides of 10 s and 15 s are
