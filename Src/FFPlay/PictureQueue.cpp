@@ -123,9 +123,12 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   if (followsOtherClock && !firstSinceFlush) {
     const double lead = APTS - master;
     if (lead > 2 * spacing + kFarAhead && lead < kNoSyncThreshold) timer = std::max(timer, now + lead);
-    // While no picture of the new place has been shown, the video clock is the old place's: the picture
-    // is timed on the clock it follows alone, due when that clock reaches it.
-    if (!is->shown_since_flush && lead < kNoSyncThreshold) timer = now + std::max(0.0, lead);
+    // While no picture of the new place has been shown, the video clock is the old place's; and a
+    // picture after a long one (a slide) would be synchronised only seconds off the clock (the sync's
+    // threshold is a picture's time: the slide after a seek into the middle of a slide came that much
+    // late, and the end with it). Such a picture is timed on the clock it follows alone, due when that
+    // clock reaches it.
+    if ((!is->shown_since_flush || spacing >= kLongPicture) && lead < kNoSyncThreshold) timer = now + std::max(0.0, lead);
   }
   // How late the picture comes: where the pictures follow another clock (the sound's), by that clock;
   // else by their own schedule on the wall clock, the frame timer.

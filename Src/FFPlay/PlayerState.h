@@ -120,6 +120,9 @@ struct TSubPicture {
 constexpr double kNoSyncThreshold = 10.0;
 // Seconds after a pause began within which the pictures queued before it still come up.
 constexpr double kPauseDrain = 0.25;
+// Seconds: pictures that last this long or longer are each a share of the file (a slide): they are never
+// skipped, and the one after is timed on the clock the pictures follow alone.
+constexpr double kLongPicture = 0.2;
 constexpr int VIDEO_PICTURE_QUEUE_SIZE = 2;
 constexpr int SUBPICTURE_QUEUE_SIZE = 4;
 constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;

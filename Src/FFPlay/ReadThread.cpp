@@ -233,9 +233,11 @@ void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
   PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
 }
 
-// Seconds: streams interleave this far at most, so that a packet of another stream this far past the
-// pictures' end (as the input tells it) shows that no picture is left to read.
-constexpr double kInterleaveSlack = 3.0;
+// Seconds: streams interleave this far at most (a muxer holds a stream back no longer than the no-sync
+// threshold), so that a packet of another stream this far past the pictures' end (as the input tells
+// it) shows that no picture is left to read. Pictures a muxer wrote later still (an encoder's last
+// pictures written at the file's end) start the decoder again from their next key frame.
+constexpr double kInterleaveSlack = kNoSyncThreshold;
 
 // Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets
 // are left to the caller. Once the reading has passed the pictures' end, the video's packets are over:

@@ -209,8 +209,6 @@ bool HoldsForPause(TVideoState* is) {
   return is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1 && !StepWantsPicture(is);
 }
 
-// Pictures that last this long or longer (seconds) are never skipped: one of them is a whole slide.
-constexpr double kLongPicture = 0.2;
 
 // Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
 // before the place the playback has reached while playing right after a seek (its first picture not
@@ -273,9 +271,17 @@ private:
   std::int64_t FPts = AV_NOPTS_VALUE;
 };
 
+// How the video thread feeds its decoder.
+struct TDecoderFeed {
+  bool Draining = false;  // the end of the pictures was sent: the decoder gives what it holds
+  // Pictures came after their end was taken (a muxer that wrote them late, a growing file): decoding
+  // starts again at their next key frame, as the pictures before it would come out broken.
+  bool AwaitKey = false;
+};
+
 // 1 a picture to show is in AFrame (APts in stream time base units; AWasHeld: it is the held picture,
 // shown for a place past the pictures' end), 0 none yet, -1 aborted.
-int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, bool& ADraining,
+int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, TDecoderFeed& AFeed,
                       TDecodePace& APace, TPictureDurations& ADurations, THeldPicture& AHeld, bool& AWasHeld) {
   AWasHeld = false;
   TCustomPlayer* player = is->Owner;
@@ -346,23 +352,28 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       AHeld.Drop();
       APace.Restart();
       ADurations.Restart();
-      ADraining = false;
+      AFeed = TDecoderFeed{};
       return 0;
     }
     if (APkt->data == nullptr && APkt->size == 0) {
       // End of the pictures: drain the decoder once, and report the position so the end can be seen.
-      if (!ADraining) {
+      if (!AFeed.Draining) {
         ff::avcodec_send_packet(is->video_ctx, nullptr);
-        ADraining = true;
+        AFeed.Draining = true;
       }
       if (is->EventEOF == 0) player->UpdatePosition();
       continue;
     }
-    if (ADraining) {
-      // Packets after the end without a seek (a growing file): start decoding again.
+    if (AFeed.Draining) {
+      // Packets after the end without a seek: start decoding again.
       ff::avcodec_flush_buffers(is->video_ctx);
-      ADraining = false;
+      AFeed.Draining = false;
+      AFeed.AwaitKey = true;
       SetPicturesEnded(is, false);
+    }
+    if (AFeed.AwaitKey) {
+      if ((APkt->flags & AV_PKT_FLAG_KEY) == 0) continue;
+      AFeed.AwaitKey = false;
     }
     ff::avcodec_send_packet(is->video_ctx, APkt);
   }
@@ -397,7 +408,7 @@ int VideoThread(void* AArg) {
   GraphInput graphInput;
   TDecodePace pace;
   TPictureDurations durations;
-  bool draining = false;
+  TDecoderFeed feed;
   bool failed = decoded == nullptr || filtered == nullptr || held == nullptr || pkt == nullptr;
   while (!failed) {
     if (HoldsForPause(is)) {
@@ -408,7 +419,7 @@ int VideoThread(void* AArg) {
     std::int64_t ptsInt = AV_NOPTS_VALUE;
     pace.Enter();
     bool wasHeld = false;
-    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining, pace, durations, heldPicture, wasHeld);
+    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, feed, pace, durations, heldPicture, wasHeld);
     pace.Leave();
     if (r < 0) break;
     if (r == 0) continue;

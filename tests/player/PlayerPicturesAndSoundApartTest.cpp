@@ -86,6 +86,14 @@ protected:
   void SeekTo(double ASeconds, bool AWait = false) {
     FPlayer.Seek(static_cast<std::int64_t>(std::llround(ASeconds * 1e6)), TSeekFlags{}, AWait);
   }
+  // Installs the frame hook that holds pictures up (FHoldFrom); before the open.
+  void HoldPicturesUp() {
+    FPlayer.Hook = true;
+    FPlayer.OnHook = [this](TCustomPlayer*, TBitmap*, std::int64_t APTS) {
+      const std::int64_t from = FHoldFrom;
+      if (from >= 0 && APTS >= from) std::this_thread::sleep_for(300ms);
+    };
+  }
   // The pictures the player put on the panel at or after AFrom (WallClock), by its record.
   std::vector<TShownPicture::TShownEntry> ShownSince(double AFrom) {
     std::vector<TShownPicture::TShownEntry> shown;
@@ -96,7 +104,9 @@ protected:
 
   TempDir FDir;
   std::optional<TSlowVideoDecoding> FSlowDecoding;
-  std::atomic<bool> FHoldPictures{false};  // the frame hook holds each picture up
+  // Pictures at or after this time (microseconds; -1: none) are held up 300 ms on their way to the
+  // screen, as a large picture is held up in its decoder (HoldPicturesUp).
+  std::atomic<std::int64_t> FHoldFrom{-1};
   EventRecorder FEvents;  // before the player, which calls it until it is gone
   TFFPlayer FPlayer;
 };
@@ -319,11 +329,15 @@ TEST_F(PlayerSlidesApartTest, AStepShowsTheNextSlideAndPutsTheSoundAndThePositio
   EXPECT_NEAR(Sound(), 12.0, 0.05);
 }
 
-// A slide every 5 s over 20 s of sound, a seek to 13 s while playing: the slides of 10 s and 15 s are
-// shown at the sound's times and the end comes with the sound's end.
+// A slide every 5 s over 20 s of sound, a seek to 13 s while playing, the slide of 15 s a moment on its
+// way to the screen (the slide of 10 s is on the screen before it is queued): the slides of 10 s and
+// 15 s are shown at the sound's times and the end comes with the sound's end (the slide of 15 s came a
+// slide's time after the slide of 10 s was queued: 3 s late, at 18 s on the sound's clock).
 TEST_F(PlayerSlidesApartTest, AfterASeekTheEndComesWithTheSound) {
   const std::string file = MakeSlides(5, 4);
   ASSERT_FALSE(file.empty());
+  HoldPicturesUp();
+  FHoldFrom = 15000000;
   ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
   ASSERT_TRUE(WaitUntil([&] { return Sound() >= 1.0; }, 10000ms)) << Sound();
   const double seekAt = WallClock();
@@ -355,10 +369,7 @@ TEST_F(PlayerApartTest, ACoverWithoutASoundDeviceLandsAtASeeksPlaceAtOnce) {
   const std::string file = Make("cover.mp3", spec);
   ASSERT_FALSE(file.empty());
   ScopedEnv noDevice("SDL_AUDIODRIVER", "no_such_device");
-  FPlayer.Hook = true;
-  FPlayer.OnHook = [this](TCustomPlayer*, TBitmap*, std::int64_t) {
-    if (FHoldPictures) std::this_thread::sleep_for(300ms);
-  };
+  HoldPicturesUp();
   ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
   ASSERT_EQ(FPlayer.AudioStreamIndex(), -1) << "a sound device opened";
   ASSERT_TRUE(WaitUntil([&] { return Position() >= 0.5; }, 10000ms)) << Position();
@@ -369,7 +380,7 @@ TEST_F(PlayerApartTest, ACoverWithoutASoundDeviceLandsAtASeeksPlaceAtOnce) {
   FPlayer.Pause();
   Serve(2000ms);
   const double held = Position();
-  FHoldPictures = true;
+  FHoldFrom = 0;
   SeekTo(48.0);
   Serve(100ms);
   FPlayer.Resume();
