@@ -221,6 +221,36 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
   return false;
 }
 
+// A seek past the pictures' end lands where their last key frame lies (the pictures' last one stands
+// for the place), which an encoder may have written at the file's end, after all the sound (FFmpeg's
+// command line leaves an encoder's last pictures so): when the reading from there meets the input's end
+// before any sound, the sound is sought at ATarget (AV_TIME_BASE units) on its own stream. The packets
+// read are kept in AKept.
+void LandSoundPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
+  constexpr int kMaxPackets = 1000;  // the pictures' last stretch: more is no file's end
+  AVFormatContext* ic = is->ic;
+  AVPacket* pkt = ff::av_packet_alloc();
+  if (pkt == nullptr) return;
+  bool inputEnded = false;
+  for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
+    is->Reading = 1;
+    const int ret = ff::av_read_frame(ic, pkt);
+    is->Reading = 0;
+    if (ret < 0) {
+      inputEnded = ret == AVERROR_EOF;
+      break;
+    }
+    const bool sound = pkt->stream_index == is->audio_stream;
+    if (!AKept.Take(pkt) || sound) break;
+  }
+  ff::av_packet_free(&pkt);
+  if (!inputEnded || is->abort_request != 0) return;
+  const AVStream* st = ic->streams[is->audio_stream];
+  const std::int64_t ts = ff::av_rescale_q(ATarget, AV_TIME_BASE_Q, st->time_base);
+  if (ff::avformat_seek_file(ic, is->audio_stream, INT64_MIN, ts, INT64_MAX, 0) < 0)
+    is->Owner->LogError(FormatText("%s: error while seeking the sound", is->filename.c_str()), false);
+}
+
 // Puts the end of the video's packets into its queue, once for each end (the input's, or the pictures'
 // own; see video_end_queued): the decoder gives what it holds.
 void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
@@ -335,6 +365,9 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   TReadAhead readAhead;
   if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
     LandOnKeyFrame(is, target, readAhead, seek);
+  else if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 && timeSeek &&
+           static_cast<double>(target) / 1000000.0 >= is->video_span_end)
+    LandSoundPastThePictures(is, target, readAhead);
   const double place = ret >= 0 && timeSeek ? static_cast<double>(target) / 1000000.0 : std::numeric_limits<double>::quiet_NaN();
   if (ret >= 0) {
     is->seek_video_landing = std::numeric_limits<double>::quiet_NaN();

@@ -117,12 +117,25 @@ protected:
 // more sound lies after the place than the read-ahead holds, so reading does not reach the input's end
 // for minutes. A seek there shows the last picture at once, playing or paused (the panel kept the
 // picture from before the seek, and a waiting paused seek never returned), and the position is the
-// place, running on with the sound once playing.
-class PlayerPicturesEndEarlyTest : public PlayerApartTest, public ::testing::WithParamInterface<bool> {};
+// place, running on with the sound once playing. Also with the pictures from 3 s on written at the
+// file's end, after all the sound (as FFmpeg's command line leaves an encoder's last pictures): the seek
+// lands at their last key frame there, and the sound then plays from the place (it stood at the place
+// for good: the reading had met the input's end).
+struct EndEarlyCase {
+  const char* Name;
+  bool Paused;
+  bool WrittenLast;
+};
+
+void PrintTo(const EndEarlyCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerPicturesEndEarlyTest : public PlayerApartTest, public ::testing::WithParamInterface<EndEarlyCase> {};
 
 TEST_P(PlayerPicturesEndEarlyTest, ASeekPastThePicturesShowsTheLastPictureAtOnce) {
-  const bool paused = GetParam();
-  const std::string file = Make("long.mkv", PicturesAndSound("libx264", "pcm_s16le", 5, 0, 300));
+  const bool paused = GetParam().Paused;
+  ClipSpec spec = PicturesAndSound("libx264", "pcm_s16le", 5, 0, 300);
+  if (GetParam().WrittenLast) spec.Video.WrittenLastFrom = 3.0;
+  const std::string file = Make("long.mkv", spec);
   ASSERT_FALSE(file.empty());
   constexpr int kLast = 124;
   constexpr double kPlace = 150;
@@ -166,8 +179,11 @@ TEST_P(PlayerPicturesEndEarlyTest, ASeekPastThePicturesShowsTheLastPictureAtOnce
   EXPECT_EQ(ShownNumber(FPlayer), kLast);
 }
 
-INSTANTIATE_TEST_SUITE_P(Play, PlayerPicturesEndEarlyTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& AInfo) { return AInfo.param ? "Paused" : "Playing"; });
+INSTANTIATE_TEST_SUITE_P(Files, PlayerPicturesEndEarlyTest,
+                         ::testing::Values(EndEarlyCase{"Playing", false, false}, EndEarlyCase{"Paused", true, false},
+                                           EndEarlyCase{"PlayingLastPicturesAtTheEnd", false, true},
+                                           EndEarlyCase{"PausedLastPicturesAtTheEnd", true, true}),
+                         [](const ::testing::TestParamInfo<EndEarlyCase>& AInfo) { return AInfo.param.Name; });
 
 // ---- sound that starts long after the pictures ----------------------------------------------------
 
