@@ -330,7 +330,7 @@ void ShowStep(TVideoState* is, TQueuedPicture& AVp, double ANow) {
   }
   is->frame_timer = ANow + (is->frame_last_pts >= pts ? is->frame_last_pts - pts : 0.0);
   is->pause_drain_until = ANow;
-  is->step_req--;
+  if (is->step_req > 0) is->step_req--;  // a pause or a play may have ended the steps meanwhile
   const unsigned seek = is->seek_serial;
   sdl::SDL_mutexV(is->pictq_mutex);
   ReleaseHead(is);

@@ -209,7 +209,6 @@ bool HoldsForPause(TVideoState* is) {
   return is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1 && !StepWantsPicture(is);
 }
 
-
 // Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
 // before the place the playback has reached while playing right after a seek (its first picture not
 // queued yet): one of the pictures decoded from the key frame before the seek's place. The place is

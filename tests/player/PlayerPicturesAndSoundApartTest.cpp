@@ -18,22 +18,11 @@ using testing_support::TempDir;
 
 namespace {
 
-// Numbered pictures at 25 a second (a key frame every 12) from 0 for APictures seconds; a tone from
-// ASoundFrom for ASoundLength seconds.
+// Numbered pictures at 25 a second (a key frame every 12) from 0 for APictures seconds in Matroska; a
+// tone from ASoundFrom for ASoundLength seconds.
 ClipSpec PicturesAndSound(const std::string& AVideo, const std::string& AAudio, double APictures, double ASoundFrom,
                           double ASoundLength) {
-  ClipSpec spec;
-  spec.Format = "matroska";
-  spec.Duration = std::max(APictures, ASoundFrom + ASoundLength);
-  spec.Video.Codec = AVideo;
-  spec.Video.FrameNumberPattern = true;
-  spec.VideoLength = APictures;
-  spec.AudioStart = ASoundFrom;
-  spec.AudioLength = ASoundLength;
-  testing_support::AudioTrackSpec audio;
-  audio.Codec = AAudio;
-  spec.Audio.push_back(audio);
-  return spec;
+  return Spans("matroska", AVideo, AAudio, 0, APictures, ASoundFrom, ASoundLength);
 }
 
 // Makes the video decoder slow while Enabled: each picture's packet waits ADelay before it is decoded,
