@@ -154,7 +154,7 @@ struct TVideoState {
   std::atomic<int> audio_stream{-1};
   // Held while the sound device is opened or closed together with audio_stream (the stream open and
   // close, on the read thread), and by any other thread around its use of SDL's audio lock
-  // (SDL_LockAudio), which must not meet a device being closed (AnchorAudioClock). Taken before SDL's
+  // (SDL_LockAudio), which must not meet a device being closed (AnchorAudioClock, PutSoundAtPlace). Taken before SDL's
   // audio lock.
   std::mutex audio_device_lock;
   Tav_sync_type av_sync_type = AV_SYNC_AUDIO_MASTER;
