@@ -72,17 +72,31 @@ bool PrepareResampler(TVideoState* is, const AVFrame* AFrame) {
   return true;
 }
 
-// Whether the sound waits for the first picture of its place (see sound_waits_until).
-bool SoundWaitsForPicture(TVideoState* is) {
-  const double until = is->sound_waits_until;
-  return until > 0 && WallClock() < until;
-}
-
 // Sound that begins this much or more after the place the playback starts from is preceded by silence
 // on a running clock (see audio_clock_anchored); a smaller gap is no more than the usual offset of a
 // stream's first packet, and the clock takes the sound's time as it comes.
 constexpr double kLeadingGapFill = 0.1;
 constexpr int kSilencePiece = 1024;  // bytes of silence handed out at a time, at most
+
+// Sound left out before a seek's place (decoded from where the seek landed the pictures, which may be
+// minutes back) is dropped a bounded share at a time: packets that end more than kSkipPrime seconds
+// before the place are dropped without being decoded (the decoder starts again on the last stretch
+// before the place, which primes it), and one callback drops at most kSkipPerCallback seconds of sound,
+// then plays silence (the sound's clock stands at the place meanwhile), so that no callback holds the
+// audio lock, which a stop waits for, for long.
+constexpr double kSkipPrime = 1.0;
+constexpr double kSkipPerCallback = 10.0;
+
+// Whether the first sound of the place the playback starts from (at AStart seconds, AGap seconds after
+// the place) is preceded by silence on the running clock: sound that begins later than the usual offset
+// of a stream's first packet, within the no-sync threshold or, where the input's length is known, within
+// the input (a file whose sound starts long after its pictures); a time further off is no gap of the
+// file's but a time stamp that does not match.
+bool SilenceBefore(const TVideoState* is, double AStart, double AGap) {
+  if (!(AGap >= kLeadingGapFill)) return false;
+  if (AGap < kNoSyncThreshold) return true;
+  return is->Duration > 0 && AStart <= static_cast<double>(is->StartTime + is->Duration) / 1000000.0;
+}
 
 // Silence during which the sound's clock runs on, up to AUntil (seconds; +infinity: a piece): the
 // bytes now at audio_buf.
@@ -110,12 +124,27 @@ double PacketSeconds(TVideoState* is, std::int64_t APts) {
   return static_cast<double>(APts) * av_q2d(is->audio_st.load()->time_base);
 }
 
+// Whether the packet (its time known) lies wholly in the sound left out before a seek's place, far
+// enough before the place to be dropped without being decoded (see kSkipPrime); ASeconds: its length.
+bool LeftOutUnread(TVideoState* is, const AVPacket* APkt, double& ASeconds) {
+  if (APkt->duration <= 0) return false;
+  ASeconds = static_cast<double>(APkt->duration) * av_q2d(is->audio_st.load()->time_base);
+  const double end = PacketSeconds(is, APkt->pts) + ASeconds;
+  return end <= is->audio_skip_until - kSkipPrime && LeftOutBeforeSeekPlace(is, end);
+}
+
+// Counts ASeconds of sound left out against the present callback's share; true while some is left.
+bool SpendSkipBudget(TVideoState* is, double ASeconds) {
+  is->audio_skip_budget -= ASeconds;
+  return is->audio_skip_budget > 0;
+}
+
 // Bytes of decoded sound (or of silence on the sound's running clock) now at audio_buf, or -1 when
-// nothing can be had without waiting.
+// nothing can be had without waiting (or the present callback has dropped its share of left-out sound).
 int DecodeAudioFrame(TVideoState* is) {
   TCustomPlayer* player = is->Owner;
   AVCodecContext* ctx = is->audio_ctx;
-  if (SoundWaitsForPicture(is)) return -1;
+  if (SoundWaitsForPicture(is) || is->audio_skip_budget <= 0) return -1;
   if (!std::isnan(is->audio_silence_until)) {
     if (is->paused) return -1;
     if (is->audio_clock < is->audio_silence_until) return RunningSilence(is, is->audio_silence_until);
@@ -140,9 +169,13 @@ int DecodeAudioFrame(TVideoState* is) {
       }
       if (samples == 0) continue;
       int dataSize = samples * 2 * is->audio_channels;
-      is->audio_clock = is->audio_clock + static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq.load());
+      const double seconds = static_cast<double>(dataSize) / (2.0 * is->audio_channels * is->audio_freq.load());
+      is->audio_clock = is->audio_clock + seconds;
       // Sound that ends before the position of the last seek is left out.
-      if (is->audio_clock <= is->audio_skip_until && LeftOutBeforeSeekPlace(is, is->audio_clock)) continue;
+      if (is->audio_clock <= is->audio_skip_until && LeftOutBeforeSeekPlace(is, is->audio_clock)) {
+        if (!SpendSkipBudget(is, seconds)) return -1;
+        continue;
+      }
       is->audio_buf = is->audio_buf2;
       return dataSize;
     }
@@ -153,7 +186,10 @@ int DecodeAudioFrame(TVideoState* is) {
     if (PacketQueueGet(is->audioq, is->audio_pkt, false) <= 0) {
       // The sound is over (the input ended, its queue is empty) while pictures go on: its clock runs on
       // through silence for them, so that they keep their pace and the end comes after the last one.
-      if (is->input_ended && PicturesOutlastTheSound(is)) return RunningSilence(is, std::numeric_limits<double>::infinity());
+      // The same before the sound of the place, while no sound can be read before the pictures: the
+      // clock stays anchored, so that the sound, once read, comes at its time.
+      if ((is->input_ended && PicturesOutlastTheSound(is)) || (is->audio_clock_anchored && is->sound_held_up))
+        return RunningSilence(is, std::numeric_limits<double>::infinity());
       return -1;
     }
     if (is->audio_pkt->data == player->Fflush_pkt.data) {
@@ -168,11 +204,23 @@ int DecodeAudioFrame(TVideoState* is) {
       const double gap = is->audio_clock_anchored ? start - is->audio_clock : 0;
       is->audio_clock_anchored = false;
       // The first sound of the place begins later than the place: silence first, on the running clock.
-      if (gap >= kLeadingGapFill && gap < kNoSyncThreshold)
+      if (SilenceBefore(is, start, gap))
         is->audio_silence_until = start;
       else
         is->audio_clock = start;
       is->audio_clock_known = true;
+      double seconds = 0;
+      if (std::isnan(is->audio_silence_until) && LeftOutUnread(is, is->audio_pkt, seconds)) {
+        is->audio_clock = start + seconds;
+        is->audio_skipped_unread = true;
+        if (!SpendSkipBudget(is, seconds)) return -1;
+        continue;
+      }
+    }
+    // The decoder goes on after a stretch it was not given: it starts afresh.
+    if (is->audio_skipped_unread) {
+      ff::avcodec_flush_buffers(ctx);
+      is->audio_skipped_unread = false;
     }
     int sent = ff::avcodec_send_packet(ctx, is->audio_pkt);
     if (sent < 0 && sent != AVERROR(EAGAIN)) DefaultLogger()->Log(player, llInfo, "avcodec_decode_audio2() failed");
@@ -183,7 +231,7 @@ int DecodeAudioFrame(TVideoState* is) {
 }  // namespace
 
 void MakeSoundWaitForPicture(TVideoState* is, double APlace) {
-  is->sound_waits_until = 0;
+  EndSoundWait(is);
   if (is->video_stream < 0 || is->audio_stream < 0 || is->video_is_still || is->video_decoding_stopped) return;
   // A place before the pictures' start (by more than the usual offset of a stream's first packet) or
   // at or after their end has no picture of its own to wait for.
@@ -192,22 +240,61 @@ void MakeSoundWaitForPicture(TVideoState* is, double APlace) {
   is->sound_waits_until = WallClock() + kNoSyncThreshold;
 }
 
-void AnchorAudioClock(TVideoState* is, double APlace) {
-  if (is->audio_stream < 0) return;
-  sdl::SDL_LockAudio();
+bool SoundWaitsForPicture(TVideoState* is) {
+  double until = is->sound_waits_until;
+  while (until > 0) {
+    if (WallClock() < until) return true;
+    // Its time ran out: over for everyone (a newer wait begun meanwhile stays, and is read again).
+    if (is->sound_waits_until.compare_exchange_weak(until, 0.0)) return false;
+  }
+  return false;
+}
+
+void EndSoundWait(TVideoState* is) { is->sound_waits_until = 0; }
+
+namespace {
+
+// Under the audio lock: the sound's clock stands at APlace with nothing decoded.
+void AnchorLocked(TVideoState* is, double APlace) {
   is->audio_clock = APlace;
   is->audio_clock_anchored = true;
   is->audio_silence_until = std::numeric_limits<double>::quiet_NaN();
   is->audio_buf_size = 0;
   is->audio_buf_index = 0;
   PublishAudioClock(is);
+}
+
+// Runs AChange under the audio lock while the sound device is open (never while it is being closed).
+template <class F>
+void WithOpenSoundDevice(TVideoState* is, F AChange) {
+  std::lock_guard<std::mutex> device(is->audio_device_lock);
+  if (is->audio_stream < 0) return;
+  sdl::SDL_LockAudio();
+  AChange();
   sdl::SDL_UnlockAudio();
+}
+
+}  // namespace
+
+void AnchorAudioClock(TVideoState* is, double APlace) {
+  WithOpenSoundDevice(is, [&] { AnchorLocked(is, APlace); });
+}
+
+void PutSoundAtPlace(TVideoState* is, double APlace, unsigned ASeek) {
+  // The read thread counts a seek before it anchors the clock at its place, under the audio lock too:
+  // either this comes first and is overwritten, or it sees the newer seek.
+  WithOpenSoundDevice(is, [&] {
+    if (is->seek_serial != ASeek) return;
+    is->audio_skip_until = APlace;
+    AnchorLocked(is, APlace);
+  });
 }
 
 void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen) {
   auto* is = static_cast<TVideoState*>(AOpaque);
   TCustomPlayer* player = is->Owner;
   player->Faudio_callback_time = ff::av_gettime();
+  is->audio_skip_budget = kSkipPerCallback;
   while (ALen > 0) {
     if (is->audio_buf_index >= static_cast<int>(is->audio_buf_size)) {
       int size = DecodeAudioFrame(is);

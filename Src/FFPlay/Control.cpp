@@ -13,7 +13,21 @@
 namespace {
 // Seconds: keeps every target of a relative seek within 64-bit microseconds and bytes.
 constexpr double kLargestSeekDelta = 1e9;
+
+// Under pictq_mutex: a pause begins now (the pictures queued before it drain for kPauseDrain).
+void BeginPause(TVideoState* is) {
+  is->paused_at = WallClock();
+  is->pause_drain_until = is->paused_at + kPauseDrain;
+  is->paused = 1;
 }
+
+// Ends a step still waiting for its picture (a pause or a play ends step mode).
+void EndStep(TVideoState* is) {
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->step_req = 0;
+  sdl::SDL_mutexV(is->pictq_mutex);
+}
+}  // namespace
 
 void TCustomPlayer::StreamTogglePause(TVideoState* is) {
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
@@ -27,8 +41,7 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
     const bool seekPending = is->seek_req || (hasVideo && is->seek_done);
     if (seekPending) {
       if (hasVideo) is->seek_paused = 1;
-      is->paused_at = WallClock();
-      is->paused = 1;
+      BeginPause(is);
     }
     sdl::SDL_mutexV(is->pictq_mutex);
     if (seekPending) {
@@ -41,9 +54,14 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
   if (is->paused) {
     if (is->video_current_pts_drift != 0) {
       // The frame timer moves on by the time spent paused, and so do the pictures already queued (timed
-      // on it), under pictq_mutex, where the video thread times the pictures it queues.
+      // on it), under pictq_mutex, where the video thread times the pictures it queues. Where no picture
+      // has been shown since the pictures' schedule started again (a seek's flush), it counts the time
+      // paused since that start, not since the picture on the screen: a seek during the pause starts
+      // its schedule then, and its first picture is due as it comes.
       sdl::SDL_mutexP(is->pictq_mutex);
-      const double shift = WallClock() + is->video_current_pts_drift.load() - is->video_current_pts.load();
+      const double now = WallClock();
+      const double shift = is->shown_since_flush ? now + is->video_current_pts_drift.load() - is->video_current_pts.load()
+                                                 : now - std::max(is->frame_timer_started, is->paused_at.load());
       is->frame_timer = is->frame_timer + shift;
       for (int i = 0; i < is->pictq_size; ++i) {
         TQueuedPicture& vp = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
@@ -76,8 +94,9 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
     // (a still picture, a slide, holds the screen for seconds); a play moves the pictures' times on by
     // the pause alone.
     if (is->video_current_pts_drift != 0) is->video_current_pts = GetVideoClock(is);
-    is->paused_at = WallClock();
-    is->paused = 1;
+    sdl::SDL_mutexP(is->pictq_mutex);
+    BeginPause(is);
+    sdl::SDL_mutexV(is->pictq_mutex);
   }
 }
 
@@ -87,6 +106,7 @@ void TCustomPlayer::Pause() {
   if (is == nullptr || is->paused) return;
   StreamTogglePause(is);
   Fstep = false;
+  EndStep(is);
   SetPlayState(psPause);
 }
 
@@ -96,6 +116,7 @@ void TCustomPlayer::Resume() {
   if (is == nullptr || !is->paused) return;
   StreamTogglePause(is);
   Fstep = false;
+  EndStep(is);
   SetPlayState(psResume);
 }
 
@@ -106,6 +127,7 @@ void TCustomPlayer::TogglePause() {
   StreamTogglePause(is);
   if (FVideoState != is) return;
   Fstep = false;
+  EndStep(is);
   SetPlayState(is->paused ? psPause : psResume);
 }
 
@@ -113,9 +135,15 @@ void TCustomPlayer::StepToNextFrame() {
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
   TVideoState* is = FVideoState;
   if (is == nullptr) return;
-  // Step mode first: the video thread takes the very next picture once the pause is left.
+  // A step shows the picture after the one on the screen and stays paused (a step while playing pauses
+  // first): the refresh shows the next queued picture at once, or the video thread decodes it while
+  // paused (see step_req); the sound and the position are put at it.
   bool wasStepping = Fstep.exchange(true);
-  if (is->paused) StreamTogglePause(is);
+  if (!is->paused) StreamTogglePause(is);
+  if (FVideoState != is) return;
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->step_req++;
+  sdl::SDL_mutexV(is->pictq_mutex);
   if (!wasStepping) SetPlayState(psStep);
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kSyncThreshold = 0.01;
 constexpr double kFarAhead = 0.5;
-constexpr double kPauseDrain = 0.25;  // seconds after a pause began within which queued pictures still come
 
 // Frame skipping: the video thread queues one in skip_frames of the decoded pictures while playing
 // (VideoThread.cpp), so that fewer pictures cost their conversion, frame hook and copy until the screen
@@ -124,9 +123,12 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   if (followsOtherClock && !firstSinceFlush) {
     const double lead = APTS - master;
     if (lead > 2 * spacing + kFarAhead && lead < kNoSyncThreshold) timer = std::max(timer, now + lead);
-    // While no picture of the new place has been shown, the video clock is the old place's: the picture
-    // is timed on the clock it follows alone, due when that clock reaches it.
-    if (!is->shown_since_flush && lead < kNoSyncThreshold) timer = now + std::max(0.0, lead);
+    // While no picture of the new place has been shown, the video clock is the old place's; and a
+    // picture after a long one (a slide) would be synchronised only seconds off the clock (the sync's
+    // threshold is a picture's time: the slide after a seek into the middle of a slide came that much
+    // late, and the end with it). Such a picture is timed on the clock it follows alone, due when that
+    // clock reaches it.
+    if ((!is->shown_since_flush || spacing >= kLongPicture) && lead < kNoSyncThreshold) timer = now + std::max(0.0, lead);
   }
   // How late the picture comes: where the pictures follow another clock (the sound's), by that clock;
   // else by their own schedule on the wall clock, the frame timer.
@@ -209,7 +211,7 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   bool late = false;
   vp.TargetTime = ComputeTargetTime(is, APTS, late);
   vp.QueuedLate = late;
-  vp.QueuedPlaying = PlaysOn(is);
+  vp.ForPause = !PlaysOn(is) && (is->open_paused == 1 || (is->seek_done && is->seek_flushed));
   is->pictq_windex = (is->pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
   is->pictq_size++;
   sdl::SDL_mutexV(is->pictq_mutex);
@@ -273,6 +275,70 @@ void AllocPicture(TVideoState* is) {
   sdl::SDL_mutexV(is->pictq_mutex);
 }
 
+namespace {
+
+// The head of the queue (shown now) becomes the picture the video clock stands at.
+void MakeHeadCurrent(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
+  is->video_current_pts = AVp.PTS.load();
+  is->video_current_pts_drift = AVp.PTS - ANow;
+  is->shown_since_flush = true;
+  is->video_current_pos = AVp.BytePos;
+}
+
+// Subtitles: drops what the stream change or the picture's time (video_current_pts) has expired.
+void ExpireSubtitles(TVideoState* is) {
+  if (is->subtitle_st == nullptr) return;
+  sdl::SDL_mutexP(is->subpq_mutex);
+  if (is->subtitle_stream_changed) {
+    while (is->subpq_size > 0) {
+      FreeSubtitleEntry(is->subpq[is->subpq_rindex]);
+      is->subpq_rindex = (is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
+      is->subpq_size--;
+    }
+    is->subtitle_stream_changed = 0;
+    sdl::SDL_CondSignal(is->subpq_cond);
+  } else if (is->subpq_size > 0) {
+    TSubPicture& sp = is->subpq[is->subpq_rindex];
+    bool expired = is->video_current_pts > sp.pts + sp.sub.end_display_time / 1000.0;
+    if (!expired && is->subpq_size > 1) {
+      TSubPicture& sp2 = is->subpq[(is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE];
+      expired = is->video_current_pts > sp2.pts + sp2.sub.start_display_time / 1000.0;
+    }
+    if (expired) {
+      FreeSubtitleEntry(sp);
+      is->subpq_rindex = (is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
+      is->subpq_size--;
+      sdl::SDL_CondSignal(is->subpq_cond);
+    }
+  }
+  sdl::SDL_mutexV(is->subpq_mutex);
+}
+
+// A step (see step_req): the head of the queue is shown at once, whenever it is due, and the playback
+// stays paused. The sound and the position stand at it, and the pictures queued behind it are timed from
+// it (a play goes on from the step's picture) and held while paused.
+void ShowStep(TVideoState* is, TQueuedPicture& AVp, double ANow) {
+  const double pts = AVp.PTS;
+  MakeHeadCurrent(is, AVp, ANow);
+  ExpireSubtitles(is);
+  ShowQueuedPicture(is);
+  DisplayVideo(is);
+  sdl::SDL_mutexP(is->pictq_mutex);
+  for (int i = 1; i < is->pictq_size; ++i) {
+    TQueuedPicture& behind = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
+    behind.TargetTime = ANow + std::max(0.0, behind.PTS - pts);
+  }
+  is->frame_timer = ANow + (is->frame_last_pts >= pts ? is->frame_last_pts - pts : 0.0);
+  is->pause_drain_until = ANow;
+  if (is->step_req > 0) is->step_req--;  // a pause or a play may have ended the steps meanwhile
+  const unsigned seek = is->seek_serial;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  ReleaseHead(is);
+  if (is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPlace(is, pts, seek);
+}
+
+}  // namespace
+
 void RefreshVideo(TVideoState* is, bool AAdvance) {
   TCustomPlayer* player = is->Owner;
   if (is->video_st == nullptr) {
@@ -290,6 +356,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     sdl::SDL_mutexP(is->pictq_mutex);
     int size = is->pictq_size;
     const bool dropForSeek = is->seek_done && !is->seek_flushed;
+    const bool step = AAdvance && is->step_req > 0;
     sdl::SDL_mutexV(is->pictq_mutex);
     if (size == 0) {
       if (!AAdvance) DisplayVideo(is);
@@ -304,16 +371,18 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       dropped = true;
       continue;
     }
+    if (step) {
+      ShowStep(is, vp, now);
+      break;
+    }
     // Not due yet: the position goes on all the same (it may follow the sound).
     if (now < vp.TargetTime) break;
-    // A pause lets the pictures queued while playing come up as they fall due (the queue drains, a few
+    // A pause lets the pictures queued before it come up as they fall due (the queue drains, a few
     // pictures), but holds one due well after it began (the next slide would come up during the pause,
-    // seconds on): that one comes after the play, at its time moved on by the pause.
-    if (is->paused && vp.QueuedPlaying && vp.TargetTime > is->paused_at + kPauseDrain) break;
-    is->video_current_pts = vp.PTS.load();
-    is->video_current_pts_drift = vp.PTS - now;
-    is->shown_since_flush = true;
-    is->video_current_pos = vp.BytePos;
+    // seconds on): that one comes after the play, at its time moved on by the pause. The picture a
+    // paused open or a paused seek decoded comes up.
+    if (is->paused && !vp.ForPause && vp.TargetTime > is->pause_drain_until) break;
+    MakeHeadCurrent(is, vp, now);
     double next;
     if (size > 1) {
       next = is->pictq[(is->pictq_rindex + 1) % VIDEO_PICTURE_QUEUE_SIZE].TargetTime;
@@ -333,33 +402,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       dropped = true;
       continue;
     }
-    // Subtitles: drop what the stream change or the time has expired.
-    if (is->subtitle_st != nullptr) {
-      sdl::SDL_mutexP(is->subpq_mutex);
-      if (is->subtitle_stream_changed) {
-        while (is->subpq_size > 0) {
-          FreeSubtitleEntry(is->subpq[is->subpq_rindex]);
-          is->subpq_rindex = (is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
-          is->subpq_size--;
-        }
-        is->subtitle_stream_changed = 0;
-        sdl::SDL_CondSignal(is->subpq_cond);
-      } else if (is->subpq_size > 0) {
-        TSubPicture& sp = is->subpq[is->subpq_rindex];
-        bool expired = is->video_current_pts > sp.pts + sp.sub.end_display_time / 1000.0;
-        if (!expired && is->subpq_size > 1) {
-          TSubPicture& sp2 = is->subpq[(is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE];
-          expired = is->video_current_pts > sp2.pts + sp2.sub.start_display_time / 1000.0;
-        }
-        if (expired) {
-          FreeSubtitleEntry(sp);
-          is->subpq_rindex = (is->subpq_rindex + 1) % SUBPICTURE_QUEUE_SIZE;
-          is->subpq_size--;
-          sdl::SDL_CondSignal(is->subpq_cond);
-        }
-      }
-      sdl::SDL_mutexV(is->subpq_mutex);
-    }
+    ExpireSubtitles(is);
     ShowQueuedPicture(is);
     DisplayVideo(is);
     if (AAdvance) ReleaseHead(is);

@@ -77,7 +77,9 @@ struct TQueuedPicture {
   std::atomic<int> Allocated{0};
   std::atomic<double> TargetTime{0};  // wall clock, seconds
   bool QueuedLate = false;            // the picture reached the queue after its time
-  bool QueuedPlaying = false;         // it was queued while playing (PlaysOn), not paused or on a step
+  // It was decoded for a pause's sake (the first picture of a paused open or of a paused seek), so that
+  // the pause does not hold it back (see pause_drain_until).
+  bool ForPause = false;
 };
 
 // The picture on screen: RefreshVideo copies each picture it shows from its queue slot into this
@@ -116,6 +118,11 @@ struct TSubPicture {
 
 // Seconds: a clock difference (or a picture's time) this large or larger is no sync's to correct.
 constexpr double kNoSyncThreshold = 10.0;
+// Seconds after a pause began within which the pictures queued before it still come up.
+constexpr double kPauseDrain = 0.25;
+// Seconds: pictures that last this long or longer are each a share of the file (a slide): they are never
+// skipped, and the one after is timed on the clock the pictures follow alone.
+constexpr double kLongPicture = 0.2;
 constexpr int VIDEO_PICTURE_QUEUE_SIZE = 2;
 constexpr int SUBPICTURE_QUEUE_SIZE = 4;
 constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;
@@ -131,7 +138,11 @@ struct TVideoState {
   int no_background = 0;
   std::atomic<int> abort_request{0};   // ReleasePlayerState
   std::atomic<int> paused{0};          // control operations
-  std::atomic<double> paused_at{0};    // control operations: WallClock when the last pause began
+  std::atomic<double> paused_at{0};    // control operations, under pictq_mutex: WallClock when the last pause began
+  // WallClock up to which the pictures queued before a pause still come up as they fall due (the queue
+  // drains; later ones wait for the play): a pause's start plus kPauseDrain, a step's picture's showing
+  // (nothing more comes up). Set by the control operations and the refresh, under pictq_mutex.
+  std::atomic<double> pause_drain_until{0};
   int last_paused = 0;                 // read thread
   std::atomic<int> seek_req{0};
   int seek_flags = 0;
@@ -141,6 +152,11 @@ struct TVideoState {
   std::atomic<int> read_pause_return{0};
   AVFormatContext* ic = nullptr;       // read thread
   std::atomic<int> audio_stream{-1};
+  // Held while the sound device is opened or closed together with audio_stream (the stream open and
+  // close, on the read thread), and by any other thread around its use of SDL's audio lock
+  // (SDL_LockAudio), which must not meet a device being closed (AnchorAudioClock, PutSoundAtPlace). Taken before SDL's
+  // audio lock.
+  std::mutex audio_device_lock;
   Tav_sync_type av_sync_type = AV_SYNC_AUDIO_MASTER;
   double external_clock = 0;
   std::int64_t external_clock_time = 0;
@@ -151,14 +167,21 @@ struct TVideoState {
   // the input's time line, NaN none. Set by the read thread with each time seek, raised by the video
   // thread to the first picture after it, read by the audio callback.
   std::atomic<double> audio_skip_until{std::numeric_limits<double>::quiet_NaN()};
+  // Counts the seeks carried out (read thread, under pictq_mutex, as it marks the seek done): whoever
+  // decided something for one seek writes it out only while no newer seek has come (PutSoundAtPlace).
+  std::atomic<unsigned> seek_serial{0};
   // Where the last seek landed the pictures (the time of the first video packet read after it; NaN
   // until then, and without pictures). Set by the read thread, read by the audio callback.
   std::atomic<double> seek_video_landing{std::numeric_limits<double>::quiet_NaN()};
   // The sound waits for the pictures: after the open and after each seek of a file with sound and
   // pictures, until the first picture of the new place is queued, the audio callback plays silence and
   // the sound's clock holds, so that the sound does not run ahead of pictures that are slow to come;
-  // for no longer than up to this time on the player's wall clock (0: no wait). Set by the read thread
-  // and ended by the video thread, both under pictq_mutex.
+  // for no longer than up to this time on the player's wall clock (0: no wait). One state for every
+  // thread, read only through SoundWaitsForPicture and changed only through MakeSoundWaitForPicture
+  // and EndSoundWait (Audio.cpp): begun by the read thread for a place; ended by the video thread when
+  // the place's picture is queued or no picture is to come, by the read thread when the read-ahead is
+  // full with no picture in it, and by the first reader that finds its time run out. The read and the
+  // video thread change it under pictq_mutex, together with the seek it belongs to.
   std::atomic<double> sound_waits_until{0};
   // The place the playback starts from (the open's start, a seek's place) while no sound of it has been
   // decoded yet: sound that begins later than that (a file whose sound starts after its pictures, a
@@ -168,9 +191,21 @@ struct TVideoState {
   // under the audio lock by the read thread (AnchorAudioClock), used and cleared by the audio callback.
   bool audio_clock_anchored = false;
   double audio_silence_until = std::numeric_limits<double>::quiet_NaN();
+  // Audio callback: seconds of sound left out before a seek's place that the present callback may
+  // still drop (each callback drops a bounded share, see Audio.cpp), and whether packets were dropped
+  // without being decoded since the decoder last took one.
+  double audio_skip_budget = 0;
+  bool audio_skipped_unread = false;
   // The read thread met the end of the input (no seek since): sound whose queue ran empty is over.
   // Pictures still to come are then shown on a sound's clock that runs on through silence.
   std::atomic<int> input_ended{0};
+  // The read thread's read-ahead is full and holds no sound: none can come before the pictures drain it
+  // (sound that starts long after the pictures), so a sound's clock that has not met the sound of its
+  // place yet runs on through silence meanwhile. Set by the read thread, read by the audio callback.
+  std::atomic<bool> sound_held_up{false};
+  // Read thread: the end of the video's packets is queued (at the input's end, or once the reading has
+  // passed the pictures' end), not again until a seek or another video packet.
+  bool video_end_queued = false;
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
@@ -215,6 +250,9 @@ struct TVideoState {
   SDL_mutex* subpq_mutex = nullptr;
   SDL_cond* subpq_cond = nullptr;
   std::atomic<double> frame_timer{0};
+  // WallClock when the pictures' schedule last started again (a flush), under pictq_mutex: a play
+  // after a pause moves the schedule on by the time paused since the later of the pause and this.
+  double frame_timer_started = 0;
   double frame_last_pts = 0;
   double frame_last_delay = 0;
   // Video thread: while the pictures after a flush catch up on their clock, the least lateness among
@@ -252,6 +290,11 @@ struct TVideoState {
   // the decoder has given its last picture (end of input, no seek and no packet since).
   double pictq_last_pts = std::numeric_limits<double>::quiet_NaN();
   bool video_pictures_ended = false;
+  // Steps asked for (StepToNextFrame) whose pictures are not shown yet, under pictq_mutex: the refresh
+  // shows the head of the queue at once for each, and while none is queued the video thread decodes
+  // the next picture, paused as it is. Counted up by the host's thread, down by the refresh as it shows
+  // a step's picture; 0 after a flush, a pause and a play.
+  int step_req = 0;
   SDL_mutex* pictq_mutex = nullptr;
   SDL_cond* pictq_cond = nullptr;
   std::string filename;
@@ -405,10 +448,21 @@ void SDLCALL SDLAudioCallback(void* AOpaque, Uint8* AStream, int ALen);
 // the video thread has ended, not for a place outside the pictures' span. Read thread, under
 // pictq_mutex.
 void MakeSoundWaitForPicture(TVideoState* is, double APlace);
+// Whether the sound waits for the first picture of its place (see sound_waits_until); a wait whose
+// time has run out is ended here, for every reader alike. Any thread.
+bool SoundWaitsForPicture(TVideoState* is);
+// Ends the sound's wait for a picture. Read and video thread under pictq_mutex (see sound_waits_until).
+void EndSoundWait(TVideoState* is);
 // The sound's clock stands at APlace (seconds), the place the playback starts from, with nothing of the
 // sound decoded (see audio_clock_anchored); the sound of the old place still waiting for the device is
-// dropped. Read thread; takes the audio lock.
+// dropped. Read thread (the open); takes audio_device_lock and the audio lock.
 void AnchorAudioClock(TVideoState* is, double APlace);
+// The sound, and with it the position, stands at APlace (seconds), from where play goes on: the clock is
+// anchored there and the sound before it is left out (audio_skip_until). For the place of the seek
+// ASeek (seek_serial) or a picture decided for it (a paused seek's key frame, a step): nothing is
+// changed once a newer seek has come. Read thread (a seek, right after counting it), video or play
+// thread; takes audio_device_lock and the audio lock.
+void PutSoundAtPlace(TVideoState* is, double APlace, unsigned ASeek);
 
 // Subtitles (Subtitles.cpp).
 int SubtitleThread(void* AArg);

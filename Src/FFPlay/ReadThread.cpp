@@ -221,29 +221,80 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
   return false;
 }
 
-// Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets
-// are left to the caller.
-void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
-  if (APkt->stream_index == is->audio_stream)
-    PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
-  else if (APkt->stream_index == is->video_stream && !is->video_is_still) {
-    if (std::isnan(is->seek_video_landing)) {
-      const std::int64_t time = PacketTime(is->ic->streams[is->video_stream], APkt, false);
-      if (time != AV_NOPTS_VALUE) is->seek_video_landing = static_cast<double>(time) / 1000000.0;
+// A seek past the pictures' end lands where their last key frame lies (the pictures' last one stands
+// for the place), which an encoder may have written at the file's end, after all the sound (FFmpeg's
+// command line leaves an encoder's last pictures so): when the reading from there meets the input's end
+// before any sound, the sound is sought at ATarget (AV_TIME_BASE units) on its own stream. The packets
+// read are kept in AKept.
+void LandSoundPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
+  constexpr int kMaxPackets = 1000;  // the pictures' last stretch: more is no file's end
+  AVFormatContext* ic = is->ic;
+  AVPacket* pkt = ff::av_packet_alloc();
+  if (pkt == nullptr) return;
+  bool inputEnded = false;
+  for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
+    is->Reading = 1;
+    const int ret = ff::av_read_frame(ic, pkt);
+    is->Reading = 0;
+    if (ret < 0) {
+      inputEnded = ret == AVERROR_EOF;
+      break;
     }
-    PacketQueuePut(is->videoq, APkt, &player->Fflush_pkt);
+    const bool sound = pkt->stream_index == is->audio_stream;
+    if (!AKept.Take(pkt) || sound) break;
   }
-  else if (APkt->stream_index == is->subtitle_stream)
-    PacketQueuePut(is->subtitleq, APkt, &player->Fflush_pkt);
+  ff::av_packet_free(&pkt);
+  if (!inputEnded || is->abort_request != 0) return;
+  const AVStream* st = ic->streams[is->audio_stream];
+  const std::int64_t ts = ff::av_rescale_q(ATarget, AV_TIME_BASE_Q, st->time_base);
+  if (ff::avformat_seek_file(ic, is->audio_stream, INT64_MIN, ts, INT64_MAX, 0) < 0)
+    is->Owner->LogError(FormatText("%s: error while seeking the sound", is->filename.c_str()), false);
 }
 
-// Puts the end of the video's packets into its queue: the decoder gives what it holds.
+// Puts the end of the video's packets into its queue, once for each end (the input's, or the pictures'
+// own; see video_end_queued): the decoder gives what it holds.
 void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
+  if (is->video_end_queued) return;
+  is->video_end_queued = true;
   AVPacket empty{};
   empty.stream_index = is->video_stream;
   empty.pts = empty.dts = AV_NOPTS_VALUE;
   empty.pos = -1;
   PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
+}
+
+// Seconds: streams interleave this far at most (a muxer holds a stream back no longer than the no-sync
+// threshold), so that a packet of another stream this far past the pictures' end (as the input tells
+// it) shows that no picture is left to read. Pictures a muxer wrote later still (an encoder's last
+// pictures written at the file's end) start the decoder again from their next key frame.
+constexpr double kInterleaveSlack = kNoSyncThreshold;
+
+// Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets
+// are left to the caller. Once the reading has passed the pictures' end, the video's packets are over:
+// their end is queued, so that the decoder gives the last pictures it holds (and the last picture
+// stands for a seek's place past the pictures) without waiting for the input's end, which lies minutes
+// on where much sound follows the pictures.
+void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
+  const bool video = APkt->stream_index == is->video_stream && !is->video_is_still;
+  if (is->video_stream >= 0 && !is->video_is_still && !video && APkt->stream_index >= 0 &&
+      APkt->stream_index < static_cast<int>(is->ic->nb_streams)) {
+    const std::int64_t time = PacketTime(is->ic->streams[APkt->stream_index], APkt, false);
+    if (time != AV_NOPTS_VALUE && static_cast<double>(time) / 1000000.0 > is->video_span_end + kInterleaveSlack)
+      QueueVideoEnd(is, player);
+  }
+  if (APkt->stream_index == is->audio_stream)
+    PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
+  else if (video) {
+    if (std::isnan(is->seek_video_landing)) {
+      const std::int64_t time = PacketTime(is->ic->streams[is->video_stream], APkt, false);
+      if (time != AV_NOPTS_VALUE) is->seek_video_landing = static_cast<double>(time) / 1000000.0;
+    }
+    // More pictures after their end (a growing file): their end is to come again.
+    is->video_end_queued = false;
+    PacketQueuePut(is->videoq, APkt, &player->Fflush_pkt);
+  }
+  else if (APkt->stream_index == is->subtitle_stream)
+    PacketQueuePut(is->subtitleq, APkt, &player->Fflush_pkt);
 }
 
 // Queues the still picture (a cover) stamped with APlace (seconds; NaN: no time), and the end of the
@@ -276,9 +327,9 @@ bool StillPictureAlone(const TVideoState* is) {
 }
 
 // Ends the sound's wait for a picture (see sound_waits_until).
-void EndSoundWait(TVideoState* is) {
+void EndSoundWaitLocked(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
-  is->sound_waits_until = 0;
+  EndSoundWait(is);
   sdl::SDL_mutexV(is->pictq_mutex);
 }
 
@@ -314,28 +365,34 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   TReadAhead readAhead;
   if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
     LandOnKeyFrame(is, target, readAhead, seek);
+  else if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 && timeSeek &&
+           static_cast<double>(target) / 1000000.0 >= is->video_span_end)
+    LandSoundPastThePictures(is, target, readAhead);
   const double place = ret >= 0 && timeSeek ? static_cast<double>(target) / 1000000.0 : std::numeric_limits<double>::quiet_NaN();
   if (ret >= 0) {
-    is->audio_skip_until = place;
     is->seek_video_landing = std::numeric_limits<double>::quiet_NaN();
     is->input_ended = 0;
+    is->video_end_queued = false;
+    // Counted, with its place, before anyone can act on it: what the video thread decided for an older
+    // seek is not written out any more (see seek_serial). With video, marked before the video thread
+    // can meet the flush: the first picture it decodes after the flush is then the one it takes as the
+    // seek's (and a pause stops after), and the sound, flushed next, waits for that picture.
+    sdl::SDL_mutexP(is->pictq_mutex);
+    const unsigned seek = ++is->seek_serial;
+    is->audio_skip_until = place;
     if (is->video_stream >= 0) {
-      // Marked before the video thread can meet the flush: the first picture it decodes after the
-      // flush is then the one it takes as the seek's (and a pause stops after), and the sound, flushed
-      // next, waits for that picture.
-      sdl::SDL_mutexP(is->pictq_mutex);
       is->seek_flushed = 0;
       is->seek_done = 1;
       MakeSoundWaitForPicture(is, place);
-      sdl::SDL_mutexV(is->pictq_mutex);
     }
+    sdl::SDL_mutexV(is->pictq_mutex);
     if (is->audio_stream >= 0) {
       PacketQueueFlush(is->audioq);
       // Nothing is decoded while paused, so the audio clock (the position) would keep the old place
       // until play goes on: it says the new place from now on, and the sound of the old place still
       // waiting for the device is dropped. After the flush, so that no packet of the old place moves
       // it again, and before the new place's packets.
-      if (timeSeek) AnchorAudioClock(is, place);
+      if (timeSeek) PutSoundAtPlace(is, place, seek);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
     }
     if (is->subtitle_stream >= 0) {
@@ -406,11 +463,14 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
                   (subOpen && is->subtitleq.Count() <= kMinFrames) || StillPictureAlone(is);
     if (total > kMaxQueueSize || !hungry) {
       // The queues are full and hold no video: no picture can come before the sound drains them, so
-      // the sound waits for none.
-      if (total > kMaxQueueSize && videoOpen && is->videoq.Count() == 0) EndSoundWait(is);
+      // the sound waits for none. Full and holding no sound: no sound can come before the pictures
+      // drain them (sound that starts long after the pictures), so the sound's clock runs on without.
+      if (total > kMaxQueueSize && videoOpen && is->videoq.Count() == 0) EndSoundWaitLocked(is);
+      is->sound_held_up = total > kMaxQueueSize && audioOpen && is->audioq.Count() == 0;
       SleepMs(10);
       continue;
     }
+    is->sound_held_up = false;
     // The end is taken from the demuxer's own end of file, so that packets it still buffered are
     // read before the end is reported.
     if (eof) {

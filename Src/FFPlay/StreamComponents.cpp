@@ -178,8 +178,11 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
       is->audio_frame = ff::av_frame_alloc();
       PacketQueueInit(is->audioq);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
-      is->audio_stream = AStreamIndex;
       sdl::SDL_UnlockAudio();
+      {
+        std::lock_guard<std::mutex> device(is->audio_device_lock);  // taken before the audio lock, never in it
+        is->audio_stream = AStreamIndex;
+      }
       sdl::SDL_PauseAudio(0);
       break;
     case AVMEDIA_TYPE_VIDEO:
@@ -216,8 +219,14 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
   switch (st->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
       if (AStreamIndex != is->audio_stream) return;
-      PacketQueueAbort(is->audioq);
-      sdl::SDL_CloseAudio();
+      {
+        // Another thread may be about to take the audio lock (AnchorAudioClock): not while the device
+        // is closed under it.
+        std::lock_guard<std::mutex> device(is->audio_device_lock);
+        PacketQueueAbort(is->audioq);
+        sdl::SDL_CloseAudio();
+        is->audio_stream = -1;
+      }
       PacketQueueEnd(is->audioq);
       ff::swr_free(&is->swr_ctx);
       is->swr_src_fmt = -1;

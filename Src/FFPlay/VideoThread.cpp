@@ -146,21 +146,23 @@ private:
 };
 
 // With AEnded no picture is to come: nor does the sound wait for one, and a seek or a paused open still
-// waiting for its first picture is over without one (the place lies past the pictures' end).
+// waiting for its first picture is over without one (the place lies past the pictures' end). Of the
+// place the video thread decodes: a newer seek whose flush it has still to meet is left alone.
 void SetPicturesEnded(TVideoState* is, bool AEnded) {
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
   is->video_pictures_ended = AEnded;
-  if (AEnded) {
-    is->sound_waits_until = 0;
-    if (is->seek_done && is->seek_flushed) {
+  const bool current = AEnded && is->seek_flushed;
+  if (current) {
+    EndSoundWait(is);
+    if (is->seek_done) {
       is->seek_done = 0;
       is->seek_paused = 0;
       if (is->seek_req == 0) player->FSeeking = false;
     }
   }
   sdl::SDL_mutexV(is->pictq_mutex);
-  if (AEnded) {
+  if (current) {
     player->FPictEvent.Set();
     int waiting = 1;
     is->open_paused.compare_exchange_strong(waiting, 2);
@@ -176,20 +178,36 @@ void HandleFlush(TVideoState* is) {
   is->seek_flushed = 1;  // every picture queued from now on is one of the new position
   is->pictq_last_pts = std::numeric_limits<double>::quiet_NaN();
   is->video_pictures_ended = false;
-  sdl::SDL_mutexV(is->pictq_mutex);
-  is->last_dts_for_fault_detection = AV_NOPTS_VALUE;
-  is->last_pts_for_fault_detection = AV_NOPTS_VALUE;
+  // The pictures' schedule starts again (a play after a pause moves it on, under pictq_mutex, by the
+  // time paused since then), and a step asked for before is over with the old place.
   is->frame_last_pts = static_cast<double>(AV_NOPTS_VALUE);
   is->frame_last_delay = 0;
   is->frame_timer = WallClock();
+  is->frame_timer_started = is->frame_timer.load();
+  is->shown_since_flush = false;
+  is->step_req = 0;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  is->last_dts_for_fault_detection = AV_NOPTS_VALUE;
+  is->last_pts_for_fault_detection = AV_NOPTS_VALUE;
   is->skip_frames = 1.0;
   is->skip_frames_index = 0;
   is->frame_catch_up_from = std::numeric_limits<double>::infinity();
-  is->shown_since_flush = false;
 }
 
-// Pictures that last this long or longer (seconds) are never skipped: one of them is a whole slide.
-constexpr double kLongPicture = 0.2;
+// Whether a step waits for a picture while none is queued: the video thread decodes the next one
+// while paused. Takes pictq_mutex.
+bool StepWantsPicture(TVideoState* is) {
+  sdl::SDL_mutexP(is->pictq_mutex);
+  const bool wants = is->step_req > 0 && is->pictq_size == 0;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  return wants;
+}
+
+// Whether the video thread waits out a pause: not while a paused seek or a paused open waits for its
+// first picture, nor while a step waits for one.
+bool HoldsForPause(TVideoState* is) {
+  return is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1 && !StepWantsPicture(is);
+}
 
 // Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
 // before the place the playback has reached while playing right after a seek (its first picture not
@@ -205,9 +223,11 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
   if (APts == AV_NOPTS_VALUE || is->video_is_still) return false;
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool seekPending = is->seek_done && is->seek_flushed;
-  const bool soundWaits = is->sound_waits_until > 0;
   sdl::SDL_mutexV(is->pictq_mutex);
   if (!seekPending) return false;
+  // Once the sound's wait is over (its time ran out), the sound plays on from the place whatever the
+  // pictures do.
+  const bool soundWaits = SoundWaitsForPicture(is);
   // A seek's place at or past the pictures' end: every picture lies behind it, playing or paused, and
   // the last one stands for it (THeldPicture).
   // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
@@ -250,9 +270,17 @@ private:
   std::int64_t FPts = AV_NOPTS_VALUE;
 };
 
+// How the video thread feeds its decoder.
+struct TDecoderFeed {
+  bool Draining = false;  // the end of the pictures was sent: the decoder gives what it holds
+  // Pictures came after their end was taken (a muxer that wrote them late, a growing file): decoding
+  // starts again at their next key frame, as the pictures before it would come out broken.
+  bool AwaitKey = false;
+};
+
 // 1 a picture to show is in AFrame (APts in stream time base units; AWasHeld: it is the held picture,
 // shown for a place past the pictures' end), 0 none yet, -1 aborted.
-int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, bool& ADraining,
+int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, TDecoderFeed& AFeed,
                       TDecodePace& APace, TPictureDurations& ADurations, THeldPicture& AHeld, bool& AWasHeld) {
   AWasHeld = false;
   TCustomPlayer* player = is->Owner;
@@ -323,36 +351,31 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       AHeld.Drop();
       APace.Restart();
       ADurations.Restart();
-      ADraining = false;
+      AFeed = TDecoderFeed{};
       return 0;
     }
     if (APkt->data == nullptr && APkt->size == 0) {
-      // End of input: drain the decoder once, and report the position so the end can be seen.
-      const bool drained = ADraining;  // the decoder gave its last picture before this packet
-      if (!ADraining) {
+      // End of the pictures: drain the decoder once, and report the position so the end can be seen.
+      if (!AFeed.Draining) {
         ff::avcodec_send_packet(is->video_ctx, nullptr);
-        ADraining = true;
+        AFeed.Draining = true;
       }
       if (is->EventEOF == 0) player->UpdatePosition();
-      // No picture is left to step to: a step at the end pauses again at once.
-      if (drained && player->Fstep && !is->paused && player->VideoState() != nullptr) player->StreamTogglePause(is);
       continue;
     }
-    if (ADraining) {
-      // Packets after the end without a seek (a growing file): start decoding again.
+    if (AFeed.Draining) {
+      // Packets after the end without a seek: start decoding again.
       ff::avcodec_flush_buffers(is->video_ctx);
-      ADraining = false;
+      AFeed.Draining = false;
+      AFeed.AwaitKey = true;
       SetPicturesEnded(is, false);
+    }
+    if (AFeed.AwaitKey) {
+      if ((APkt->flags & AV_PKT_FLAG_KEY) == 0) continue;
+      AFeed.AwaitKey = false;
     }
     ff::avcodec_send_packet(is->video_ctx, APkt);
   }
-}
-
-// The sound, and with it the position, stands at the picture at APts (seconds), from where play goes on:
-// the sound before it is left out.
-void PutSoundAtPicture(TVideoState* is, double APts) {
-  is->audio_skip_until = APts;
-  AnchorAudioClock(is, APts);
 }
 
 // APts: the picture's time in seconds, NaN when it has none (the predicted video clock is used then;
@@ -384,19 +407,18 @@ int VideoThread(void* AArg) {
   GraphInput graphInput;
   TDecodePace pace;
   TPictureDurations durations;
-  bool draining = false;
+  TDecoderFeed feed;
   bool failed = decoded == nullptr || filtered == nullptr || held == nullptr || pkt == nullptr;
   while (!failed) {
-    if (is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1) {
+    if (HoldsForPause(is)) {
       is->video_thread_paused = true;
-      while (is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      while (HoldsForPause(is)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       is->video_thread_paused = false;
     }
     std::int64_t ptsInt = AV_NOPTS_VALUE;
     pace.Enter();
     bool wasHeld = false;
-    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, draining, pace, durations, heldPicture, wasHeld);
+    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, feed, pace, durations, heldPicture, wasHeld);
     pace.Leave();
     if (r < 0) break;
     if (r == 0) continue;
@@ -420,50 +442,47 @@ int VideoThread(void* AArg) {
       AVRational tb = is->video_st.load()->time_base;
       double pts = filtered->pts == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(filtered->pts) * av_q2d(tb);
       // The first picture after the flush of a seek. The seek counts as pending until that picture is
-      // queued: a pause meanwhile (StreamTogglePause) stops right after it.
+      // queued: a pause meanwhile (StreamTogglePause) stops right after it. What is decided here for
+      // the seek is written out only while no newer seek has come (seek_flushed, seek_serial).
+      // The sound that waited for the first picture after the seek starts with it, when that lies
+      // beyond the target. (A sound that waits for no picture, as before the pictures' start, or no
+      // longer, its wait's time having run out, plays from the target.) A seek while paused shows the
+      // key frame before the target: where that picture ends before the target, the playback stands
+      // at the picture, sound and position, so that play goes on from what is on the screen (not the
+      // held last picture, which stands for a place past the pictures).
       sdl::SDL_mutexP(is->pictq_mutex);
       const bool seekShown = is->seek_done && is->seek_flushed;
-      const bool soundWaits = is->sound_waits_until > 0;
+      const unsigned seek = is->seek_serial;
+      const bool soundWaited = seekShown && !std::isnan(pts) && SoundWaitsForPicture(is);
+      const double skip = is->audio_skip_until;
+      if (soundWaited && pts > skip) is->audio_skip_until = pts;
       sdl::SDL_mutexV(is->pictq_mutex);
-      if (seekShown && soundWaits && !std::isnan(pts)) {
-        // The sound that waited for the first picture after the seek starts with it, when that lies
-        // beyond the target. (A sound that waits for no picture, as before the pictures' start, plays
-        // from the target.) A seek while paused shows the key frame before the target: where that
-        // picture ends before the target, the playback stands at the picture, sound and position, so
-        // that play goes on from what is on the screen (not the held last picture, which stands for
-        // a place past the pictures).
-        const double skip = is->audio_skip_until;
-        if (pts > skip)
-          is->audio_skip_until = pts;
-        else if (is->paused && !wasHeld && pts + durations.Typical(is) <= skip && skip - pts < kNoSyncThreshold)
-          PutSoundAtPicture(is, pts);
-      }
+      if (soundWaited && pts <= skip && is->paused && !wasHeld && pts + durations.Typical(is) <= skip &&
+          skip - pts < kNoSyncThreshold)
+        PutSoundAtPlace(is, pts, seek);
       int ret = OutputVideoFrame(is, filtered, pts, pos, durations);
       ff::av_frame_unref(filtered);
       if (ret < 0) {
         stop = true;
         break;
       }
-      player->FPictEvent.Set();
       is->EventEOF = 0;
       sdl::SDL_mutexP(is->pictq_mutex);
-      if (seekShown) {
+      // A picture of the place the pictures were flushed for, not of a newer seek still to be met.
+      const bool current = is->seek_flushed;
+      if (seekShown && current) {
         is->seek_done = 0;
         is->seek_paused = 0;
       }
       // A seek whose request the read thread has not ended yet is ended by the read thread (CarryOutSeek).
-      if (player->FSeeking && is->seek_req == 0) player->FSeeking = false;
+      if (player->FSeeking && is->seek_req == 0 && current) player->FSeeking = false;
       // A picture of the new place: the sound waits no longer.
-      if (is->seek_flushed) is->sound_waits_until = 0;
+      if (current) EndSoundWait(is);
       sdl::SDL_mutexV(is->pictq_mutex);
-      // A file opened paused holds on its first picture: play starts from it.
-      if (is->open_paused == 1) is->open_paused = 2;
-      // Step mode pauses again after the picture; a picture queued while paused (a seek's) stays paused.
-      // The sound, and with it the position, stands at the stepped picture, so that play goes on from it.
-      if (player->Fstep && !is->paused && player->VideoState() != nullptr) {
-        if (!std::isnan(pts) && is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPicture(is, pts);
-        player->StreamTogglePause(is);
-      }
+      if (current) player->FPictEvent.Set();
+      // A file opened paused holds on its first picture: play starts from it (unless a play came first).
+      int openWaiting = 1;
+      is->open_paused.compare_exchange_strong(openWaiting, 2);
     }
     if (stop) break;
   }
@@ -471,7 +490,7 @@ int VideoThread(void* AArg) {
   if (failed) SetPicturesEnded(is, true);
   sdl::SDL_mutexP(is->pictq_mutex);
   is->video_decoding_stopped = true;
-  is->sound_waits_until = 0;
+  EndSoundWait(is);
   sdl::SDL_mutexV(is->pictq_mutex);
   FreeGraph(is);
   ff::av_frame_free(&decoded);

@@ -281,4 +281,49 @@ TEST_F(MediaGeneratorSpans, LongSoundFilesHoldMoreThanTheReadAheadPastTheirMiddl
   }
 }
 
+// ---- pictures written last ------------------------------------------------------------------------
+
+// Pictures from 1 s on written at the file's end (as an encoder that gives its last pictures only when
+// the whole file is done leaves them): in the file they come after all the sound, and every picture
+// still decodes in its order.
+TEST_F(MediaGeneratorSpans, PicturesWrittenLastLieAfterAllTheSound) {
+  ClipSpec spec;
+  spec.Format = "matroska";
+  spec.Duration = 12;
+  spec.Video.FrameNumberPattern = true;
+  spec.VideoLength = 2;
+  spec.Video.WrittenLastFrom = 1.0;
+  spec.Audio.push_back(AudioTrackSpec{});
+  const std::string file = MakeClipOrFail(FDir, "last.mkv", spec);
+  ASSERT_FALSE(file.empty());
+  // The packets in the file's order: (is a picture, seconds).
+  std::vector<std::pair<bool, double>> order;
+  AVFormatContext* ic = nullptr;
+  ASSERT_GE(ff::avformat_open_input(&ic, file.c_str(), nullptr, nullptr), 0);
+  AVPacket* pkt = ff::av_packet_alloc();
+  ASSERT_NE(pkt, nullptr);
+  while (ff::av_read_frame(ic, pkt) >= 0) {
+    const AVStream* st = ic->streams[pkt->stream_index];
+    order.emplace_back(st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO, pkt->pts * av_q2d(st->time_base));
+    ff::av_packet_unref(pkt);
+  }
+  ff::av_packet_free(&pkt);
+  ff::avformat_close_input(&ic);
+  std::size_t lastSound = 0, firstLatePicture = order.size(), latePictures = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (!order[i].first) lastSound = i;
+    if (order[i].first && order[i].second >= 1.0 - 1e-6) {
+      firstLatePicture = std::min(firstLatePicture, i);
+      ++latePictures;
+    }
+  }
+  EXPECT_EQ(latePictures, 25u);
+  EXPECT_GT(firstLatePicture, lastSound);
+  const ProbeResult probe = ProbeFile(file);
+  ASSERT_TRUE(probe.Ok) << probe.Error;
+  const ProbedStream* video = probe.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->FrameNumbers, Count(0, 50));
+}
+
 }  // namespace

@@ -432,4 +432,23 @@ inline ::testing::AssertionResult EndedOnTime(const TPlaySamples& APlay, double 
   return ::testing::AssertionSuccess();
 }
 
+// Numbered pictures at 25 a second (a key frame every 12) from AFrom for ALength seconds; a tone from
+// ASoundFrom for ASoundLength seconds (AFormat: the muxer's name).
+inline testing_support::ClipSpec Spans(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio,
+                                       double AFrom, double ALength, double ASoundFrom, double ASoundLength) {
+  testing_support::ClipSpec spec;
+  spec.Format = AFormat;
+  spec.Duration = std::max(AFrom + ALength, ASoundFrom + ASoundLength);
+  spec.Video.Codec = AVideo;
+  spec.Video.FrameNumberPattern = true;
+  spec.VideoStart = AFrom;
+  spec.VideoLength = ALength;
+  spec.AudioStart = ASoundFrom;
+  spec.AudioLength = ASoundLength;
+  testing_support::AudioTrackSpec audio;
+  audio.Codec = AAudio;
+  spec.Audio.push_back(audio);
+  return spec;
+}
+
 }  // namespace player_test

@@ -33,25 +33,6 @@ struct SpanCase {
 
 void PrintTo(const SpanCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
-// Numbered pictures at 25 a second (a key frame every 12) from AFrom for ALength seconds; a tone from
-// ASoundFrom for ASoundLength seconds.
-ClipSpec Spans(const std::string& AFormat, const std::string& AVideo, const std::string& AAudio, double AFrom,
-               double ALength, double ASoundFrom, double ASoundLength) {
-  ClipSpec spec;
-  spec.Format = AFormat;
-  spec.Duration = std::max(AFrom + ALength, ASoundFrom + ASoundLength);
-  spec.Video.Codec = AVideo;
-  spec.Video.FrameNumberPattern = true;
-  spec.VideoStart = AFrom;
-  spec.VideoLength = ALength;
-  spec.AudioStart = ASoundFrom;
-  spec.AudioLength = ASoundLength;
-  testing_support::AudioTrackSpec audio;
-  audio.Codec = AAudio;
-  spec.Audio.push_back(audio);
-  return spec;
-}
-
 ClipSpec ShortPicturesMp4() { return Spans("mp4", "libx264", "aac", 0, 5, 0, 15); }
 ClipSpec ShortPicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 0, 2, 0, 20); }
 ClipSpec LatePicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 3, 5, 0, 8); }

@@ -84,6 +84,7 @@ struct Track {
   VideoTrackSpec Video;
   SwsContext* Sws = nullptr;
   int Dropped = 0;               // packets left out so far (DropFirstPackets)
+  std::vector<AVPacket*> Deferred;  // packets written at the file's end (WrittenLastFrom), owned
   std::vector<std::uint8_t> Rgb;
   // audio: samples [0, Total) in frames of FrameSize, Next the first sample of the next frame
   const AudioTrackSpec* Audio = nullptr;
@@ -117,6 +118,7 @@ Track::~Track() {
   }
   ff::av_frame_free(&Frame);
   ff::sws_freeContext(Sws);
+  for (AVPacket*& packet : Deferred) ff::av_packet_free(&packet);
 }
 
 class ClipWriter {
@@ -567,6 +569,14 @@ void ClipWriter::WritePackets(Track& ATrack) {
       if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts += shift;
       if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts += shift;
     }
+    if (ATrack.Kind == AVMEDIA_TYPE_VIDEO && ATrack.Video.WrittenLastFrom >= 0 && FPacket->pts != AV_NOPTS_VALUE &&
+        FPacket->pts * av_q2d(ATrack.Stream->time_base) >= ATrack.Video.WrittenLastFrom) {
+      AVPacket* kept = ff::av_packet_clone(FPacket);
+      if (kept == nullptr) Fail("out of memory");
+      ATrack.Deferred.push_back(kept);
+      ff::av_packet_unref(FPacket);
+      continue;
+    }
     Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write a packet");
   }
 }
@@ -690,6 +700,12 @@ void ClipWriter::Write() {
       Send(*next, nullptr);  // drain
     }
   }
+  // The pictures written last: after everything the muxer still holds for interleaving.
+  bool deferred = false;
+  for (auto& track : FTracks) deferred = deferred || !track->Deferred.empty();
+  if (deferred) Check(ff::av_interleaved_write_frame(FOutput, nullptr), "cannot write the packets held");
+  for (auto& track : FTracks)
+    for (AVPacket* packet : track->Deferred) Check(ff::av_interleaved_write_frame(FOutput, packet), "cannot write a packet");
   Check(ff::av_write_trailer(FOutput), "cannot write the trailer");
   if ((FOutput->oformat->flags & AVFMT_NOFILE) == 0) Check(ff::avio_closep(&FOutput->pb), "cannot close " + FPath);
 }

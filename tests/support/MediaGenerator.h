@@ -68,6 +68,10 @@ struct VideoTrackSpec {
   // The first N encoded packets are not written, so the stream starts with pictures that depend on a
   // missing key frame, as in a recording cut at a random point.
   int DropFirstPackets = 0;
+  // The pictures from this time on (seconds of the clip) are written after every other packet, at the
+  // file's end, as an encoder that gives its last pictures only once the whole file is done leaves
+  // them (FFmpeg's command line does so with x264 and a longer sound); < 0: in time order.
+  double WrittenLastFrom = -1;
 };
 
 // One audio stream: a sine tone, channel c at ToneHz * (c + 1).
