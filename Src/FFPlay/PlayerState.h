@@ -204,8 +204,11 @@ struct TVideoState {
   // place yet runs on through silence meanwhile. Set by the read thread, read by the audio callback.
   std::atomic<bool> sound_held_up{false};
   // Read thread: the end of the video's packets is queued (at the input's end, or once the reading has
-  // passed the pictures' end), not again until a seek or another video packet.
+  // passed the pictures' end with the read-ahead full), not again until a seek or another video packet.
   bool video_end_queued = false;
+  // Read thread: the last packet read lies well past the pictures' end (see QueuePacket), and no video
+  // packet came since; cleared by a seek.
+  bool read_past_pictures_end = false;
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;

@@ -270,17 +270,15 @@ void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
 constexpr double kInterleaveSlack = kNoSyncThreshold;
 
 // Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets
-// are left to the caller. Once the reading has passed the pictures' end, the video's packets are over:
-// their end is queued, so that the decoder gives the last pictures it holds (and the last picture
-// stands for a seek's place past the pictures) without waiting for the input's end, which lies minutes
-// on where much sound follows the pictures.
+// are left to the caller. Notes whether the reading has passed the pictures' end (read_past_pictures_end;
+// see ReadLoop).
 void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   const bool video = APkt->stream_index == is->video_stream && !is->video_is_still;
   if (is->video_stream >= 0 && !is->video_is_still && !video && APkt->stream_index >= 0 &&
       APkt->stream_index < static_cast<int>(is->ic->nb_streams)) {
     const std::int64_t time = PacketTime(is->ic->streams[APkt->stream_index], APkt, false);
     if (time != AV_NOPTS_VALUE && static_cast<double>(time) / 1000000.0 > is->video_span_end + kInterleaveSlack)
-      QueueVideoEnd(is, player);
+      is->read_past_pictures_end = true;
   }
   if (APkt->stream_index == is->audio_stream)
     PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
@@ -289,8 +287,10 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
       const std::int64_t time = PacketTime(is->ic->streams[is->video_stream], APkt, false);
       if (time != AV_NOPTS_VALUE) is->seek_video_landing = static_cast<double>(time) / 1000000.0;
     }
-    // More pictures after their end (a growing file): their end is to come again.
+    // More pictures after their end (a growing file, an encoder's last pictures at the file's end):
+    // their end is to come again.
     is->video_end_queued = false;
+    is->read_past_pictures_end = false;
     PacketQueuePut(is->videoq, APkt, &player->Fflush_pkt);
   }
   else if (APkt->stream_index == is->subtitle_stream)
@@ -373,6 +373,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     is->seek_video_landing = std::numeric_limits<double>::quiet_NaN();
     is->input_ended = 0;
     is->video_end_queued = false;
+    is->read_past_pictures_end = false;
     // Counted, with its place, before anyone can act on it: what the video thread decided for an older
     // seek is not written out any more (see seek_serial). With video, marked before the video thread
     // can meet the flush: the first picture it decodes after the flush is then the one it takes as the
@@ -466,6 +467,13 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       // the sound waits for none. Full and holding no sound: no sound can come before the pictures
       // drain them (sound that starts long after the pictures), so the sound's clock runs on without.
       if (total > kMaxQueueSize && videoOpen && is->videoq.Count() == 0) EndSoundWaitLocked(is);
+      // Full, with the reading well past the pictures' end: the video's packets are over as far as the
+      // read-ahead can tell. Their end is queued, so that the decoder gives the last pictures it holds
+      // (and the last picture stands for a seek's place past the pictures) without waiting for the
+      // input's end, which lies minutes on where much sound follows the pictures. Not before the
+      // read-ahead is full: an encoder's last pictures written at the file's end, after the sound, are
+      // then read before their end, and decoded with the pictures before them.
+      if (total > kMaxQueueSize && videoOpen && is->read_past_pictures_end) QueueVideoEnd(is, player);
       is->sound_held_up = total > kMaxQueueSize && audioOpen && is->audioq.Count() == 0;
       SleepMs(10);
       continue;

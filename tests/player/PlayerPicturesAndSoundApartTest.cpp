@@ -5,6 +5,7 @@
 //
 // Judged by the sound's clock (SDL's dummy sound device), the player's position and its own record of
 // what it showed when; every wait is bounded by the events it waits for, with room for a busy machine.
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -173,6 +174,41 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerPicturesEndEarlyTest,
                                            EndEarlyCase{"PlayingLastPicturesAtTheEnd", false, true},
                                            EndEarlyCase{"PausedLastPicturesAtTheEnd", true, true}),
                          [](const ::testing::TestParamInfo<EndEarlyCase>& AInfo) { return AInfo.param.Name; });
+
+// 5 s of H.264 pictures with one key frame, those from 3 s on written at the file's end after 40 s of
+// PCM sound, as FFmpeg's command line leaves a short video with a longer sound: the whole file fits in
+// the read-ahead, so the reading reaches those pictures long before they are due. Played from the start
+// every picture comes up to the last one, and a seek past the pictures shows the last one (the end of
+// the pictures was taken from the sound read 10 s past them, before the pictures at the file's end were
+// read: the panel stood at the picture of 2.96 s for the rest of the file).
+TEST_F(PlayerApartTest, LastPicturesWrittenAtTheEndOfAFileTheReadAheadHoldsAreShown) {
+  ClipSpec spec = PicturesAndSound("libx264", "pcm_s16le", 5, 0, 40);
+  spec.Video.GopSize = 250;
+  spec.Video.WrittenLastFrom = 3.0;
+  const std::string file = Make("lastatend.mkv", spec);
+  ASSERT_FALSE(file.empty());
+  constexpr int kLast = 124;
+  ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
+  const bool reachedLast = WaitUntil([&] { return ShownNumber(FPlayer) == kLast || Sound() >= 8.0; }, 30000ms);
+  ASSERT_TRUE(reachedLast) << "the sound's clock at " << Sound();
+  EXPECT_EQ(ShownNumber(FPlayer), kLast) << "when the sound's clock came to " << Sound();
+  // The pictures written at the end came up as they fell due (a few may be skipped on a busy machine).
+  const std::vector<TShownPicture::TShownEntry> shown = ShownSince(0);
+  const auto fromTheEnd = std::count_if(shown.begin(), shown.end(),
+                                        [](const TShownPicture::TShownEntry& AEntry) { return AEntry.PTS >= 3.0; });
+  EXPECT_GE(fromTheEnd, 25) << "of the 50 pictures written at the file's end";
+
+  // Back before the pictures at the end, then past the pictures' end.
+  SeekTo(1.0);
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= 0 && ShownNumber(FPlayer) < 60; }, 5000ms))
+      << "the panel shows picture " << ShownNumber(FPlayer) << " after a seek to 1 s";
+  SeekTo(20.0);
+  EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 3000ms))
+      << "the panel shows picture " << ShownNumber(FPlayer) << " after a seek past the pictures' end";
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 20.5; }, 5000ms)) << "the sound's clock at " << Sound();
+  EXPECT_LE(Sound(), 23.0);
+  EXPECT_EQ(ShownNumber(FPlayer), kLast);
+}
 
 // ---- sound that starts long after the pictures ----------------------------------------------------
 
