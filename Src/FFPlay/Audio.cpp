@@ -89,13 +89,10 @@ constexpr double kSkipPerCallback = 10.0;
 
 // Whether the first sound of the place the playback starts from (at AStart seconds, AGap seconds after
 // the place) is preceded by silence on the running clock: sound that begins later than the usual offset
-// of a stream's first packet, within the no-sync threshold or, where the input's length is known, within
-// the input (a file whose sound starts long after its pictures); a time further off is no gap of the
-// file's but a time stamp that does not match.
+// of a stream's first packet, at a place of the file's (AheadWithinTheFile: a file whose sound starts
+// long after its pictures).
 bool SilenceBefore(const TVideoState* is, double AStart, double AGap) {
-  if (!(AGap >= kLeadingGapFill)) return false;
-  if (AGap < kNoSyncThreshold) return true;
-  return is->Duration > 0 && AStart <= static_cast<double>(is->StartTime + is->Duration) / 1000000.0;
+  return AGap >= kLeadingGapFill && AheadWithinTheFile(is, AStart, AGap);
 }
 
 // Silence during which the sound's clock runs on, up to AUntil (seconds; +infinity: a piece): the

@@ -62,6 +62,11 @@ double GetExternalClock(TVideoState* is) {
   return is->external_clock + static_cast<double>(ff::av_gettime() - is->external_clock_time) * 0.000001;
 }
 
+bool AheadWithinTheFile(const TVideoState* is, double ATime, double ALead) {
+  if (ALead < kNoSyncThreshold) return true;
+  return is->Duration > 0 && ATime <= static_cast<double>(is->StartTime + is->Duration) / 1000000.0;
+}
+
 bool PicturesFollowOtherClock(const TVideoState* is) {
   return (is->av_sync_type == AV_SYNC_AUDIO_MASTER && is->audio_st != nullptr) ||
          is->av_sync_type == AV_SYNC_EXTERNAL_CLOCK;

@@ -118,17 +118,19 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   // A picture far ahead of the clock it follows (pictures that start after the sound, the sound's
   // clock at a place before them) waits for its time on that clock, rather than coming at twice its
   // spacing until the clocks meet. "Far": more than two spacings (the queue's own lead) and
-  // kFarAhead; within the no-sync threshold. Not the first picture after a flush: it is shown as it
+  // kFarAhead; at a place of the file's (AheadWithinTheFile: pictures that start long after the sound
+  // played at once, that far ahead of it). Not the first picture after a flush: it is shown as it
   // comes, and waits on the screen for the next one's time.
   if (followsOtherClock && !firstSinceFlush) {
     const double lead = APTS - master;
-    if (lead > 2 * spacing + kFarAhead && lead < kNoSyncThreshold) timer = std::max(timer, now + lead);
+    const bool waits = AheadWithinTheFile(is, APTS, lead);
+    if (lead > 2 * spacing + kFarAhead && waits) timer = std::max(timer, now + lead);
     // While no picture of the new place has been shown, the video clock is the old place's; and a
     // picture after a long one (a slide) would be synchronised only seconds off the clock (the sync's
     // threshold is a picture's time: the slide after a seek into the middle of a slide came that much
     // late, and the end with it). Such a picture is timed on the clock it follows alone, due when that
     // clock reaches it.
-    if ((!is->shown_since_flush || spacing >= kLongPicture) && lead < kNoSyncThreshold) timer = now + std::max(0.0, lead);
+    if ((!is->shown_since_flush || spacing >= kLongPicture) && waits) timer = now + std::max(0.0, lead);
   }
   // How late the picture comes: where the pictures follow another clock (the sound's), by that clock;
   // else by their own schedule on the wall clock, the frame timer.

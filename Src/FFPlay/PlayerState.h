@@ -383,6 +383,11 @@ bool LeftOutBeforeSeekPlace(TVideoState* is, double ATime);
 double GetVideoClock(TVideoState* is);
 double GetExternalClock(TVideoState* is);
 double GetMasterClock(TVideoState* is);
+// Whether a time ATime (seconds) that lies ALead seconds ahead of the clock that is to reach it is a
+// place of the file's, to be waited for on that clock: a lead within the no-sync threshold or, where the
+// input's length is known, a time within the input (sound or pictures that start long after the
+// other); a time further off is no place of the file's but a time stamp that does not match. Any thread.
+bool AheadWithinTheFile(const TVideoState* is, double ATime, double ALead);
 // Whether the master clock is another than the pictures' own (the sound's, or the external clock), so
 // that the pictures are synchronised with it. Any thread.
 bool PicturesFollowOtherClock(const TVideoState* is);

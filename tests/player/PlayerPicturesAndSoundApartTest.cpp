@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "tests/player/PlayerTestSupport.h"
@@ -308,6 +309,46 @@ TEST_F(PlayerApartTest, ASlowSeekShowsThePicturesBehindTheSoundOnceTheSoundPlays
   EXPECT_GE(ShownSince(seekAt).size(), shownBefore + 5);
   EXPECT_NEAR(Position(), Sound(), 0.2);
 }
+
+// ---- pictures that start long after the sound ---------------------------------------------------
+
+// 2 s of pictures from 12 s on, 15 s of sound from 0: the first picture is on the panel from the start,
+// and every other one comes when the sound's clock reaches it, played at once or opened paused and then
+// played (the pictures came at once, 12 s ahead of the sound: a lead past the no-sync threshold was
+// taken for time stamps that do not match).
+class PlayerLatePicturesTest : public PlayerApartTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerLatePicturesTest, PicturesTwelveSecondsLateComeWhenTheSoundReachesThem) {
+  const std::string file = Make("latepictures.mkv", Spans("matroska", "mpeg4", "pcm_s16le", 12, 2, 0, 15));
+  ASSERT_FALSE(file.empty());
+  if (GetParam()) {
+    ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
+    Serve(300ms);
+    FPlayer.Resume();
+  } else {
+    ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 3.0; }, 10000ms)) << "the sound's clock at " << Sound();
+  EXPECT_EQ(ShownNumber(FPlayer), 0) << "when the sound's clock came to " << Sound();
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 13.5; }, 20000ms)) << "the sound's clock at " << Sound();
+  // By the player's record: the first picture as it came, every later one once the sound reached it.
+  int later = 0, early = 0;
+  std::ostringstream firstEarly;
+  for (const TShownPicture::TShownEntry& entry : ShownSince(0)) {
+    if (entry.PTS < 12.02) continue;
+    ++later;
+    if (entry.Clock >= entry.PTS - 0.1) continue;
+    if (early++ == 0) firstEarly << "the picture of " << entry.PTS << " s came at " << entry.Clock << " s";
+  }
+  EXPECT_EQ(early, 0) << early << " of " << later << " pictures came early; " << firstEarly.str();
+  EXPECT_GE(later, 10) << "pictures shown after the first";
+}
+
+INSTANTIATE_TEST_SUITE_P(Opened, PlayerLatePicturesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& AInfo) {
+                           return std::string(AInfo.param ? "Paused" : "Playing");
+                         });
 
 // ---- slides seconds apart ----------------------------------------------------------------------------
 
