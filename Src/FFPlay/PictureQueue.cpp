@@ -92,7 +92,8 @@ bool OverlayHolds(const TQueuedPicture& AVp, const AVFrame* AFrame, int AWidth, 
 
 bool PlaysOn(const TVideoState* is) { return !is->paused && !is->Owner->Fstep; }
 
-double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
+double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate, bool& ADueOnClock) {
+  ADueOnClock = false;
   const bool firstSinceFlush = is->frame_last_pts == static_cast<double>(AV_NOPTS_VALUE);
   double delay = APTS - is->frame_last_pts;
   if (!(delay > 0 && delay < kNoSyncThreshold))
@@ -124,13 +125,19 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate) {
   if (followsOtherClock && !firstSinceFlush) {
     const double lead = APTS - master;
     const bool waits = AheadWithinTheFile(is, APTS, lead);
-    if (lead > 2 * spacing + kFarAhead && waits) timer = std::max(timer, now + lead);
+    if (lead > 2 * spacing + kFarAhead && waits) {
+      timer = std::max(timer, now + lead);
+      ADueOnClock = true;
+    }
     // While no picture of the new place has been shown, the video clock is the old place's; and a
     // picture after a long one (a slide) would be synchronised only seconds off the clock (the sync's
     // threshold is a picture's time: the slide after a seek into the middle of a slide came that much
     // late, and the end with it). Such a picture is timed on the clock it follows alone, due when that
     // clock reaches it.
-    if ((!is->shown_since_flush || spacing >= kLongPicture) && waits) timer = now + std::max(0.0, lead);
+    if ((!is->shown_since_flush || spacing >= kLongPicture) && waits) {
+      timer = now + std::max(0.0, lead);
+      ADueOnClock = lead > 0;
+    }
   }
   // How late the picture comes: where the pictures follow another clock (the sound's), by that clock;
   // else by their own schedule on the wall clock, the frame timer.
@@ -210,9 +217,10 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   // Timed under pictq_mutex: a play after a pause moves the frame timer and the queued pictures' times
   // on together (StreamTogglePause).
   sdl::SDL_mutexP(is->pictq_mutex);
-  bool late = false;
-  vp.TargetTime = ComputeTargetTime(is, APTS, late);
+  bool late = false, dueOnClock = false;
+  vp.TargetTime = ComputeTargetTime(is, APTS, late, dueOnClock);
   vp.QueuedLate = late;
+  vp.DueOnClock = dueOnClock;
   vp.ForPause = !PlaysOn(is) && (is->open_paused == 1 || (is->seek_done && is->seek_flushed));
   is->pictq_windex = (is->pictq_windex + 1) % VIDEO_PICTURE_QUEUE_SIZE;
   is->pictq_size++;
@@ -278,6 +286,16 @@ void AllocPicture(TVideoState* is) {
 }
 
 namespace {
+
+// Whether the head of the queue AVp is due at ANow (wall clock). A picture timed ahead on the clock the
+// pictures follow is due when that clock reaches it: the wall clock's estimate drifts from a sound clock
+// that runs slower or faster (the dummy device on a busy machine: a picture 12 s ahead came 0.1 s
+// early). At the latest kFarAhead after the estimate, should that clock stand.
+bool HeadIsDue(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
+  if (AVp.DueOnClock && PicturesFollowOtherClock(is))
+    return GetMasterClock(is) >= AVp.PTS || ANow >= AVp.TargetTime + kFarAhead;
+  return ANow >= AVp.TargetTime;
+}
 
 // The head of the queue (shown now) becomes the picture the video clock stands at.
 void MakeHeadCurrent(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
@@ -378,7 +396,7 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       break;
     }
     // Not due yet: the position goes on all the same (it may follow the sound).
-    if (now < vp.TargetTime) break;
+    if (!HeadIsDue(is, vp, now)) break;
     // A pause lets the pictures queued before it come up as they fall due (the queue drains, a few
     // pictures), but holds one due well after it began (the next slide would come up during the pause,
     // seconds on): that one comes after the play, at its time moved on by the pause. The picture a

@@ -77,6 +77,9 @@ struct TQueuedPicture {
   std::atomic<int> Allocated{0};
   std::atomic<double> TargetTime{0};  // wall clock, seconds
   bool QueuedLate = false;            // the picture reached the queue after its time
+  // It was timed on the clock the pictures follow, well ahead of it (see ComputeTargetTime): it is due
+  // when that clock reaches it, TargetTime being the wall clock's estimate of when that will be.
+  bool DueOnClock = false;
   // It was decoded for a pause's sake (the first picture of a paused open or of a paused seek), so that
   // the pause does not hold it back (see pause_drain_until).
   bool ForPause = false;
@@ -416,7 +419,8 @@ bool PlaysOn(const TVideoState* is);
 // lateness while playing, so the refresh catches up, up to the no-sync threshold; otherwise, and for
 // the first picture after a flush and a picture queued while paused or on a step, a late picture is
 // due now, the moment it is queued. Video thread, under pictq_mutex.
-double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate);
+// ADueOnClock: the picture was timed ahead on the clock the pictures follow (TQueuedPicture::DueOnClock).
+double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate, bool& ADueOnClock);
 // The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
 // video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
 // +infinity when no further picture is to come (the decoder gave its last one) or none has been given
