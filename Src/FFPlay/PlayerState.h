@@ -212,6 +212,11 @@ struct TVideoState {
   // Read thread: the last packet read lies well past the pictures' end (see QueuePacket), and no video
   // packet came since; cleared by a seek.
   bool read_past_pictures_end = false;
+  // Read thread: the byte positions (in order) of the video packets a seek read ahead and queued itself;
+  // the reading, should it come to those packets again (a demuxer that reads each stream from a place
+  // of its own after the sound was sought alone, pictures written at the file's end), leaves them out.
+  // Set by each seek.
+  std::vector<std::int64_t> video_queued_positions;
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;

@@ -224,6 +224,7 @@
   X(av_read_play) \
   X(av_seek_frame) \
   X(avformat_seek_file) \
+  X(avformat_index_get_entry_from_timestamp) \
   X(avformat_flush) \
   X(av_find_input_format) \
   X(av_guess_format) \

@@ -283,16 +283,26 @@ TEST_F(MediaGeneratorSpans, LongSoundFilesHoldMoreThanTheReadAheadPastTheirMiddl
 
 // ---- pictures written last ------------------------------------------------------------------------
 
-// Pictures from 1 s on written at the file's end (as an encoder that gives its last pictures only when
-// the whole file is done leaves them): in the file they come after all the sound, and every picture
-// still decodes in its order.
-TEST_F(MediaGeneratorSpans, PicturesWrittenLastLieAfterAllTheSound) {
+// Pictures from 1 s on written late (as an encoder that gives its last pictures only when the whole
+// file is done leaves them): at the file's end they come after all the sound; written at 6 s, after the
+// sound before 6 s and before the sound after it. Every picture still decodes in its order.
+struct WrittenLateCase {
+  const char* Name;
+  double At;           // VideoTrackSpec::WrittenLateAt
+  double SoundBefore;  // seconds: the sound up to here lies before them in the file
+  double SoundAfter;   // seconds: the sound from here on lies after them (> 12: none)
+};
+
+class MediaGeneratorWrittenLate : public MediaGeneratorSpans, public ::testing::WithParamInterface<WrittenLateCase> {};
+
+TEST_P(MediaGeneratorWrittenLate, PicturesWrittenLateLieBetweenTheSound) {
   ClipSpec spec;
   spec.Format = "matroska";
   spec.Duration = 12;
   spec.Video.FrameNumberPattern = true;
   spec.VideoLength = 2;
   spec.Video.WrittenLastFrom = 1.0;
+  spec.Video.WrittenLateAt = GetParam().At;
   spec.Audio.push_back(AudioTrackSpec{});
   const std::string file = MakeClipOrFail(FDir, "last.mkv", spec);
   ASSERT_FALSE(file.empty());
@@ -309,21 +319,34 @@ TEST_F(MediaGeneratorSpans, PicturesWrittenLastLieAfterAllTheSound) {
   }
   ff::av_packet_free(&pkt);
   ff::avformat_close_input(&ic);
-  std::size_t lastSound = 0, firstLatePicture = order.size(), latePictures = 0;
+  std::size_t firstLatePicture = order.size(), lastLatePicture = 0, latePictures = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    if (!order[i].first) lastSound = i;
     if (order[i].first && order[i].second >= 1.0 - 1e-6) {
       firstLatePicture = std::min(firstLatePicture, i);
+      lastLatePicture = i;
       ++latePictures;
     }
   }
   EXPECT_EQ(latePictures, 25u);
-  EXPECT_GT(firstLatePicture, lastSound);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i].first) continue;
+    if (order[i].second < GetParam().SoundBefore) {
+      EXPECT_LT(i, firstLatePicture) << "the sound of " << order[i].second << " s";
+    }
+    if (order[i].second >= GetParam().SoundAfter) {
+      EXPECT_GT(i, lastLatePicture) << "the sound of " << order[i].second << " s";
+    }
+  }
   const ProbeResult probe = ProbeFile(file);
   ASSERT_TRUE(probe.Ok) << probe.Error;
   const ProbedStream* video = probe.First(AVMEDIA_TYPE_VIDEO);
   ASSERT_NE(video, nullptr);
   EXPECT_EQ(video->FrameNumbers, Count(0, 50));
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, MediaGeneratorWrittenLate,
+                         ::testing::Values(WrittenLateCase{"AtTheEnd", -1, 12.0, 99.0},
+                                           WrittenLateCase{"AtSixSeconds", 6.0, 5.9, 6.5}),
+                         [](const ::testing::TestParamInfo<WrittenLateCase>& AInfo) { return AInfo.param.Name; });
 
 }  // namespace

@@ -111,11 +111,13 @@ protected:
 // place, running on with the sound once playing. Also with the pictures from 3 s on written at the
 // file's end, after all the sound (as FFmpeg's command line leaves an encoder's last pictures): the seek
 // lands at their last key frame there, and the sound then plays from the place (it stood at the place
-// for good: the reading had met the input's end).
+// for good: the reading had met the input's end). Also with one key frame and those pictures written
+// after 100 s of sound, before the place: they are read for it from the key frame on.
 struct EndEarlyCase {
   const char* Name;
   bool Paused;
   bool WrittenLast;
+  double WrittenAt = -1;  // seconds of sound before those pictures; < 0: all of it
 };
 
 void PrintTo(const EndEarlyCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
@@ -126,6 +128,8 @@ TEST_P(PlayerPicturesEndEarlyTest, ASeekPastThePicturesShowsTheLastPictureAtOnce
   const bool paused = GetParam().Paused;
   ClipSpec spec = PicturesAndSound("libx264", "pcm_s16le", 5, 0, 300);
   if (GetParam().WrittenLast) spec.Video.WrittenLastFrom = 3.0;
+  spec.Video.WrittenLateAt = GetParam().WrittenAt;
+  if (GetParam().WrittenAt >= 0) spec.Video.GopSize = 250;
   const std::string file = Make("long.mkv", spec);
   ASSERT_FALSE(file.empty());
   constexpr int kLast = 124;
@@ -173,8 +177,98 @@ TEST_P(PlayerPicturesEndEarlyTest, ASeekPastThePicturesShowsTheLastPictureAtOnce
 INSTANTIATE_TEST_SUITE_P(Files, PlayerPicturesEndEarlyTest,
                          ::testing::Values(EndEarlyCase{"Playing", false, false}, EndEarlyCase{"Paused", true, false},
                                            EndEarlyCase{"PlayingLastPicturesAtTheEnd", false, true},
-                                           EndEarlyCase{"PausedLastPicturesAtTheEnd", true, true}),
+                                           EndEarlyCase{"PausedLastPicturesAtTheEnd", true, true},
+                                           EndEarlyCase{"PlayingLastPicturesBeforeThePlace", false, true, 100},
+                                           EndEarlyCase{"PausedLastPicturesBeforeThePlace", true, true, 100}),
                          [](const ::testing::TestParamInfo<EndEarlyCase>& AInfo) { return AInfo.param.Name; });
+
+// 5 s of H.264 pictures with one key frame, at the start, and half an hour of sound, as a short video
+// muxed with a long song gives, in MP4 and in Matroska: a seek to 1790 s lands every stream at that key
+// frame, half an hour of sound before the place. The sound and the position play on from the place at
+// once, after a seek while playing and after a paused seek and a play, and the last picture is on the
+// panel (the sound stood at the place for seconds while the half hour before it was dropped, a bounded
+// share per sound callback).
+struct FarPlaceCase {
+  const char* Name;
+  const char* Format;
+  const char* File;
+  bool Paused;
+};
+
+void PrintTo(const FarPlaceCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerFarPastThePicturesTest : public PlayerApartTest, public ::testing::WithParamInterface<FarPlaceCase> {};
+
+TEST_P(PlayerFarPastThePicturesTest, TheSoundPlaysOnFromTheSeeksPlaceAtOnce) {
+  constexpr double kSound = 1800, kPlace = 1790;
+  constexpr int kLast = 124;
+  ClipSpec spec = Spans(GetParam().Format, "libx264", "mp2", 0, 5, 0, kSound);
+  spec.Video.GopSize = 1000;
+  spec.Audio[0].SampleRate = 22050;  // quick to make: half an hour of mono MP2 at 32 kbit/s
+  spec.Audio[0].Channels = 1;
+  spec.Audio[0].BitRate = 32000;
+  const std::string file = Make(GetParam().File, spec);
+  ASSERT_FALSE(file.empty());
+  double playFrom = 0;  // WallClock when the sound is to play from the place
+  if (GetParam().Paused) {
+    ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
+    std::atomic<bool> returned{false};
+    std::thread seeker([&] {
+      SeekTo(kPlace, true);
+      returned = true;
+    });
+    const bool ended = WaitUntil([&] { return returned.load(); }, 20000ms);
+    if (!ended) FPlayer.Stop(true);  // ends the wait
+    seeker.join();
+    ASSERT_TRUE(ended) << "the paused seek did not end";
+    EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 3000ms))
+        << "the panel shows picture " << ShownNumber(FPlayer) << " after the paused seek";
+    EXPECT_NEAR(Position(), kPlace, 0.05);
+    EXPECT_NEAR(Sound(), kPlace, 0.05);
+    playFrom = WallClock();
+    FPlayer.Resume();
+  } else {
+    ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return Sound() >= 1.0 && ShownNumber(FPlayer) >= 0; }, 10000ms)) << Sound();
+    playFrom = WallClock();
+    SeekTo(kPlace);
+  }
+  // The sound's clock runs from the place as the device plays: by the time it is a second on, little
+  // more than a second has passed (SDL's dummy device runs a few per cent slow on a busy machine).
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= kPlace + 1.0; }, 30000ms)) << "the sound's clock at " << Sound();
+  const double stood = WallClock() - playFrom - (Sound() - kPlace);
+  EXPECT_LT(stood, 1.0) << "the sound stood at the place for " << stood << " s";
+  EXPECT_LE(Sound(), kPlace + 2.0);
+  EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 3000ms))
+      << "the panel shows picture " << ShownNumber(FPlayer);
+  EXPECT_NEAR(Position(), Sound(), 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerFarPastThePicturesTest,
+                         ::testing::Values(FarPlaceCase{"Mp4Playing", "mp4", "far.mp4", false},
+                                           FarPlaceCase{"Mp4Paused", "mp4", "far.mp4", true},
+                                           FarPlaceCase{"MkvPlaying", "matroska", "far.mkv", false},
+                                           FarPlaceCase{"MkvPaused", "matroska", "far.mkv", true}),
+                         [](const ::testing::TestParamInfo<FarPlaceCase>& AInfo) { return AInfo.param.Name; });
+
+// The same in FLV, which tells no span of its pictures: the seek on the pictures' stream searches on
+// for a key frame after the place and lands at the input's end. The sound plays on from the place (it
+// stood there for good, the position with it).
+TEST_F(PlayerApartTest, FlvASeekPastThePicturesPlaysTheSoundFromThePlace) {
+  ClipSpec spec = Spans("flv", "libx264", "libmp3lame", 0, 5, 0, 300);
+  spec.Video.GopSize = 1000;
+  spec.Audio[0].SampleRate = 22050;
+  spec.Audio[0].Channels = 1;
+  const std::string file = Make("far.flv", spec);
+  ASSERT_FALSE(file.empty());
+  constexpr double kPlace = 250;
+  ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 1.0 && ShownNumber(FPlayer) >= 0; }, 10000ms)) << Sound();
+  SeekTo(kPlace);
+  EXPECT_TRUE(WaitUntil([&] { return Sound() >= kPlace + 1.0; }, 10000ms)) << "the sound's clock at " << Sound();
+  EXPECT_LE(Sound(), kPlace + 3.0);
+  EXPECT_NEAR(Position(), Sound(), 0.2);
+}
 
 // 5 s of H.264 pictures with one key frame, those from 3 s on written at the file's end after 40 s of
 // PCM sound, as FFmpeg's command line leaves a short video with a longer sound: the whole file fits in

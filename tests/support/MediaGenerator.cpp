@@ -148,6 +148,8 @@ private:
   void EncodeVideo(Track& ATrack);
   void EncodeAudio(Track& ATrack);
   void Send(Track& ATrack, AVFrame* AFrame);
+  // Writes the pictures held back (VideoTrackSpec::WrittenLastFrom) and lets them go.
+  void WriteDeferredPictures();
   void WritePackets(Track& ATrack);
   std::int64_t UnitsPerSecondScaled(double ASeconds, AVRational ATimeBase) const;
 
@@ -657,6 +659,21 @@ void ClipWriter::EncodeAudio(Track& ATrack) {
   ATrack.Next += ATrack.FrameSize;
 }
 
+void ClipWriter::WriteDeferredPictures() {
+  // After everything the muxer still holds for interleaving.
+  bool deferred = false;
+  for (auto& track : FTracks) deferred = deferred || !track->Deferred.empty();
+  if (!deferred) return;
+  Check(ff::av_interleaved_write_frame(FOutput, nullptr), "cannot write the packets held");
+  for (auto& track : FTracks) {
+    for (AVPacket*& packet : track->Deferred) {
+      Check(ff::av_interleaved_write_frame(FOutput, packet), "cannot write a packet");
+      ff::av_packet_free(&packet);
+    }
+    track->Deferred.clear();
+  }
+}
+
 void ClipWriter::Write() {
   Validate();
   FPacket = ff::av_packet_alloc();
@@ -693,6 +710,9 @@ void ClipWriter::Write() {
     for (auto& track : FTracks)
       if (!track->Done && (next == nullptr || track->NextTime() < next->NextTime())) next = track.get();
     if (next == nullptr) break;
+    if (FSpec.HasVideo && FSpec.Video.WrittenLateAt >= 0 && next->NextTime() >= FSpec.Video.WrittenLateAt &&
+        FTracks.front()->Done)
+      WriteDeferredPictures();
     if (next->Kind == AVMEDIA_TYPE_VIDEO) EncodeVideo(*next);
     else EncodeAudio(*next);
     if (next->Next >= next->Total) {
@@ -700,12 +720,7 @@ void ClipWriter::Write() {
       Send(*next, nullptr);  // drain
     }
   }
-  // The pictures written last: after everything the muxer still holds for interleaving.
-  bool deferred = false;
-  for (auto& track : FTracks) deferred = deferred || !track->Deferred.empty();
-  if (deferred) Check(ff::av_interleaved_write_frame(FOutput, nullptr), "cannot write the packets held");
-  for (auto& track : FTracks)
-    for (AVPacket* packet : track->Deferred) Check(ff::av_interleaved_write_frame(FOutput, packet), "cannot write a packet");
+  WriteDeferredPictures();
   Check(ff::av_write_trailer(FOutput), "cannot write the trailer");
   if ((FOutput->oformat->flags & AVFMT_NOFILE) == 0) Check(ff::avio_closep(&FOutput->pb), "cannot close " + FPath);
 }

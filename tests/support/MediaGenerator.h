@@ -72,6 +72,10 @@ struct VideoTrackSpec {
   // file's end, as an encoder that gives its last pictures only once the whole file is done leaves
   // them (FFmpeg's command line does so with x264 and a longer sound); < 0: in time order.
   double WrittenLastFrom = -1;
+  // With WrittenLastFrom: the clip time at which those pictures are written, once every stream has
+  // come that far (and the pictures have ended), as a muxer that takes an encoder's last pictures while
+  // minutes of sound are still to come leaves them; < 0: at the file's end.
+  double WrittenLateAt = -1;
 };
 
 // One audio stream: a sine tone, channel c at ToneHz * (c + 1).
