@@ -452,6 +452,11 @@ protected:
   // its name when the run ends (removed, or its folder; moved; replaced by another file):
   // "Output file #%d '%s' was removed or replaced while it was written". Empty when every one is there.
   std::string VanishedOutputText(int ACount) const;
+  // The failure of a run that left one of the first ACount outputs without what was asked of it: no
+  // packet at all ("Output file #%d is empty, nothing was encoded"), or a video stream without a
+  // picture, which no player reads back ("Output file #%d: its video stream #%d holds no picture").
+  // Empty when every one holds something in each stream of video. Conversion thread, after the run.
+  std::string MissingContentText(int ACount) const;
   // OpenOutputIO's step for output AIndex when outputs are made only as new files (FNextOutputName):
   // creates the file, under the next name while the name is taken, and renames the output to it.
   // Returns 0 or the FFmpeg error of the last name tried, which AFileName then holds.

@@ -65,6 +65,7 @@ struct TOutputStreamSetup {
   bool stream_copy = false;                     // "copy" was the codec name
   float quality = 0.0f;                         // fixed quantiser in lambda units (qscale x 118), 0 = none
   std::vector<std::string> bitstream_filters;   // names for av_bsf_get_by_name, in order
+  std::int64_t PacketsWritten = 0;              // packets of the stream the muxer took in the run (conversion thread)
 };
 
 // One output file as OpenOutputFile set it up.
