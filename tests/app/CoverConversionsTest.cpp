@@ -145,132 +145,98 @@ INSTANTIATE_TEST_SUITE_P(Table, MusicWithCover,
                                            TMusicCase{"FlacOddSizedJpegCover", testing_support::FlacCoverClip, "song.flac", "", 161, 121}),
                          [](const ::testing::TestParamInfo<TMusicCase>& AInfo) { return std::string(AInfo.param.Name); });
 
-// ---- a video with a cover ---------------------------------------------------------------------------------
+// ---- videos of two video streams ----------------------------------------------------------------
 
-// A 16:9 video (320x180, square pixels, yuv420p, 30 pictures a second) carrying a square JPEG cover,
-// under MP4 H.264 1280*720 (2301), AVI MPEG-4 1280*720 (1600) and MKV at the original frame rate (2108,
-// once at its 320*240 and once at the original size): each output shows the video's own pictures, 16:9,
-// in a limited-range YUV 4:2:0; where the original is kept, at the video's size and rate.
-TEST_F(CoverConversionsTest, VideoWithACoverKeepsItsOwnShapePixelFormatAndRate) {
-  ClipSpec spec = testing_support::Mp4CoverClip();
-  spec.Duration = 1.0;
-  spec.Video.FrameRate = AVRational{30, 1};
-  spec.Video.FrameNumberPattern = true;
-  const std::string input = MakeInput("clip.mp4", spec);
-  ASSERT_FALSE(input.empty());
-  const ProbeResult in = testing_support::ProbeFile(input, false);
-  ASSERT_EQ(in.Count(AVMEDIA_TYPE_VIDEO), 2) << "the input has no cover: " << in.Describe();
-  ASSERT_TRUE(in.Streams.back().AttachedPicture()) << in.Describe();
-
-  const std::vector<int> codes = {2301, 1600, 2108, 2108};
-  const int originalSize = 3;
-  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input, {originalSize}));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
-    const ProbeResult out = ConvertedOutput(static_cast<int>(row));
-    EXPECT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 1) << out.Describe();
-    const ProbedStream* video = out.First(AVMEDIA_TYPE_VIDEO);
-    ASSERT_NE(video, nullptr) << out.Describe();
-    EXPECT_FALSE(video->AttachedPicture()) << out.Describe();
-    ASSERT_GT(video->SampleAspect.num, 0) << out.Describe();
-    const double shown = static_cast<double>(video->Width) * video->SampleAspect.num /
-                         (static_cast<double>(video->Height) * video->SampleAspect.den);
-    EXPECT_NEAR(shown, 16.0 / 9.0, 0.02) << out.Describe();
-    EXPECT_EQ(video->PixelFormat, "yuv420p") << out.Describe();
-    EXPECT_NE(video->ColorRange, AVCOL_RANGE_JPEG) << out.Describe();
-    EXPECT_NEAR(video->EndTime(), 1.0, 0.1) << out.Describe();
-    ASSERT_FALSE(video->FrameNumbers.empty());
-    for (int number : video->FrameNumbers) EXPECT_LT(number, 30) << "not a picture of the video";
-    if (codes[row] == 2108) {
-      EXPECT_NEAR(av_q2d(video->FrameRate), 30.0, 0.01) << out.Describe();
-    }
-    if (static_cast<int>(row) == originalSize) {
-      EXPECT_EQ(video->Width, 320);
-      EXPECT_EQ(video->Height, 180);
-    }
-  }
-}
-
-// ---- videos with two video streams --------------------------------------------------------------
-
-// A video of two video streams; the first one's pictures are shown, and its figures.
+// A video whose moving pictures come first, beside a cover or a second video.
 struct TTwoVideoCase {
   const char* Name;
   ClipSpec (*Spec)();
   const char* FileName;
-  int Width, Height;   // of the first track
-  double ShownAspect;  // its width / height as shown
-  double Rate;         // its pictures a second
+  bool AttachedCover;  // the second video stream is marked as a cover
+  int Width, Height;   // of the moving pictures
+  double ShownAspect;  // their width / height as shown
 };
 
-// An MKV in which the muxer wrote a JPEG cover as an ordinary video track of one picture after an MPEG-2
-// video of 4:3 shown on non-square pixels (176x144 at 12:11), 30 pictures a second.
-ClipSpec MkvWithItsCoverAsATrack() {
-  ClipSpec spec = testing_support::MkvClip();
-  spec.Video.Codec = "mpeg2video";
-  spec.Video.Width = 176;
-  spec.Video.Height = 144;
-  spec.Video.SampleAspect = AVRational{12, 11};
+// A downloaded video: a 16:9 MP4 (320x180, square pixels, yuv420p, 30 pictures a second) carrying a
+// square JPEG cover.
+ClipSpec Mp4WithACover() {
+  ClipSpec spec = testing_support::Mp4CoverClip();
   spec.Video.FrameRate = AVRational{30, 1};
   spec.Video.FrameNumberPattern = true;
+  return spec;
+}
+
+// An MKV whose moving pictures are ACodec at AWidth x AHeight, 30 a second, with frame numbers.
+ClipSpec MkvVideo(const char* ACodec, int AWidth, int AHeight) {
+  ClipSpec spec = testing_support::MkvClip();
+  spec.Video.Codec = ACodec;
+  spec.Video.Width = AWidth;
+  spec.Video.Height = AHeight;
+  spec.Video.FrameRate = AVRational{30, 1};
+  spec.Video.FrameNumberPattern = true;
+  return spec;
+}
+
+// An MKV in which the muxer wrote a square JPEG cover as an ordinary video track of one picture, after an
+// MPEG-2 video of 4:3 shown on non-square pixels (176x144 at 12:11).
+ClipSpec MkvWithItsCoverAsATrack() {
+  ClipSpec spec = MkvVideo("mpeg2video", 176, 144);
+  spec.Video.SampleAspect = AVRational{12, 11};
   spec.Audio[0].Codec = "mp2";
   spec.Cover.Codec = "mjpeg";
   spec.Cover.Width = 120;
   spec.Cover.Height = 120;
-  spec.Cover.Number = kCoverNumber;
   return spec;
 }
 
-// An MKV of two videos: 320x180 (16:9) at 30 pictures a second with frame numbers, then 160x120 (4:3) at
-// 25 without.
+// An MKV of two videos: 320x180 (16:9), then 160x120 (4:3) at 25 pictures a second without frame
+// numbers.
 ClipSpec MkvOfTwoShapes() {
-  ClipSpec spec = testing_support::MkvClip();
-  spec.Video.Codec = "mpeg4";
-  spec.Video.Width = 320;
-  spec.Video.Height = 180;
-  spec.Video.FrameRate = AVRational{30, 1};
-  spec.Video.FrameNumberPattern = true;
+  ClipSpec spec = MkvVideo("mpeg4", 320, 180);
   testing_support::VideoTrackSpec second;
   second.Codec = "mpeg4";
   spec.MoreVideo.push_back(second);
   return spec;
 }
 
-class TwoVideoStreams : public CoverConversionsTest, public ::testing::WithParamInterface<TTwoVideoCase> {};
+class VideoOfTwoVideoStreams : public CoverConversionsTest, public ::testing::WithParamInterface<TTwoVideoCase> {};
 
-// Under MP4 H.264 1280*720 (2301), WMV (1300) and MKV at the original frame rate (2108, once at its
-// 320*240 and once at the original size), each output has the shape, pixel format and rate of the track
-// whose pictures it shows, at that track's size where the original size is kept.
-TEST_P(TwoVideoStreams, OutputTakesItsSizeShapeAndRateFromTheTrackItShows) {
+// Under MP4 H.264 1280*720 (2301), AVI MPEG-4 1280*720 (1600), WMV (1300) and MKV at the original frame
+// rate (2108, once at its 320*240 and once at the original size): each output is an ordinary video of
+// the moving pictures, as long as they are, with their shape, in a limited-range YUV 4:2:0; at their
+// rate, and where the original is kept at their size. The other stream neither replaces nor shapes them.
+TEST_P(VideoOfTwoVideoStreams, KeepsTheSizeShapePixelFormatAndRateOfThePicturesItShows) {
   const TTwoVideoCase& c = GetParam();
   ClipSpec spec = c.Spec();
   spec.Duration = 1.0;
-  const std::string input = testing_support::MakeClipOrFail(Media, c.FileName, spec);
+  const std::string input = MakeInput(c.FileName, spec);
   ASSERT_FALSE(input.empty());
   const ProbeResult in = testing_support::ProbeFile(input, false);
   ASSERT_TRUE(in.Ok) << in.Error;
   ASSERT_EQ(in.Count(AVMEDIA_TYPE_VIDEO), 2) << in.Describe();
-  for (const ProbedStream& stream : in.Streams) EXPECT_FALSE(stream.AttachedPicture()) << in.Describe();
+  const auto covers = std::count_if(in.Streams.begin(), in.Streams.end(), [](const ProbedStream& AStream) { return AStream.AttachedPicture(); });
+  ASSERT_EQ(covers, c.AttachedCover ? 1 : 0) << in.Describe();
 
-  const std::vector<int> codes = {2301, 1300, 2108, 2108};
-  const int originalSize = 3;
+  const std::vector<int> codes = {2301, 1600, 1300, 2108, 2108};
+  const int originalSize = 4;
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input, {originalSize}));
   for (std::size_t row = 0; row < codes.size(); ++row) {
     SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
     const ProbeResult out = ConvertedOutput(static_cast<int>(row));
     ASSERT_EQ(out.Count(AVMEDIA_TYPE_VIDEO), 1) << out.Describe();
     const ProbedStream& video = *out.First(AVMEDIA_TYPE_VIDEO);
-    ASSERT_FALSE(video.FrameNumbers.empty()) << out.Describe();
-    // The moving pictures of the first track are shown (a one-picture track is no source for them).
-    for (int number : video.FrameNumbers) EXPECT_TRUE(number >= 0 && number < 30) << "not a picture of the first track: " << number;
+    EXPECT_FALSE(video.AttachedPicture()) << out.Describe();
     ASSERT_GT(video.SampleAspect.num, 0) << out.Describe();
-    const double aspect = static_cast<double>(video.Width) * video.SampleAspect.num /
-                          (static_cast<double>(video.Height) * video.SampleAspect.den);
-    EXPECT_NEAR(aspect, c.ShownAspect, 0.02) << out.Describe();
+    const double shown = static_cast<double>(video.Width) * video.SampleAspect.num /
+                         (static_cast<double>(video.Height) * video.SampleAspect.den);
+    EXPECT_NEAR(shown, c.ShownAspect, 0.02) << out.Describe();
     EXPECT_EQ(video.PixelFormat, "yuv420p") << out.Describe();
     EXPECT_NE(video.ColorRange, AVCOL_RANGE_JPEG) << out.Describe();
+    EXPECT_NEAR(video.EndTime(), 1.0, 0.1) << out.Describe();
+    ASSERT_FALSE(video.FrameNumbers.empty());
+    for (int number : video.FrameNumbers) EXPECT_TRUE(number >= 0 && number < 30) << "not a moving picture: " << number;
     if (codes[row] == 2108) {
-      EXPECT_NEAR(av_q2d(video.FrameRate), c.Rate, 0.01) << out.Describe();
+      EXPECT_NEAR(av_q2d(video.FrameRate), 30.0, 0.01) << out.Describe();
     }
     if (static_cast<int>(row) == originalSize) {
       EXPECT_EQ(video.Width, c.Width);
@@ -279,11 +245,12 @@ TEST_P(TwoVideoStreams, OutputTakesItsSizeShapeAndRateFromTheTrackItShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TwoVideoStreams,
-                         ::testing::Values(TTwoVideoCase{"MkvWithItsCoverAsATrack", MkvWithItsCoverAsATrack, "cover_track.mkv",
-                                                         176, 144, 4.0 / 3.0, 30},
-                                           TTwoVideoCase{"MkvOfTwoShapes", MkvOfTwoShapes, "two_shapes.mkv", 320, 180,
-                                                         16.0 / 9.0, 30}),
+INSTANTIATE_TEST_SUITE_P(Table, VideoOfTwoVideoStreams,
+                         ::testing::Values(TTwoVideoCase{"Mp4WithACover", Mp4WithACover, "clip.mp4", true, 320, 180, 16.0 / 9.0},
+                                           TTwoVideoCase{"MkvWithItsCoverAsATrack", MkvWithItsCoverAsATrack, "cover_track.mkv",
+                                                         false, 176, 144, 4.0 / 3.0},
+                                           TTwoVideoCase{"MkvOfTwoShapes", MkvOfTwoShapes, "two_shapes.mkv", false, 320, 180,
+                                                         16.0 / 9.0}),
                          [](const ::testing::TestParamInfo<TTwoVideoCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 // ---- covers that cannot be decoded ------------------------------------------------------------------
