@@ -426,6 +426,16 @@ protected:
   TOutputFileSetup& OutputSetupOf(AVFormatContext* AContext);
   TOutputStreamSetup& AddOutputStream(AVFormatContext* AContext, AVMediaType AType, const AVCodec* AEncoder);
   int DefaultStrictness(AVMediaType AType) const;
+  // Leaves out the covers of the input being opened (AInput, its stream records ASetup; AFile its number)
+  // whose picture cannot be decoded: their streams discard everything and are marked left_out, and the
+  // log tells why. Opens and closes a decoder for each cover under AVCodecLock().
+  void LeaveOutUndecodableCovers(AVFormatContext* AInput, TInputFileSetup& ASetup, int AFile);
+  // The pending picture options and frame rate from the video stream of the input being opened (AInput,
+  // its stream records ASetup) that will feed the outputs' pictures (PictureSourceOf); nothing without
+  // one. A cover gives no frame rate, gives its figures only where no input opened before has moving
+  // pictures, and then in a form every encoder of the presets takes (4:2:0, even sides of 2 to 4094
+  // pixels).
+  void TakePictureDefaults(AVFormatContext* AInput, const TInputFileSetup& ASetup);
   // The pending picture options from video stream AStream of an input being opened (its decoder context
   // ADec): frame size, aspect ratio and pixel format (Fframe_width, Fframe_height, Fframe_aspect_ratio,
   // Fframe_pix_fmt), of the upright picture.
@@ -442,6 +452,11 @@ protected:
   // its name when the run ends (removed, or its folder; moved; replaced by another file):
   // "Output file #%d '%s' was removed or replaced while it was written". Empty when every one is there.
   std::string VanishedOutputText(int ACount) const;
+  // The failure of a run that left one of the first ACount outputs without what was asked of it: no
+  // packet at all ("Output file #%d is empty, nothing was encoded"), or a video stream without a
+  // picture, which no player reads back ("Output file #%d: its video stream #%d holds no picture").
+  // Empty when every one holds something in each stream of video. Conversion thread, after the run.
+  std::string MissingContentText(int ACount) const;
   // OpenOutputIO's step for output AIndex when outputs are made only as new files (FNextOutputName):
   // creates the file, under the next name while the name is taken, and renames the output to it.
   // Returns 0 or the FFmpeg error of the last name tried, which AFileName then holds.

@@ -38,6 +38,9 @@ struct TInputStreamSetup {
   // The decoder for it: the one forced by name, else the library's decoder for the codec id; nullptr
   // when there is none (the loop then reports the missing decoder if it needs one).
   const AVCodec* decoder = nullptr;
+  // A cover whose picture cannot be decoded: no output takes it, as if the file had no cover (its
+  // stream discards everything).
+  bool left_out = false;
 };
 
 // One opened input file (the format context itself is the matching entry of Finput_files).
@@ -62,6 +65,7 @@ struct TOutputStreamSetup {
   bool stream_copy = false;                     // "copy" was the codec name
   float quality = 0.0f;                         // fixed quantiser in lambda units (qscale x 118), 0 = none
   std::vector<std::string> bitstream_filters;   // names for av_bsf_get_by_name, in order
+  std::int64_t PacketsWritten = 0;              // packets of the stream the muxer took in the run (conversion thread)
 };
 
 // One output file as OpenOutputFile set it up.

@@ -1,5 +1,7 @@
 // Opening the input files of a conversion, the codec lookup by name shared with the stream creation,
 // and the question which stream kinds the inputs carry.
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/EncoderAliases.h"
 #include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpeg/SourceChoice.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
@@ -40,6 +43,50 @@ AVDictionary* InputOptions(const TFFOptions& AOptions, AVRational AFrameRate, in
 }
 
 double SampleAspect(AVRational AValue) { return AValue.num != 0 && AValue.den != 0 ? av_q2d(AValue) : 0.0; }
+
+// The longest side of a video made of a cover: MPEG-1 takes at most 4095 pixels, MPEG-2 no multiple of
+// 4096.
+constexpr int kLargestCoverSide = 4094;
+
+// A size near AWidth x AHeight, of its shape, whose sides are even and 2 to kLargestCoverSide pixels:
+// the 4:2:0 encoders refuse odd sides, and every encoder a side of one pixel.
+void FitCoverSize(int& AWidth, int& AHeight) {
+  const int longest = std::max(AWidth, AHeight);
+  if (longest > kLargestCoverSide) {
+    AWidth = static_cast<int>(std::lround(static_cast<double>(AWidth) * kLargestCoverSide / longest));
+    AHeight = static_cast<int>(std::lround(static_cast<double>(AHeight) * kLargestCoverSide / longest));
+  }
+  AWidth = std::max(2, AWidth & ~1);
+  AHeight = std::max(2, AHeight & ~1);
+}
+
+// Why the picture of cover AStream cannot be decoded with ADecoder; empty when it decodes. The decoder
+// is opened and closed under AVCodecLock().
+std::string CoverFault(const AVStream* AStream, const AVCodec* ADecoder) {
+  const AVCodecParameters* par = AStream->codecpar;
+  if (!HasDecodableParameters(par)) return "the size or format of its picture is unknown";
+  if (ADecoder == nullptr) return std::string("there is no decoder for ") + ff::avcodec_get_name(par->codec_id);
+  if (AStream->attached_pic.data == nullptr || AStream->attached_pic.size <= 0) return "it holds no picture";
+  TAVCodecContextPtr dec(ff::avcodec_alloc_context3(ADecoder));
+  TAVFramePtr frame(ff::av_frame_alloc());
+  if (!dec || !frame) return AVErrorText(AVERROR(ENOMEM));
+  int ret = ff::avcodec_parameters_to_context(dec.get(), par);
+  if (ret < 0) return AVErrorText(ret);
+  dec->thread_count = 1;
+  {
+    platform::CriticalSectionGuard lock(AVCodecLock());
+    ret = ff::avcodec_open2(dec.get(), ADecoder, nullptr);
+  }
+  if (ret >= 0) ret = ff::avcodec_send_packet(dec.get(), &AStream->attached_pic);
+  if (ret >= 0) ret = ff::avcodec_send_packet(dec.get(), nullptr);
+  if (ret >= 0) ret = ff::avcodec_receive_frame(dec.get(), frame.get());
+  {
+    platform::CriticalSectionGuard lock(AVCodecLock());
+    dec.reset();
+  }
+  if (ret >= 0) return "";
+  return ret == AVERROR_EOF ? "its decoder gives no picture" : AVErrorText(ret);
+}
 
 }  // namespace
 
@@ -210,11 +257,6 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   if (static_cast<std::size_t>(Fnb_icodecs) + ic->nb_streams > Finput_codecs.size())
     Finput_codecs.resize(static_cast<std::size_t>(Fnb_icodecs) + ic->nb_streams, nullptr);
   setup.streams.resize(ic->nb_streams);
-  // A cover gives the outputs their picture only where no input so far (this one included) has moving
-  // pictures of its own, and never its frame rate: a video's thumbnail is listed after the video, and
-  // would else squeeze the video into its own shape.
-  bool movingPictures = HasMovingPictures(ic);
-  for (int f = 0; f < Fnb_input_files && !movingPictures; ++f) movingPictures = HasMovingPictures(Finput_files[f]);
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     AVStream* st = ic->streams[i];
     AVCodecParameters* par = st->codecpar;
@@ -252,22 +294,6 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
       ApplyFFOptions(FOptions, dec, FOptions.avcodec_opts[AVMEDIA_TYPE_VIDEO],
                      AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
       if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
-      if (!IsAttachedPicture(st)) {
-        TakePictureFigures(st, dec);
-        TakeFrameRate(st, static_cast<int>(i));
-      } else if (!movingPictures) {
-        // A cover's own pixel format (a JPEG's full-range 4:4:4, a PNG's RGB) would give videos that
-        // few players show; the outputs take the 4:2:0 that every player shows, whose encoders want an
-        // even size (the shape stays the cover's).
-        TakePictureFigures(st, dec);
-        Fframe_pix_fmt = AV_PIX_FMT_YUV420P;
-        if (Fframe_width > 2) Fframe_width &= ~1;
-        if (Fframe_height > 2) Fframe_height &= ~1;
-      }
-      if (Fvideo_disable)
-        st->discard = AVDISCARD_ALL;
-      else if (Fvideo_discard != 0)
-        st->discard = static_cast<AVDiscard>(Fvideo_discard);
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       ApplyFFOptions(FOptions, dec, FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO],
                      AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
@@ -280,6 +306,17 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     } else {
       if (Fsubtitle_disable) st->discard = AVDISCARD_ALL;
     }
+  }
+  LeaveOutUndecodableCovers(ic, setup, Fnb_input_files);
+  TakePictureDefaults(ic, setup);
+  // The video the options leave out, once it gave the picture defaults (which later outputs may use).
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    AVStream* st = ic->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    if (Fvideo_disable)
+      st->discard = AVDISCARD_ALL;
+    else if (Fvideo_discard != 0 && !setup.streams[i].left_out)
+      st->discard = static_cast<AVDiscard>(Fvideo_discard);
   }
 
   // 13. the duration the progress report uses
@@ -300,6 +337,42 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   Faudio_codec_name.clear();
   Fsubtitle_codec_name.clear();
   return true;
+}
+
+void TCustomFFmpeg::LeaveOutUndecodableCovers(AVFormatContext* AInput, TInputFileSetup& ASetup, int AFile) {
+  for (unsigned i = 0; i < AInput->nb_streams && i < ASetup.streams.size(); ++i) {
+    AVStream* st = AInput->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || !IsAttachedPicture(st) || st->discard == AVDISCARD_ALL)
+      continue;
+    const std::string fault = CoverFault(st, ASetup.streams[i].decoder);
+    if (fault.empty()) continue;
+    st->discard = AVDISCARD_ALL;
+    ASetup.streams[i].left_out = true;
+    DefaultLogger()->LogF(this, llWarning, "Input #%d, stream #%u: the cover cannot be decoded (%s); it is left out",
+                          AFile, i, fault.c_str());
+  }
+}
+
+void TCustomFFmpeg::TakePictureDefaults(AVFormatContext* AInput, const TInputFileSetup& ASetup) {
+  const int source = PictureSourceOf(AInput);
+  if (source < 0 || static_cast<std::size_t>(source) >= ASetup.streams.size()) return;
+  const AVStream* st = AInput->streams[source];
+  const AVCodecContext* dec = ASetup.streams[source].dec_ctx;
+  if (dec == nullptr) return;
+  if (!IsAttachedPicture(st)) {
+    TakePictureFigures(st, dec);
+    TakeFrameRate(st, source);
+    return;
+  }
+  // A cover never gives the frame rate, and gives the picture only where no input before has moving
+  // pictures: a video joined with a song keeps its own shape. Its own pixel format (a JPEG's full-range
+  // 4:4:4, a PNG's RGB) would give videos that few players show; the outputs take the 4:2:0 that every
+  // player shows (the shape stays the cover's).
+  for (int f = 0; f < Fnb_input_files; ++f)
+    if (HasMovingPictures(Finput_files[f])) return;
+  TakePictureFigures(st, dec);
+  Fframe_pix_fmt = AV_PIX_FMT_YUV420P;
+  FitCoverSize(Fframe_width, Fframe_height);
 }
 
 void TCustomFFmpeg::TakePictureFigures(const AVStream* AStream, const AVCodecContext* ADec) {
@@ -352,7 +425,9 @@ void TCustomFFmpeg::check_audio_video_sub_inputs(bool& AHasVideo, bool& AHasAudi
   for (int f = 0; f < count; ++f) {
     const AVFormatContext* ic = Finput_files[f];
     if (ic == nullptr) continue;
+    const std::vector<TInputStreamSetup>& streams = Finput_setups[f].streams;
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
+      if (i < streams.size() && streams[i].left_out) continue;  // as if the file had no such stream
       switch (ic->streams[i]->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO: AHasVideo = true; break;
         case AVMEDIA_TYPE_AUDIO: AHasAudio = true; break;

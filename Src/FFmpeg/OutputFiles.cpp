@@ -18,6 +18,17 @@
 
 namespace {
 
+// The index of a video stream of the output that the muxer took no packet of (no player reads such a
+// stream back), -1 when there is none.
+int PicturelessVideoStream(const TOutputFileSetup& ASetup) {
+  for (std::size_t k = 0; k < ASetup.streams.size(); ++k) {
+    const TOutputStreamSetup& stream = ASetup.streams[k];
+    if (stream.st != nullptr && stream.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && stream.PacketsWritten == 0)
+      return static_cast<int>(k);
+  }
+  return -1;
+}
+
 // "2010-05-01T12:00:00.000000Z" for seconds since 1970 (the form muxers read as creation time).
 std::string CreationTimeText(std::int64_t ASeconds) {
   std::time_t t = static_cast<std::time_t>(ASeconds);
@@ -320,6 +331,17 @@ std::string TCustomFFmpeg::VanishedOutputText(int ACount) const {
   return {};
 }
 
+std::string TCustomFFmpeg::MissingContentText(int ACount) const {
+  for (int i = 0; i < ACount && i < FMaxFiles; ++i) {
+    const POutputFileSetup& setup = Foutput_setups[i];
+    if (!setup) continue;
+    if (setup->PacketsWritten == 0) return FormatText("Output file #%d is empty, nothing was encoded", i);
+    const int pictureless = PicturelessVideoStream(*setup);
+    if (pictureless >= 0) return FormatText("Output file #%d: its video stream #%d holds no picture", i, pictureless);
+  }
+  return {};
+}
+
 void TCustomFFmpeg::ReleaseOutputSetup(TOutputFileSetup& ASetup) {
   for (TOutputStreamSetup& stream : ASetup.streams) ff::avcodec_free_context(&stream.enc_ctx);
   ASetup.streams.clear();
@@ -340,13 +362,15 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
       Foutput_setups[k] = nullptr;
     }
     bool created = setup && setup->IOOpened && !setup->Identity.empty();
+    const bool pictureless = setup && PicturelessVideoStream(*setup) >= 0;
     if (oc->pb != nullptr) CloseOutputIO(oc);
     if (setup) ReleaseOutputSetup(*setup);
     ff::avformat_free_context(oc);
     // A file the run created is removed when it holds nothing, or no written packet after the header
     // it began (a header alone, or the part of one a refusing muxer wrote), or when the run failed
-    // before its trailer finished the file: what is there is unfinished (no player can rely on it,
-    // whatever its name says) and its space is freed for the next tasks. A stopped run, or one whose
+    // before its trailer finished the file, or failed with a video stream that holds no picture: what is
+    // there is unfinished (no player can rely on it, whatever its name says) and its space is freed for
+    // the next tasks. A stopped run, or one whose
     // input broke off, finishes what it wrote with the trailer and keeps it. A file the run never
     // opened is not touched, whatever its size, nor anything that is not a plain file (a device such
     // as /dev/null reads as empty), nor another file that took the name since. Packets the muxer took
@@ -357,7 +381,7 @@ void TCustomFFmpeg::ReleaseOutputFiles() {
     if (FileIdentity(local) != setup->Identity) continue;
     const std::int64_t size = FileSizeOf(local);
     const bool holdsPacket = setup->PacketsWritten > 0 && (setup->TrailerWritten || size > setup->HeaderEnd);
-    const bool unfinished = FFatalException && !setup->TrailerWritten;
+    const bool unfinished = FFatalException && (!setup->TrailerWritten || pictureless);
     std::error_code ec;
     if (size == 0 || (setup->HeaderStarted && !holdsPacket) || unfinished)
       std::filesystem::remove(std::filesystem::u8path(local), ec);

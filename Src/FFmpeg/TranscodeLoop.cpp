@@ -323,15 +323,10 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
   PrintReport(Foutput_files.data(), S.ost_table.data(), S.nb_ostreams(), -1, true);
   CloseOutputEncoders(S);
   CloseInputDecoders(S);
-  // An output that received no packet holds nothing the user asked for: a failure, not a result.
-  std::string emptyOutput;
-  for (int i = 0; i < count && !FBroken && emptyOutput.empty(); ++i) {
-    const POutputFileSetup& setup = Foutput_setups[i];
-    if (setup && setup->PacketsWritten == 0) {
-      emptyOutput = FormatText("Output file #%d is empty, nothing was encoded", i);
-      DefaultLogger()->Log(this, llError, emptyOutput);
-    }
-  }
+  // An output that received no packet, or no picture in a video stream, holds not what the user asked
+  // for: a failure, not a result.
+  const std::string emptyOutput = FBroken ? std::string() : MissingContentText(count);
+  if (!emptyOutput.empty()) DefaultLogger()->Log(this, llError, emptyOutput);
   // An output no longer under its name was written for nobody: on Linux the writes into a removed file
   // (or a file in a removed folder) all succeed.
   const std::string vanishedOutput = VanishedOutputText(count);

@@ -64,7 +64,10 @@ void TCustomFFmpeg::MuxPacket(AVFormatContext* os, AVPacket* pkt, TAVOutputStrea
 
   int ret = ff::av_interleaved_write_frame(os, pkt);
   if (ret < 0) throw FFmpegException(FormatAVError("av_interleaved_write_frame()", ret));
-  if (const POutputFileSetup& setup = Foutput_setups[ost->file_index]) ++setup->PacketsWritten;
+  if (const POutputFileSetup& setup = Foutput_setups[ost->file_index]) {
+    ++setup->PacketsWritten;
+    if (static_cast<std::size_t>(ost->index) < setup->streams.size()) ++setup->streams[ost->index].PacketsWritten;
+  }
 }
 
 double TCustomFFmpeg::OutputTime(const TAVOutputStream* ost) {

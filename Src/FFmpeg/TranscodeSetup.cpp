@@ -8,6 +8,7 @@
 
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
+#include "Src/FFmpeg/SourceChoice.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/MyUtils.h"
@@ -33,35 +34,6 @@ bool ProgramHasStream(const AVFormatContext* AInput, int AId, int AIndex) {
       if (static_cast<int>(program->stream_index[k]) == AIndex) return true;
   }
   return false;
-}
-
-// False when the stream's parameters lack what its decoding and conversion are set up from: a video
-// stream without pixel format or size, an audio stream without sample rate or channels. (The sample
-// format of audio is taken from the decoded frames.)
-bool HasDecodableParameters(const AVCodecParameters* APar) {
-  switch (APar->codec_type) {
-    case AVMEDIA_TYPE_VIDEO:
-      return APar->format != AV_PIX_FMT_NONE && APar->width > 0 && APar->height > 0;
-    case AVMEDIA_TYPE_AUDIO:
-      return APar->sample_rate > 0 && APar->ch_layout.nb_channels > 0;
-    default:
-      return true;
-  }
-}
-
-// The rank of a candidate source stream among those of its kind; higher wins, ties go to the earlier
-// stream. First come streams whose parameters can be decoded; then moving pictures before a cover (a
-// video's thumbnail is no source for its pictures); then the stream FFmpeg itself names the best of its
-// kind in its file. The library no longer tells how many frames the probing read of each
-// stream; av_find_best_stream still weighs that count (with the default disposition and the bit rate),
-// so its answer stands in for it. Where it gives none, the first stream of the kind wins. The frame
-// count the container declares is not used: a later track with more, shorter frames would win by it.
-int SourceRank(AVFormatContext* AInput, const AVStream* AStream) {
-  const AVMediaType type = AStream->codecpar->codec_type;
-  int rank = HasDecodableParameters(AStream->codecpar) ? 4 : 0;
-  if (!IsAttachedPicture(AStream)) rank += 2;
-  if (ff::av_find_best_stream(AInput, type, -1, -1, nullptr, 0) == AStream->index) rank += 1;
-  return rank;
 }
 
 }  // namespace

@@ -353,6 +353,37 @@ TEST_F(FailedFilesTest, AFileThatFailsPartWayLeavesNothingAndTheFilesAfterItConv
   for (const std::string& clip : shortClips) EXPECT_FALSE(Contains(Dialogs.Messages()[0].Text, clip));
 }
 
+// A video whose pictures cannot be decoded (its only key frame lost) gives no picture to the outputs of
+// the AVI and MKV formats: each such file fails, the box says why, and nothing is left under its name
+// (a video stream without a picture is no video a player reads back).
+TEST_F(FailedFilesTest, AVideoWithoutAPictureThatDecodesFailsAndLeavesNothing) {
+  testing_support::ClipSpec spec = testing_support::MkvClip();  // H.264 in MKV
+  spec.Video.GopSize = 1000;
+  spec.Video.DropFirstPackets = 1;
+  const std::string clip = testing_support::MakeClipOrFail(Media, "keyless.mkv", spec);
+  ASSERT_FALSE(clip.empty());
+  const testing_support::ProbeResult in = testing_support::ProbeFile(clip);
+  ASSERT_TRUE(in.Ok) << in.Error;
+  ASSERT_TRUE(in.First(AVMEDIA_TYPE_VIDEO) != nullptr && in.First(AVMEDIA_TYPE_VIDEO)->Frames == 0) << in.Describe();
+  Start();
+  for (int code : {1600, 2108}) {
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
+    Dialogs.AnswerOpenFiles({clip});
+    Main().btnAdd.Click();
+  }
+  ASSERT_EQ(Main().lvFiles.Count(), 2);
+
+  ASSERT_NO_FATAL_FAILURE(RunBatch());
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(Progress(r), file_failures::kFailedProgress) << r;
+    EXPECT_FALSE(std::filesystem::exists(OutputOf(r))) << OutputOf(r);
+  }
+  EXPECT_EQ(Main().bsSkinStatusPanel1.Caption(), file_failures::BatchFailedText(2, 2));
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, clip)) << Dialogs.Messages()[0].Text;
+  EXPECT_TRUE(Contains(Dialogs.Messages()[0].Text, "holds no picture")) << Dialogs.Messages()[0].Text;
+}
+
 // The disk fills under "自动重命名" (the outputs are made as new files by the program's own file I/O),
 // one file at a time and four at once: every file that fails is named with the system's reason, a full
 // disk ("No space left on device"), never as a missing permission.

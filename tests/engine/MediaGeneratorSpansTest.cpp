@@ -81,6 +81,41 @@ TEST_F(MediaGeneratorSpans, SoundFilesCarryTheirCoverAsAnAttachedPicture) {
   }
 }
 
+// A cover damaged but for its start keeps no size; one whose picture data is damaged keeps the size of
+// its header. Neither decodes, and the sound is whole.
+TEST_F(MediaGeneratorSpans, DamagedCoversKeepTheirHeaderAtMost) {
+  struct Case {
+    const char* Name;
+    const char* Codec;
+    CoverDamage Damage;
+    int Width, Height;  // as probed
+  } cases[] = {
+      {"JPEG but its start marker", "mjpeg", CoverDamage::AllButStart, 0, 0},
+      {"PNG but its start", "png", CoverDamage::AllButStart, 0, 0},
+      {"PNG picture data", "png", CoverDamage::PictureData, 160, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClipSpec spec = Mp3CoverClip();
+    spec.Cover.Codec = c.Codec;
+    spec.Cover.Damage = c.Damage;
+    std::string file = MakeClipOrFail(FDir, "damaged.mp3", spec);
+    ASSERT_FALSE(file.empty());
+    ProbeResult probe = ProbeFile(file);
+    ASSERT_TRUE(probe.Ok) << probe.Error;
+    SCOPED_TRACE(probe.Describe());
+    ASSERT_EQ(probe.Count(AVMEDIA_TYPE_VIDEO), 1);
+    const ProbedStream& cover = *probe.First(AVMEDIA_TYPE_VIDEO);
+    EXPECT_TRUE(cover.AttachedPicture());
+    EXPECT_EQ(cover.Packets, 1);
+    EXPECT_EQ(cover.Frames, 0);
+    EXPECT_EQ(cover.Width, c.Width);
+    EXPECT_EQ(cover.Height, c.Height);
+    const ProbedStream& audio = *probe.First(AVMEDIA_TYPE_AUDIO);
+    EXPECT_NEAR(static_cast<double>(audio.Samples) / audio.SampleRate, 1.0, 0.06);
+  }
+}
+
 // ---- pictures and sound over different spans --------------------------------------------------------
 
 struct SpanCase {

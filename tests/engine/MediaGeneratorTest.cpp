@@ -421,4 +421,35 @@ TEST_F(MediaGenerator, DataStreamChaptersAndAspect) {
   EXPECT_EQ(av_cmp_q(mkvProbe.First(AVMEDIA_TYPE_VIDEO)->SampleAspect, AVRational{4, 3}), 0);
 }
 
+TEST_F(MediaGenerator, FurtherVideoTracksWithTheirOwnSizeShapeAndRate) {
+  ClipSpec spec = MkvClip();
+  spec.Video.FrameRate = AVRational{30, 1};
+  spec.Video.FrameNumberPattern = true;
+  VideoTrackSpec second;
+  second.Width = 96;
+  second.Height = 64;
+  second.SampleAspect = AVRational{3, 2};
+  spec.MoreVideo.push_back(second);
+  std::string file = MakeClipOrFail(FDir, "two_videos.mkv", spec);
+  ProbeResult probe = ProbeFile(file);
+  ASSERT_TRUE(probe.Ok) << probe.Error;
+  SCOPED_TRACE(probe.Describe());
+  EXPECT_EQ(probe.DecodeErrors, 0);
+  ASSERT_EQ(probe.Streams.size(), 3u);
+  const ProbedStream& first = probe.Streams[0];
+  const ProbedStream& other = probe.Streams[1];
+  ASSERT_EQ(other.Kind, AVMEDIA_TYPE_VIDEO);
+  EXPECT_EQ(probe.Streams[2].Kind, AVMEDIA_TYPE_AUDIO);
+  EXPECT_EQ(first.CodecName, "h264");
+  EXPECT_EQ(other.CodecName, "mpeg4");
+  EXPECT_EQ(first.Frames, 30);
+  EXPECT_EQ(other.Frames, 25);
+  EXPECT_EQ(first.FrameNumbers.front(), 0);
+  EXPECT_EQ(other.FrameNumbers.front(), -1) << "no strip asked";
+  EXPECT_EQ(other.Width, 96);
+  EXPECT_EQ(other.Height, 64);
+  EXPECT_EQ(av_cmp_q(other.SampleAspect, AVRational{3, 2}), 0);
+  EXPECT_NEAR(other.EndTime() - other.FirstFrameTime(), 1.0, 0.001);
+}
+
 }  // namespace

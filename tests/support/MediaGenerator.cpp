@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "tests/support/MediaDrawing.h"
@@ -132,7 +133,7 @@ public:
 
 private:
   void Validate() const;
-  void AddVideo();
+  void AddVideo(const VideoTrackSpec& ASpec, bool AFirst);
   void OpenVideo(Track& ATrack, bool AFirst);
   void AddData();
   void AddChapters();
@@ -177,10 +178,13 @@ void ClipWriter::Validate() const {
   if (!FSpec.HasVideo && FSpec.Audio.empty() && !FSpec.HasSubtitle) Fail("the clip has no stream");
   if (FSpec.FrameCount <= 0 && !(FSpec.Duration > 0)) Fail("the clip needs a duration or a frame count");
   if (FSpec.HasVideo) {
-    const VideoTrackSpec& v = FSpec.Video;
-    if (v.Width <= 0 || v.Height <= 0) Fail("bad picture size");
-    if (v.FrameRate.num <= 0 || v.FrameRate.den <= 0) Fail("bad frame rate");
-    if (v.ResizeAt > 0 && (v.ResizeWidth <= 0 || v.ResizeHeight <= 0)) Fail("bad size to change to");
+    std::vector<VideoTrackSpec> tracks = {FSpec.Video};
+    tracks.insert(tracks.end(), FSpec.MoreVideo.begin(), FSpec.MoreVideo.end());
+    for (const VideoTrackSpec& v : tracks) {
+      if (v.Width <= 0 || v.Height <= 0) Fail("bad picture size");
+      if (v.FrameRate.num <= 0 || v.FrameRate.den <= 0) Fail("bad frame rate");
+      if (v.ResizeAt > 0 && (v.ResizeWidth <= 0 || v.ResizeHeight <= 0)) Fail("bad size to change to");
+    }
   }
   for (const AudioTrackSpec& a : FSpec.Audio)
     if (a.SampleRate <= 0 || a.Channels <= 0) Fail("bad audio sample rate or channel count");
@@ -305,15 +309,18 @@ void ClipWriter::OpenVideo(Track& ATrack, bool AFirst) {
   Check(ff::av_frame_get_buffer(ATrack.Frame, 0), "cannot allocate a picture");
 }
 
-void ClipWriter::AddVideo() {
+// A video track of ASpec over the pictures' span; AFirst: the clip's Video, whose pictures FrameCount
+// counts.
+void ClipWriter::AddVideo(const VideoTrackSpec& ASpec, bool AFirst) {
   auto track = std::make_unique<Track>();
   track->Kind = AVMEDIA_TYPE_VIDEO;
-  track->Video = FSpec.Video;
+  track->Video = ASpec;
   OpenVideo(*track, true);
-  const VideoTrackSpec& spec = FSpec.Video;
+  const VideoTrackSpec& spec = ASpec;
   const double frameSeconds = av_q2d(av_inv_q(spec.FrameRate));
   const double seconds = FSpec.VideoLength >= 0 ? FSpec.VideoLength : ClipEnd() - FSpec.VideoStart;
-  track->Total = FSpec.FrameCount > 0 ? FSpec.FrameCount : std::max<std::int64_t>(1, Round(seconds / frameSeconds));
+  track->Total = FSpec.FrameCount > 0 && AFirst ? FSpec.FrameCount
+                                                : std::max<std::int64_t>(1, Round(seconds / frameSeconds));
   track->Start = FSpec.VideoStart;
   track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, track->Enc->time_base);
   if (FSpec.Jump.At >= 0 && FSpec.Jump.Video) {
@@ -466,6 +473,18 @@ void ClipWriter::AddCover() {
   FTracks.push_back(std::move(track));
 }
 
+// Where the compressed picture data of an encoded JPEG or PNG picture starts, plus two bytes (the JPEG
+// start-of-scan header's end, or zlib's header in the first PNG IDAT chunk); -1 when not found.
+int PictureDataStart(const AVPacket* APacket) {
+  const std::string_view data(reinterpret_cast<const char*>(APacket->data), static_cast<std::size_t>(APacket->size));
+  const std::size_t idat = data.find("IDAT");
+  if (idat != std::string_view::npos) return static_cast<int>(idat + 4 + 2);
+  const std::size_t scan = data.find("\xff\xda");
+  if (scan == std::string_view::npos || scan + 4 > data.size()) return -1;
+  const int length = (static_cast<std::uint8_t>(data[scan + 2]) << 8) | static_cast<std::uint8_t>(data[scan + 3]);
+  return static_cast<int>(scan + 2 + length + 2);
+}
+
 // The cover's one picture, stamped 0. The mp3 muxer holds the sound back until it has every picture;
 // mp4 keeps it for the metadata it writes at the end.
 void ClipWriter::WriteCover() {
@@ -487,6 +506,12 @@ void ClipWriter::WriteCover() {
   FPacket->duration = 0;
   FPacket->stream_index = track.Stream->index;
   FPacket->flags |= AV_PKT_FLAG_KEY;
+  if (FSpec.Cover.Damage != CoverDamage::None) {
+    Check(ff::av_packet_make_writable(FPacket), "cover not writable");
+    const int from = FSpec.Cover.Damage == CoverDamage::AllButStart ? 2 : PictureDataStart(FPacket);
+    if (from < 0) Fail("the cover's picture data cannot be found");
+    for (int i = from; i < FPacket->size; ++i) FPacket->data[i] = static_cast<std::uint8_t>(i * 37);
+  }
   Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write the cover");
   if (ff::avcodec_receive_packet(track.Enc, FPacket) != AVERROR_EOF)
     Fail("the cover encoder gave more than one picture");
@@ -682,7 +707,10 @@ void ClipWriter::Write() {
                                            FPath.c_str()),
         "no muxer for " + (FSpec.Format.empty() ? FPath : FSpec.Format));
   FNegativeTimestamps = (FOutput->oformat->flags & AVFMT_TS_NEGATIVE) != 0;
-  if (FSpec.HasVideo) AddVideo();
+  if (FSpec.HasVideo) {
+    AddVideo(FSpec.Video, true);
+    for (const VideoTrackSpec& more : FSpec.MoreVideo) AddVideo(more, false);
+  }
   for (const AudioTrackSpec& audio : FSpec.Audio) AddAudio(audio);
   if (!FSpec.Cover.Codec.empty()) AddCover();
   if (FSpec.HasSubtitle) AddSubtitle();

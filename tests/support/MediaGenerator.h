@@ -94,6 +94,18 @@ struct AudioTrackSpec {
   double Noise = 0;
 };
 
+// What of a cover's encoded picture is damaged, as in a file whose cover went bad (the damaged bytes hold
+// a fixed pattern, the same in every run).
+enum class CoverDamage {
+  None,
+  // All but the first two bytes (a JPEG's start marker): the picture's size and format cannot be read.
+  AllButStart,
+  // The compressed picture data, from its third byte on (JPEG: after the start-of-scan header; PNG: in
+  // the first IDAT chunk, after zlib's header): the size and format are read, a PNG's picture does not
+  // decode.
+  PictureData,
+};
+
 // The cover of a sound file: one still picture in a video stream of its own, marked as an attached
 // picture (AV_DISPOSITION_ATTACHED_PIC) and written as that stream's single packet, right after the
 // header. The picture is the moving gradient of picture Number with Number drawn as a frame-number
@@ -106,6 +118,7 @@ struct CoverSpec {
   int Height = 120;
   int Number = 0;                        // drawn with the frame-number pattern
   std::string PixelFormat;               // empty: the encoder's first (JPEG: yuvj420p, PNG: rgb24)
+  CoverDamage Damage = CoverDamage::None;
 };
 
 struct SubtitleCue {
@@ -148,6 +161,9 @@ struct ClipSpec {
   int FrameCount = 0;                    // > 0: that many video frames; the audio lasts as long
   bool HasVideo = true;
   VideoTrackSpec Video;
+  // Further video tracks after Video (when HasVideo), each with its own encoder, size, shape and rate,
+  // over the same span as Video (FrameCount counts Video's pictures only).
+  std::vector<VideoTrackSpec> MoreVideo;
   std::vector<AudioTrackSpec> Audio;     // zero or more audio streams, in this order after the video
   // What part of the clip the pictures and the sound cover, in seconds of the clip's time. The clip
   // ends at Duration, or, when FrameCount > 0 (with HasVideo), at VideoStart + FrameCount / FrameRate.
@@ -184,8 +200,8 @@ struct ClipSpec {
 // Writes the clip to APath. False with *AError (when given) set to the reason on failure; a partly
 // written file may be left behind then. Needs the converter libraries loaded.
 //
-// Stream order: video (when HasVideo), the audio tracks, the cover, the subtitle track, the data
-// stream. Video frame n has timestamp VideoStart + n / FrameRate (+ StartOffset, + the jump); the audio
+// Stream order: video (when HasVideo: Video, then MoreVideo), the audio tracks, the cover, the subtitle
+// track, the data stream. Video frame n has timestamp VideoStart + n / FrameRate (+ StartOffset, + the jump); the audio
 // lasts the video's length (or Duration) unless its span is given; an encoder that takes only whole
 // frames gets its last frame padded with silence. Audio encoders with priming samples (aac, mp3) stamp
 // them before the sound's start where the muxer stores negative timestamps and the sound starts at 0
