@@ -287,14 +287,24 @@ void AllocPicture(TVideoState* is) {
 
 namespace {
 
+// Seconds the clock the pictures follow has not moved for, to be taken for standing (the sound has
+// ended or stopped): a sound device takes sound many times a second, on a busy machine too.
+constexpr double kClockStands = 1.0;
+
 // Whether the head of the queue AVp is due at ANow (wall clock). A picture timed ahead on the clock the
-// pictures follow is due when that clock reaches it: the wall clock's estimate drifts from a sound clock
-// that runs slower or faster (the dummy device on a busy machine: a picture 12 s ahead came 0.1 s
-// early). At the latest kFarAhead after the estimate, should that clock stand.
+// pictures follow is due when that clock reaches it, however much slower or faster than the wall clock
+// that runs (the dummy device on a busy machine runs a few per cent slow: a picture 12 s ahead came
+// 0.2 s early by the estimate). Only should that clock stand is it due at the wall clock's estimate
+// (TargetTime), once the clock has stood for kClockStands. Play thread.
 bool HeadIsDue(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
-  if (AVp.DueOnClock && PicturesFollowOtherClock(is))
-    return GetMasterClock(is) >= AVp.PTS || ANow >= AVp.TargetTime + kFarAhead;
-  return ANow >= AVp.TargetTime;
+  if (!AVp.DueOnClock || !PicturesFollowOtherClock(is)) return ANow >= AVp.TargetTime;
+  const double clock = GetMasterClock(is);
+  if (clock >= AVp.PTS) return true;
+  if (clock != is->followed_clock_seen) {
+    is->followed_clock_seen = clock;
+    is->followed_clock_moved_at = ANow;
+  }
+  return ANow >= AVp.TargetTime && ANow - is->followed_clock_moved_at >= kClockStands;
 }
 
 // The head of the queue (shown now) becomes the picture the video clock stands at.

@@ -260,6 +260,10 @@ struct TVideoState {
   int subpq_size = 0, subpq_rindex = 0, subpq_windex = 0;  // under subpq_mutex
   SDL_mutex* subpq_mutex = nullptr;
   SDL_cond* subpq_cond = nullptr;
+  // Play thread: the clock the pictures follow as the refresh last saw it move, and the WallClock then,
+  // for a picture timed ahead on that clock (HeadIsDue, PictureQueue.cpp).
+  double followed_clock_seen = std::numeric_limits<double>::quiet_NaN();
+  double followed_clock_moved_at = 0;
   std::atomic<double> frame_timer{0};
   // WallClock when the pictures' schedule last started again (a flush), under pictq_mutex: a play
   // after a pause moves the schedule on by the time paused since the later of the pause and this.

@@ -409,13 +409,25 @@ TEST_F(PlayerApartTest, ASlowSeekShowsThePicturesBehindTheSoundOnceTheSoundPlays
 // 2 s of pictures from 12 s on, 15 s of sound from 0: the first picture is on the panel from the start,
 // and every other one comes when the sound's clock reaches it, played at once or opened paused and then
 // played (the pictures came at once, 12 s ahead of the sound: a lead past the no-sync threshold was
-// taken for time stamps that do not match).
-class PlayerLatePicturesTest : public PlayerApartTest, public ::testing::WithParamInterface<bool> {};
+// taken for time stamps that do not match); also with a sound device that runs about 11 % slow, as
+// SDL's dummy device runs slow on a busy machine (the pictures came up to a second early, at the wall
+// clock's estimate of when the sound would reach them).
+struct LatePicturesCase {
+  const char* Name;
+  bool Paused;
+  bool SlowSound;
+};
+
+void PrintTo(const LatePicturesCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerLatePicturesTest : public PlayerApartTest, public ::testing::WithParamInterface<LatePicturesCase> {};
 
 TEST_P(PlayerLatePicturesTest, PicturesTwelveSecondsLateComeWhenTheSoundReachesThem) {
   const std::string file = Make("latepictures.mkv", Spans("matroska", "mpeg4", "pcm_s16le", 12, 2, 0, 15));
   ASSERT_FALSE(file.empty());
-  if (GetParam()) {
+  std::optional<TSlowSoundDevice> slowSound;
+  if (GetParam().SlowSound) slowSound.emplace(std::chrono::microseconds(3000));
+  if (GetParam().Paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
     Serve(300ms);
     FPlayer.Resume();
@@ -425,11 +437,13 @@ TEST_P(PlayerLatePicturesTest, PicturesTwelveSecondsLateComeWhenTheSoundReachesT
   ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);
   ASSERT_TRUE(WaitUntil([&] { return Sound() >= 3.0; }, 10000ms)) << "the sound's clock at " << Sound();
   EXPECT_EQ(ShownNumber(FPlayer), 0) << "when the sound's clock came to " << Sound();
-  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 13.5; }, 20000ms)) << "the sound's clock at " << Sound();
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 13.5; }, 30000ms)) << "the sound's clock at " << Sound();
+  const std::vector<TShownPicture::TShownEntry> shown = ShownSince(0);
+  FPlayer.Stop(true);  // before the slow device goes
   // By the player's record: the first picture as it came, every later one once the sound reached it.
   int later = 0, early = 0;
   std::ostringstream firstEarly;
-  for (const TShownPicture::TShownEntry& entry : ShownSince(0)) {
+  for (const TShownPicture::TShownEntry& entry : shown) {
     if (entry.PTS < 12.02) continue;
     ++later;
     if (entry.Clock >= entry.PTS - 0.1) continue;
@@ -439,10 +453,10 @@ TEST_P(PlayerLatePicturesTest, PicturesTwelveSecondsLateComeWhenTheSoundReachesT
   EXPECT_GE(later, 10) << "pictures shown after the first";
 }
 
-INSTANTIATE_TEST_SUITE_P(Opened, PlayerLatePicturesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& AInfo) {
-                           return std::string(AInfo.param ? "Paused" : "Playing");
-                         });
+INSTANTIATE_TEST_SUITE_P(Opened, PlayerLatePicturesTest,
+                         ::testing::Values(LatePicturesCase{"Playing", false, false}, LatePicturesCase{"Paused", true, false},
+                                           LatePicturesCase{"PlayingOnASlowSoundDevice", false, true}),
+                         [](const ::testing::TestParamInfo<LatePicturesCase>& AInfo) { return AInfo.param.Name; });
 
 // ---- slides seconds apart ----------------------------------------------------------------------------
 

@@ -256,6 +256,37 @@ inline double ShownAt(TCustomPlayer& APlayer) {
   return is->shown.Overlay != nullptr ? is->shown.ShownAt : 0.0;
 }
 
+// Makes the sound device play slower than real time while the object lives, as SDL's dummy device does
+// on a busy machine (and a real one may): each time the device takes sound it is held up ADelay more
+// (SDL's dummy device takes 1024 samples every 23 ms: 3 ms makes it about 11 % slow). The player's SDL
+// entry point SDL_OpenAudio is replaced for the object's life: make and destroy it while no file plays.
+class TSlowSoundDevice {
+public:
+  explicit TSlowSoundDevice(std::chrono::microseconds ADelay) {
+    FDelay = ADelay;
+    FOriginal = sdl::SDL_OpenAudio;
+    sdl::SDL_OpenAudio = &Open;
+  }
+  ~TSlowSoundDevice() { sdl::SDL_OpenAudio = FOriginal; }
+  TSlowSoundDevice(const TSlowSoundDevice&) = delete;
+  TSlowSoundDevice& operator=(const TSlowSoundDevice&) = delete;
+
+private:
+  static int Open(SDL_AudioSpec* AWanted, SDL_AudioSpec* AObtained) {
+    FCallback = AWanted->callback;
+    SDL_AudioSpec wanted = *AWanted;
+    wanted.callback = &Take;
+    return FOriginal(&wanted, AObtained);
+  }
+  static void SDLCALL Take(void* AUserData, Uint8* AStream, int ALength) {
+    std::this_thread::sleep_for(FDelay);
+    FCallback(AUserData, AStream, ALength);
+  }
+  static inline decltype(sdl::SDL_OpenAudio) FOriginal = nullptr;
+  static inline void(SDLCALL* FCallback)(void*, Uint8*, int) = nullptr;
+  static inline std::chrono::microseconds FDelay{0};
+};
+
 // What a user sees and hears while a file plays, sampled every 20 ms or so from the first picture on
 // the screen up to the player's end: the picture's number and the sound's clock, with the moments
 // (seconds from the first picture). Any sample of the screen without a number (-1) is left out. A busy
