@@ -24,8 +24,13 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
   }
   // Until a picture is there, black of the size the filters give (pictures stored turned are shown
   // upright), or of the decoder's before the graph is built.
-  const int width = is->out_width > 0 ? is->out_width.load() : is->video_ctx->width;
-  const int height = is->out_width > 0 ? is->out_height.load() : is->video_ctx->height;
+  // The video thread sets the filters' width before their height: a reading between the two takes the
+  // decoder's size, not a width without a height.
+  int width = is->out_width, height = is->out_height;
+  if (width <= 0 || height <= 0) {
+    width = is->video_ctx->width;
+    height = is->video_ctx->height;
+  }
   bitmap->SetSize(width, height);
   bitmap->Fill(ColorRGB(0, 0, 0));
   {

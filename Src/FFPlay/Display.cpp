@@ -362,15 +362,17 @@ void FreeShownPicture(TVideoState* is) {
 int OpenVideoSurface(TVideoState* is, bool AForce) {
   TCustomPlayer* player = is->Owner;
   int w, h;
+  // The filters' size, once the video thread has set both sides (the width first).
+  const int outWidth = is->out_width, outHeight = is->out_height;
   if (player->is_full_screen && player->Ffs_screen_width > 0) {
     w = player->Ffs_screen_width;
     h = player->Ffs_screen_height;
   } else if (!player->is_full_screen && player->ScreenWidth > 0) {
     w = player->ScreenWidth;
     h = player->ScreenHeight;
-  } else if (is->out_width > 0) {
-    w = is->out_width & ~1;
-    h = is->out_height & ~1;
+  } else if (outWidth > 0 && outHeight > 0) {
+    w = outWidth & ~1;
+    h = outHeight & ~1;
   } else {
     w = 640;
     h = 480;
