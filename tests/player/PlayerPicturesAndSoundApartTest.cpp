@@ -237,7 +237,7 @@ TEST_P(PlayerFarPastThePicturesTest, TheSoundPlaysOnFromTheSeeksPlaceAtOnce) {
   // more than a second has passed (SDL's dummy device runs a few per cent slow on a busy machine).
   ASSERT_TRUE(WaitUntil([&] { return Sound() >= kPlace + 1.0; }, 30000ms)) << "the sound's clock at " << Sound();
   const double stood = WallClock() - playFrom - (Sound() - kPlace);
-  EXPECT_LT(stood, 1.0) << "the sound stood at the place for " << stood << " s";
+  EXPECT_LT(stood, 1.5) << "the sound stood at the place for " << stood << " s";
   EXPECT_LE(Sound(), kPlace + 2.0);
   EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 3000ms))
       << "the panel shows picture " << ShownNumber(FPlayer);

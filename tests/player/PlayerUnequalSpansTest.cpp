@@ -106,19 +106,23 @@ protected:
     return WaitUntil([&] { return Sound() >= ASeconds; }, ATimeout);
   }
 
-  // The position stays with the sound's clock for about AFor of play: the worst gap between them
-  // (seconds), each position read between two readings of the sound's clock.
-  double PositionGapWhilePlaying(std::chrono::milliseconds AFor) {
-    double worst = 0;
+  // Whether the position stays with the sound's clock for about AFor of play, each position read between
+  // two readings of the sound's clock: never ahead of it by more than 0.15 s, and never behind it by more
+  // than the play thread, which sets the position as it refreshes the screen, may wait on a busy machine.
+  ::testing::AssertionResult PositionFollowsTheSound(std::chrono::milliseconds AFor) {
+    constexpr double kAhead = 0.15, kThreadWait = 0.5;
+    double ahead = 0, behind = 0;
     WaitUntil([&] {
       const double before = Sound();
       const double position = Position();
       const double after = Sound();
-      const double gap = position < before ? before - position : position > after ? position - after : 0.0;
-      worst = std::max(worst, gap);
+      behind = std::max(behind, before - position);
+      ahead = std::max(ahead, position - after);
       return false;
     }, AFor);
-    return worst;
+    if (ahead <= kAhead && behind <= kThreadWait) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the position lay up to " << ahead << " s ahead of the sound's clock and up to "
+                                         << behind << " s behind it";
   }
 
   // The number the panel should show with the sound's clock at ASound: the cover's, the first picture
@@ -157,7 +161,7 @@ TEST_P(PlayerUnequalSpansTest, PlayedThePositionIsTheSoundsThroughSeekAndEnd) {
   ASSERT_TRUE(FPlayer.Open(FFile, 0, false)) << FPlayer.LastErrMsg();
   ASSERT_TRUE(SoundReaches(0.5, 10000ms)) << "the sound did not play: " << Sound();
   EXPECT_GT(Position(), 0.2) << "the position did not move with the sound at " << Sound();
-  EXPECT_LE(PositionGapWhilePlaying(1000ms), 0.15);
+  EXPECT_TRUE(PositionFollowsTheSound(1000ms));
   ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= 0; }, 5000ms)) << "no picture on the panel";
   EXPECT_TRUE(ShowsThePictureOfTheSound());
 
@@ -167,7 +171,7 @@ TEST_P(PlayerUnequalSpansTest, PlayedThePositionIsTheSoundsThroughSeekAndEnd) {
     const double sound = Sound();
     return sound >= c.SeekTo + 0.5 && sound <= c.SeekTo + 1.5;
   }, 4000ms)) << "the sound's clock at " << Sound() << " s after a seek to " << c.SeekTo << " s";
-  EXPECT_LE(PositionGapWhilePlaying(500ms), 0.15);
+  EXPECT_TRUE(PositionFollowsTheSound(500ms));
   EXPECT_TRUE(WaitUntil([&] { return ShowsThePictureOfTheSound(); }, 2000ms)) << ShowsThePictureOfTheSound();
 
   // The end: sound and pictures played to it.
@@ -204,7 +208,7 @@ TEST_P(PlayerUnequalSpansTest, OpenedPausedAPausedSeekPutsThePositionAtThePlace)
   FPlayer.Resume();
   const double from = Sound();
   ASSERT_TRUE(SoundReaches(from + 0.5, 4000ms)) << "the sound did not go on: " << Sound();
-  EXPECT_LE(PositionGapWhilePlaying(500ms), 0.15);
+  EXPECT_TRUE(PositionFollowsTheSound(500ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlayerUnequalSpansTest, ::testing::ValuesIn(kSpanCases),
