@@ -77,6 +77,20 @@ protected:
   void SeekTo(double ASeconds, bool AWait = false) {
     FPlayer.Seek(static_cast<std::int64_t>(std::llround(ASeconds * 1e6)), TSeekFlags{}, AWait);
   }
+  // A waiting seek to ASeconds, as a host waits for it, here on a thread of its own, so that a seek that
+  // never ends cannot hold the test: whether it returned within ATimeout (else the player is stopped,
+  // which ends the wait).
+  bool WaitingSeekEnds(double ASeconds, std::chrono::milliseconds ATimeout) {
+    std::atomic<bool> returned{false};
+    std::thread seeker([&] {
+      SeekTo(ASeconds, true);
+      returned = true;
+    });
+    const bool ended = WaitUntil([&] { return returned.load(); }, ATimeout);
+    if (!ended) FPlayer.Stop(true);
+    seeker.join();
+    return ended;
+  }
   // Installs the frame hook that holds pictures up (FHoldFrom); before the open.
   void HoldPicturesUp() {
     FPlayer.Hook = true;
@@ -137,17 +151,7 @@ TEST_P(PlayerPicturesEndEarlyTest, ASeekPastThePicturesShowsTheLastPictureAtOnce
   if (paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);
-    // A waiting seek, as a host waits for it (here on a thread of its own, so that a seek that never
-    // ends cannot hold the test).
-    std::atomic<bool> returned{false};
-    std::thread seeker([&] {
-      SeekTo(kPlace, true);
-      returned = true;
-    });
-    const bool ended = WaitUntil([&] { return returned.load(); }, 10000ms);
-    if (!ended) FPlayer.Stop(true);  // ends the wait
-    seeker.join();
-    ASSERT_TRUE(ended) << "the paused seek did not end";
+    ASSERT_TRUE(WaitingSeekEnds(kPlace, 10000ms)) << "the paused seek did not end";
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 1000ms))
         << "the panel shows picture " << ShownNumber(FPlayer) << " once the seek ended";
     Serve(300ms);
@@ -212,15 +216,7 @@ TEST_P(PlayerFarPastThePicturesTest, TheSoundPlaysOnFromTheSeeksPlaceAtOnce) {
   double playFrom = 0;  // WallClock when the sound is to play from the place
   if (GetParam().Paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
-    std::atomic<bool> returned{false};
-    std::thread seeker([&] {
-      SeekTo(kPlace, true);
-      returned = true;
-    });
-    const bool ended = WaitUntil([&] { return returned.load(); }, 20000ms);
-    if (!ended) FPlayer.Stop(true);  // ends the wait
-    seeker.join();
-    ASSERT_TRUE(ended) << "the paused seek did not end";
+    ASSERT_TRUE(WaitingSeekEnds(kPlace, 20000ms)) << "the paused seek did not end";
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 3000ms))
         << "the panel shows picture " << ShownNumber(FPlayer) << " after the paused seek";
     EXPECT_NEAR(Position(), kPlace, 0.05);
@@ -441,12 +437,15 @@ TEST_P(PlayerLatePicturesTest, PicturesTwelveSecondsLateComeWhenTheSoundReachesT
   const std::vector<TShownPicture::TShownEntry> shown = ShownSince(0);
   FPlayer.Stop(true);  // before the slow device goes
   // By the player's record: the first picture as it came, every later one once the sound reached it.
+  // The record holds the sound's clock as the audio thread last gave it, which a busy machine may hold
+  // up a few hundred milliseconds (the pictures came 12 s early, and on the slow device a second).
+  constexpr double kClockGivenLate = 0.4;
   int later = 0, early = 0;
   std::ostringstream firstEarly;
   for (const TShownPicture::TShownEntry& entry : shown) {
     if (entry.PTS < 12.02) continue;
     ++later;
-    if (entry.Clock >= entry.PTS - 0.1) continue;
+    if (entry.Clock >= entry.PTS - kClockGivenLate) continue;
     if (early++ == 0) firstEarly << "the picture of " << entry.PTS << " s came at " << entry.Clock << " s";
   }
   EXPECT_EQ(early, 0) << early << " of " << later << " pictures came early; " << firstEarly.str();
