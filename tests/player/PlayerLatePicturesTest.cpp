@@ -129,8 +129,8 @@ TEST_F(PlayerLatePicturesTest, PicturesThatAllComeLateWhilePlayingAreStillShown)
   EXPECT_GE(ShownNumber(player), 570) << "the pictures stopped coming to the screen";
   // Frame skipping takes a few seconds to shed four fifths of the pictures' cost; from 4 s on the
   // sound's clock the picture shown keeps up with the sound.
-  EXPECT_LE(play.SoundGap(0.01, 4.0, 0.5), 0.25) << "the pictures fell behind the sound";
-  EXPECT_LE(play.SoundGap(0.01, 4.0, 0.9), 0.25) << "the pictures fell behind the sound";
+  EXPECT_LE(play.ShownBehindTheSound(4.0, 0.5), 0.25) << "the pictures fell behind the sound";
+  EXPECT_LE(play.ShownBehindTheSound(4.0, 0.9), 0.25) << "the pictures fell behind the sound";
   EXPECT_TRUE(EndedOnTime(play, events.DurationSeconds(), true, 0.1, 0.5));
   EXPECT_TRUE(WaitUntil([&] { return events.LastPosition() == events.Duration; }, 5000ms)) << events.LastPosition();
   EXPECT_GE(events.PositionCount(), 10u);

@@ -186,8 +186,8 @@ TEST_F(PlayerPictureTimingTest, Mpeg4At29_97StaysWithTheSoundWhenPicturesCostMor
   TPlaySamples play;
   ASSERT_TRUE(play.Record(FPlayer, FEvents, true, 30000ms));
   // From 2 s on the sound's clock.
-  EXPECT_LE(play.SoundGap(frameSeconds, 2.0, 0.5), 0.25) << "the pictures fell behind the sound";
-  EXPECT_LE(play.SoundGap(frameSeconds, 2.0, 0.9), 0.25) << "the pictures fell behind the sound";
+  EXPECT_LE(play.ShownBehindTheSound(2.0, 0.5), 0.25) << "the pictures fell behind the sound";
+  EXPECT_LE(play.ShownBehindTheSound(2.0, 0.9), 0.25) << "the pictures fell behind the sound";
   EXPECT_TRUE(EndedOnTime(play, FEvents.DurationSeconds(), true, 0.1, 0.5));
   FPlayer.Stop(true);
 }

@@ -69,7 +69,7 @@ TEST_F(PlayerScheduleTest, PicturesCostlierThanTheirTimeStayWithTheSound) {
   TPlaySamples play;
   ASSERT_TRUE(Play(clip, true, play, FQueued.Hook([](TCustomPlayer*, TBitmap*, std::int64_t) { std::this_thread::sleep_for(50ms); })));
   // From 2 s on the sound's clock (frame skipping has settled by then).
-  const double median = play.SoundGap(0.04, 2.0, 0.5), worst = play.SoundGap(0.04, 2.0, 0.9);
+  const double median = play.ShownBehindTheSound(2.0, 0.5), worst = play.ShownBehindTheSound(2.0, 0.9);
   EXPECT_LE(median, 0.25) << "the pictures fell behind the sound";
   EXPECT_LE(worst, 0.25) << "the pictures fell behind the sound";
   EXPECT_TRUE(EndedOnTime(play, FEvents.DurationSeconds(), true, kEndEarly, kEndLate));
@@ -120,8 +120,8 @@ TEST_P(PlayerStallTest, AStallIsMadeUpAndTheFileEndsOnTime) {
   // In the file's last second (from 3.0 to 3.8 s on the player's clock) the pictures are on the file's
   // time again: picture n at about n / 25 s.
   if (sound) {
-    EXPECT_LE(play.SoundGap(0.04, 3.0, 0.5, 3.8), 0.15) << "the pictures stayed behind the sound";
-    EXPECT_LE(play.SoundGap(0.04, 3.0, 0.9, 3.8), 0.25) << "the pictures stayed behind the sound";
+    EXPECT_LE(play.ShownBehindTheSound(3.0, 0.5, 3.8), 0.15) << "the pictures stayed behind the sound";
+    EXPECT_LE(play.ShownBehindTheSound(3.0, 0.9, 3.8), 0.25) << "the pictures stayed behind the sound";
   } else {
     EXPECT_LE(play.WallLateness(0.04, 3.0, 3.8, 0.5), 0.15) << "the pictures stayed behind the time since play";
     EXPECT_LE(play.WallLateness(0.04, 3.0, 3.8, 0.9), 0.25) << "the pictures stayed behind the time since play";

@@ -307,6 +307,8 @@ struct TPlaySamples {
   double EndAt = -1;  // seconds from the first picture to the end state; -1: no end came
   double SoundAtEnd = std::numeric_limits<double>::quiet_NaN();  // the sound's clock at the end (EndSounds)
   double FirstShownWall = std::numeric_limits<double>::quiet_NaN();  // the first picture's moment (WallClock)
+  // The player's own record of the pictures it put on the screen (ShownLog), as it stood at the end.
+  std::vector<TShownPicture::TShownEntry> Shown;
 
   // Records from the moment of the call until the next psEnd (or ATimeout); the player is open and
   // playing.
@@ -336,6 +338,7 @@ struct TPlaySamples {
       Samples.push_back({now - FirstShownWall, shown, before, after});
       return false;
     }, ATimeout);
+    Shown = ShownLog(APlayer);
     return ended && seen;
   }
 
@@ -355,19 +358,15 @@ struct TPlaySamples {
     return numbers;
   }
 
-  // How far the sound's clock was from the picture on the screen (pictures of AFrameSeconds each), in
-  // seconds, for the samples taken while the sound's clock lay in [AFrom, ATo): the share AQuantile of
-  // them lay within the result (infinity without such samples). A picture whose time lies between the
-  // two readings of its sample is on the sound's clock.
-  double SoundGap(double AFrameSeconds, double AFrom, double AQuantile,
-                  double ATo = std::numeric_limits<double>::infinity()) const {
-    std::vector<double> gaps;
-    for (const TSample& s : Samples) {
-      if (!(s.Sound >= AFrom && s.Sound < ATo)) continue;
-      const double picture = s.Shown * AFrameSeconds;
-      gaps.push_back(picture < s.SoundBefore ? s.SoundBefore - picture : picture > s.Sound ? picture - s.Sound : 0.0);
-    }
-    return Quantile(gaps, AQuantile);
+  // How far behind the sound's clock the player put its pictures on the screen, by its own record (each
+  // picture against the clock the pictures follow at that moment, so that a look at the screen that a
+  // busy machine holds up judges nothing): for the pictures put there while that clock lay in [AFrom,
+  // ATo), the share AQuantile of them lay within the result (seconds; infinity without such pictures).
+  double ShownBehindTheSound(double AFrom, double AQuantile, double ATo = std::numeric_limits<double>::infinity()) const {
+    std::vector<double> behind;
+    for (const TShownPicture::TShownEntry& entry : Shown)
+      if (entry.Clock >= AFrom && entry.Clock < ATo) behind.push_back(std::max(0.0, entry.Clock - entry.PTS));
+    return Quantile(behind, AQuantile);
   }
 
   // Without sound the player keeps the pictures on the wall clock from its first picture on: how far
