@@ -296,8 +296,8 @@ TStretchRead ReadPicturesBesideTheSound(TVideoState* is, std::int64_t ATarget, T
 // interleaving's slack past their end, or the input's end. Where the pictures kept fall short of their
 // end, the rest were written elsewhere (an encoder's last pictures written late, after minutes of
 // sound): the reading goes on for them up to the place, from where the playback's own reading comes to
-// any still missing. NotThere (AKept emptied) when that key frame was not met, or when the stretch
-// holds more than the read-ahead.
+// any still missing. AKept is emptied unless Done: NotThere when that key frame was not met, Failed
+// when the stretch holds more than the read-ahead (or out of memory, or the playback closes).
 TStretchRead KeepPicturesToTheirEnd(TVideoState* is, double AFromKey, double APlace, TReadAhead& AKept) {
   constexpr double kKeySlack = 0.002;  // the index's time and the packet's, each rounded
   const double picturesEnd = is->video_span_end;
@@ -318,7 +318,7 @@ TStretchRead KeepPicturesToTheirEnd(TVideoState* is, double AFromKey, double APl
       if (!fromKey && (pkt->flags & AV_PKT_FLAG_KEY) != 0 && time >= AFromKey - kKeySlack) fromKey = true;
       bytes += fromKey ? pkt->size : 0;
       if (bytes > kMaxQueueSize) {
-        result = TStretchRead::NotThere;
+        result = TStretchRead::Failed;
         break;
       }
       if (fromKey) {
@@ -385,13 +385,14 @@ int LandPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept
 // may land at the input's end (the demuxer searched on for a key frame after the place): when the
 // reading from the landing meets the input's end before any sound, the sound is sought at ATarget
 // (AV_TIME_BASE units) on its own stream, so that it plays from the place. The packets read are kept
-// in AKept.
+// in AKept, no more than the read-ahead holds.
 void LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
   constexpr int kMaxPackets = 1000;  // the pictures' last stretch: more is no file's end
   AVPacket* pkt = ff::av_packet_alloc();
   if (pkt == nullptr) return;
   bool inputEnded = false;
-  for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
+  int bytes = 0;
+  for (int n = 0; n < kMaxPackets && bytes <= kMaxQueueSize && is->abort_request == 0; ++n) {
     is->Reading = 1;
     const int ret = ff::av_read_frame(is->ic, pkt);
     is->Reading = 0;
@@ -400,6 +401,7 @@ void LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead
       break;
     }
     const bool sound = pkt->stream_index == is->audio_stream;
+    bytes += pkt->size;
     if (!AKept.Take(pkt) || sound) break;
   }
   ff::av_packet_free(&pkt);
@@ -521,7 +523,8 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   // nothing before the next key frame, so the key frame at or before the target is looked for.
   if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
     LandOnKeyFrame(is, target, readAhead, seek);
-  else if (ret >= 0 && !pastThePictures && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 && timeSeek)
+  else if (ret >= 0 && timeSeek && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 &&
+           std::isnan(is->video_span_end))
     LandSoundIfTheReadingEnds(is, target, readAhead);
   const double place = ret >= 0 && timeSeek ? static_cast<double>(target) / 1000000.0 : std::numeric_limits<double>::quiet_NaN();
   if (ret >= 0) {
