@@ -77,16 +77,6 @@ inline bool IsAttachedPicture(const AVStream* AStream) {
   return AStream != nullptr && (AStream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
 }
 
-// Whether AInput has a video stream of moving pictures: one that is not a cover.
-inline bool HasMovingPictures(const AVFormatContext* AInput) {
-  if (AInput == nullptr) return false;
-  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
-    const AVStream* st = AInput->streams[i];
-    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsAttachedPicture(st)) return true;
-  }
-  return false;
-}
-
 // ---- generic options ------------------------------------------------------------------------------
 //
 // The transcoder hands every option name that is not one of its own to SetFFOption. The holder checks

@@ -71,7 +71,7 @@ void TAVProbe::CloseFile() {
 
 void TAVProbe::RefreshFileInfo() {
   TCustomAVProbe::RefreshFileInfo();
-  FSeekIndex = FirstVideoStreamIndex() >= 0 ? FirstVideoStreamIndex() : FirstAudioStreamIndex();
+  FSeekIndex = PictureStreamIndex() >= 0 ? PictureStreamIndex() : FirstAudioStreamIndex();
   AVFormatContext* input = FileHandle();
   if (input == nullptr) return;
   FStartTime = FSeekIndex >= 0 ? input->streams[FSeekIndex]->start_time : input->start_time;
@@ -169,7 +169,7 @@ int TAVProbe::SelectDecodeStream(int AStreamIndex) {
   if (!CheckOwnHandle()) return -1;
   int index = AStreamIndex;
   if (index < 0) {
-    index = FDecodeIndex >= 0 ? FDecodeIndex : FirstVideoStreamIndex();
+    index = FDecodeIndex >= 0 ? FDecodeIndex : PictureStreamIndex();
     if (index < 0) {
       DoLog(kLevelError, "no video stream.");
       return -1;

@@ -97,12 +97,16 @@ public:
   int FirstAudioStreamIndex() const { return FFirstAudioStreamIndex; }
   int FirstVideoStreamIndex() const { return FFirstVideoStreamIndex; }
   int FirstSubtitleStreamIndex() const { return FFirstSubtitleStreamIndex; }
+  // The video stream whose pictures the input shows: the one the player plays and the conversions take
+  // (PictureSourceOf: a movie's pictures before a cover beside them), else the first video stream; -1
+  // without a video stream. Video's "first stream" below, and the stream decoded and seeked by default.
+  int PictureStreamIndex() const { return FPictureStreamIndex; }
 
   TFileStreamInfo FileStreamInfo();
   // The information text, built anew at each call; every line ends with "\r\n".
   std::string FileInfoText();
 
-  // A negative index means the first stream of the kind. A bad index, a stream of another kind or no
+  // A negative index means the first stream of the kind (for video PictureStreamIndex). A bad index, a stream of another kind or no
   // input give the reset record (and a report).
   TAudioStreamInfo AudioStreamInfo(int AStreamIndex);
   TVideoStreamInfo VideoStreamInfo(int AStreamIndex);
@@ -161,6 +165,7 @@ private:
   int FFirstAudioStreamIndex = -1;
   int FFirstVideoStreamIndex = -1;
   int FFirstSubtitleStreamIndex = -1;
+  int FPictureStreamIndex = -1;
 };
 
 // Planes of a picture: FFmpeg's data and line sizes.
@@ -205,7 +210,7 @@ public:
   // Exception "file cannot be seeked, handle is readonly.". False on failure (see LastErrMsg).
   bool Seek(std::int64_t APTS, TSeekFlags ASeekFlags = {});
   // Decodes the next frame of the video stream AStreamIndex (negative: the stream decoded last, else the
-  // first video stream). Frames still held in the decoder at the end of the input are delivered too;
+  // PictureStreamIndex). Frames still held in the decoder at the end of the input are delivered too;
   // after the last one it gives false and Eof() is true.
   bool Decode(int AStreamIndex = -1);
   // The key frame after the held frame (or after one frame duration when none is held).

@@ -7,6 +7,7 @@
 #include "Src/AVProbe/AVProbeText.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
+#include "Src/SourceChoice.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
 #include "platform/Exception.h"
 
@@ -133,7 +134,7 @@ void TCustomAVProbe::RefreshFileInfo() {
   FFileSize = -1;
   FStreamCount = FProgramCount = -1;
   FAudioStreamCount = FVideoStreamCount = FSubtitleStreamCount = -1;
-  FFirstAudioStreamIndex = FFirstVideoStreamIndex = FFirstSubtitleStreamIndex = -1;
+  FFirstAudioStreamIndex = FFirstVideoStreamIndex = FFirstSubtitleStreamIndex = FPictureStreamIndex = -1;
   if (FFileHandle == nullptr) return;
 
   std::int64_t size = FFileHandle->pb != nullptr ? ff::avio_size(FFileHandle->pb) : 0;
@@ -163,6 +164,8 @@ void TCustomAVProbe::RefreshFileInfo() {
       default: break;
     }
   }
+  FPictureStreamIndex = PictureSourceOf(FFileHandle);
+  if (FPictureStreamIndex < 0) FPictureStreamIndex = FFirstVideoStreamIndex;
 }
 
 bool TCustomAVProbe::CheckFileLoaded() {
@@ -242,6 +245,7 @@ TFileStreamInfo TCustomAVProbe::FileStreamInfo() {
 int TCustomAVProbe::ResolveStreamIndex(int AStreamIndex, AVMediaType AType, const char* AKindName) {
   if (!CheckFileLoaded()) return -1;
   if (AStreamIndex < 0) {
+    if (AType == AVMEDIA_TYPE_VIDEO && FPictureStreamIndex >= 0) return FPictureStreamIndex;
     for (unsigned i = 0; i < FFileHandle->nb_streams; ++i)
       if (FFileHandle->streams[i]->codecpar->codec_type == AType) return static_cast<int>(i);
     DoLog(kLevelError, std::string("no ") + AKindName + " stream.");

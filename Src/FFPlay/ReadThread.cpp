@@ -13,6 +13,7 @@
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 #include "Src/MyUtils.h"
+#include "Src/SourceChoice.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
 
 std::atomic<TVideoState*> CurrentVideoState{nullptr};
@@ -81,7 +82,10 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
     }
   }
 
-  // Stream choice: per media type the wanted n-th stream, else the first with the most probed frames.
+  // Stream choice: per media type the wanted n-th stream, else for video the stream whose pictures the
+  // conversions take (a movie's, not a cover's or an undecodable stream's beside them), and for the
+  // other types the first.
+  const int pictures = PictureSourceOf(ic);
   int chosen[7], seen[7], best[7];
   for (int t = 0; t < 7; ++t) chosen[t] = -1, seen[t] = 0, best[t] = -1;
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
@@ -96,6 +100,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
       continue;
     }
     seen[slot]++;
+    if (t == AVMEDIA_TYPE_VIDEO && wanted < 0 && static_cast<int>(i) != pictures) continue;
     // Probed frames are no longer exposed; every stream that reached here counts as probed once.
     int frames = 1;
     if (frames <= best[slot]) continue;

@@ -8,6 +8,7 @@
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 #include "Src/MyUtils.h"
+#include "Src/SourceChoice.h"
 
 namespace {
 
@@ -86,18 +87,6 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
     return nullptr;
   }
   return ctx;
-}
-
-// Seconds of "HH:MM:SS.fraction" (the per-track length a Matroska file keeps as its DURATION tag); NaN
-// when the text is not such a time.
-double ParseClockText(const char* AText) {
-  unsigned hours = 0, minutes = 0;
-  double seconds = 0;
-  int used = 0;
-  if (AText == nullptr || std::sscanf(AText, "%u:%u:%lf%n", &hours, &minutes, &seconds, &used) != 3 ||
-      AText[used] != '\0' || minutes >= 60 || !(seconds >= 0 && seconds < 60))
-    return std::numeric_limits<double>::quiet_NaN();
-  return hours * 3600.0 + minutes * 60.0 + seconds;
 }
 
 // Where the stream's pictures lie on the input's time line (seconds), as far as the input tells: its

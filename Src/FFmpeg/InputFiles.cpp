@@ -10,10 +10,10 @@
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/EncoderAliases.h"
 #include "Src/FFmpeg/FFmpeg.h"
-#include "Src/FFmpeg/SourceChoice.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
+#include "Src/SourceChoice.h"
 
 namespace {
 
@@ -359,7 +359,7 @@ void TCustomFFmpeg::TakePictureDefaults(AVFormatContext* AInput, const TInputFil
   const AVStream* st = AInput->streams[source];
   const AVCodecContext* dec = ASetup.streams[source].dec_ctx;
   if (dec == nullptr) return;
-  if (!IsAttachedPicture(st)) {
+  if (!IsCoverStream(AInput, st)) {
     TakePictureFigures(st, dec);
     TakeFrameRate(st, source);
     return;

@@ -116,8 +116,9 @@ struct TAVInputStream {
   int decoder_flushed = 0;             // the decoder was drained at a join boundary
   float quality = 0.0f;                // quality of the last decoded picture, lambda units ("sameq")
   TAVFramePtr decoded_frame;           // the loop's work frame for this stream's decoder
-  // A cover (IsAttachedPicture): its one decoded picture, kept once decoded, stands as the picture of
-  // the encoded videos it feeds for as long as the sound of its file runs (ShowCovers).
+  // A cover (IsCoverStream: a picture marked as attached, or a track of one picture): its one decoded
+  // picture, kept once decoded, stands as the picture of the encoded videos it feeds for as long as the
+  // sound of its file runs (ShowCovers).
   bool attached_picture = false;
   TAVFramePtr still_picture;
 };

@@ -8,10 +8,10 @@
 
 #include "Src/FFUtils.h"
 #include "Src/FFmpeg/FFmpeg.h"
-#include "Src/FFmpeg/SourceChoice.h"
 #include "Src/FFmpeg/TranscodeUtils.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/MyUtils.h"
+#include "Src/SourceChoice.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void TCustomFFmpeg::InitInputTables(TTranscodeState& S) {
       ist->file_index = i;
       ist->index = k;
       ist->discard = 1;
-      ist->attached_picture = IsAttachedPicture(ist->st);
+      ist->attached_picture = IsCoverStream(ic, ist->st);
       if (static_cast<std::size_t>(k) < setup.streams.size()) {
         ist->dec_ctx = setup.streams[k].dec_ctx;
         ist->decoder = setup.streams[k].decoder;

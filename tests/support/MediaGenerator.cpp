@@ -321,6 +321,7 @@ void ClipWriter::AddVideo(const VideoTrackSpec& ASpec, bool AFirst) {
   const double seconds = FSpec.VideoLength >= 0 ? FSpec.VideoLength : ClipEnd() - FSpec.VideoStart;
   track->Total = FSpec.FrameCount > 0 && AFirst ? FSpec.FrameCount
                                                 : std::max<std::int64_t>(1, Round(seconds / frameSeconds));
+  if (spec.PictureCount > 0) track->Total = std::min<std::int64_t>(track->Total, spec.PictureCount);
   track->Start = FSpec.VideoStart;
   track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, track->Enc->time_base);
   if (FSpec.Jump.At >= 0 && FSpec.Jump.Video) {

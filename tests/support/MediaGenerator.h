@@ -76,6 +76,10 @@ struct VideoTrackSpec {
   // come that far (and the pictures have ended), as a muxer that takes an encoder's last pictures while
   // minutes of sound are still to come leaves them; < 0: at the file's end.
   double WrittenLateAt = -1;
+  // > 0: the track holds only its first PictureCount pictures, each lasting one frame, whatever the
+  // pictures' span (1: a cover stored as an ordinary track of one picture, unmarked, as FFmpeg's command
+  // line writes an MP3's cover into Matroska); 0: pictures over the whole span.
+  int PictureCount = 0;
 };
 
 // One audio stream: a sine tone, channel c at ToneHz * (c + 1).

@@ -1,0 +1,116 @@
+#include "Src/SourceChoice.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Src/FFUtils.h"
+#include "Src/FFmpegLoader/FFmpegApi.h"
+
+bool HasDecodableParameters(const AVCodecParameters* APar) {
+  switch (APar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+      return APar->format != AV_PIX_FMT_NONE && APar->width > 0 && APar->height > 0;
+    case AVMEDIA_TYPE_AUDIO:
+      return APar->sample_rate > 0 && APar->ch_layout.nb_channels > 0;
+    default:
+      return true;
+  }
+}
+
+double ParseClockText(const char* AText) {
+  unsigned hours = 0, minutes = 0;
+  double seconds = 0;
+  int used = 0;
+  if (AText == nullptr || std::sscanf(AText, "%u:%u:%lf%n", &hours, &minutes, &seconds, &used) != 3 ||
+      AText[used] != '\0' || minutes >= 60 || !(seconds >= 0 && seconds < 60))
+    return std::numeric_limits<double>::quiet_NaN();
+  return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+namespace {
+
+// Seconds the track lasts as its container tells: its own duration, else its DURATION tag (the track's
+// end on the input's time line, taken from the track's start where it lies past it); NaN unknown.
+double TrackLength(const AVStream* AStream) {
+  if (AStream->duration != AV_NOPTS_VALUE && AStream->duration > 0)
+    return static_cast<double>(AStream->duration) * av_q2d(AStream->time_base);
+  const AVDictionaryEntry* tag = ff::av_dict_get(AStream->metadata, "DURATION", nullptr, 0);
+  if (tag == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  const double told = ParseClockText(tag->value);
+  const double start = AStream->start_time != AV_NOPTS_VALUE && AStream->start_time > 0
+                           ? static_cast<double>(AStream->start_time) * av_q2d(AStream->time_base)
+                           : 0.0;
+  return told > start ? told - start : told;
+}
+
+bool HasSound(const AVFormatContext* AInput) {
+  for (unsigned i = 0; i < AInput->nb_streams; ++i)
+    if (AInput->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) return true;
+  return false;
+}
+
+}  // namespace
+
+// One frame's time is the average rate's, which the probing read takes from the packets' own durations
+// (it is the one frame's duration for a track of one picture). A track of two or more frames lasts
+// longer than one and a half of them.
+bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream) {
+  constexpr double kOneFrameSlack = 1.5;  // frames: a track's length rounded to the container's clock
+  constexpr double kLongerSound = 0.5;    // seconds the input must last past the picture
+  if (AInput == nullptr || AStream == nullptr || AStream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+      IsAttachedPicture(AStream))
+    return false;
+  const double length = TrackLength(AStream);
+  bool onePicture = false;
+  if (AStream->nb_frames > 0) {
+    onePicture = AStream->nb_frames == 1;
+  } else {
+    const AVRational rate = AStream->avg_frame_rate;
+    const double frame = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
+    onePicture = length > 0 && frame > 0 && length <= kOneFrameSlack * frame;
+  }
+  if (!onePicture || !HasSound(AInput) || AInput->duration == AV_NOPTS_VALUE) return false;
+  const double inputLength = static_cast<double>(AInput->duration) / AV_TIME_BASE;
+  return inputLength > (std::isnan(length) ? 0.0 : length) + kLongerSound;
+}
+
+bool IsCoverStream(const AVFormatContext* AInput, const AVStream* AStream) {
+  return IsAttachedPicture(AStream) || IsOnePictureTrack(AInput, AStream);
+}
+
+bool HasMovingPictures(const AVFormatContext* AInput) {
+  if (AInput == nullptr) return false;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    const AVStream* st = AInput->streams[i];
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsCoverStream(AInput, st)) return true;
+  }
+  return false;
+}
+
+// The library no longer tells how many frames the probing read of each stream; av_find_best_stream
+// still weighs that count (after the default disposition, and before the bit rate), so its answer stands
+// in for it. Where it gives none, the first stream of the kind wins. The frame count the container
+// declares is not used: a later track with more, shorter frames would win by it.
+int SourceRank(AVFormatContext* AInput, const AVStream* AStream) {
+  const AVMediaType type = AStream->codecpar->codec_type;
+  int rank = HasDecodableParameters(AStream->codecpar) ? 4 : 0;
+  if (!IsCoverStream(AInput, AStream)) rank += 2;
+  if (ff::av_find_best_stream(AInput, type, -1, -1, nullptr, 0) == AStream->index) rank += 1;
+  return rank;
+}
+
+int PictureSourceOf(AVFormatContext* AInput) {
+  int found = -1;
+  int best = -1;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    const AVStream* st = AInput->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || st->discard == AVDISCARD_ALL) continue;
+    const int rank = SourceRank(AInput, st);
+    if (rank > best) {
+      best = rank;
+      found = static_cast<int>(i);
+    }
+  }
+  return found;
+}

@@ -1,0 +1,48 @@
+// Which video stream of an input shows its pictures, and which stream feeds an output stream of its kind
+// when no stream map names one. One choice serves the conversions (TCustomFFmpeg::FindSourceStream at
+// the start of a run, and the opening of an input, which takes the outputs' picture defaults from the
+// stream that will feed their pictures), the player (the video stream it plays) and the media
+// information probe (the video stream it describes first and decodes), so that all three take the same
+// pictures of a file. Any thread; reads only the streams' parameters, dispositions and tags.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+// False when the stream's parameters lack what its decoding and conversion are set up from: a video
+// stream without pixel format or size, an audio stream without sample rate or channels. (The sample
+// format of audio is taken from the decoded frames.)
+bool HasDecodableParameters(const AVCodecParameters* APar);
+
+// Seconds of "HH:MM:SS.fraction" (the per-track time a Matroska file keeps as its DURATION tag); NaN
+// when the text is not such a time.
+double ParseClockText(const char* AText);
+
+// True when AStream (a stream of AInput) is a video track of one picture beside sound that lasts longer:
+// a song's cover or a video's thumbnail stored as an ordinary track (Matroska and MP4 files keep an
+// attached picture that way). Told from what the container and the probing read of the input say,
+// without decoding: the container's frame count, else the track's length (its own duration, or its
+// Matroska DURATION tag) no longer than one of its frames. Where neither tells (a transport stream,
+// ASF), the track is not taken for one picture: a slide show of a picture every few seconds and a
+// short video stay videos.
+bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream);
+
+// A cover of AInput: a picture marked as attached (IsAttachedPicture) or a one-picture track
+// (IsOnePictureTrack). Its frame rate tells nothing; it stands for the whole sound of its file.
+bool IsCoverStream(const AVFormatContext* AInput, const AVStream* AStream);
+
+// Whether AInput has a video stream of moving pictures: one that is not a cover.
+bool HasMovingPictures(const AVFormatContext* AInput);
+
+// The rank of AStream (a stream of AInput) among the candidate sources of its kind; higher wins, ties go
+// to the earlier stream. First come streams whose parameters can be decoded; then moving pictures
+// before a cover (a video's thumbnail is no source for its pictures); then the stream FFmpeg itself
+// names the best of its kind in its file.
+int SourceRank(AVFormatContext* AInput, const AVStream* AStream);
+
+// The index of the video stream of AInput whose pictures an output takes from that input, the player
+// plays and the probe describes: the best ranked of those not wholly discarded (AVDISCARD_ALL: another
+// program's, or a cover left out), the earlier on equal rank; -1 when there is none.
+int PictureSourceOf(AVFormatContext* AInput);
