@@ -41,7 +41,7 @@ double TrackLength(const AVStream* AStream) {
   const double start = AStream->start_time != AV_NOPTS_VALUE && AStream->start_time > 0
                            ? static_cast<double>(AStream->start_time) * av_q2d(AStream->time_base)
                            : 0.0;
-  return told > start ? told - start : told;
+  return told >= start ? told - start : told;
 }
 
 bool HasSound(const AVFormatContext* AInput) {
@@ -54,10 +54,11 @@ bool HasSound(const AVFormatContext* AInput) {
 
 // One frame's time is the average rate's, which the probing read takes from the packets' own durations
 // (it is the one frame's duration for a track of one picture). A track of two or more frames lasts
-// longer than one and a half of them.
+// longer than one and a half of them. A track that ends where it starts holds one packet without a
+// duration (a cover copied from an MP3 into Matroska).
 bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream) {
   constexpr double kOneFrameSlack = 1.5;  // frames: a track's length rounded to the container's clock
-  constexpr double kLongerSound = 0.5;    // seconds the input must last past the picture
+  constexpr double kNoLength = 0.0015;    // seconds: a millisecond clock's rounding of both ends
   if (AInput == nullptr || AStream == nullptr || AStream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
       IsAttachedPicture(AStream))
     return false;
@@ -68,11 +69,11 @@ bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream) {
   } else {
     const AVRational rate = AStream->avg_frame_rate;
     const double frame = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
-    onePicture = length > 0 && frame > 0 && length <= kOneFrameSlack * frame;
+    onePicture = length >= 0 && (length <= kNoLength || (frame > 0 && length <= kOneFrameSlack * frame));
   }
   if (!onePicture || !HasSound(AInput) || AInput->duration == AV_NOPTS_VALUE) return false;
   const double inputLength = static_cast<double>(AInput->duration) / AV_TIME_BASE;
-  return inputLength > (std::isnan(length) ? 0.0 : length) + kLongerSound;
+  return inputLength > (std::isnan(length) ? 0.0 : length) + kNoLength;
 }
 
 bool IsCoverStream(const AVFormatContext* AInput, const AVStream* AStream) {

@@ -24,7 +24,7 @@ double ParseClockText(const char* AText);
 // a song's cover or a video's thumbnail stored as an ordinary track (Matroska and MP4 files keep an
 // attached picture that way). Told from what the container and the probing read of the input say,
 // without decoding: the container's frame count, else the track's length (its own duration, or its
-// Matroska DURATION tag) no longer than one of its frames. Where neither tells (a transport stream,
+// Matroska DURATION tag) none or no longer than one of its frames. Where neither tells (a transport stream,
 // ASF), the track is not taken for one picture: a slide show of a picture every few seconds and a
 // short video stay videos.
 bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream);

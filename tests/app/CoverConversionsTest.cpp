@@ -2,9 +2,10 @@
 // of one picture), converted through the main window's own path: the format chosen in the category
 // menu and the format combo, the file added, the batch started from the rows.
 //
-// Music with a cover converts under a format of every kind of container: the whole sound, and where the
-// format makes a video, the cover as its picture for as long as the sound lasts, at a rate that never
-// comes from the cover, in a pixel format every player shows. A video with a cover converts its own pictures with their own shape and pixel
+// Music with a cover (marked as one, or an ordinary track of one picture) converts under a format of
+// every kind of container: the whole sound, and where the format makes a video, the cover as its
+// picture for as long as the sound lasts, at a rate that never comes from the cover, in a pixel format
+// every player shows. A video with a cover converts its own pictures with their own shape and pixel
 // format; the cover neither replaces nor shapes them.
 //
 // A video of two video streams (beside its moving pictures a cover that the muxer wrote as an ordinary
@@ -80,6 +81,9 @@ struct TMusicCase {
   const char* FileName;
   const char* CoverPixelFormat;  // "": the encoder's first
   int CoverWidth, CoverHeight;
+  // The cover is an ordinary video track of one picture, not marked as a cover (Matroska writes a cover
+  // so; FFmpeg's command line so copies an MP3's cover into MKV, MKA and MP4).
+  bool CoverAsTrack = false;
 };
 
 class MusicWithCover : public CoverConversionsTest, public ::testing::WithParamInterface<TMusicCase> {};
@@ -99,10 +103,17 @@ TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSoun
   const ProbeResult in = testing_support::ProbeFile(input);
   ASSERT_TRUE(in.Ok) << in.Error;
   const ProbedStream* inCover = in.First(AVMEDIA_TYPE_VIDEO);
-  ASSERT_TRUE(inCover != nullptr && inCover->AttachedPicture()) << "the input has no cover: " << in.Describe();
+  ASSERT_NE(inCover, nullptr) << "the input has no cover: " << in.Describe();
+  if (GetParam().CoverAsTrack) {
+    ASSERT_TRUE(!inCover->AttachedPicture() && inCover->Frames == 1) << "the cover is no track of one picture: " << in.Describe();
+  } else {
+    ASSERT_TRUE(inCover->AttachedPicture()) << "the input has no cover: " << in.Describe();
+  }
   ASSERT_NE(in.First(AVMEDIA_TYPE_AUDIO), nullptr);
   const double length = SoundLength(*in.First(AVMEDIA_TYPE_AUDIO));
   ASSERT_NEAR(length, 1.5, 0.1) << in.Describe();
+  // A track of one picture shows its first picture's number.
+  const int coverNumber = spec.Cover.Codec.empty() ? 0 : kCoverNumber;
 
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(kFormatOfEachKind, input));
   for (std::size_t row = 0; row < kFormatOfEachKind.size(); ++row) {
@@ -135,14 +146,35 @@ TEST_P(MusicWithCover, ConvertsUnderAFormatOfEachKindWithTheCoverForTheWholeSoun
     EXPECT_LT(video->FirstFrameTime() - start, 0.1) << out.Describe();
     EXPECT_NEAR(video->EndTime() - start, length, 0.15) << out.Describe();
     EXPECT_LT(video->LargestGap(), 0.1) << out.Describe();
-    for (int number : video->FrameNumbers) EXPECT_EQ(number, kCoverNumber);
+    for (int number : video->FrameNumbers) EXPECT_EQ(number, coverNumber);
   }
+}
+
+// A song in MKA whose cover the muxer wrote as an ordinary track of one picture, after the sound.
+ClipSpec MkaWithItsCoverAsATrack() {
+  ClipSpec spec = testing_support::FlacCoverClip();
+  spec.Format = "matroska";
+  return spec;
+}
+
+// A song in MP4 whose cover is an ordinary MJPEG track of one picture, before the sound.
+ClipSpec Mp4WithItsCoverAsATrack() {
+  ClipSpec spec = testing_support::M4aCoverClip();
+  spec.Format = "mp4";
+  spec.Cover.Codec.clear();
+  spec.HasVideo = true;
+  spec.Video.Codec = "mjpeg";
+  spec.Video.FrameNumberPattern = true;
+  spec.Video.PictureCount = 1;
+  return spec;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MusicWithCover,
                          ::testing::Values(TMusicCase{"Mp3Jpeg444Cover", testing_support::Mp3CoverClip, "song.mp3", "yuvj444p", 160, 120},
                                            TMusicCase{"M4aPngCover", testing_support::M4aCoverClip, "song.m4a", "", 160, 120},
-                                           TMusicCase{"FlacOddSizedJpegCover", testing_support::FlacCoverClip, "song.flac", "", 161, 121}),
+                                           TMusicCase{"FlacOddSizedJpegCover", testing_support::FlacCoverClip, "song.flac", "", 161, 121},
+                                           TMusicCase{"MkaCoverAsATrack", MkaWithItsCoverAsATrack, "song.mka", "", 160, 120, true},
+                                           TMusicCase{"Mp4CoverAsATrack", Mp4WithItsCoverAsATrack, "song.mp4", "", 160, 120, true}),
                          [](const ::testing::TestParamInfo<TMusicCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 // ---- videos of two video streams ----------------------------------------------------------------

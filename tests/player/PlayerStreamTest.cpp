@@ -1,4 +1,5 @@
 // Stream choice at open and stream switching while playing.
+#include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
 #include "tests/player/PlayerTestSupport.h"
 
@@ -92,6 +93,85 @@ TEST_F(PlayerStreamTest, PictureFilesAreStillPictures) {
     Serve(500ms);
     EXPECT_EQ(events.PositionCount(), 0u) << c.Name;
     EXPECT_FALSE(events.HasState(psEnd)) << c.Name;
+    player.Stop(true);
+  }
+}
+
+// A movie whose first video stream is a cover stored as an ordinary track of one picture (as FFmpeg's
+// command line writes a cover mapped first), in each container: the player plays the movie's pictures,
+// as the conversions take them. The file-open event, the probe, the panel and a snapshot give the
+// movie's size and pictures; a seek plays on from its place; the end comes when the sound ends.
+TEST_F(PlayerStreamTest, AMovieBesideAOnePictureTrackPlaysTheMovie) {
+  constexpr double kSeconds = 4.0;
+  constexpr int kWidth = 176, kHeight = 144;
+  constexpr double kSeekTo = 2.0;
+  constexpr std::int64_t kFrameUs = 40000;  // 25 fps
+  struct Case {
+    const char* Name;
+    const char* Format;
+    const char* Cover;  // the one-picture track's encoder
+    const char* Movie;
+    const char* Sound;
+  };
+  const Case cases[] = {
+      {"cover_first.mkv", "matroska", "mjpeg", "libx264", "aac"},
+      {"cover_first.mp4", "mp4", "mjpeg", "libx264", "aac"},
+      {"cover_first.mpg", "mpeg", "mjpeg", "mpeg2video", "mp2"},
+      {"cover_first.ts", "mpegts", "libx264", "libx264", "mp2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::ClipSpec spec;
+    spec.Format = c.Format;
+    spec.Duration = kSeconds;
+    spec.Video.Codec = c.Cover;
+    spec.Video.Width = spec.Video.Height = 96;
+    spec.Video.PictureCount = 1;
+    testing_support::VideoTrackSpec movie;
+    movie.Codec = c.Movie;
+    movie.Width = kWidth;
+    movie.Height = kHeight;
+    movie.FrameNumberPattern = true;
+    spec.MoreVideo.push_back(movie);
+    testing_support::AudioTrackSpec sound;
+    sound.Codec = c.Sound;
+    sound.SampleRate = 48000;
+    spec.Audio.push_back(sound);
+    const std::string file = testing_support::MakeClipOrFail(FDir, c.Name, spec);
+    ASSERT_FALSE(file.empty());
+
+    TAVProbe probe;
+    ASSERT_TRUE(probe.LoadFile(file)) << probe.LastErrMsg();
+    EXPECT_EQ(probe.FirstVideoStreamInfo().Width, kWidth);
+    EXPECT_EQ(probe.FirstVideoStreamInfo().Height, kHeight);
+
+    EventRecorder events;
+    TFFPlayer player;
+    events.Attach(player);
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    EXPECT_EQ(player.VideoStreamIndex(), 1);
+    EXPECT_EQ(events.FrameWidth, kWidth);
+    EXPECT_EQ(events.FrameHeight, kHeight);
+    EXPECT_EQ(player.AVProbe()->FirstVideoStreamInfo().Width, kWidth);
+
+    // The panel shows the movie's numbered pictures moving on, and a snapshot is the picture shown.
+    EXPECT_TRUE(WaitUntil([&] { return ShownNumber(player) >= 10; }, 10000ms)) << "shown: " << ShownNumber(player);
+    std::int64_t pts = -1;
+    const TBitmap snapshot = *player.CurrentFrame(pts);
+    EXPECT_EQ(snapshot.Width(), kWidth);
+    EXPECT_EQ(snapshot.Height(), kHeight);
+    EXPECT_EQ(testing_support::ReadFrameNumber(snapshot), static_cast<int>(std::llround(static_cast<double>(pts) / kFrameUs)));
+
+    // A seek plays on from its place, to the end on the sound's clock.
+    player.Seek(static_cast<std::int64_t>(kSeekTo * 1e6), TSeekFlags{}, true);
+    const int seekPicture = static_cast<int>(kSeekTo * 1e6 / kFrameUs);
+    EXPECT_TRUE(WaitUntil([&] { return ShownNumber(player) >= seekPicture + 5; }, 10000ms))
+        << "shown after the seek: " << ShownNumber(player);
+    TPlaySamples play;
+    ASSERT_TRUE(play.Record(player, events, true, 20000ms)) << "no end";
+    ASSERT_FALSE(play.Numbers().empty());
+    EXPECT_GE(play.Numbers().back(), static_cast<int>(kSeconds * 25) - 10);
+    EXPECT_TRUE(EndedOnTime(play, kSeconds, true, 0.3, 1.0));
     player.Stop(true);
   }
 }
