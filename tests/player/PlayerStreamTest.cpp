@@ -168,10 +168,12 @@ TEST_F(PlayerStreamTest, AMovieBesideAOnePictureTrackPlaysTheMovie) {
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(player) >= seekPicture + 5; }, 10000ms))
         << "shown after the seek: " << ShownNumber(player);
     TPlaySamples play;
-    ASSERT_TRUE(play.Record(player, events, true, 20000ms)) << "no end";
-    ASSERT_FALSE(play.Numbers().empty());
-    EXPECT_GE(play.Numbers().back(), static_cast<int>(kSeconds * 25) - 10);
-    EXPECT_TRUE(EndedOnTime(play, kSeconds, true, 0.3, 1.0));
+    if (play.Record(player, events, true, 20000ms)) {
+      EXPECT_GE(play.Numbers().back(), static_cast<int>(kSeconds * 25) - 10);
+      EXPECT_TRUE(EndedOnTime(play, kSeconds, true, 0.3, 1.0));
+    } else {
+      ADD_FAILURE() << "no end, or no picture of the movie after the seek";
+    }
     player.Stop(true);
   }
 }
