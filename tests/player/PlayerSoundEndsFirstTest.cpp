@@ -11,14 +11,11 @@
 // through silence, at the pace of SDL's dummy device, a few per cent slow on a busy machine), by the
 // player's position and its own record of what it showed when; every wait is bounded by the events it
 // waits for, with room for a busy machine.
-#include <map>
-
 #include "tests/player/PlayerTestSupport.h"
 
 using namespace player_test;
 using namespace std::chrono_literals;
 using testing_support::ClipSpec;
-using testing_support::TempDir;
 
 namespace {
 
@@ -60,22 +57,12 @@ ClipSpec SoundEndsFirst(const SoundEndsContainer& AContainer) {
   return spec;
 }
 
-// Made once for all the tests of the process (each takes a few seconds), removed when it ends.
-std::string ContainerFile(const SoundEndsContainer& AContainer) {
-  static TempDir dir;
-  static std::map<std::string, std::string> made;
-  auto found = made.find(AContainer.Name);
-  if (found != made.end()) return found->second;
-  const std::string file = testing_support::MakeClipOrFail(dir, AContainer.File, SoundEndsFirst(AContainer));
-  if (!file.empty()) made[AContainer.Name] = file;
-  return file;
-}
-
 class PlayerSoundEndsFirstTest : public ::testing::TestWithParam<SoundEndsCase> {
 protected:
   void SetUp() override {
     ASSERT_TRUE(LoadPlayerLibraries());
-    FFile = ContainerFile(GetParam().Container);
+    const SoundEndsContainer& container = GetParam().Container;
+    FFile = ClipMadeOnce(container.File, [&] { return SoundEndsFirst(container); });
     ASSERT_FALSE(FFile.empty());
     FEvents.Attach(FPlayer);
     FPlayer.TriggerEventInMainThread = false;
