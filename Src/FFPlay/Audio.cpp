@@ -181,12 +181,18 @@ int DecodeAudioFrame(TVideoState* is) {
     if (is->paused || is->audioq.Aborted()) return -1;
     ff::av_packet_unref(is->audio_pkt);
     if (PacketQueueGet(is->audioq, is->audio_pkt, false) <= 0) {
-      // The sound is over (the input ended, its queue is empty) while pictures go on: its clock runs on
-      // through silence for them, so that they keep their pace and the end comes after the last one.
+      // The sound is over at this place (its queue is empty and the input ended, or the reading has
+      // passed the sound's end: the read-ahead may be full of pictures, far from the input's end) while
+      // pictures go on: its clock runs on through silence for them, so that they keep their pace and the
+      // end comes after the last one. The clock is anchored meanwhile: sound that comes again after all
+      // (a gap longer than the streams interleave) comes at its time, after silence up to it.
+      if ((is->input_ended || is->read_past_sound_end) && PicturesOutlastTheSound(is)) {
+        is->audio_clock_anchored = true;
+        return RunningSilence(is, std::numeric_limits<double>::infinity());
+      }
       // The same before the sound of the place, while no sound can be read before the pictures: the
       // clock stays anchored, so that the sound, once read, comes at its time.
-      if ((is->input_ended && PicturesOutlastTheSound(is)) || (is->audio_clock_anchored && is->sound_held_up))
-        return RunningSilence(is, std::numeric_limits<double>::infinity());
+      if (is->audio_clock_anchored && is->sound_held_up) return RunningSilence(is, std::numeric_limits<double>::infinity());
       return -1;
     }
     if (is->audio_pkt->data == player->Fflush_pkt.data) {

@@ -206,6 +206,21 @@ struct TVideoState {
   // (sound that starts long after the pictures), so a sound's clock that has not met the sound of its
   // place yet runs on through silence meanwhile. Set by the read thread, read by the audio callback.
   std::atomic<bool> sound_held_up{false};
+  // Where the sound stream ends on the input's time line, as far as the input tells (seconds; NaN
+  // unknown). Set by the stream open on the read thread, read by it.
+  double audio_span_end = std::numeric_limits<double>::quiet_NaN();
+  // Read thread: how far the sound has been read since the last seek (or the open): the end of the
+  // latest sound packet read, no earlier than the place the playback started from (seconds; NaN: not
+  // known, after a seek by bytes).
+  double sound_read_to = std::numeric_limits<double>::quiet_NaN();
+  // The reading has passed the sound's end at the place it plays from, and no sound was queued since:
+  // a packet of another stream lies past the sound's end as the input tells it (audio_span_end) and past
+  // sound_read_to, or more than the streams interleave (kNoSyncThreshold) past sound_read_to, or the
+  // read-ahead is full with no sound while the pictures wait for the sound's clock (ReadLoop). The
+  // sound, once its queue runs empty, is then over here, though the input has not ended (the read-ahead
+  // full of pictures): its clock runs on through silence for the pictures. Set and cleared by the read
+  // thread (cleared by a seek and by each sound packet queued), read by the audio callback.
+  std::atomic<bool> read_past_sound_end{false};
   // Read thread: the end of the video's packets is queued (at the input's end, or once the reading has
   // passed the pictures' end with the read-ahead full), not again until a seek or another video packet.
   bool video_end_queued = false;

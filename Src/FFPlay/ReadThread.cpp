@@ -427,17 +427,45 @@ void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
   PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
 }
 
+// Notes how far the reading has come beside the sound, for the packet APkt read at ATime (seconds): a
+// sound packet moves sound_read_to on to its end, any other packet may lie past the sound's end
+// (read_past_sound_end). True when APkt is sound that comes once the reading had passed the sound's
+// end and whose time the sound's clock, running on through silence, has passed: it is left out, the
+// clock goes on (a transport stream gives the last piece of a stream's sound only at the input's end).
+bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATime) {
+  if (is->audio_stream < 0) return false;
+  double& readTo = is->sound_read_to;
+  if (APkt->stream_index == is->audio_stream) {
+    if (std::isnan(ATime)) {
+      is->read_past_sound_end = false;
+      return false;
+    }
+    const AVStream* st = is->ic->streams[is->audio_stream];
+    const double end = ATime + (APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(st->time_base) : 0.0);
+    if (is->read_past_sound_end && end <= GetAudioClock(is)) return true;
+    is->read_past_sound_end = false;
+    if (!(end <= readTo)) readTo = end;  // NaN: none known yet
+    return false;
+  }
+  if (std::isnan(ATime)) return false;
+  const bool pastToldEnd = ATime > is->audio_span_end && !(ATime <= readTo);
+  if (pastToldEnd || ATime > readTo + kInterleaveSlack) is->read_past_sound_end = true;
+  return false;
+}
+
 // Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets,
 // and video packets queued already (video_queued_positions), are left to the caller. Notes whether the
-// reading has passed the pictures' end (read_past_pictures_end; see ReadLoop).
+// reading has passed the pictures' end (read_past_pictures_end; see ReadLoop) and the sound's
+// (NoteReadingBesideTheSound).
 void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   const bool video = APkt->stream_index == is->video_stream && !is->video_is_still;
   const double time = PacketSeconds(is, APkt);
   if (is->video_stream >= 0 && !is->video_is_still && !video && time > is->video_span_end + kInterleaveSlack)
     is->read_past_pictures_end = true;
-  if (APkt->stream_index == is->audio_stream)
-    PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
-  else if (video) {
+  const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time);
+  if (APkt->stream_index == is->audio_stream) {
+    if (!soundGoneBy) PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
+  } else if (video) {
     const std::vector<std::int64_t>& queued = is->video_queued_positions;
     if (APkt->pos >= 0 && std::binary_search(queued.begin(), queued.end(), APkt->pos)) return;
     if (std::isnan(is->seek_video_landing) && !std::isnan(time)) is->seek_video_landing = time;
@@ -537,6 +565,8 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     is->input_ended = 0;
     is->video_end_queued = false;
     is->read_past_pictures_end = false;
+    is->read_past_sound_end = false;
+    is->sound_read_to = place;
     // Counted, with its place, before anyone can act on it: what the video thread decided for an older
     // seek is not written out any more (see seek_serial). With video, marked before the video thread
     // can meet the flush: the first picture it decodes after the flush is then the one it takes as the
@@ -647,6 +677,11 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       // then read before their end, and decoded with the pictures before them.
       if (total > kMaxQueueSize && videoOpen && is->read_past_pictures_end) QueueVideoEnd(is, player);
       is->sound_held_up = total > kMaxQueueSize && audioOpen && is->audioq.Count() == 0;
+      // Full, holding no sound, and the pictures wait for the sound's clock: no sound comes before they
+      // drain the read-ahead, so the sound is over as far as it can tell, also where the input tells
+      // no sound's span and the read-ahead holds less than the interleaving's slack (pictures of many
+      // bytes).
+      if (is->sound_held_up && videoOpen && NextPictureTime(is) >= GetAudioClock(is)) is->read_past_sound_end = true;
       SleepMs(10);
       continue;
     }
@@ -718,6 +753,7 @@ int DecodeThread(void* AArg) {
     while (is->ReadAllowed == 0 && is->abort_request == 0) SleepMs(1);
     // Nothing read yet: the sound's clock stands at the start, and the sound waits for the first picture.
     const double start = StartPlace(is, player);
+    is->sound_read_to = start;
     AnchorAudioClock(is, start);
     sdl::SDL_mutexP(is->pictq_mutex);
     MakeSoundWaitForPicture(is, start);

@@ -89,11 +89,11 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
   return ctx;
 }
 
-// Where the stream's pictures lie on the input's time line (seconds), as far as the input tells: its
-// start time, and its end: the start plus the stream's own length, else the time its DURATION tag gives
-// (a Matroska track's end; taken as a length where it lies before the start); NaN unknown. An end later
-// than the input's own is not taken.
-void PictureSpan(const AVFormatContext* AIc, const AVStream* ASt, double& AStart, double& AEnd) {
+// Where the stream's pictures or sound lie on the input's time line (seconds), as far as the input
+// tells: its start time, and its end: the start plus the stream's own length, else the time its DURATION
+// tag gives (a Matroska track's end; taken as a length where it lies before the start); NaN unknown. An
+// end later than the input's own is not taken.
+void StreamSpan(const AVFormatContext* AIc, const AVStream* ASt, double& AStart, double& AEnd) {
   AStart = AEnd = std::numeric_limits<double>::quiet_NaN();
   if (ASt->start_time == AV_NOPTS_VALUE) return;
   AStart = static_cast<double>(ASt->start_time) * av_q2d(ASt->time_base);
@@ -157,6 +157,11 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
       is->audio_st = st;
       is->AudioDuration =
           st->duration != AV_NOPTS_VALUE ? ff::av_rescale_q(st->duration, st->time_base, AVRational{1, 1000000}) : -1;
+      {
+        double start = 0;
+        StreamSpan(ic, st, start, is->audio_span_end);
+      }
+      is->read_past_sound_end = false;
       is->audio_buf_size = 0;
       is->audio_buf_index = 0;
       PublishAudioClock(is);
@@ -178,7 +183,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
       is->video_ctx = ctx;
       is->video_st = st;
       is->video_is_still = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 && st->attached_pic.data != nullptr;
-      PictureSpan(ic, st, is->video_span_start, is->video_span_end);
+      StreamSpan(ic, st, is->video_span_start, is->video_span_end);
       is->video_decoding_stopped = false;
       PacketQueueInit(is->videoq);
       PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);

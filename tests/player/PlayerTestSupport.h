@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -479,6 +480,19 @@ inline testing_support::ClipSpec Spans(const std::string& AFormat, const std::st
   audio.Codec = AAudio;
   spec.Audio.push_back(audio);
   return spec;
+}
+
+// The clip AMake gives, made once for all the tests of the process as AFile (a name that stands for
+// that clip alone; long clips take seconds to make), in a folder removed when the process ends; ""
+// (with a test failure recorded) when it could not be made.
+inline std::string ClipMadeOnce(const std::string& AFile, const std::function<testing_support::ClipSpec()>& AMake) {
+  static testing_support::TempDir dir;
+  static std::map<std::string, std::string> made;
+  auto found = made.find(AFile);
+  if (found != made.end()) return found->second;
+  const std::string file = testing_support::MakeClipOrFail(dir, AFile, AMake());
+  if (!file.empty()) made[AFile] = file;
+  return file;
 }
 
 }  // namespace player_test

@@ -7,7 +7,6 @@
 //
 // Judged by the sound's clock (SDL's dummy sound device, which runs slower on a busy machine) and by the
 // player's own position; every wait is bounded by the events it waits for, with room for a busy machine.
-#include <map>
 #include <memory>
 
 #include "tests/player/PlayerTestSupport.h"
@@ -23,7 +22,7 @@ namespace {
 struct SpanCase {
   const char* Name;
   ClipSpec (*Make)();
-  const char* File;           // its name (the extension chooses the muxer where the clip names none)
+  const char* File;           // its name, one for each clip (the extension chooses the muxer where the clip names none)
   bool Cover;                 // the one picture is a cover numbered 0
   double PicturesFrom = 0;    // seconds: the first picture's time
   double PicturesTo = 0;      // seconds: the end of the last picture
@@ -69,17 +68,8 @@ const SpanCase kSpanCases[] = {
     {"MkvPicturesFarApartOneKeyFrame", FarApartOneKeyFrameMkv, "apart1.mkv", false, 0, 20, 5, 10.2},
 };
 
-// The clips are made once for all the tests of the process (the long ones take seconds), and removed
-// when it ends.
-std::string CaseFile(const SpanCase& ACase) {
-  static TempDir dir;
-  static std::map<std::string, std::string> made;
-  auto found = made.find(ACase.Name);
-  if (found != made.end()) return found->second;
-  const std::string file = testing_support::MakeClipOrFail(dir, ACase.File, ACase.Make());
-  if (!file.empty()) made[ACase.Name] = file;
-  return file;
-}
+// The clips are made once for all the tests of the process (the long ones take seconds).
+std::string CaseFile(const SpanCase& ACase) { return ClipMadeOnce(ACase.File, ACase.Make); }
 
 class PlayerUnequalSpansTest : public ::testing::TestWithParam<SpanCase> {
 protected:
