@@ -217,6 +217,9 @@ struct TVideoState {
   // of its own after the sound was sought alone, pictures written at the file's end), leaves them out.
   // Set by each seek.
   std::vector<std::int64_t> video_queued_positions;
+  // Read thread: a seek past the pictures' end queued their last stretch whole, with their end: video
+  // packets before this time (seconds; NaN none) are not queued after it. Set by each seek.
+  double video_given_before = std::numeric_limits<double>::quiet_NaN();
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
