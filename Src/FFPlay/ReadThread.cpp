@@ -120,21 +120,26 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
 enum class TKeyScan { Found, NotFound, Failed };
 
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
-// video key frame at or before ATarget on (earlier packets are dropped).
-TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
+// video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
+// first (no picture lies past the target).
+TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, bool& AInputEnded) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
   AVFormatContext* ic = is->ic;
   const AVStream* video = ic->streams[is->video_stream];
   AVPacket* pkt = ff::av_packet_alloc();
   if (pkt == nullptr) return TKeyScan::Failed;
   AKept.Clear();
+  AInputEnded = false;
   bool found = false;
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
     is->Reading = 1;
     const int ret = ff::av_read_frame(ic, pkt);
     is->Reading = 0;
-    if (ret < 0) break;  // the end: what was found stands
+    if (ret < 0) {  // the end: what was found stands
+      AInputEnded = ret == AVERROR_EOF;
+      break;
+    }
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
       if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
@@ -165,15 +170,17 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
 // key frame, which may come only after the end of the file. From where the seek landed, this steps
 // back (1, 2, 4... s before ATarget, at most to the start) until the video's key frame at or before
 // the target is found, and keeps the packets from it on in AKept. False when none was found: ASeekAgain
-// (the caller's own seek) puts the input back where it landed first, AKept is empty.
-bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain) {
+// (the caller's own seek) puts the input back where it landed first, AKept is empty. APastThePictures:
+// the pictures end before the target (the input ended before any picture passed it).
+bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain,
+                    bool& APastThePictures) {
   constexpr int kMaxSteps = 13;  // back to more than two hours before the target
   AVFormatContext* ic = is->ic;
   const std::int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
   std::int64_t back = AV_TIME_BASE;
   bool fromTheStart = false;
   for (int step = 0; step <= kMaxSteps; ++step) {
-    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept);
+    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept, APastThePictures);
     if (scan == TKeyScan::Found) return true;
     if (scan == TKeyScan::Failed || fromTheStart) break;
     // The search lands by decoding time, which lies before the start time for the first pictures of
@@ -186,6 +193,7 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
     if (r < 0) break;
   }
   AKept.Clear();
+  APastThePictures = false;
   if (is->abort_request == 0) ASeekAgain();
   return false;
 }
@@ -304,10 +312,11 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     if (is->video_stream >= 0) player->FPictEvent.Set();
   }
   bool videoFlushed = false;
+  bool searchedPastThePictures = false;  // a searched input's pictures end before the place
   // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
   // nothing before the next key frame, so the key frame at or before the target is looked for.
   if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
-    LandOnKeyFrame(is, target, readAhead, seek);
+    LandOnKeyFrame(is, target, readAhead, seek, searchedPastThePictures);
   else if (ret >= 0 && timeSeek && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 &&
            std::isnan(is->video_span_end))
     LandSoundIfTheReadingEnds(is, target, readAhead);
@@ -324,6 +333,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     sdl::SDL_mutexP(is->pictq_mutex);
     const unsigned seek = ++is->seek_serial;
     is->audio_skip_until = place;
+    is->seek_past_pictures = pastThePictures || searchedPastThePictures;
     if (is->video_stream >= 0) {
       is->seek_flushed = 0;
       is->seek_done = 1;
