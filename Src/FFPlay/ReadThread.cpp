@@ -312,14 +312,16 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     if (is->video_stream >= 0) player->FPictEvent.Set();
   }
   bool videoFlushed = false;
-  bool searchedPastThePictures = false;  // a searched input's pictures end before the place
+  // The reading for the seek met the input's end before any picture passed the place (inputs that do
+  // not tell their pictures' span).
+  bool endedBeforeThePlace = false;
   // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
   // nothing before the next key frame, so the key frame at or before the target is looked for.
   if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
-    LandOnKeyFrame(is, target, readAhead, seek, searchedPastThePictures);
+    LandOnKeyFrame(is, target, readAhead, seek, endedBeforeThePlace);
   else if (ret >= 0 && timeSeek && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 &&
            std::isnan(is->video_span_end))
-    LandSoundIfTheReadingEnds(is, target, readAhead);
+    picturesWhole = endedBeforeThePlace = LandSoundIfTheReadingEnds(is, target, readAhead, seek);
   const double place = ret >= 0 && timeSeek ? static_cast<double>(target) / 1000000.0 : std::numeric_limits<double>::quiet_NaN();
   if (ret >= 0) {
     is->seek_video_landing = std::numeric_limits<double>::quiet_NaN();
@@ -333,7 +335,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     sdl::SDL_mutexP(is->pictq_mutex);
     const unsigned seek = ++is->seek_serial;
     is->audio_skip_until = place;
-    is->seek_past_pictures = pastThePictures || searchedPastThePictures;
+    is->seek_past_pictures = pastThePictures || endedBeforeThePlace;
     if (is->video_stream >= 0) {
       is->seek_flushed = 0;
       is->seek_done = 1;

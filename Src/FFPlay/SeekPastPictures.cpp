@@ -157,22 +157,26 @@ TStretchRead KeepPicturesToTheirEnd(TVideoState* is, double AFromKey, double APl
 // the stretch is read from where ASeekAgain, the seek on the pictures' stream, lands.
 TStretchRead ReadPicturesLastStretch(TVideoState* is, std::int64_t ATarget, std::int64_t APlacePos, TReadAhead& AKept,
                                      bool& AWhole, const std::function<int()>& ASeekAgain) {
-  const TKeyFrameEntry key = LastKeyFrameBefore(is, ATarget);
   const double place = static_cast<double>(ATarget) / 1000000.0;
-  if (!std::isnan(key.Time)) {
+  const AVStream* video = is->ic->streams[is->video_stream];
+  // The index's last entry may be no picture (FLV's end-of-sequence tag, marked as a key frame): the
+  // entry before it is tried too.
+  constexpr int kEntriesTried = 2;
+  std::int64_t before = ATarget;
+  for (int n = 0; n < kEntriesTried && is->abort_request == 0; ++n) {
+    const TKeyFrameEntry key = LastKeyFrameBefore(is, before);
+    if (std::isnan(key.Time)) break;
+    const std::int64_t keyTime = static_cast<std::int64_t>(std::llround(key.Time * 1000000.0));
     const bool writtenLate = key.Pos >= 0 && APlacePos >= 0 && key.Pos > APlacePos;
-    const AVStream* video = is->ic->streams[is->video_stream];
     const bool reached =
-        writtenLate
-            ? ff::av_seek_frame(is->ic, is->video_stream,
-                                ff::av_rescale_q(static_cast<std::int64_t>(std::llround(key.Time * 1000000.0)), AV_TIME_BASE_Q,
-                                                 video->time_base),
-                                AVSEEK_FLAG_BACKWARD) >= 0
-            : SeekSoundAlone(is, static_cast<std::int64_t>(std::llround((key.Time - kInterleaveSlack) * 1000000.0)));
+        writtenLate ? ff::av_seek_frame(is->ic, is->video_stream, ff::av_rescale_q(keyTime, AV_TIME_BASE_Q, video->time_base),
+                                        AVSEEK_FLAG_BACKWARD) >= 0
+                    : SeekSoundAlone(is, keyTime - static_cast<std::int64_t>(kInterleaveSlack * 1000000.0));
     if (reached) {
       const TStretchRead read = KeepPicturesToTheirEnd(is, key.Time, place, AKept, AWhole);
       if (read != TStretchRead::NotThere) return read;
     }
+    before = keyTime - 1000;  // a millisecond before: the entry before it
   }
   if (is->abort_request != 0 || ASeekAgain() < 0) return TStretchRead::Failed;
   return KeepPicturesToTheirEnd(is, std::numeric_limits<double>::quiet_NaN(), place, AKept, AWhole);
@@ -206,11 +210,13 @@ PastPicturesLanding LandPastThePictures(TVideoState* is, std::int64_t ATarget, T
   return landing;
 }
 
-void LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
+bool LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
+                               const std::function<int()>& ASeekAgain) {
   constexpr int kMaxPackets = 1000;  // the pictures' last stretch: more is no file's end
   AVPacket* pkt = ff::av_packet_alloc();
-  if (pkt == nullptr) return;
+  if (pkt == nullptr) return false;
   bool inputEnded = false;
+  bool pictures = false;
   int bytes = 0;
   for (int n = 0; n < kMaxPackets && bytes <= kMaxReadAhead && is->abort_request == 0; ++n) {
     is->Reading = 1;
@@ -221,11 +227,23 @@ void LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead
       break;
     }
     const bool sound = pkt->stream_index == is->audio_stream;
+    pictures = pictures || pkt->stream_index == is->video_stream;
     bytes += pkt->size;
     if (!AKept.Take(pkt) || sound) break;
   }
   ff::av_packet_free(&pkt);
-  if (!inputEnded || is->abort_request != 0) return;
-  if (!SeekSoundAlone(is, ATarget))
+  if (!inputEnded || is->abort_request != 0) return false;
+  bool whole = pictures;
+  if (!pictures) {
+    // Landed at the input's end: the pictures' last stretch is read from their last key frame, which
+    // the search for one after the place indexed on its way.
+    bool toTheirEnd = false;
+    whole = ReadPicturesLastStretch(is, ATarget, -1, AKept, toTheirEnd, ASeekAgain) == TStretchRead::Done;
+    if (!whole) AKept.Clear();
+  }
+  if (!SeekSoundAlone(is, ATarget)) {
     is->Owner->LogError(FormatText("%s: error while seeking the sound", is->filename.c_str()), false);
+    return false;
+  }
+  return whole;
 }

@@ -77,7 +77,12 @@ PastPicturesLanding LandPastThePictures(TVideoState* is, std::int64_t ATarget, T
 
 // Where the pictures' span is not told (FLV), a seek on the pictures' stream to a place past their end
 // may land at the input's end (the demuxer searched on for a key frame after the place): when the
-// reading from the landing meets the input's end before any sound, the sound is sought at ATarget
-// (AV_TIME_BASE units) on its own stream, so that it plays from the place. The packets read are kept
-// in AKept, no more than the read-ahead holds.
-void LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept);
+// reading from the landing meets the input's end before any sound, the place lies past the pictures.
+// Their last stretch, from their last key frame up to the place, is then read into AKept (where no
+// picture was read from the landing; ASeekAgain: the seek on the pictures' stream, should the index
+// not tell that key frame), and the sound is sought at ATarget (AV_TIME_BASE units) on its own stream,
+// so that it plays from the place. The packets read are kept in AKept, no more than the read-ahead
+// holds. True when the place lies past the pictures and AKept holds their last stretch whole, to be
+// queued with their end (as PastPicturesLanding::PicturesWhole).
+bool LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
+                               const std::function<int()>& ASeekAgain);
