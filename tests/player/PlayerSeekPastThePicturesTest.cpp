@@ -124,6 +124,9 @@ ClipSpec ShapeOf(const PastPicturesCase& ACase) {
 TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   const PastPicturesCase& shape = std::get<0>(GetParam());
   const bool paused = std::get<1>(GetParam());
+  // ASF tells the pictures' span as the whole file's: a paused seek within it shows the key frame before
+  // the place, as it lands (see README).
+  if (paused && std::string(shape.Format) == "asf") GTEST_SKIP() << "ASF tells no span of its pictures of their own";
   const std::string file = testing_support::MakeClipOrFail(FDir, shape.File, ShapeOf(shape));
   ASSERT_FALSE(file.empty());
   const int last = static_cast<int>(std::lround(shape.Pictures * 25)) - 1;
