@@ -302,7 +302,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   else if (toTheStart)
     ret = ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE);
   else if (pastThePictures) {
-    const PastPicturesLanding landing = LandPastThePictures(is, target, readAhead, seek);
+    const TPastPicturesLanding landing = LandPastThePictures(is, target, readAhead, seek);
     ret = landing.Result;
     picturesWhole = landing.PicturesWhole;
   }

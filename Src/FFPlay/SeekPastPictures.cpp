@@ -168,10 +168,10 @@ TStretchRead ReadPicturesLastStretch(TVideoState* is, std::int64_t ATarget, std:
     if (std::isnan(key.Time)) break;
     const std::int64_t keyTime = static_cast<std::int64_t>(std::llround(key.Time * 1000000.0));
     const bool writtenLate = key.Pos >= 0 && APlacePos >= 0 && key.Pos > APlacePos;
-    const bool reached =
-        writtenLate ? ff::av_seek_frame(is->ic, is->video_stream, ff::av_rescale_q(keyTime, AV_TIME_BASE_Q, video->time_base),
-                                        AVSEEK_FLAG_BACKWARD) >= 0
-                    : SeekSoundAlone(is, keyTime - static_cast<std::int64_t>(kInterleaveSlack * 1000000.0));
+    const std::int64_t keyTs = ff::av_rescale_q(keyTime, AV_TIME_BASE_Q, video->time_base);
+    const bool reached = writtenLate
+                             ? ff::av_seek_frame(is->ic, is->video_stream, keyTs, AVSEEK_FLAG_BACKWARD) >= 0
+                             : SeekSoundAlone(is, keyTime - static_cast<std::int64_t>(kInterleaveSlack * 1000000.0));
     if (reached) {
       const TStretchRead read = KeepPicturesToTheirEnd(is, key.Time, place, AKept, AWhole);
       if (read != TStretchRead::NotThere) return read;
@@ -184,9 +184,9 @@ TStretchRead ReadPicturesLastStretch(TVideoState* is, std::int64_t ATarget, std:
 
 }  // namespace
 
-PastPicturesLanding LandPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
+TPastPicturesLanding LandPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
                                         const std::function<int()>& ASeekAgain) {
-  PastPicturesLanding landing;
+  TPastPicturesLanding landing;
   AKept.Clear();
   TStretchRead read = SeekSoundAlone(is, ATarget) ? ReadPicturesBesideTheSound(is, ATarget, AKept) : TStretchRead::Failed;
   if (read == TStretchRead::Done) {

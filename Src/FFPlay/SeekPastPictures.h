@@ -15,7 +15,7 @@
 //   seek on the pictures' stream, which reads no more than the file's end after it; else through the
 //   sound at the key frame's time, read up to the key frame. Where the stretch then reaches the
 //   pictures' end, it is queued whole with their end, and no picture before the place is queued after
-//   it (PastPicturesLanding::PicturesWhole): the reading comes to the late pictures again at the
+//   it (TPastPicturesLanding::PicturesWhole): the reading comes to the late pictures again at the
 //   file's end. Where it falls short (pictures written late, beyond the place), the rest come with the
 //   playback's own reading, in their order.
 // - A file that does not tell its pictures' span (FLV): see LandSoundIfTheReadingEnds.
@@ -61,7 +61,7 @@ std::int64_t PacketTime(const AVStream* AStream, const AVPacket* APkt, bool APre
 double PacketSeconds(const TVideoState* is, const AVPacket* APkt, bool APreferPts = false);
 
 // How a seek past the pictures landed.
-struct PastPicturesLanding {
+struct TPastPicturesLanding {
   int Result = -1;  // that of the seek the input stands at (< 0: none succeeded)
   // The read-ahead holds the pictures' last stretch whole, up to their end: their end is to be queued
   // after it, and no picture before the place after that.
@@ -72,7 +72,7 @@ struct PastPicturesLanding {
 // the top of this file). The packets to queue first are left in AKept. Where that cannot be done (a
 // seek fails, the stretch holds more than the read-ahead), ASeekAgain's seek (on the pictures' stream)
 // stands, and the sound before the place is left out as it is played.
-PastPicturesLanding LandPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
+TPastPicturesLanding LandPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
                                         const std::function<int()>& ASeekAgain);
 
 // Where the pictures' span is not told (FLV), a seek on the pictures' stream to a place past their end
@@ -83,6 +83,6 @@ PastPicturesLanding LandPastThePictures(TVideoState* is, std::int64_t ATarget, T
 // not tell that key frame), and the sound is sought at ATarget (AV_TIME_BASE units) on its own stream,
 // so that it plays from the place. The packets read are kept in AKept, no more than the read-ahead
 // holds. True when the place lies past the pictures and AKept holds their last stretch whole, to be
-// queued with their end (as PastPicturesLanding::PicturesWhole).
+// queued with their end (as TPastPicturesLanding::PicturesWhole).
 bool LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
                                const std::function<int()>& ASeekAgain);

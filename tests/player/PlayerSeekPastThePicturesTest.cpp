@@ -130,10 +130,14 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   const std::string file = testing_support::MakeClipOrFail(FDir, shape.File, ShapeOf(shape));
   ASSERT_FALSE(file.empty());
   const int last = static_cast<int>(std::lround(shape.Pictures * 25)) - 1;
+  const int gop = static_cast<int>(std::lround(shape.KeyEvery * 25));
+  const double lastKey = (last / gop) * gop * 0.04;
   TErrorLines errors;
+  double seekAt = 0;  // WallClock
   if (paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);
+    seekAt = WallClock();
     ASSERT_TRUE(WaitingSeekEnds(shape.Place, 10000ms)) << "the paused seek did not end";
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == last; }, 3000ms))
         << "the panel shows picture " << ShownNumber(FPlayer) << " of " << last << " after a paused seek";
@@ -141,6 +145,7 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   } else {
     ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
     ASSERT_TRUE(WaitUntil([&] { return Sound() >= 1.0 && ShownNumber(FPlayer) >= 0; }, 10000ms)) << Sound();
+    seekAt = WallClock();
     FPlayer.Seek(static_cast<std::int64_t>(std::llround(shape.Place * 1e6)), TSeekFlags{}, false);
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == last; }, 3000ms))
         << "the panel shows picture " << ShownNumber(FPlayer) << " of " << last << " after a seek";
@@ -150,6 +155,15 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   EXPECT_LE(Sound(), shape.Place + 4.0);
   EXPECT_EQ(ShownNumber(FPlayer), last) << "while the sound plays on from the place";
   EXPECT_EQ(errors.Lines(), "");
+  // By the player's record, once the pictures of the place came up (pictures of the old place may still
+  // come while the seek is carried out), nothing from before their last key frame came after them.
+  bool placeShown = false;
+  for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer)) {
+    if (entry.At < seekAt) continue;
+    if (placeShown) EXPECT_GE(entry.PTS, lastKey - 0.001) << "a picture shown after the last one";
+    placeShown = placeShown || entry.PTS >= lastKey - 0.001;
+  }
+  EXPECT_TRUE(placeShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlayerSeekPastThePicturesTest,
