@@ -170,6 +170,10 @@ struct TVideoState {
   // the input's time line, NaN none. Set by the read thread with each time seek, raised by the video
   // thread to the first picture after it, read by the audio callback.
   std::atomic<double> audio_skip_until{std::numeric_limits<double>::quiet_NaN()};
+  // The last seek's place lies at or past the pictures' end, as the input tells their span or as the
+  // reading for the seek met the input's end first: the pictures' last one stands for it. Set by the
+  // read thread with each seek, under pictq_mutex together with seek_serial; read by the video thread.
+  std::atomic<bool> seek_past_pictures{false};
   // Counts the seeks carried out (read thread, under pictq_mutex, as it marks the seek done): whoever
   // decided something for one seek writes it out only while no newer seek has come (PutSoundAtPlace).
   std::atomic<unsigned> seek_serial{0};
@@ -232,6 +236,9 @@ struct TVideoState {
   // of its own after the sound was sought alone, pictures written at the file's end), leaves them out.
   // Set by each seek.
   std::vector<std::int64_t> video_queued_positions;
+  // Read thread: a seek past the pictures' end queued their last stretch whole, with their end: video
+  // packets before this time (seconds; NaN none) are not queued after it. Set by each seek.
+  double video_given_before = std::numeric_limits<double>::quiet_NaN();
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;

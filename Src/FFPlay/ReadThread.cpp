@@ -11,6 +11,7 @@
 
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
+#include "Src/FFPlay/SeekPastPictures.h"
 #include "Src/FFmpegLoader/SdlApi.h"
 #include "Src/MyUtils.h"
 #include "Src/SourceChoice.h"
@@ -20,7 +21,7 @@ std::atomic<TVideoState*> CurrentVideoState{nullptr};
 
 namespace {
 
-constexpr int kMaxQueueSize = 15 * 1024 * 1024;
+constexpr int kMaxQueueSize = kMaxReadAhead;
 constexpr int kMinAudioQueueSize = 5 * 65536;
 constexpr int kMinFrames = 5;
 
@@ -121,56 +122,29 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   return true;
 }
 
-// Packets read ahead by a seek, owned here until they are queued.
-class TReadAhead {
-public:
-  TReadAhead() = default;
-  TReadAhead(const TReadAhead&) = delete;
-  TReadAhead& operator=(const TReadAhead&) = delete;
-  ~TReadAhead() { Clear(); }
-  void Clear() {
-    for (AVPacket*& p : FPackets) ff::av_packet_free(&p);
-    FPackets.clear();
-  }
-  // Takes over the data of APkt (left blank); false when out of memory.
-  bool Take(AVPacket* APkt) {
-    AVPacket* p = ff::av_packet_alloc();
-    if (p == nullptr) return false;
-    ff::av_packet_move_ref(p, APkt);
-    FPackets.push_back(p);
-    return true;
-  }
-  const std::vector<AVPacket*>& Packets() const { return FPackets; }
-
-private:
-  std::vector<AVPacket*> FPackets;
-};
-
-// Time of a packet's time stamp (pts, else dts) in AV_TIME_BASE units; AV_NOPTS_VALUE when it has none.
-std::int64_t PacketTime(const AVStream* AStream, const AVPacket* APkt, bool APreferPts) {
-  std::int64_t ts = APreferPts && APkt->pts != AV_NOPTS_VALUE ? APkt->pts : APkt->dts;
-  if (ts == AV_NOPTS_VALUE) ts = APkt->pts;
-  return ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ff::av_rescale_q(ts, AStream->time_base, AV_TIME_BASE_Q);
-}
-
 enum class TKeyScan { Found, NotFound, Failed };
 
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
-// video key frame at or before ATarget on (earlier packets are dropped).
-TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
+// video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
+// first (no picture lies past the target).
+TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, bool& AInputEnded) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
   AVFormatContext* ic = is->ic;
   const AVStream* video = ic->streams[is->video_stream];
   AVPacket* pkt = ff::av_packet_alloc();
   if (pkt == nullptr) return TKeyScan::Failed;
   AKept.Clear();
+  AInputEnded = false;
   bool found = false;
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
     is->Reading = 1;
     const int ret = ff::av_read_frame(ic, pkt);
     is->Reading = 0;
-    if (ret < 0) break;  // the end: what was found stands
+    if (ret < 0) {  // the end: what was found stands
+      AInputEnded = ret == AVERROR_EOF;
+      break;
+    }
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
       if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
@@ -201,15 +175,17 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
 // key frame, which may come only after the end of the file. From where the seek landed, this steps
 // back (1, 2, 4... s before ATarget, at most to the start) until the video's key frame at or before
 // the target is found, and keeps the packets from it on in AKept. False when none was found: ASeekAgain
-// (the caller's own seek) puts the input back where it landed first, AKept is empty.
-bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain) {
+// (the caller's own seek) puts the input back where it landed first, AKept is empty. APastThePictures:
+// the pictures end before the target (the input ended before any picture passed it).
+bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain,
+                    bool& APastThePictures) {
   constexpr int kMaxSteps = 13;  // back to more than two hours before the target
   AVFormatContext* ic = is->ic;
   const std::int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
   std::int64_t back = AV_TIME_BASE;
   bool fromTheStart = false;
   for (int step = 0; step <= kMaxSteps; ++step) {
-    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept);
+    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept, APastThePictures);
     if (scan == TKeyScan::Found) return true;
     if (scan == TKeyScan::Failed || fromTheStart) break;
     // The search lands by decoding time, which lies before the start time for the first pictures of
@@ -222,197 +198,9 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
     if (r < 0) break;
   }
   AKept.Clear();
+  APastThePictures = false;
   if (is->abort_request == 0) ASeekAgain();
   return false;
-}
-
-// Seconds: streams interleave this far at most (a muxer holds a stream back no longer than the no-sync
-// threshold), so that a packet of another stream this far past the pictures' end (as the input tells
-// it) shows that no picture is left to read. Pictures a muxer wrote later still (an encoder's last
-// pictures written at the file's end) start the decoder again from their next key frame.
-constexpr double kInterleaveSlack = kNoSyncThreshold;
-
-// Seconds of a packet's decoding time (APreferPts: its presentation time), else its other time stamp,
-// on the input's time line; NaN without either.
-double PacketSeconds(const TVideoState* is, const AVPacket* APkt, bool APreferPts = false) {
-  if (APkt->stream_index < 0 || APkt->stream_index >= static_cast<int>(is->ic->nb_streams))
-    return std::numeric_limits<double>::quiet_NaN();
-  const std::int64_t time = PacketTime(is->ic->streams[APkt->stream_index], APkt, APreferPts);
-  return time == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(time) / 1000000.0;
-}
-
-// Seeks the sound on its own stream to ATarget (AV_TIME_BASE units); false when it failed.
-bool SeekSoundAlone(TVideoState* is, std::int64_t ATarget) {
-  const AVStream* st = is->ic->streams[is->audio_stream];
-  const std::int64_t ts = ff::av_rescale_q(ATarget, AV_TIME_BASE_Q, st->time_base);
-  return ff::avformat_seek_file(is->ic, is->audio_stream, INT64_MIN, ts, INT64_MAX, 0) >= 0;
-}
-
-// The time (seconds) of the pictures' last key frame at or before ATarget (AV_TIME_BASE units) by the
-// input's index; NaN where the index does not tell.
-double LastKeyFrameBefore(const TVideoState* is, std::int64_t ATarget) {
-  AVStream* st = is->ic->streams[is->video_stream];
-  const AVIndexEntry* entry = ff::avformat_index_get_entry_from_timestamp(
-      st, ff::av_rescale_q(ATarget, AV_TIME_BASE_Q, st->time_base), AVSEEK_FLAG_BACKWARD);
-  if (entry == nullptr || (entry->flags & AVINDEX_KEYFRAME) == 0 || entry->timestamp == AV_NOPTS_VALUE)
-    return std::numeric_limits<double>::quiet_NaN();
-  return static_cast<double>(entry->timestamp) * av_q2d(st->time_base);
-}
-
-enum class TStretchRead { Done, NotThere, Failed };
-
-// Reads on from a seek of the sound alone to ATarget (AV_TIME_BASE units), keeping every packet in
-// AKept, until the first picture comes: Done when it is a key frame (the demuxer reads each stream from
-// a place of its own, the pictures from their last key frame before the place), NotThere when it is not,
-// or when the sound comes the interleaving's slack past the place, or the input ends, first (the
-// demuxer reads every stream from one place, the sound's). Failed: out of memory, or the playback
-// closes.
-TStretchRead ReadPicturesBesideTheSound(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
-  constexpr int kMaxPackets = 20000;
-  const double until = static_cast<double>(ATarget) / 1000000.0 + kInterleaveSlack;
-  AVPacket* pkt = ff::av_packet_alloc();
-  if (pkt == nullptr) return TStretchRead::Failed;
-  TStretchRead result = TStretchRead::NotThere;
-  for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
-    is->Reading = 1;
-    const int ret = ff::av_read_frame(is->ic, pkt);
-    is->Reading = 0;
-    if (ret < 0) break;
-    const bool picture = pkt->stream_index == is->video_stream;
-    const bool key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
-    const bool soundPast = pkt->stream_index == is->audio_stream && PacketSeconds(is, pkt) > until;
-    if (!AKept.Take(pkt)) {
-      result = TStretchRead::Failed;
-      break;
-    }
-    if (picture) {
-      result = key ? TStretchRead::Done : TStretchRead::NotThere;
-      break;
-    }
-    if (soundPast) break;
-  }
-  ff::av_packet_free(&pkt);
-  return is->abort_request != 0 ? TStretchRead::Failed : result;
-}
-
-// Reads on from where the input stands, keeping the video's packets from the key frame at AFromKey
-// (seconds; NaN: from the first packet) on in AKept and dropping the rest (sound and subtitles before
-// the place APlace, seconds), until the pictures are over: a packet of another stream the
-// interleaving's slack past their end, or the input's end. Where the pictures kept fall short of their
-// end, the rest were written elsewhere (an encoder's last pictures written late, after minutes of
-// sound): the reading goes on for them up to the place, from where the playback's own reading comes to
-// any still missing. AKept is emptied unless Done: NotThere when that key frame was not met, Failed
-// when the stretch holds more than the read-ahead (or out of memory, or the playback closes).
-TStretchRead KeepPicturesToTheirEnd(TVideoState* is, double AFromKey, double APlace, TReadAhead& AKept) {
-  constexpr double kKeySlack = 0.002;  // the index's time and the packet's, each rounded
-  const double picturesEnd = is->video_span_end;
-  AVPacket* pkt = ff::av_packet_alloc();
-  if (pkt == nullptr) return TStretchRead::Failed;
-  AKept.Clear();
-  bool fromKey = std::isnan(AFromKey);
-  double keptTo = -std::numeric_limits<double>::infinity();  // the end of the latest picture kept
-  TStretchRead result = TStretchRead::Done;
-  int bytes = 0;
-  while (is->abort_request == 0) {
-    is->Reading = 1;
-    const int ret = ff::av_read_frame(is->ic, pkt);
-    is->Reading = 0;
-    if (ret < 0) break;
-    const double time = PacketSeconds(is, pkt, true);
-    if (pkt->stream_index == is->video_stream) {
-      if (!fromKey && (pkt->flags & AV_PKT_FLAG_KEY) != 0 && time >= AFromKey - kKeySlack) fromKey = true;
-      bytes += fromKey ? pkt->size : 0;
-      if (bytes > kMaxQueueSize) {
-        result = TStretchRead::Failed;
-        break;
-      }
-      if (fromKey) {
-        const double length = pkt->duration > 0 ? static_cast<double>(pkt->duration) * av_q2d(is->video_st.load()->time_base) : 0;
-        if (time + length > keptTo) keptTo = time + length;
-        if (!AKept.Take(pkt)) {
-          result = TStretchRead::Failed;
-          break;
-        }
-      }
-    } else if (time >= APlace || (time > picturesEnd + kInterleaveSlack && keptTo >= picturesEnd - kLongPicture)) {
-      break;
-    }
-    ff::av_packet_unref(pkt);
-  }
-  ff::av_packet_free(&pkt);
-  if (!fromKey && result == TStretchRead::Done) result = TStretchRead::NotThere;
-  if (result != TStretchRead::Done) AKept.Clear();
-  return is->abort_request != 0 ? TStretchRead::Failed : result;
-}
-
-// Reads the pictures' last stretch before ATarget (AV_TIME_BASE units) into AKept (KeepPicturesToTheirEnd).
-// It is reached through the sound at the time of their last key frame, where the index tells it (the
-// sound's place is found at once, while a seek on the pictures' stream to their last key frame reads
-// a Matroska input to its end first), else by ASeekAgain, the seek on the pictures' stream.
-TStretchRead ReadPicturesLastStretch(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept,
-                                     const std::function<int()>& ASeekAgain) {
-  const double key = LastKeyFrameBefore(is, ATarget);
-  const double place = static_cast<double>(ATarget) / 1000000.0;
-  if (!std::isnan(key) &&
-      SeekSoundAlone(is, static_cast<std::int64_t>(std::llround((key - kInterleaveSlack) * 1000000.0)))) {
-    const TStretchRead read = KeepPicturesToTheirEnd(is, key, place, AKept);
-    if (read != TStretchRead::NotThere) return read;
-  }
-  if (is->abort_request != 0 || ASeekAgain() < 0) return TStretchRead::Failed;
-  return KeepPicturesToTheirEnd(is, std::numeric_limits<double>::quiet_NaN(), place, AKept);
-}
-
-// Seeks to a place ATarget (AV_TIME_BASE units) at or past the pictures' end, in a file with sound.
-// The seek on the pictures' stream (ASeekAgain) lands every stream at the pictures' last key frame,
-// which may lie an hour of sound before the place (a short video muxed with a long song, a video whose
-// encoder wrote its last pictures at the file's end): all that sound would be read and left out
-// before any is heard. So the sound is sought on its own stream; the pictures' last stretch, whose last
-// picture stands for the place, comes with it where the demuxer reads each stream from a place of its
-// own (MP4), and is read first where it reads every stream from one place (Matroska), the sound sought
-// again after it. The packets to queue first are left in AKept. Where that cannot be done (a seek
-// fails, the stretch holds more than the read-ahead), ASeekAgain's seek stands, and the sound before
-// the place is left out as it is played. The result is that of the seek the input stands at (< 0: none
-// succeeded).
-int LandPastThePictures(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain) {
-  AKept.Clear();
-  TStretchRead read = SeekSoundAlone(is, ATarget) ? ReadPicturesBesideTheSound(is, ATarget, AKept) : TStretchRead::Failed;
-  if (read == TStretchRead::Done) return 0;
-  AKept.Clear();
-  if (read == TStretchRead::NotThere) {
-    read = ReadPicturesLastStretch(is, ATarget, AKept, ASeekAgain);
-    if (read == TStretchRead::Done && SeekSoundAlone(is, ATarget)) return 0;
-    AKept.Clear();
-  }
-  return is->abort_request == 0 ? ASeekAgain() : -1;
-}
-
-// Where the pictures' span is not told (FLV), a seek on the pictures' stream to a place past their end
-// may land at the input's end (the demuxer searched on for a key frame after the place): when the
-// reading from the landing meets the input's end before any sound, the sound is sought at ATarget
-// (AV_TIME_BASE units) on its own stream, so that it plays from the place. The packets read are kept
-// in AKept, no more than the read-ahead holds.
-void LandSoundIfTheReadingEnds(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept) {
-  constexpr int kMaxPackets = 1000;  // the pictures' last stretch: more is no file's end
-  AVPacket* pkt = ff::av_packet_alloc();
-  if (pkt == nullptr) return;
-  bool inputEnded = false;
-  int bytes = 0;
-  for (int n = 0; n < kMaxPackets && bytes <= kMaxQueueSize && is->abort_request == 0; ++n) {
-    is->Reading = 1;
-    const int ret = ff::av_read_frame(is->ic, pkt);
-    is->Reading = 0;
-    if (ret < 0) {
-      inputEnded = ret == AVERROR_EOF;
-      break;
-    }
-    const bool sound = pkt->stream_index == is->audio_stream;
-    bytes += pkt->size;
-    if (!AKept.Take(pkt) || sound) break;
-  }
-  ff::av_packet_free(&pkt);
-  if (!inputEnded || is->abort_request != 0) return;
-  if (!SeekSoundAlone(is, ATarget))
-    is->Owner->LogError(FormatText("%s: error while seeking the sound", is->filename.c_str()), false);
 }
 
 // Puts the end of the video's packets into its queue, once for each end (the input's, or the pictures'
@@ -468,6 +256,7 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   } else if (video) {
     const std::vector<std::int64_t>& queued = is->video_queued_positions;
     if (APkt->pos >= 0 && std::binary_search(queued.begin(), queued.end(), APkt->pos)) return;
+    if (time < is->video_given_before) return;
     if (std::isnan(is->seek_video_landing) && !std::isnan(time)) is->seek_video_landing = time;
     // More pictures after their end (a growing file, an encoder's last pictures at the file's end):
     // their end is to come again.
@@ -540,25 +329,32 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
                                is->audio_stream >= 0 && static_cast<double>(target) / 1000000.0 >= is->video_span_end;
   TReadAhead readAhead;
   int ret = -1;
+  bool picturesWhole = false;  // the read-ahead holds the pictures' last stretch up to their end
   if (StillPictureAlone(is))
     ret = 0;  // a playback of a still picture alone reads nothing of the input: the seek is the picture's new place
   else if (toTheStart)
     ret = ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE);
-  else if (pastThePictures)
-    ret = LandPastThePictures(is, target, readAhead, seek);
+  else if (pastThePictures) {
+    const TPastPicturesLanding landing = LandPastThePictures(is, target, readAhead, seek);
+    ret = landing.Result;
+    picturesWhole = landing.PicturesWhole;
+  }
   if (ret < 0 && !pastThePictures) ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
   }
   bool videoFlushed = false;
+  // The reading for the seek met the input's end before any picture passed the place (inputs that do
+  // not tell their pictures' span).
+  bool endedBeforeThePlace = false;
   // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
   // nothing before the next key frame, so the key frame at or before the target is looked for.
   if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
-    LandOnKeyFrame(is, target, readAhead, seek);
+    LandOnKeyFrame(is, target, readAhead, seek, endedBeforeThePlace);
   else if (ret >= 0 && timeSeek && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 &&
            std::isnan(is->video_span_end))
-    LandSoundIfTheReadingEnds(is, target, readAhead);
+    picturesWhole = endedBeforeThePlace = LandSoundIfTheReadingEnds(is, target, readAhead, seek);
   const double place = ret >= 0 && timeSeek ? static_cast<double>(target) / 1000000.0 : std::numeric_limits<double>::quiet_NaN();
   if (ret >= 0) {
     is->seek_video_landing = std::numeric_limits<double>::quiet_NaN();
@@ -574,6 +370,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     sdl::SDL_mutexP(is->pictq_mutex);
     const unsigned seek = ++is->seek_serial;
     is->audio_skip_until = place;
+    is->seek_past_pictures = pastThePictures || endedBeforeThePlace;
     if (is->video_stream >= 0) {
       is->seek_flushed = 0;
       is->seek_done = 1;
@@ -602,6 +399,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     // The reading may come to the video packets read ahead again (a demuxer that reads each stream
     // from a place of its own, pictures written at the file's end): they are queued once.
     is->video_queued_positions.clear();
+    is->video_given_before = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::int64_t> queued;
     for (AVPacket* p : readAhead.Packets()) {
       if (p->stream_index == is->video_stream && p->pos >= 0) queued.push_back(p->pos);
@@ -609,6 +407,12 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     }
     std::sort(queued.begin(), queued.end());
     is->video_queued_positions = std::move(queued);
+    // The pictures are given up to their end: the decoder gives their last one for the place, and none
+    // read later before the place follows (the late pictures met again at the file's end).
+    if (picturesWhole) {
+      is->video_given_before = place;
+      QueueVideoEnd(is, player);
+    }
   }
   is->ErrorEOF = 0;
   is->ReachEOF = 0;

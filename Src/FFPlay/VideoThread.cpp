@@ -220,7 +220,7 @@ bool HoldsForPause(TVideoState* is) {
 // they come (else none might ever be shown). Within the no-sync threshold (a sound that far off is not
 // followed); never the still picture.
 bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
-  if (APts == AV_NOPTS_VALUE || is->video_is_still) return false;
+  if (is->video_is_still) return false;
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool seekPending = is->seek_done && is->seek_flushed;
   sdl::SDL_mutexV(is->pictq_mutex);
@@ -228,11 +228,13 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
   // Once the sound's wait is over (its time ran out), the sound plays on from the place whatever the
   // pictures do.
   const bool soundWaits = SoundWaitsForPicture(is);
-  // A seek's place at or past the pictures' end: every picture lies behind it, playing or paused, and
-  // the last one stands for it (THeldPicture).
+  // A seek's place at or past the pictures' end: every picture lies behind it, playing or paused, with
+  // a time or without (the last ones a decoder gives at the end may have none), and the last one stands
+  // for it (THeldPicture).
   // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
   const double seekPlace = is->audio_skip_until;
-  if (seekPlace >= is->video_span_end) return true;
+  if (is->seek_past_pictures || seekPlace >= is->video_span_end) return true;
+  if (APts == AV_NOPTS_VALUE) return false;
   const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
   // While paused (a paused seek) the picture shown is the key frame before the place, as the pictures
   // land, unless pictures last long (a slide show): a key frame slides back is another place.
@@ -251,12 +253,21 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
 class THeldPicture {
 public:
   explicit THeldPicture(AVFrame* AFrame) : FFrame(AFrame) {}
-  void Hold(AVFrame* AFrom, std::int64_t APts) {
+  // APts: the picture's time (stream time base), AV_NOPTS_VALUE none: it then follows the picture held
+  // before it by ATicks (a decoder gives its last pictures at the end without a time), not the pictures
+  // of before the seek.
+  void Hold(AVFrame* AFrom, std::int64_t APts, std::int64_t ATicks) {
+    if (APts == AV_NOPTS_VALUE && FPts != AV_NOPTS_VALUE) APts = FPts + std::max<std::int64_t>(ATicks, 0);
     ff::av_frame_unref(FFrame);
     ff::av_frame_move_ref(FFrame, AFrom);
     FPts = APts;
   }
   void Drop() { ff::av_frame_unref(FFrame); }
+  // Drops the held picture and its time (a flush).
+  void Restart() {
+    Drop();
+    FPts = AV_NOPTS_VALUE;
+  }
   // Moves the held picture into ATo; false when none is held.
   bool Release(AVFrame* ATo, std::int64_t& APts) {
     if (FFrame == nullptr || FFrame->data[0] == nullptr) return false;
@@ -310,7 +321,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       AHeld.Drop();
       const double lasts = ADurations.Typical(is);
       if (LeftBehindBySeek(is, APts, lasts)) {
-        AHeld.Hold(AFrame, APts);
+        AHeld.Hold(AFrame, APts, std::llround(lasts / av_q2d(is->video_st.load()->time_base)));
         continue;
       }
       // Frame skipping applies while playing: a paused open, a paused seek and a step take the very
@@ -348,7 +359,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
     if (APkt->data == player->Fflush_pkt.data) {
       *APkt = AVPacket{};  // the flush packet owns nothing
       HandleFlush(is);
-      AHeld.Drop();
+      AHeld.Restart();
       APace.Restart();
       ADurations.Restart();
       AFeed = TDecoderFeed{};

@@ -597,8 +597,10 @@ void ClipWriter::WritePackets(Track& ATrack) {
       if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts += shift;
       if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts += shift;
     }
+    // In decoding order: once one picture is held back, every later packet is (with B-frames some of
+    // them show before WrittenLastFrom).
     if (ATrack.Kind == AVMEDIA_TYPE_VIDEO && ATrack.Video.WrittenLastFrom >= 0 && FPacket->pts != AV_NOPTS_VALUE &&
-        FPacket->pts * av_q2d(ATrack.Stream->time_base) >= ATrack.Video.WrittenLastFrom) {
+        (!ATrack.Deferred.empty() || FPacket->pts * av_q2d(ATrack.Stream->time_base) >= ATrack.Video.WrittenLastFrom)) {
       AVPacket* kept = ff::av_packet_clone(FPacket);
       if (kept == nullptr) Fail("out of memory");
       ATrack.Deferred.push_back(kept);

@@ -70,7 +70,8 @@ struct VideoTrackSpec {
   int DropFirstPackets = 0;
   // The pictures from this time on (seconds of the clip) are written after every other packet, at the
   // file's end, as an encoder that gives its last pictures only once the whole file is done leaves
-  // them (FFmpeg's command line does so with x264 and a longer sound); < 0: in time order.
+  // them (FFmpeg's command line does so with x264 and a longer sound); < 0: in time order. Held back in
+  // decoding order: with B-frames, the packets decoded after the first one held back go with it.
   double WrittenLastFrom = -1;
   // With WrittenLastFrom: the clip time at which those pictures are written, once every stream has
   // come that far (and the pictures have ended), as a muxer that takes an encoder's last pictures while
