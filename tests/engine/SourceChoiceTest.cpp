@@ -31,7 +31,7 @@ ClipSpec WithSound(const std::string& AFormat, const VideoTrackSpec& AFirst, boo
     spec.MoreVideo.push_back(movie);
   }
   AudioTrackSpec sound;
-  sound.Codec = AFormat == "mp4" ? "aac" : AFormat == "asf" ? "wmav2" : AFormat == "avi" ? "pcm_s16le" : "flac";
+  sound.Codec = AFormat == "mp4" ? "aac" : AFormat == "asf" ? "wmav2" : AFormat == "avi" ? "pcm_s16le" : AFormat == "mpegts" ? "mp2" : "flac";
   spec.Audio.push_back(sound);
   return spec;
 }
@@ -66,8 +66,8 @@ std::string FirstPackets(AVFormatContext* AInput) {
   return text;
 }
 
-VideoTrackSpec Theora(VideoTrackSpec ATrack) {
-  ATrack.Codec = "libtheora";
+VideoTrackSpec Encoded(VideoTrackSpec ATrack, const char* ACodec) {
+  ATrack.Codec = ACodec;
   return ATrack;
 }
 
@@ -97,11 +97,13 @@ TEST(SourceChoice, AOnePictureTrackBesideLongerSoundIsACoverAndTheMoviesPictures
       {"a slide every 2 s, MP4", "slides.mp4", WithSound("mp4", Pictures(0, {1, 2}), false, 6.0), false, 0},
       {"a song's one-picture track, ASF", "song.wma", WithSound("asf", Pictures(1), false, 2.0), true, 0},
       {"one picture before a movie, ASF", "movie.wmv", WithSound("asf", Pictures(1), true, 2.0), true, 1},
-      {"a song's one-picture track, Ogg", "song.ogv", WithSound("ogg", Theora(Pictures(1)), false, 2.0), true, 0},
+      {"a song's one-picture track, Ogg", "song.ogv", WithSound("ogg", Encoded(Pictures(1), "libtheora"), false, 2.0), true, 0},
+      {"a song's one-picture track, MPEG-TS", "song.ts", WithSound("mpegts", Encoded(Pictures(1), "libx264"), false, 2.0), true, 0},
+      {"two pictures beside a song, MPEG-TS", "two.ts", WithSound("mpegts", Encoded(Pictures(2), "libx264"), false, 2.0), false, 0},
       {"two pictures beside a song, ASF", "two.wma", WithSound("asf", Pictures(2), false, 2.0), false, 0},
-      {"two pictures beside a song, Ogg", "two.ogv", WithSound("ogg", Theora(Pictures(2)), false, 2.0), false, 0},
+      {"two pictures beside a song, Ogg", "two.ogv", WithSound("ogg", Encoded(Pictures(2), "libtheora"), false, 2.0), false, 0},
       {"a slide every 2 s, ASF", "slides.wma", WithSound("asf", Pictures(0, {1, 2}), false, 6.0), false, 0},
-      {"a slide every 2 s, Ogg", "slides.ogv", WithSound("ogg", Theora(Pictures(0, {1, 2})), false, 6.0), false, 0},
+      {"a slide every 2 s, Ogg", "slides.ogv", WithSound("ogg", Encoded(Pictures(0, {1, 2}), "libtheora"), false, 6.0), false, 0},
       {"a slide every 2 s, AVI", "slides.avi", WithSound("avi", Pictures(0, {1, 2}), false, 6.0), false, 0},
       {"a short video beside longer sound", "short.mkv", shortVideo, false, 0},
       {"a picture file", "still.jpg", JpegImage(), false, 0},
