@@ -26,14 +26,14 @@ double ParseClockText(const char* AText);
 // a song's cover or a video's thumbnail stored as an ordinary track (Matroska and MP4 files keep an
 // attached picture that way). Told from what the container and the probing read of the input say,
 // without decoding: the container's frame count, else the track's length (its own duration, or its
-// Matroska DURATION tag) none or no longer than one of its frames. Where neither tells (ASF, a stream
-// without frame rate in AVI or Ogg), the count CountPicturesWhereUntold recorded as the frame count
-// decides; where that is unknown too (a transport stream, a read cut off), the track is not taken for
+// Matroska DURATION tag) none or no longer than one of its frames. Where neither tells (ASF, Ogg, a
+// transport stream without frame rate), the count CountPicturesWhereUntold recorded as the frame count
+// decides; where that is unknown too (a read cut off, a track with a frame rate), the track is not taken for
 // one picture: a slide show of a picture every few seconds and a short video stay videos.
 bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream);
 
 // Counts the packets of the video streams of AInput whose headers do not tell one picture from a slide
-// show (ASF, and AVI or Ogg where a track carries no frame rate): a stream not marked as attached
+// show (ASF, Ogg, MPEG-TS where the probing found no frame rate): a stream not marked as attached
 // picture, without frame count (nb_frames 0) and without average frame rate (0/0), in an input with
 // sound and a known length. Call it right after avformat_find_stream_info, before anything else reads
 // or seeks the input, on the thread that opened it; its interrupt callback applies to the read.
