@@ -106,9 +106,9 @@ int CountPicturesWhereUntold(AVFormatContext* AInput) {
     if (PictureCountUntold(AInput->streams[i])) packets[i] = 0, ++undecided;
   if (undecided == 0) return 0;
 
-  AVPacket* packet = ff::av_packet_alloc();
-  if (packet == nullptr) return 0;  // nothing read: left untold
   const std::int64_t from = ReadPosition(AInput);
+  AVPacket* packet = from >= 0 ? ff::av_packet_alloc() : nullptr;
+  if (packet == nullptr) return 0;  // nothing read (no bound to the read, or no memory): left untold
   bool atEnd = false;
   while (undecided > 0) {
     const int ret = ff::av_read_frame(AInput, packet);
@@ -124,7 +124,7 @@ int CountPicturesWhereUntold(AVFormatContext* AInput) {
     }
     ff::av_packet_unref(packet);
     const std::int64_t at = ReadPosition(AInput);
-    if (from >= 0 && at >= 0 && at - from > kPictureCountBudget) break;
+    if (at < 0 || at - from > kPictureCountBudget) break;
   }
   ff::av_packet_free(&packet);
   if (atEnd) {
