@@ -1,8 +1,10 @@
 #include "Src/SourceChoice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
@@ -74,6 +76,68 @@ bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream) {
   if (!onePicture || !HasSound(AInput) || AInput->duration == AV_NOPTS_VALUE) return false;
   const double inputLength = static_cast<double>(AInput->duration) / AV_TIME_BASE;
   return inputLength > (std::isnan(length) ? 0.0 : length) + kNoLength;
+}
+
+namespace {
+
+// A video stream whose headers tell neither its frame count nor its frame rate: one picture and a
+// slide show look alike.
+bool PictureCountUntold(const AVStream* AStream) {
+  const AVRational rate = AStream->avg_frame_rate;
+  return AStream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsAttachedPicture(AStream) &&
+         AStream->nb_frames == 0 && (rate.num == 0 || rate.den == 0) && AStream->discard != AVDISCARD_ALL;
+}
+
+// The byte position of AInput's reading; negative when unknown.
+std::int64_t ReadPosition(AVFormatContext* AInput) { return ff::avio_seek(AInput->pb, 0, SEEK_CUR); }
+
+}  // namespace
+
+int CountPicturesWhereUntold(AVFormatContext* AInput) {
+  if (AInput == nullptr || AInput->pb == nullptr || (AInput->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0 ||
+      (AInput->iformat->flags & AVFMT_NOFILE) != 0 || !HasSound(AInput) || AInput->duration == AV_NOPTS_VALUE ||
+      AInput->duration <= 0)
+    return 0;
+  // Per stream: the packets seen (-1: not counted) and the first one's duration.
+  std::vector<int> packets(AInput->nb_streams, -1);
+  std::vector<std::int64_t> firstDuration(AInput->nb_streams, 0);
+  int undecided = 0;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i)
+    if (PictureCountUntold(AInput->streams[i])) packets[i] = 0, ++undecided;
+  if (undecided == 0) return 0;
+
+  const std::int64_t from = ReadPosition(AInput);
+  AVPacket* packet = from >= 0 ? ff::av_packet_alloc() : nullptr;
+  if (packet == nullptr) return 0;  // nothing read (no bound to the read, or no memory): left untold
+  bool atEnd = false;
+  while (undecided > 0) {
+    const int ret = ff::av_read_frame(AInput, packet);
+    if (ret == AVERROR_EOF) {
+      atEnd = true;
+      break;
+    }
+    if (ret < 0) break;  // a damaged file, EAGAIN of a non-blocking input, the interrupt callback: unknown
+    const int index = packet->stream_index;
+    if (index >= 0 && index < static_cast<int>(packets.size()) && packets[index] >= 0) {
+      if (++packets[index] == 1) firstDuration[index] = packet->duration;
+      if (packets[index] == 2) --undecided;
+    }
+    ff::av_packet_unref(packet);
+    const std::int64_t at = ReadPosition(AInput);
+    if (at < 0 || at - from > kPictureCountBudget) break;
+  }
+  ff::av_packet_free(&packet);
+  if (atEnd) {
+    for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+      if (packets[i] != 1) continue;
+      AVStream* st = AInput->streams[i];
+      st->nb_frames = 1;
+      st->duration = firstDuration[i] > 0 ? firstDuration[i] : AV_NOPTS_VALUE;
+    }
+  }
+  // Back to the start; the seek drops what the demuxer had buffered.
+  const std::int64_t start = AInput->start_time != AV_NOPTS_VALUE ? AInput->start_time : 0;
+  return std::min(0, ff::avformat_seek_file(AInput, -1, INT64_MIN, start, start, 0));
 }
 
 bool IsCoverStream(const AVFormatContext* AInput, const AVStream* AStream) {

@@ -6,6 +6,8 @@
 // pictures of a file. Any thread; reads only the streams' parameters, dispositions and tags.
 #pragma once
 
+#include <cstdint>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -24,10 +26,29 @@ double ParseClockText(const char* AText);
 // a song's cover or a video's thumbnail stored as an ordinary track (Matroska and MP4 files keep an
 // attached picture that way). Told from what the container and the probing read of the input say,
 // without decoding: the container's frame count, else the track's length (its own duration, or its
-// Matroska DURATION tag) none or no longer than one of its frames. Where neither tells (a transport stream,
-// ASF), the track is not taken for one picture: a slide show of a picture every few seconds and a
-// short video stay videos.
+// Matroska DURATION tag) none or no longer than one of its frames. Where neither tells (ASF, Ogg, a
+// transport stream without frame rate), the count CountPicturesWhereUntold recorded as the frame count
+// decides; where that is unknown too (a read cut off, a track with a frame rate), the track is not taken for
+// one picture: a slide show of a picture every few seconds and a short video stay videos.
 bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream);
+
+// Counts the packets of the video streams of AInput whose headers do not tell one picture from a slide
+// show (ASF, Ogg, MPEG-TS where the probing found no frame rate): a stream not marked as attached
+// picture, without frame count (nb_frames 0) and without average frame rate (0/0), in an input with
+// sound and a known length. Call it right after avformat_find_stream_info, before anything else reads
+// or seeks the input, on the thread that opened it; its interrupt callback applies to the read.
+// The read is bounded: it stops once every such stream has a second packet (no single picture), at
+// the input's end (the count is known), or after kPictureCountBudget bytes (unknown). A stream found
+// to hold one packet gets nb_frames 1 and, as its length, that packet's duration (AV_NOPTS_VALUE where
+// the packet has none; ASF gives every stream the whole file's), which IsOnePictureTrack then reads;
+// every other stream is left as it was. The input is then sought back to its start, so that the next
+// packet read is the file's first (the packets the stream information read had buffered are dropped).
+// Nothing is read when no stream needs it (a movie with a frame rate, a file without sound, an input
+// that cannot seek). Returns 0, also when the count stopped early or was cut off by the interrupt
+// callback; a negative AVERROR when the input could not be sought back to its start (the caller closes
+// it: its reading position is lost).
+inline constexpr std::int64_t kPictureCountBudget = 64 * 1024 * 1024;  // bytes: a song of an hour at 128 kbit/s
+int CountPicturesWhereUntold(AVFormatContext* AInput);
 
 // A cover of AInput: a picture marked as attached (IsAttachedPicture) or a one-picture track
 // (IsOnePictureTrack). Its frame rate tells nothing; it stands for the whole sound of its file.

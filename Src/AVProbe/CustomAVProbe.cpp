@@ -104,6 +104,13 @@ bool TCustomAVProbe::LoadFile(const std::string& AFileName, const std::string& A
     CloseFile();
     return false;
   }
+  // Without the codec lock: it reads packets only.
+  result = CountPicturesWhereUntold(FFileHandle);
+  if (result < 0) {
+    DoLog(kLevelError, FormatAVError(AFileName, result));
+    CloseFile();
+    return false;
+  }
 
   RefreshFileInfo();
   FForceFormat = AFormatName;

@@ -65,6 +65,13 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
     player->SetLastErrMsg(FormatText("%s: could not find codec parameters", is->filename.c_str()));
     return false;
   }
+  // On this (the read) thread, without the codec lock: it reads packets only; closing the playback
+  // cuts it off through the interrupt callback.
+  ret = CountPicturesWhereUntold(ic);
+  if (ret < 0) {
+    player->SetLastErrMsg(FormatAVError(is->filename, ret));
+    return false;
+  }
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
   if (player->seek_by_bytes < 0) player->seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
   is->IsImage2 = IsPictureInputFormat(ic->iformat);

@@ -241,6 +241,9 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     DefaultLogger()->Log(this, llVerbose, message);
     return fail(message);
   }
+  // Before the start position is sought; without the codec lock: it reads packets only.
+  ret = CountPicturesWhereUntold(ic);
+  if (ret < 0) return fail(FormatAVError(AFileName, ret));
 
   // 11. start position
   std::int64_t timestamp = Fstart_time;

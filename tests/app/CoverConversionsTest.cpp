@@ -169,12 +169,22 @@ ClipSpec Mp4WithItsCoverAsATrack() {
   return spec;
 }
 
+// A song in WMA (ASF) whose cover is an ordinary MJPEG track of one picture, which the headers do not
+// tell from a slide show (no frame count, no frame rate, the file's length).
+ClipSpec WmaWithItsCoverAsATrack() {
+  ClipSpec spec = Mp4WithItsCoverAsATrack();
+  spec.Format = "asf";
+  spec.Audio[0].Codec = "wmav2";
+  return spec;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, MusicWithCover,
                          ::testing::Values(TMusicCase{"Mp3Jpeg444Cover", testing_support::Mp3CoverClip, "song.mp3", "yuvj444p", 160, 120},
                                            TMusicCase{"M4aPngCover", testing_support::M4aCoverClip, "song.m4a", "", 160, 120},
                                            TMusicCase{"FlacOddSizedJpegCover", testing_support::FlacCoverClip, "song.flac", "", 161, 121},
                                            TMusicCase{"MkaCoverAsATrack", MkaWithItsCoverAsATrack, "song.mka", "", 160, 120, true},
-                                           TMusicCase{"Mp4CoverAsATrack", Mp4WithItsCoverAsATrack, "song.mp4", "", 160, 120, true}),
+                                           TMusicCase{"Mp4CoverAsATrack", Mp4WithItsCoverAsATrack, "song.mp4", "", 160, 120, true},
+                                           TMusicCase{"WmaCoverAsATrack", WmaWithItsCoverAsATrack, "song.wma", "", 160, 120, true}),
                          [](const ::testing::TestParamInfo<TMusicCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 // ---- videos of two video streams ----------------------------------------------------------------

@@ -118,6 +118,7 @@ TEST_F(PlayerStreamTest, AMovieBesideAOnePictureTrackPlaysTheMovie) {
       {"cover_first.mp4", "mp4", "mjpeg", "libx264", "aac"},
       {"cover_first.mpg", "mpeg", "mjpeg", "mpeg2video", "mp2"},
       {"cover_first.ts", "mpegts", "libx264", "libx264", "mp2"},
+      {"cover_first.wmv", "asf", "mjpeg", "wmv2", "wmav2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,5 +1,5 @@
 // Files whose pictures and sound cover different spans, as users have them: music with a cover picture
-// (MP3 and M4A, long enough that more than the read-ahead lies after a seek's place), pictures that end
+// (MP3 and M4A, and WMA with the cover as an ordinary track of one picture, long enough that more than the read-ahead lies after a seek's place), pictures that end
 // before the sound, pictures that start after it, sound that starts after the pictures, and pictures far
 // apart. Where the pictures follow the sound, the position is the sound's over the whole file: it moves
 // from the start at the sound's pace, a seek (playing or paused) puts it and the sound at the place at
@@ -55,9 +55,26 @@ ClipSpec FarApartMkv() {
 }
 ClipSpec FarApartOneKeyFrameMkv() { return OneKeyFrame(FarApartMkv()); }
 
+// A song of a quarter of an hour in WMA whose cover is an ordinary track of one picture, which the
+// headers do not tell from a slide show (the player counts its packets at the open).
+ClipSpec LongWmaWithItsCoverAsATrack() {
+  ClipSpec spec;
+  spec.Format = "asf";
+  spec.Duration = 15 * 60;
+  spec.Video.Codec = "mjpeg";
+  spec.Video.FrameNumberPattern = true;
+  spec.Video.PictureCount = 1;
+  testing_support::AudioTrackSpec sound;
+  sound.Codec = "wmav2";
+  sound.BitRate = 256000;
+  spec.Audio.push_back(sound);
+  return spec;
+}
+
 const SpanCase kSpanCases[] = {
     {"LongMp3WithJpegCover", testing_support::LongMp3Clip, "cover.mp3", true, 0, 0, 0, 450},
     {"LongM4aWithPngCover", testing_support::LongM4aClip, "cover.m4a", true, 0, 0, 0, 600},
+    {"LongWmaWithItsCoverAsATrack", LongWmaWithItsCoverAsATrack, "cover.wma", true, 0, 0, 0, 400},
     {"Mp4PicturesShorterThanTheSound", ShortPicturesMp4, "short.mp4", false, 0, 5, 0.04, 10.5},
     {"MkvPicturesShorterThanTheSound", ShortPicturesMkv, "short.mkv", false, 0, 2, 0.04, 8},
     {"MkvPicturesStartAfterTheSound", LatePicturesMkv, "late.mkv", false, 3, 8, 0.04, 1.5},
