@@ -123,9 +123,10 @@ double PacketSeconds(TVideoState* is, std::int64_t APts) {
 
 // Whether the packet (its time known) lies wholly in the sound left out before a seek's place, far
 // enough before the place to be dropped without being decoded (see kSkipPrime); ASeconds: its length.
+// A packet of no told length counts as ending where it starts (a parser's first piece after a seek,
+// the stream's bytes before the first frame it found, is such a packet: decoded, it is an error).
 bool LeftOutUnread(TVideoState* is, const AVPacket* APkt, double& ASeconds) {
-  if (APkt->duration <= 0) return false;
-  ASeconds = static_cast<double>(APkt->duration) * av_q2d(is->audio_st.load()->time_base);
+  ASeconds = APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(is->audio_st.load()->time_base) : 0.0;
   const double end = PacketSeconds(is, APkt->pts) + ASeconds;
   return end <= is->audio_skip_until - kSkipPrime && LeftOutBeforeSeekPlace(is, end);
 }

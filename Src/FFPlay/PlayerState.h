@@ -231,14 +231,18 @@ struct TVideoState {
   // Read thread: the last packet read lies well past the pictures' end (see QueuePacket), and no video
   // packet came since; cleared by a seek.
   bool read_past_pictures_end = false;
-  // Read thread: the byte positions (in order) of the video packets a seek read ahead and queued itself;
-  // the reading, should it come to those packets again (a demuxer that reads each stream from a place
-  // of its own after the sound was sought alone, pictures written at the file's end), leaves them out.
-  // Set by each seek.
-  std::vector<std::int64_t> video_queued_positions;
-  // Read thread: a seek past the pictures' end queued their last stretch whole, with their end: video
-  // packets before this time (seconds; NaN none) are not queued after it. Set by each seek.
-  double video_given_before = std::numeric_limits<double>::quiet_NaN();
+  // Read thread: the pictures of the last seek come from a fetch of their last picture (the seek's place
+  // lies past their end; see LastPictureFetch.h): the reading queues no video packet, nor their end,
+  // until the next seek. Set by each seek.
+  bool pictures_fetched = false;
+  // The last picture a fetch found for a seek past the pictures' end, for the video thread to show once
+  // the end of the pictures' packets comes (the fetch queues it behind the picture): the picture
+  // (owned; its data empty when none), its time in the video stream's time base, and the seek it is for
+  // (seek_serial). Under fetched_lock: written by the fetch's thread, taken by the video thread.
+  std::mutex fetched_lock;
+  AVFrame* fetched_picture = nullptr;
+  std::int64_t fetched_pts = AV_NOPTS_VALUE;
+  unsigned fetched_for_seek = 0;
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
@@ -394,6 +398,12 @@ extern std::atomic<TVideoState*> CurrentVideoState;
 
 // Stream components (StreamComponents.cpp). 0 / -1.
 int StreamComponentOpen(TVideoState* is, int AStreamIndex);
+// The decoder of st with the player's decoding settings, opened (under AVCodecLock); nullptr (logged)
+// when there is none or it does not open. A sound stream of more than two channels is asked for two
+// where the decoder can mix them down; ADownmixed then tells the caller that the decoder gives stereo.
+// Any thread; the caller owns the context and frees it with CloseStreamDecoder.
+AVCodecContext* OpenStreamDecoder(TVideoState* is, const AVStream* st, bool& ADownmixed);
+void CloseStreamDecoder(AVCodecContext*& ACtx);
 void StreamComponentClose(TVideoState* is, int AStreamIndex);
 bool SwitchStream(TVideoState* is, int AType, int AIndex);
 

@@ -33,10 +33,9 @@ bool DecoderMixesDown(const AVCodec* ACodec) {
   return option != nullptr && option->type == AV_OPT_TYPE_CHLAYOUT;
 }
 
-// The decoder of st, opened; nullptr (logged) when there is none or it does not open. A sound stream of
-// more than two channels is asked for two where the decoder can mix them down; ADownmixed then tells
-// the caller that the decoder gives stereo.
-AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
+}  // namespace
+
+AVCodecContext* OpenStreamDecoder(TVideoState* is, const AVStream* st, bool& ADownmixed) {
   ADownmixed = false;
   TCustomPlayer* player = is->Owner;
   const AVCodec* codec = ff::avcodec_find_decoder(st->codecpar->codec_id);
@@ -89,6 +88,8 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
   return ctx;
 }
 
+namespace {
+
 // Where the stream's pictures or sound lie on the input's time line (seconds), as far as the input
 // tells: its start time, and its end: the start plus the stream's own length, else the time its DURATION
 // tag gives (a Matroska track's end; taken as a length where it lies before the start); NaN unknown. An
@@ -110,13 +111,13 @@ void StreamSpan(const AVFormatContext* AIc, const AVStream* ASt, double& AStart,
   if (end > AStart && end <= inputEnd + 1.0) AEnd = end;
 }
 
-void CloseDecoder(AVCodecContext*& ACtx) {
+}  // namespace
+
+void CloseStreamDecoder(AVCodecContext*& ACtx) {
   if (ACtx == nullptr) return;
   platform::CriticalSectionGuard guard(AVCodecLock());
   ff::avcodec_free_context(&ACtx);
 }
-
-}  // namespace
 
 int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
   AVFormatContext* ic = is->ic;
@@ -124,7 +125,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
   TCustomPlayer* player = is->Owner;
   AVStream* st = ic->streams[AStreamIndex];
   bool downmixed = false;
-  AVCodecContext* ctx = OpenDecoder(is, st, downmixed);
+  AVCodecContext* ctx = OpenStreamDecoder(is, st, downmixed);
   if (ctx == nullptr) return -1;
 
   if (ctx->codec_type == AVMEDIA_TYPE_AUDIO) {
@@ -140,7 +141,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     wanted.userdata = is;
     if (wanted.freq <= 0 || sdl::SDL_OpenAudio(&wanted, &spec) < 0) {
       player->LogError(std::string("SDL_OpenAudio() failed: ") + sdl::SDL_GetError(), false);
-      CloseDecoder(ctx);
+      CloseStreamDecoder(ctx);
       return -1;
     }
     is->audio_hw_buf_size = static_cast<int>(spec.size);
@@ -199,7 +200,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
       is->subtitle_tid = sdl::SDL_CreateThread(SubtitleThread, is);
       break;
     default:
-      CloseDecoder(ctx);
+      CloseStreamDecoder(ctx);
       st->discard = AVDISCARD_ALL;
       break;
   }
@@ -227,7 +228,7 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
       ff::av_packet_free(&is->audio_pkt);
       ff::av_frame_free(&is->audio_frame);
       st->discard = AVDISCARD_ALL;
-      CloseDecoder(is->audio_ctx);
+      CloseStreamDecoder(is->audio_ctx);
       is->audio_st = nullptr;
       is->audio_stream = -1;
       is->AudioDuration = -1;
@@ -242,7 +243,7 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
       is->video_tid = nullptr;
       PacketQueueEnd(is->videoq);
       st->discard = AVDISCARD_ALL;
-      CloseDecoder(is->video_ctx);
+      CloseStreamDecoder(is->video_ctx);
       is->video_st = nullptr;
       is->video_stream = -1;
       break;
@@ -257,7 +258,7 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
       is->subtitle_tid = nullptr;
       PacketQueueEnd(is->subtitleq);
       st->discard = AVDISCARD_ALL;
-      CloseDecoder(is->subtitle_ctx);
+      CloseStreamDecoder(is->subtitle_ctx);
       is->subtitle_st = nullptr;
       is->subtitle_stream = -1;
       break;
