@@ -27,35 +27,6 @@ ClipSpec PicturesAndSound(const std::string& AVideo, const std::string& AAudio, 
   return Spans("matroska", AVideo, AAudio, 0, APictures, ASoundFrom, ASoundLength);
 }
 
-// Makes the video decoder slow while Enabled: each picture's packet waits ADelay before it is decoded,
-// as a decoder slower than real time does on a busy machine. The player's FFmpeg entry point is
-// replaced for the object's life: make and destroy it while no file plays (the engine's threads read
-// it).
-class TSlowVideoDecoding {
-public:
-  explicit TSlowVideoDecoding(std::chrono::milliseconds ADelay) {
-    FDelay = ADelay;
-    FOriginal = ff::avcodec_send_packet;
-    ff::avcodec_send_packet = &Send;
-  }
-  ~TSlowVideoDecoding() {
-    ff::avcodec_send_packet = FOriginal;
-    Enabled = false;
-  }
-  TSlowVideoDecoding(const TSlowVideoDecoding&) = delete;
-  TSlowVideoDecoding& operator=(const TSlowVideoDecoding&) = delete;
-  static inline std::atomic<bool> Enabled{false};
-
-private:
-  static int Send(AVCodecContext* AContext, const AVPacket* APacket) {
-    if (Enabled && AContext->codec_type == AVMEDIA_TYPE_VIDEO && APacket != nullptr && APacket->size > 0)
-      std::this_thread::sleep_for(FDelay);
-    return FOriginal(AContext, APacket);
-  }
-  static inline decltype(ff::avcodec_send_packet) FOriginal = nullptr;
-  static inline std::chrono::milliseconds FDelay{0};
-};
-
 class PlayerApartTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -101,12 +101,7 @@ protected:
 
   // The position in seconds from the file's start, and the sound's clock on the same scale.
   double Position() { return static_cast<double>(FPlayer.CurrentPTS()) / 1e6; }
-  double Sound() {
-    std::lock_guard<std::recursive_mutex> guard(FPlayer.FStateLock);
-    TVideoState* is = FPlayer.VideoState();
-    return is != nullptr ? SoundClock(FPlayer) - static_cast<double>(is->StartTime) / 1e6
-                         : std::numeric_limits<double>::quiet_NaN();
-  }
+  double Sound() { return SoundFromStart(FPlayer); }
 
   // Waits until the sound's clock has reached ASeconds (bounded by ATimeout).
   bool SoundReaches(double ASeconds, std::chrono::milliseconds ATimeout) {
