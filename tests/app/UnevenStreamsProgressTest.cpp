@@ -20,7 +20,8 @@ using testing_support::ProbeResult;
 
 // The transcoder's clock (ff::av_gettime) replaced by one that moves on by more than the converter's
 // least progress interval (100 ms) at every reading, so that with that interval the loop reports after
-// every packet whatever the machine's speed. Process-wide while it lives; the library's clock comes back with the destructor.
+// every packet whatever the machine's speed. Process-wide while it lives; the library's clock comes
+// back with the destructor.
 class TReportEveryPacketClock {
 public:
   TReportEveryPacketClock() {
@@ -53,8 +54,8 @@ struct TUnevenCase {
   double ShortEnd;  // seconds: where the short stream ends
 };
 
-// Small, quickly made files: 160x120 mpeg4 pictures and mono sound, the long stream 60.4 s (the output's
-// length then lies safely inside its 60th second).
+// Small, quickly made files: 160x120 mpeg4 pictures and mono sound, the long stream 60.4 s (so that the
+// output's length in whole seconds, as the row shows it, is 60 whatever the encoders add or round).
 std::vector<TUnevenCase> UnevenCases() {
   ClipSpec picturesShort = testing_support::MkvClip();
   picturesShort.Video.Codec = "mpeg4";
