@@ -1,6 +1,7 @@
 // The progress report of a run: frames, rate, quality, size, time and bitrate of the outputs, to the
 // OnProgress event or, without a handler, as a line in the log; the last report adds a size summary.
 // Conversion thread.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -41,6 +42,12 @@ float StreamQuality(const TAVOutputStream* AOst) {
   return static_cast<float>(AOst->coded_quality) / kQP2Lambda;
 }
 
+// Subtitle and data streams are sparse: long stretches without a packet are their nature.
+bool IsSparse(const TAVOutputStream* AOst) {
+  const AVMediaType type = TypeOf(AOst);
+  return type == AVMEDIA_TYPE_SUBTITLE || type == AVMEDIA_TYPE_DATA;
+}
+
 std::int64_t OutputSize(AVFormatContext* AOutput) {
   if (AOutput == nullptr || AOutput->pb == nullptr) return 0;
   std::int64_t size = ff::avio_size(AOutput->pb);
@@ -49,6 +56,27 @@ std::int64_t OutputSize(AVFormatContext* AOutput) {
 }
 
 }  // namespace
+
+// The time the output has reached, in seconds; 0 while it is not known. While the run goes on it is what
+// every stream still being fed (source_ended clear; not sparse) has written: the least of their times,
+// a stream that has written nothing yet holding it at 0, so that the streams' interleaving at the start
+// of a file (one written ahead of another) does not make it run ahead of the output. A stream that has
+// ended no longer holds it back. With no stream fed, and in the last report, it is the length of the
+// output as a whole: the furthest a stream has been written.
+double TCustomFFmpeg::ReportTime(TAVOutputStream* const* AOstTable, int ANbOstreams, bool AIsLastReport) {
+  double whole = 0.0;
+  double fed = 0.0;
+  bool anyFed = false;
+  for (int i = 0; i < ANbOstreams; ++i) {
+    const TAVOutputStream* ost = AOstTable[i];
+    const double written = OutputTime(ost);
+    whole = std::max(whole, written);
+    if (AIsLastReport || ost->source_ended || IsSparse(ost)) continue;
+    fed = anyFed ? std::min(fed, written) : written;
+    anyFed = true;
+  }
+  return anyFed ? fed : whole;
+}
 
 void TCustomFFmpeg::PrintReport(AVFormatContext* const* AOutputFiles, TAVOutputStream* const* AOstTable,
                                 int ANbOstreams, int AFileIndex, bool AIsLastReport) {
@@ -60,8 +88,6 @@ void TCustomFFmpeg::PrintReport(AVFormatContext* const* AOutputFiles, TAVOutputS
   const std::int64_t total_size = OutputSize(AOutputFiles != nullptr ? AOutputFiles[0] : nullptr);
   // 3.
   TReportLine line;
-  double ti = 1e10;
-  bool known_time = false;
   bool vid = false;
 
   // 4.
@@ -103,15 +129,10 @@ void TCustomFFmpeg::PrintReport(AVFormatContext* const* AOutputFiles, TAVOutputS
       }
       vid = true;
     }
-    // c. the output time: the stream that is furthest behind
-    const double pts = OutputTime(ost);
-    if (pts > 0.0 && pts < ti) {
-      ti = pts;
-      known_time = true;
-    }
   }
-  // No stream has written anything yet: the time is not known.
-  if (!known_time) ti = 0.0;
+  // c. the output time
+  const double ti = ReportTime(AOstTable, ANbOstreams, AIsLastReport);
+  const bool known_time = ti > 0.0;
   // 5.
   const double shown_ti = ti < 0.01 ? 0.01 : ti;
 

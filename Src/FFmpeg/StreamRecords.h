@@ -88,6 +88,11 @@ struct TAVInputFile {
   int ist_index = 0;    // position of the file's first stream in the input stream table
   int buffer_size = 0;  // not used
   int nb_streams = 0;   // streams the file had when the table was built; later ones are ignored
+  // How far reading has come in the file's used audio and video streams (ReadTimeOfPacket, microseconds
+  // with the offsets applied): the time of the first such packet read and the latest time read;
+  // AV_NOPTS_VALUE before the first.
+  std::int64_t first_read_time = AV_NOPTS_VALUE;
+  std::int64_t read_time = AV_NOPTS_VALUE;
 };
 
 // One stream of an input file during a conversion. Times are microseconds.
@@ -114,6 +119,9 @@ struct TAVInputStream {
   int showed_multi_packet_warning = 0; // the multiple-frames warning was logged for this stream
   int is_past_recording_time = 0;      // a packet at or past the recording end was read
   int decoder_flushed = 0;             // the decoder was drained at a join boundary
+  // The latest time read in this stream (ReadTimeOfPacket, microseconds with the offsets applied);
+  // AV_NOPTS_VALUE before its first packet with a time.
+  std::int64_t read_time = AV_NOPTS_VALUE;
   float quality = 0.0f;                // quality of the last decoded picture, lambda units ("sameq")
   TAVFramePtr decoded_frame;           // the loop's work frame for this stream's decoder
   // A cover (IsCoverStream: a picture marked as attached, or a track of one picture): its one decoded
@@ -202,6 +210,10 @@ struct TAVOutputStream : TOutputStreamState {
   AVCodecID codec_id = AV_CODEC_ID_NONE;  // the encoder's codec id, remembered when it is opened
   TAVInputStream* sync_ist = nullptr;  // the input stream this one synchronises against
   int show_fps = 0;                    // the stream may supply the report's frame number and rate
+  // Set by the loop before each progress report: the input gives this stream nothing now (its file has
+  // ended or has not begun, it is past the recording time, or its file's reading has gone on without it,
+  // SourceHasEnded). Such a stream no longer holds the report's time back.
+  bool source_ended = false;
 
   // ---- video (paths; the set-up computes the flags, bands and geometry and makes pict_tmp and the
   //      scaler when video_resample is set and no filter graph is used) ----------------------------------

@@ -25,6 +25,50 @@ bool AtFrameLimit(const TAVOutputStream* AOst, const std::array<int, 4>& AMaxFra
   return type >= 0 && type < 4 && AOst->frame_number >= AMaxFrames[type];
 }
 
+// How far behind the reading of its file a stream's latest packet may lie while the stream still counts
+// as running: the demuxers hand out the packets of a file's streams in time order to within about a
+// second (a mov file within a second by position, a transport stream as its buffers allow). A stream
+// further behind has ended, or pauses, and no longer holds the progress time back.
+constexpr std::int64_t kEndedStreamLag = 3 * AV_TIME_BASE;  // microseconds
+
+// The reading time of a packet whose times are corrected (offset, scale, jumps): its dts, else its pts,
+// in microseconds; AV_NOPTS_VALUE when it has neither.
+std::int64_t ReadTimeOfPacket(const AVPacket* APacket, AVRational ATimeBase) {
+  const std::int64_t when = APacket->dts != AV_NOPTS_VALUE ? APacket->dts : APacket->pts;
+  return when == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ff::av_rescale_q(when, ATimeBase, AV_TIME_BASE_Q);
+}
+
+// Notes how far reading has come in AStream and its file AFile, from a packet of AStream that is used.
+// Only audio and video count (subtitle and data streams are sparse); a cover is no part of the timeline.
+void NoteReadTime(TAVInputFile& AFile, TAVInputStream& AStream, const AVPacket* APacket) {
+  const AVMediaType type = AStream.st->codecpar->codec_type;
+  if ((type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) || AStream.attached_picture) return;
+  const std::int64_t when = ReadTimeOfPacket(APacket, AStream.st->time_base);
+  if (when == AV_NOPTS_VALUE) return;
+  if (AStream.read_time == AV_NOPTS_VALUE || when > AStream.read_time) AStream.read_time = when;
+  if (AFile.first_read_time == AV_NOPTS_VALUE) AFile.first_read_time = when;
+  if (AFile.read_time == AV_NOPTS_VALUE || when > AFile.read_time) AFile.read_time = when;
+}
+
+// Whether the input gives AStream of AFile nothing now: the file has ended or not begun (a later input of
+// a join), the stream is past the recording time, or the file's reading has gone on more than
+// kEndedStreamLag past the stream's latest packet (past the file's first packet for a stream that has
+// had none yet, so that at the start of a file every stream runs).
+bool SourceHasEnded(const TAVInputFile& AFile, const TAVInputStream& AStream) {
+  if (AFile.eof_reached != 0 || AStream.is_past_recording_time != 0) return true;
+  if (AFile.read_time == AV_NOPTS_VALUE) return true;
+  const std::int64_t latest = AStream.read_time != AV_NOPTS_VALUE ? AStream.read_time : AFile.first_read_time;
+  return AFile.read_time - latest > kEndedStreamLag;
+}
+
+// Sets source_ended of every output stream for the coming progress report.
+void MarkEndedSources(TTranscodeState& S) {
+  for (TAVOutputStream* ost : S.ost_table) {
+    const TAVInputStream* ist = S.ist_table[ost->source_index];
+    ost->source_ended = SourceHasEnded(S.input_files[ist->file_index], *ist);
+  }
+}
+
 }  // namespace
 
 void TCustomFFmpeg::Transcode() {
@@ -195,6 +239,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
         ist->is_past_recording_time = 1;
         use = false;
       }
+      if (use) NoteReadTime(file, *ist, pkt);
     }
 
     // 10.
@@ -212,6 +257,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
     const std::int64_t now = ff::av_gettime();
     if (now - S.last_report_time > ReportInterval) {
       S.last_report_time = now;
+      MarkEndedSources(S);
       PrintReport(Foutput_files.data(), S.ost_table.data(), S.nb_ostreams(), S.file_index, false);
     }
   }

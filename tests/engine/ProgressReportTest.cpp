@@ -39,7 +39,7 @@ public:
     Video().frame_number = 250;
     Video().coded_quality = 3 * 118;
     Video().last_mux_end = 10000;  // 10 s
-    Audio().last_mux_end = 9500;   // 9.5 s: the report shows the stream furthest behind
+    Audio().last_mux_end = 9500;   // 9.5 s: while both are fed the report shows what both have written
     // 10240 bytes written so far
     std::string file = Dir.File("out.bin");
     ASSERT_GE(ff::avio_open(&FOutput->pb, file.c_str(), AVIO_FLAG_WRITE), 0);
@@ -127,10 +127,10 @@ TEST_F(ProgressReport, LineWithoutHandlerFollowsTheVerbosity) {
     ffmpeg.Fverbose = 0;
     Report(ffmpeg, false);
     EXPECT_TRUE(log.Matching("frame=").empty()) << log.All();
-    Report(ffmpeg, true);  // the last report is always logged, with its summary
+    Report(ffmpeg, true);  // the last report is always logged, with its summary and the output's length
     auto lines = log.Matching("frame=");
     ASSERT_EQ(lines.size(), 1u) << log.All();
-    EXPECT_EQ(lines[0].Text, "frame=  250 fps= 25 q=3.0 Lsize=      10kB time=9.50 bitrate=   8.6kbits/s");
+    EXPECT_EQ(lines[0].Text, "frame=  250 fps= 25 q=3.0 Lsize=      10kB time=10.00 bitrate=   8.2kbits/s");
     auto summary = log.Matching("muxing overhead");
     ASSERT_EQ(summary.size(), 1u);
     // nothing was encoded in this made-up run: no overhead can be worked out
@@ -155,6 +155,7 @@ TEST_F(ProgressReport, StateCases) {
     int Calls, Frame, FPS;
     float Quality;
     std::int64_t Duration;
+    bool Last = false;
   };
   const TCase cases[] = {
       {"audio only: no picture figures", [](ProgressReport&) {}, 1, 1, -1, -1, -1.0f, 9500000},
@@ -164,6 +165,25 @@ TEST_F(ProgressReport, StateCases) {
        [](ProgressReport& T) { T.Audio().last_mux_end = AV_NOPTS_VALUE; }, 1, 1, -1, -1, -1.0f, 0},
       {"finished block: the next video stream counts",
        [](ProgressReport& T) { T.Video().show_fps = 0; }, 0, 1, -1, -1, -1.0f, 9500000},
+      // the time follows the output as a whole
+      {"a fed stream that wrote nothing yet holds the time at its start",
+       [](ProgressReport& T) { T.Video().last_mux_end = AV_NOPTS_VALUE; }, 0, 1, 250, 25, 3.0f, 0},
+      {"a stream that has ended no longer holds the time back",
+       [](ProgressReport& T) {
+         T.Audio().last_mux_end = 2000;
+         T.Audio().source_ended = true;
+       },
+       0, 1, 250, 25, 3.0f, 10000000},
+      {"every stream ended: the furthest one",
+       [](ProgressReport& T) { T.Video().source_ended = T.Audio().source_ended = true; }, 0, 1, 250, 25, 3.0f, 10000000},
+      {"a subtitle stream never holds the time back",
+       [](ProgressReport& T) {
+         T.Audio().enc_ctx->codec_type = AVMEDIA_TYPE_SUBTITLE;
+         T.Audio().last_mux_end = 2000;
+       },
+       0, 1, 250, 25, 3.0f, 10000000},
+      {"last report: the output's length, whatever holds the time",
+       [](ProgressReport& T) { T.Audio().last_mux_end = 2000; }, 0, 1, 250, 25, 3.0f, 10000000, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -175,7 +195,7 @@ TEST_F(ProgressReport, StateCases) {
     TTranscodeFFmpeg ffmpeg;
     TProgress p;
     Listen(ffmpeg, p);
-    Report(ffmpeg, false, c.First);
+    Report(ffmpeg, c.Last, c.First);
     ASSERT_EQ(p.Calls, c.Calls);
     if (c.Calls == 0) continue;
     EXPECT_EQ(p.FrameNumber, c.Frame);

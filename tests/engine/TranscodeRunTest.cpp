@@ -261,11 +261,12 @@ TEST_F(TranscodeRun, ReportsFollowTheRunAtTheReportInterval) {
     // a long interval leaves only the last report
     if (interval != 0) EXPECT_EQ(events.size(), 1u);
     else EXPECT_GT(events.size(), 10u);
-    // (the time is that of the stream furthest behind, so it need not grow while a stream starts)
+    // (the time is what every stream has written, so it never runs ahead while the streams start)
     for (std::size_t i = 0; i + 1 < events.size(); ++i) {
       EXPECT_EQ(events[i].FileIndex, 0);
       EXPECT_LE(events[i].Frame, events[i + 1].Frame);
       EXPECT_LE(events[i].Size, events[i + 1].Size);
+      EXPECT_LE(events[i].Duration, events[i + 1].Duration) << "report " << i;
     }
     const TEvent& last = events.back();
     EXPECT_EQ(last.FileIndex, -1);

@@ -1,0 +1,154 @@
+// Files whose sound or pictures end long before the other stream, converted through the main window's
+// own path: the preset chosen, the files added, the batch started from the rows. The time the progress
+// events report, and the percentage and time the rows show from it, follow the output as a whole: they
+// rise through the whole conversion, past the end of the short stream, and end at the output's length.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/FileRows.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using testing_support::ClipSpec;
+using testing_support::ProbeResult;
+
+// The transcoder's clock (ff::av_gettime) replaced by one that moves on by more than the converter's
+// least progress interval (100 ms) at every reading, so that with that interval the loop reports after
+// every packet whatever the machine's speed. Process-wide while it lives; the library's clock comes
+// back with the destructor.
+class TReportEveryPacketClock {
+public:
+  TReportEveryPacketClock() {
+    FOriginal = ff::av_gettime;
+    FNow = FOriginal();
+    ff::av_gettime = &Now;
+  }
+  ~TReportEveryPacketClock() { ff::av_gettime = FOriginal; }
+  TReportEveryPacketClock(const TReportEveryPacketClock&) = delete;
+  TReportEveryPacketClock& operator=(const TReportEveryPacketClock&) = delete;
+
+private:
+  static constexpr std::int64_t kStep = 100001;  // microseconds: above the converter's least interval
+  static std::int64_t Now() { return FNow.fetch_add(kStep) + kStep; }
+  static inline decltype(ff::av_gettime) FOriginal = nullptr;
+  static inline std::atomic<std::int64_t> FNow{0};
+};
+
+// One progress event of a row's task and the percentage the row showed after the window handled it.
+struct TRowReport {
+  int FileIndex;
+  std::int64_t CurrentDuration;
+  std::string Progress;
+};
+
+struct TUnevenCase {
+  const char* Name;
+  const char* FileName;
+  ClipSpec Spec;
+  double ShortEnd;  // seconds: where the short stream ends
+};
+
+// Small, quickly made files: 160x120 mpeg4 pictures and mono sound, the long stream 60.4 s (so that the
+// output's length in whole seconds, as the row shows it, is 60 whatever the encoders add or round).
+std::vector<TUnevenCase> UnevenCases() {
+  ClipSpec picturesShort = testing_support::MkvClip();
+  picturesShort.Video.Codec = "mpeg4";
+  picturesShort.Audio[0].Codec = "pcm_s16le";
+  picturesShort.Audio[0].SampleRate = 22050;
+  picturesShort.Audio[0].Channels = 1;
+  picturesShort.Duration = 60.4;
+  picturesShort.VideoLength = 10;
+
+  ClipSpec soundShort = testing_support::Mp4Mpeg4Clip();
+  soundShort.Audio[0].Codec = "libmp3lame";
+  soundShort.Audio[0].SampleRate = 22050;
+  soundShort.Audio[0].Channels = 1;
+  soundShort.Duration = 60.4;
+  soundShort.AudioLength = 20;
+  return {{"pictures 10 s beside 60 s of sound", "picshort.mkv", picturesShort, 10.0},
+          {"sound 20 s beside 60 s of pictures", "soundshort.mp4", soundShort, 20.0}};
+}
+
+int ShownPercent(const std::string& AText) { return std::atoi(AText.c_str()); }
+
+class UnevenStreamsProgressTest : public TBatchWindowTest {};
+
+TEST_F(UnevenStreamsProgressTest, RowFollowsTheWholeOutputToItsLength) {
+  const std::vector<TUnevenCase> cases = UnevenCases();
+  std::vector<std::string> inputs;
+  for (const TUnevenCase& c : cases) inputs.push_back(testing_support::MakeClipOrFail(Media, c.FileName, c.Spec));
+  for (const std::string& input : inputs) ASSERT_FALSE(input.empty());
+
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));  // AVI: mpeg4 at the source's size, mp3
+  Dialogs.AnswerOpenFiles(inputs);
+  Main().Item121.Click();  // add several files
+  ASSERT_EQ(Main().lvFiles.Count(), static_cast<int>(cases.size()));
+
+  // Task t is row t (the batch builds its tasks from the rows in order).
+  std::vector<std::vector<TRowReport>> reports(cases.size());
+  Main().Quellin->SetOnProgress([&](TCustomFFmpegVCL* ASender, PProgressInfo AInfo) {
+    Main().QuellinProgress(ASender, AInfo);
+    const int row = AInfo->TaskIndex;
+    if (row < 0 || row >= static_cast<int>(reports.size())) return;
+    reports[row].push_back({AInfo->FileIndex, AInfo->CurrentDuration, Cell(row, file_row::siProgress)});
+  });
+  Main().Quellin->SetProgressInterval(100);  // the least; the test's clock passes it at every reading
+  {
+    TReportEveryPacketClock clock;
+    ASSERT_NO_FATAL_FAILURE(RunBatch(300000));
+  }
+  Main().Quellin->SetOnProgress(nullptr);
+  for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+
+  for (std::size_t row = 0; row < cases.size(); ++row) {
+    const auto input = std::find(inputs.begin(), inputs.end(), Main().lvFiles.Item(static_cast<int>(row)).Caption());
+    ASSERT_NE(input, inputs.end());
+    const TUnevenCase& c = cases[input - inputs.begin()];
+    SCOPED_TRACE(c.Name);
+    const ProbeResult out = testing_support::ProbeFile(OutputOf(static_cast<int>(row)));
+    ASSERT_TRUE(out.Ok) << out.Error;
+    double length = 0;
+    for (const auto& stream : out.Streams) length = std::max(length, stream.EndTime());
+    ASSERT_NEAR(length, 60.4, 0.1) << out.Describe();
+
+    const std::vector<TRowReport>& events = reports[row];
+    ASSERT_GT(events.size(), 1000u) << "not a report for every packet";
+    // The time and the percentage never go back, not even while the streams start.
+    const auto back = std::adjacent_find(events.begin(), events.end(), [](const TRowReport& A, const TRowReport& B) {
+      return B.CurrentDuration < A.CurrentDuration || ShownPercent(B.Progress) < ShownPercent(A.Progress);
+    });
+    if (back != events.end())
+      ADD_FAILURE() << "report " << (back - events.begin()) << " of " << events.size() << ": "
+                    << back[0].CurrentDuration << " us (" << back[0].Progress << "), then " << back[1].CurrentDuration
+                    << " us (" << back[1].Progress << ")";
+    // Nor do they stand still for long where the short stream ends: a tenth of the reports at most.
+    std::size_t standing = 0, longestStand = 0;
+    for (std::size_t i = 1; i < events.size(); ++i) {
+      standing = events[i].CurrentDuration == events[i - 1].CurrentDuration ? standing + 1 : 0;
+      longestStand = std::max(longestStand, standing);
+    }
+    EXPECT_LE(longestStand, events.size() / 10) << "of " << events.size() << " reports";
+    // Before the end they went past the short stream's end to the last packets of the long one.
+    const TRowReport& beforeLast = events[events.size() - 2];
+    EXPECT_GE(beforeLast.FileIndex, 0);
+    EXPECT_GT(beforeLast.CurrentDuration / 1e6, length - 1.0)
+        << "the time stood at " << beforeLast.CurrentDuration / 1e6 << " s, the short stream ends at " << c.ShortEnd << " s";
+    EXPECT_GE(ShownPercent(beforeLast.Progress), 95) << beforeLast.Progress;
+    // The last report gives the output's length (the decoded sound also counts the mp3 encoder's
+    // priming and padding, two frames at most).
+    EXPECT_EQ(events.back().FileIndex, -1);
+    EXPECT_NEAR(events.back().CurrentDuration / 1e6, length, 0.1) << out.Describe();
+    // The finished row: 100 % and the output's length.
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siElapsed), "00:01:00");
+  }
+}
+
+}  // namespace
