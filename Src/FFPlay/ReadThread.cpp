@@ -159,7 +159,8 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
       if (time != AV_NOPTS_VALUE) {
-        const double end = static_cast<double>(time) / 1000000.0 + std::max<std::int64_t>(pkt->duration, 0) * av_q2d(video->time_base);
+        const double length = static_cast<double>(std::max<std::int64_t>(pkt->duration, 0)) * av_q2d(video->time_base);
+        const double end = static_cast<double>(time) / 1000000.0 + length;
         if (!(end <= APicturesEnd)) APicturesEnd = end;
       }
       if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
@@ -187,7 +188,8 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
 
 // Inputs without an index of key frames (transport and program streams: the demuxer searches their
 // time stamps) land a seek on any picture, and decoders such as H.264 show nothing before the next
-// key frame, which may come only after the end of the file. From where the seek landed, this steps
+// key frame, which may come only after the end of the file. (Also used where the input does not tell
+// the pictures' span, to learn whether any picture passes the target.) From where the seek landed, this steps
 // back (1, 2, 4... s before ATarget, at most to the start) until the video's key frame at or before
 // the target is found, and keeps the packets from it on in AKept. False when none was found: ASeekAgain
 // (the caller's own seek) puts the input back where it landed first, AKept is empty. APastThePictures:
@@ -321,13 +323,12 @@ void EndSoundWaitLocked(TVideoState* is) {
 
 // Lands the sound alone at ATarget (AV_TIME_BASE units), for a place past the pictures' end (at
 // APicturesEnd, seconds; NaN unknown): the demuxer seeks the sound's own stream to a little before the
-// place (kSoundLead, but not back into the pictures: a demuxer may take a picture there for a broken
-// key frame),
-// from where the sound is decoded and left out up to the place as it plays (which primes the decoder:
-// the first pieces after a landing may be cut). Where the demuxer's search lands further back than that
-// (its index is the pictures' key frames: ASF with one picture, say), the reading goes on to there,
-// dropping what lies before. The first sound packet from there on is left in AKept. False when the
-// seek failed.
+// place (kSoundLead, but not back into the pictures: Matroska takes a picture there, whose key frame
+// lies further back, for a broken file), from where the sound is decoded and left out up to the place
+// as it plays (which primes the decoder: the first pieces after a landing may be cut). Where the
+// demuxer's search lands further back than that (its index is the pictures' key frames: ASF with one
+// picture, say), the reading goes on to there, dropping what lies before. The first sound packet from
+// there on is left in AKept. False when the seek failed.
 bool LandSoundAlone(TVideoState* is, std::int64_t ATarget, double APicturesEnd, TReadAhead& AKept) {
   constexpr double kSoundLead = 2.0;
   const AVStream* st = is->ic->streams[is->audio_stream];
@@ -336,8 +337,9 @@ bool LandSoundAlone(TVideoState* is, std::int64_t ATarget, double APicturesEnd, 
   const double from = place - lead;
   const std::int64_t ts = ff::av_rescale_q(ATarget - static_cast<std::int64_t>(lead * 1000000.0), AV_TIME_BASE_Q,
                                            st->time_base);
-  // Any packet of the sound's will do (sound has no frames that depend on others; a demuxer that takes
-  // the search for the pictures' would skip what comes before their next key frame).
+  // Any packet of the sound's will do, its frames depending on none before them: the demuxer then hands
+  // out nothing before the time sought (Matroska would start at the cluster before it, pictures
+  // included).
   if (ff::avformat_seek_file(is->ic, is->audio_stream, INT64_MIN, ts, INT64_MAX, AVSEEK_FLAG_ANY) < 0) return false;
   AKept.Clear();
   AVPacket* pkt = ff::av_packet_alloc();
