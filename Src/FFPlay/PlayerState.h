@@ -25,6 +25,7 @@
 
 #include "Src/FFPlay/FFPlay.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
+#include "Src/SourceChoice.h"
 
 // ---- packet queue ---------------------------------------------------------------------------------
 
@@ -303,10 +304,15 @@ struct TVideoState {
   std::atomic<double> video_clock{0};
   std::atomic<int> video_stream{-1};
   std::atomic<AVStream*> video_st{nullptr};
-  // The video stream is one still picture (a cover: an attached picture). The read thread queues it
-  // itself, followed by the end of its packets, at the start and after each seek, stamped with the
-  // place; it is never skipped nor left out, and the sound never waits for it. Set by the stream open.
+  // The video stream is one still picture (a cover: an attached picture, or a track found to hold one
+  // picture when the input was opened, see one_pictures). The read thread queues it itself
+  // (StillPicturePacket), followed by the end of its packets, at the start and after each seek, stamped
+  // with the place; it is never skipped nor left out, and the sound never waits for it. Set by the
+  // stream open.
   std::atomic<bool> video_is_still{false};
+  // The one packet of each video track found to hold one picture when the input was opened (its
+  // demuxer may give it out only at the input's end). Read thread, at the open; read-only after.
+  TOnePicturePackets one_pictures;
   // Where the video stream's pictures lie on the input's time line, as far as the input tells (seconds;
   // NaN unknown): the sound does not wait for a picture at a place outside them. Set by the stream open
   // on the read thread before it starts the video thread, which reads them; read-only after.
@@ -362,6 +368,10 @@ struct TVideoState {
   std::atomic<bool> video_thread_paused{false};
   std::atomic<int> refresh{0};
   TCustomPlayer* Owner = nullptr;
+  // Read thread: why the sound stream chosen at the open did not play (empty when it did, or none was
+  // chosen), and whether that was the sound device's refusal.
+  std::string audio_open_failure;
+  bool audio_device_failed = false;
   std::atomic<int> Opened{0};
   // Set by Open once the file-open event has run (its handler reads the file's programs and tags,
   // which reading a transport stream changes): the read thread starts reading only then.
@@ -406,6 +416,9 @@ AVCodecContext* OpenStreamDecoder(TVideoState* is, const AVStream* st, bool& ADo
 void CloseStreamDecoder(AVCodecContext*& ACtx);
 void StreamComponentClose(TVideoState* is, int AStreamIndex);
 bool SwitchStream(TVideoState* is, int AType, int AIndex);
+// The packet of the still picture that stream AStream stands for (see video_is_still); nullptr when it
+// is none.
+const AVPacket* StillPicturePacket(const TVideoState* is, int AStream);
 
 // Clocks (Clocks.cpp), seconds.
 // The audio clock for any thread: as published by the last PublishAudioClock.

@@ -14,6 +14,7 @@
 #include "Src/FFPlay/LastPictureFetch.h"
 #include "Src/FFPlay/ReadAhead.h"
 #include "Src/FFmpegLoader/SdlApi.h"
+#include "Src/InputOpening.h"
 #include "Src/MyUtils.h"
 #include "Src/SourceChoice.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
@@ -35,13 +36,6 @@ int DecodeInterruptCallback(void* AOpaque) {
 }
 
 bool OpenInput(TVideoState* is, TCustomPlayer* player) {
-  AVFormatContext* ic = ff::avformat_alloc_context();
-  if (ic == nullptr) {
-    player->SetLastErrMsg(FormatAVError(is->filename, AVERROR(ENOMEM)));
-    return false;
-  }
-  ic->interrupt_callback.callback = DecodeInterruptCallback;
-  ic->interrupt_callback.opaque = is;
   AVDictionary* options = nullptr;
   if (player->FrameWidth > 0 && player->FrameHeight > 0)
     ff::av_dict_set(&options, "video_size",
@@ -49,28 +43,25 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   if (player->Fframe_pix_fmt >= 0)
     ff::av_dict_set(&options, "pixel_format",
                     ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(player->Fframe_pix_fmt)), 0);
-  // The name is this thread's own copy until the open returned.
-  int ret = OpenInputWithUnicodeName(&ic, FFmpegFileName(is->filename), is->iformat, &options);
+  TInputOpenSetup setup;
+  setup.Format = is->iformat;
+  setup.Options = options;
+  setup.OnePictures = &is->one_pictures;  // each played as a cover is
+  setup.Prepare = [is, player](AVFormatContext* AInput) {
+    AInput->interrupt_callback.callback = DecodeInterruptCallback;
+    AInput->interrupt_callback.opaque = is;
+    if (player->genpts) AInput->flags |= AVFMT_FLAG_GENPTS;
+  };
+  // On this (the read) thread: closing the playback cuts the reading off through the interrupt
+  // callback, the further probing's and the picture count's too.
+  AVFormatContext* ic = nullptr;
+  const TInputOpenResult opening = OpenInputWithStreamInfo(&ic, is->filename, setup);
   ff::av_dict_free(&options);
-  if (ret < 0) {
-    player->SetLastErrMsg(FormatAVError(is->filename, ret));
-    return false;  // avformat_open_input freed the context
-  }
-  is->ic = ic;
-  if (player->genpts) ic->flags |= AVFMT_FLAG_GENPTS;
-  {
-    platform::CriticalSectionGuard guard(AVCodecLock());
-    ret = ff::avformat_find_stream_info(ic, nullptr);
-  }
-  if (ret < 0) {
-    player->SetLastErrMsg(FormatText("%s: could not find codec parameters", is->filename.c_str()));
-    return false;
-  }
-  // On this (the read) thread, without the codec lock: it reads packets only; closing the playback
-  // cuts it off through the interrupt callback.
-  ret = CountPicturesWhereUntold(ic);
-  if (ret < 0) {
-    player->SetLastErrMsg(FormatAVError(is->filename, ret));
+  is->ic = ic;  // closed by the read thread's end, also after a failure
+  if (!opening.Ok()) {
+    player->SetLastErrMsg(opening.FailedStep == TInputOpenStep::StreamInfo
+                              ? FormatText("%s: could not find codec parameters", is->filename.c_str())
+                              : FormatAVError(is->filename, opening.Error));
     return false;
   }
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
@@ -124,7 +115,10 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   if (r < 0 && !player->DisableDisplay) is->show_audio = 2;
   if (chosen[AVMEDIA_TYPE_SUBTITLE + 1] >= 0) StreamComponentOpen(is, chosen[AVMEDIA_TYPE_SUBTITLE + 1]);
   if (is->video_stream < 0 && is->audio_stream < 0) {
-    player->SetLastErrMsg(FormatText("%s: could not open codecs, no stream to play.", is->filename.c_str()));
+    // Why the sound did not play, where that was all there was to play.
+    const std::string why = is->audio_open_failure.empty() ? "" : " The sound: " + is->audio_open_failure + ".";
+    player->SetLastErrMsg(FormatText("%s: could not open codecs, no stream to play.", is->filename.c_str()) + why);
+    if (is->audio_device_failed) player->SetOpenFailure(ofSoundDevice);
     return false;
   }
   return true;
@@ -290,7 +284,8 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
 // once.
 void QueueStillPicture(TVideoState* is, TCustomPlayer* player, double APlace) {
   AVStream* st = is->video_st;
-  AVPacket* copy = ff::av_packet_clone(&st->attached_pic);
+  const AVPacket* still = StillPicturePacket(is, is->video_stream);
+  AVPacket* copy = still != nullptr ? ff::av_packet_clone(still) : nullptr;
   if (copy == nullptr) return;
   copy->stream_index = is->video_stream;
   copy->pts = copy->dts =
@@ -361,6 +356,23 @@ bool LandSoundAlone(TVideoState* is, std::int64_t ATarget, double APicturesEnd, 
   return true;
 }
 
+// A seek searches FFmpeg's default stream, which is the video where there is one. Where the video is a
+// still picture from an ordinary track (a song's cover stored as a track of one picture in a transport
+// or program stream, see one_pictures), a search by its one packet finds no place: the sound's stream
+// is searched first. -1 where the default stream serves (a seek by bytes searches no stream).
+int SoundSeekStream(const TVideoState* is) {
+  const bool byBytes = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0;
+  if (byBytes || !is->video_is_still || is->audio_stream < 0 || IsAttachedPicture(is->video_st)) return -1;
+  return is->audio_stream;
+}
+
+// ATime (AV_TIME_BASE units, or the open bounds INT64_MIN and INT64_MAX) in the time base of AInput's
+// stream AStream; as it is for the default stream (-1).
+std::int64_t TimeInStream(const AVFormatContext* AInput, int AStream, std::int64_t ATime) {
+  if (AStream < 0 || ATime == INT64_MIN || ATime == INT64_MAX) return ATime;
+  return ff::av_rescale_q(ATime, AV_TIME_BASE_Q, AInput->streams[AStream]->time_base);
+}
+
 // Carries out the seek asked for. True when it flushed the video; APlace: the seek's place in seconds
 // (NaN for a seek by bytes or one that failed). AFetch: the fetch of the pictures' last picture, for a
 // place at or past their end (see LastPictureFetch.h).
@@ -372,11 +384,16 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   if (is->seek_from_read_pos && ic->pb != nullptr) target += ff::avio_seek(ic->pb, 0, SEEK_CUR);  // the logical position
   std::int64_t min = is->seek_rel > 0 ? target - is->seek_rel + 2 : INT64_MIN;
   std::int64_t max = is->seek_rel < 0 ? target - is->seek_rel - 2 : INT64_MAX;
-  auto seek = [&] {
-    int r = ff::avformat_seek_file(ic, -1, min, target, max, is->seek_flags);
-    if (r < 0) r = ff::av_seek_frame(ic, -1, target, is->seek_flags);
-    if (r < 0) r = ff::av_seek_frame(ic, -1, target, is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
+  auto seekOn = [&](int AStream) {
+    auto at = [&](std::int64_t ATime) { return TimeInStream(ic, AStream, ATime); };
+    int r = ff::avformat_seek_file(ic, AStream, at(min), at(target), at(max), is->seek_flags);
+    if (r < 0) r = ff::av_seek_frame(ic, AStream, at(target), is->seek_flags);
+    if (r < 0) r = ff::av_seek_frame(ic, AStream, at(target), is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
     return r;
+  };
+  auto seek = [&] {
+    const int r = SoundSeekStream(is) >= 0 ? seekOn(SoundSeekStream(is)) : -1;
+    return r >= 0 ? r : seekOn(-1);
   };
   // Inputs without an index of key frames (transport and program streams) are searched by time stamp,
   // which cannot land before the first packets of every stream: their start is byte 0.

@@ -130,6 +130,15 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
 
   if (ctx->codec_type == AVMEDIA_TYPE_AUDIO) {
     const int channels = downmixed ? 2 : ctx->ch_layout.nb_channels;
+    if (ctx->sample_rate <= 0 || channels <= 0) {
+      // No device is opened for it: SDL would take any rate and count, and the sound would not decode.
+      is->audio_open_failure = FormatText(
+          "the sound of stream #%d tells no sample rate or channel count (none of its packets was met where the file was probed)",
+          AStreamIndex);
+      player->LogError(is->audio_open_failure + ": it is not played.", false);
+      CloseStreamDecoder(ctx);
+      return -1;
+    }
     SDL_AudioSpec wanted{}, spec{};
     wanted.freq = ctx->sample_rate;
     wanted.format = AUDIO_S16SYS;
@@ -139,8 +148,12 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     wanted.samples = kAudioBufferSamples;
     wanted.callback = SDLAudioCallback;
     wanted.userdata = is;
-    if (wanted.freq <= 0 || sdl::SDL_OpenAudio(&wanted, &spec) < 0) {
-      player->LogError(std::string("SDL_OpenAudio() failed: ") + sdl::SDL_GetError(), false);
+    if (sdl::SDL_OpenAudio(&wanted, &spec) < 0) {
+      const char* error = sdl::SDL_GetError();
+      const std::string reason = error != nullptr && error[0] != '\0' ? error : "no reason given";
+      is->audio_open_failure = "the sound device could not be opened (SDL_OpenAudio: " + reason + ")";
+      is->audio_device_failed = true;
+      player->LogError("SDL_OpenAudio() failed: " + reason, false);
       CloseStreamDecoder(ctx);
       return -1;
     }
@@ -183,7 +196,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     case AVMEDIA_TYPE_VIDEO:
       is->video_ctx = ctx;
       is->video_st = st;
-      is->video_is_still = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 && st->attached_pic.data != nullptr;
+      is->video_is_still = StillPicturePacket(is, AStreamIndex) != nullptr;
       StreamSpan(ic, st, is->video_span_start, is->video_span_end);
       is->video_decoding_stopped = false;
       PacketQueueInit(is->videoq);
@@ -265,6 +278,13 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
     default:
       break;
   }
+}
+
+const AVPacket* StillPicturePacket(const TVideoState* is, int AStream) {
+  if (AStream < 0 || AStream >= static_cast<int>(is->ic->nb_streams)) return nullptr;
+  const AVStream* st = is->ic->streams[AStream];
+  if (IsAttachedPicture(st)) return st->attached_pic.data != nullptr ? &st->attached_pic : nullptr;
+  return is->one_pictures.Of(AStream);
 }
 
 bool SwitchStream(TVideoState* is, int AType, int AIndex) {

@@ -71,11 +71,6 @@ protected:
   void TearDown() override { FPlayer.Stop(true); }
 
   double Sound() { return SoundFromStart(FPlayer); }
-  double StartTime() {
-    std::lock_guard<std::recursive_mutex> guard(FPlayer.FStateLock);
-    TVideoState* is = FPlayer.VideoState();
-    return is != nullptr ? static_cast<double>(is->StartTime) / 1e6 : 0.0;
-  }
 
   // Seeks (playing) to AFrom and follows the sound's clock until it reaches AUntil: it must run there at
   // the wall clock's pace, with no jump, the position beside it, and the pictures shown on the way must
@@ -105,7 +100,7 @@ protected:
     // By the player's record, every picture since the clock left the place came up at the clock's time,
     // and the hole's pictures came up (a few may be skipped on a busy machine).
     const HoleCase& c = GetParam();
-    const double start = StartTime();
+    const double start = StartSeconds(FPlayer);
     int inTheHole = 0;
     for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer)) {
       if (entry.At < runAt) continue;

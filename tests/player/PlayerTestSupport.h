@@ -95,14 +95,17 @@ inline double SoundClock(TCustomPlayer& APlayer) {
   return is != nullptr && is->audio_st != nullptr ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
 }
 
-// The sound's clock on the scale of the player's position: seconds from the file's start (the input's
-// time line less its start time); NaN while no file is open or the file has no sound.
-inline double SoundFromStart(TCustomPlayer& APlayer) {
+// The input's start time in seconds, where the sound's clock stands at the file's start (an MPEG program
+// stream's times start later by its muxer's delay); NaN while no file is open.
+inline double StartSeconds(TCustomPlayer& APlayer) {
   std::lock_guard<std::recursive_mutex> guard(APlayer.FStateLock);
   TVideoState* is = APlayer.VideoState();
-  return is != nullptr ? SoundClock(APlayer) - static_cast<double>(is->StartTime) / 1e6
-                       : std::numeric_limits<double>::quiet_NaN();
+  return is != nullptr ? static_cast<double>(is->StartTime) / 1e6 : std::numeric_limits<double>::quiet_NaN();
 }
+
+// The sound's clock on the scale of the player's position: seconds from the file's start (the input's
+// time line less its start time); NaN while no file is open or the file has no sound.
+inline double SoundFromStart(TCustomPlayer& APlayer) { return SoundClock(APlayer) - StartSeconds(APlayer); }
 
 // Records the player's events (any thread).
 struct EventRecorder {
