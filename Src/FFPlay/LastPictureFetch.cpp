@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Src/MyUtils.h"
+#include "Src/InputOpening.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
 
 namespace {
@@ -77,17 +78,19 @@ public:
   bool Open() {
     FPacket = ff::av_packet_alloc();
     FDecoded = ff::av_frame_alloc();
-    FInput = ff::avformat_alloc_context();
-    if (FPacket == nullptr || FDecoded == nullptr || FInput == nullptr) return Fail(AVERROR(ENOMEM));
-    FInput->interrupt_callback.callback = FetchInterrupt;
-    FInput->interrupt_callback.opaque = &FRequest;
-    int ret = OpenInputWithUnicodeName(&FInput, FFmpegFileName(FRequest.FileName), FRequest.Format, nullptr);
-    if (ret < 0) return Fail(ret);  // the open freed the context
-    {
-      platform::CriticalSectionGuard guard(AVCodecLock());
-      ret = ff::avformat_find_stream_info(FInput, nullptr);
-    }
-    if (ret < 0) return Fail(ret);
+    if (FPacket == nullptr || FDecoded == nullptr) return Fail(AVERROR(ENOMEM));
+    AVDictionary* options = PlayerDemuxerOptions(FRequest.State->Owner);
+    TInputOpenSetup setup;
+    setup.Format = FRequest.Format;
+    setup.Options = options;
+    setup.Prepare = [this](AVFormatContext* AInput) {
+      AInput->interrupt_callback.callback = FetchInterrupt;
+      AInput->interrupt_callback.opaque = &FRequest;
+      if (FRequest.State->Owner->genpts) AInput->flags |= AVFMT_FLAG_GENPTS;
+    };
+    const TInputOpenResult opening = OpenInputWithStreamInfo(&FInput, FRequest.FileName, setup);
+    ff::av_dict_free(&options);
+    if (!opening.Ok()) return Fail(opening.Error);
     const int v = FRequest.VideoStream;
     if (v >= static_cast<int>(FInput->nb_streams) || FInput->streams[v]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
       return Fail(AVERROR_STREAM_NOT_FOUND);

@@ -404,6 +404,9 @@ struct TVideoState {
 
 // Read thread (ReadThread.cpp).
 int DecodeThread(void* AArg);
+// The demuxer options of the player's inputs (the picture size and format a raw input is read with);
+// nullptr for none. The caller frees them (av_dict_free). Any thread.
+AVDictionary* PlayerDemuxerOptions(const TCustomPlayer* APlayer);
 extern std::atomic<TVideoState*> CurrentVideoState;
 
 // Stream components (StreamComponents.cpp). 0 / -1.

@@ -35,14 +35,23 @@ int DecodeInterruptCallback(void* AOpaque) {
   return is != nullptr && is->abort_request == 1 ? 1 : 0;
 }
 
-bool OpenInput(TVideoState* is, TCustomPlayer* player) {
+}  // namespace
+
+AVDictionary* PlayerDemuxerOptions(const TCustomPlayer* APlayer) {
   AVDictionary* options = nullptr;
-  if (player->FrameWidth > 0 && player->FrameHeight > 0)
+  if (APlayer->FrameWidth > 0 && APlayer->FrameHeight > 0)
     ff::av_dict_set(&options, "video_size",
-                    (std::to_string(player->FrameWidth) + "x" + std::to_string(player->FrameHeight)).c_str(), 0);
-  if (player->Fframe_pix_fmt >= 0)
+                    (std::to_string(APlayer->FrameWidth) + "x" + std::to_string(APlayer->FrameHeight)).c_str(), 0);
+  if (APlayer->Fframe_pix_fmt >= 0)
     ff::av_dict_set(&options, "pixel_format",
-                    ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(player->Fframe_pix_fmt)), 0);
+                    ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(APlayer->Fframe_pix_fmt)), 0);
+  return options;
+}
+
+namespace {
+
+bool OpenInput(TVideoState* is, TCustomPlayer* player) {
+  AVDictionary* options = PlayerDemuxerOptions(player);
   TInputOpenSetup setup;
   setup.Format = is->iformat;
   setup.Options = options;

@@ -208,7 +208,9 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   bool placeShown = false;
   for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer)) {
     if (entry.At < seekAt) continue;
-    if (placeShown) EXPECT_GE(entry.PTS, lastKey - 0.001) << "a picture shown after the last one";
+    if (placeShown) {
+      EXPECT_GE(entry.PTS, lastKey - 0.001) << "a picture shown after the last one";
+    }
     placeShown = placeShown || entry.PTS >= lastKey - 0.001;
   }
   EXPECT_TRUE(placeShown);
