@@ -8,6 +8,7 @@
 
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
+#include "Src/InputOpening.h"
 
 bool HasDecodableParameters(const AVCodecParameters* APar) {
   switch (APar->codec_type) {
@@ -93,14 +94,30 @@ std::int64_t ReadPosition(AVFormatContext* AInput) { return ff::avio_seek(AInput
 
 }  // namespace
 
-int CountPicturesWhereUntold(AVFormatContext* AInput) {
+const AVPacket* TOnePicturePackets::Of(int AStream) const {
+  for (const auto& [stream, packet] : FPackets)
+    if (stream == AStream) return packet;
+  return nullptr;
+}
+
+void TOnePicturePackets::Put(int AStream, AVPacket* APacket) { FPackets.emplace_back(AStream, APacket); }
+
+void TOnePicturePackets::Clear() {
+  for (auto& [stream, packet] : FPackets) ff::av_packet_free(&packet);
+  FPackets.clear();
+}
+
+int CountPicturesWhereUntold(AVFormatContext* AInput, TOnePicturePackets* AOnePictures) {
   if (AInput == nullptr || AInput->pb == nullptr || (AInput->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0 ||
       (AInput->iformat->flags & AVFMT_NOFILE) != 0 || !HasSound(AInput) || AInput->duration == AV_NOPTS_VALUE ||
       AInput->duration <= 0)
     return 0;
-  // Per stream: the packets seen (-1: not counted) and the first one's duration.
+  // Per stream: the packets seen (-1: not counted) and the first one (kept for AOnePictures), or its
+  // duration.
   std::vector<int> packets(AInput->nb_streams, -1);
   std::vector<std::int64_t> firstDuration(AInput->nb_streams, 0);
+  TOnePicturePackets firsts;
+  if (!IsMpegStream(AInput->iformat)) AOnePictures = nullptr;
   int undecided = 0;
   for (unsigned i = 0; i < AInput->nb_streams; ++i)
     if (PictureCountUntold(AInput->streams[i])) packets[i] = 0, ++undecided;
@@ -119,7 +136,10 @@ int CountPicturesWhereUntold(AVFormatContext* AInput) {
     if (ret < 0) break;  // a damaged file, EAGAIN of a non-blocking input, the interrupt callback: unknown
     const int index = packet->stream_index;
     if (index >= 0 && index < static_cast<int>(packets.size()) && packets[index] >= 0) {
-      if (++packets[index] == 1) firstDuration[index] = packet->duration;
+      if (++packets[index] == 1) {
+        firstDuration[index] = packet->duration;
+        if (AOnePictures != nullptr) firsts.Put(index, ff::av_packet_clone(packet));
+      }
       if (packets[index] == 2) --undecided;
     }
     ff::av_packet_unref(packet);
@@ -133,11 +153,11 @@ int CountPicturesWhereUntold(AVFormatContext* AInput) {
       AVStream* st = AInput->streams[i];
       st->nb_frames = 1;
       st->duration = firstDuration[i] > 0 ? firstDuration[i] : AV_NOPTS_VALUE;
+      if (AOnePictures != nullptr && firsts.Of(static_cast<int>(i)) != nullptr)
+        AOnePictures->Put(static_cast<int>(i), ff::av_packet_clone(firsts.Of(static_cast<int>(i))));
     }
   }
-  // Back to the start; the seek drops what the demuxer had buffered.
-  const std::int64_t start = AInput->start_time != AV_NOPTS_VALUE ? AInput->start_time : 0;
-  return std::min(0, ff::avformat_seek_file(AInput, -1, INT64_MIN, start, start, 0));
+  return SeekToFirstPacket(AInput);
 }
 
 bool IsCoverStream(const AVFormatContext* AInput, const AVStream* AStream) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -35,20 +37,43 @@ bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream);
 // Counts the packets of the video streams of AInput whose headers do not tell one picture from a slide
 // show (ASF, Ogg, MPEG-TS where the probing found no frame rate): a stream not marked as attached
 // picture, without frame count (nb_frames 0) and without average frame rate (0/0), in an input with
-// sound and a known length. Call it right after avformat_find_stream_info, before anything else reads
-// or seeks the input, on the thread that opened it; its interrupt callback applies to the read.
+// sound and a known length. OpenInputWithStreamInfo (InputOpening.h) calls it right after the stream
+// information is read, before anything else reads or seeks the input, on the thread that opened it;
+// its interrupt callback applies to the read.
 // The read is bounded: it stops once every such stream has a second packet (no single picture), at
 // the input's end (the count is known), or after kPictureCountBudget bytes (unknown). A stream found
 // to hold one packet gets nb_frames 1 and, as its length, that packet's duration (AV_NOPTS_VALUE where
 // the packet has none; ASF gives every stream the whole file's), which IsOnePictureTrack then reads;
-// every other stream is left as it was. The input is then sought back to its start, so that the next
-// packet read is the file's first (the packets the stream information read had buffered are dropped).
+// every other stream is left as it was. The input is then sought back to its first packet
+// (SeekToFirstPacket), so that the next packet read is the file's first, in every container.
 // Nothing is read when no stream needs it (a movie with a frame rate, a file without sound, an input
 // that cannot seek). Returns 0, also when the count stopped early or was cut off by the interrupt
 // callback; a negative AVERROR when the input could not be sought back to its start (the caller closes
 // it: its reading position is lost).
+// Where AOnePictures is given and AInput is an MPEG transport or program stream (IsMpegStream), it
+// receives the one packet of each stream found to hold one picture: those demuxers give it out only at
+// the input's end, too late for a reader of the input to show it for the sound it stands for.
 inline constexpr std::int64_t kPictureCountBudget = 64 * 1024 * 1024;  // bytes: a song of an hour at 128 kbit/s
-int CountPicturesWhereUntold(AVFormatContext* AInput);
+class TOnePicturePackets;
+int CountPicturesWhereUntold(AVFormatContext* AInput, TOnePicturePackets* AOnePictures = nullptr);
+
+// The packet of each video track that CountPicturesWhereUntold found to hold one picture, by stream
+// index; owns them. Filled on the thread that opens the input, read-only afterwards.
+class TOnePicturePackets {
+public:
+  TOnePicturePackets() = default;
+  TOnePicturePackets(const TOnePicturePackets&) = delete;
+  TOnePicturePackets& operator=(const TOnePicturePackets&) = delete;
+  ~TOnePicturePackets() { Clear(); }
+  // The packet of stream AStream; nullptr when none was found for it.
+  const AVPacket* Of(int AStream) const;
+  // Takes APacket over as stream AStream's (it is freed with the others).
+  void Put(int AStream, AVPacket* APacket);
+  void Clear();
+
+private:
+  std::vector<std::pair<int, AVPacket*>> FPackets;
+};
 
 // A cover of AInput: a picture marked as attached (IsAttachedPicture) or a one-picture track
 // (IsOnePictureTrack). Its frame rate tells nothing; it stands for the whole sound of its file.

@@ -849,6 +849,13 @@ public:
   void StopPlayerPanel();
   // Names of the player states in the log, by TPlayState.
   static constexpr const char* PlayStateNames[] = {"Play", "Pause", "Resume", "Step", "Stop", "End"};
+  // The status text of a file the panel cannot play: why, as the player's last Open tells it
+  // (AFailure, and in words AReason).
+  static std::string CannotPlayText(TOpenFailure AFailure, const std::string& AReason);
+  // The status text of a file the panel could not open (CannotPlayText), while it stays selected
+  // without playing; empty otherwise. The status shows it when the open fails, and again where it
+  // would show the play command's hint, or the play command or the slider is used.
+  std::string FPlayerFailure;
   // PlayStateNames[AState]; an empty text for a state outside the table.
   static const char* PlayStateName(TPlayState AState);
 
@@ -859,6 +866,11 @@ private:
   void FillStreamLists();
   // Stops the player, waiting for it; no file is open afterwards (FDuration 0).
   void StopPlayback();
+  // Opens T_Movie_PLayer_FileName in Panel6; a failure goes to mmoLog and, with its reason, to the
+  // status (FPlayerFailure).
+  void OpenInPanel();
+  // The status text after a failed open goes (FPlayerFailure empty), and with it from the status.
+  void ClearPlayerFailure();
   void PopUpSnapshotMenu(gui::TMouseButton AButton);
   TSnapshots FSnapshots{FContext, {&BMP1, &JPG1, &GIF1, &PNG1}};
   // ---- end of the player panel ---------------------------------------------------------------------------

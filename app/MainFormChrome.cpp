@@ -46,7 +46,6 @@ void TForm1::WireChromeEvents() {
       {&bsSkinSpeedButton4, "视频列表上移"},
       {&bsSkinSpeedButton5, "输出的视频重命名"},
       {&bsSkinMenuSpeedButton2, "选择输出视频类别"},
-      {&bsSkinLinkImage1, "播放"},
       {&bsSkinLinkImage2, "暂停"},
       {&bsSkinLinkImage3, "停止"},
       {&bsSkinLinkImage4, "静音"},
@@ -55,6 +54,10 @@ void TForm1::WireChromeEvents() {
       {&bsSkinLinkImage7, "取消声音"},
   };
   for (const auto& [control, text] : texts) control->OnMouseMove = showText(text);
+  // Over the play command: why the panel's file cannot be played, where it could not be opened.
+  bsSkinLinkImage1.OnMouseMove = [this](TObject*, TShiftState, int, int) {
+    bsSkinStatusPanel1.SetCaption(FPlayerFailure.empty() ? std::string("播放") : FPlayerFailure);
+  };
   for (TControl* control : {static_cast<TControl*>(this), static_cast<TControl*>(&lvFiles),
                             static_cast<TControl*>(&bsSkinToolBar2), static_cast<TControl*>(&bsSkinPageControl1),
                             static_cast<TControl*>(&bsSkinPanel1), static_cast<TControl*>(&bsSkinPanel3),

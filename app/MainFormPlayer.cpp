@@ -96,11 +96,31 @@ void TForm1::Button31Click(TObject*) {
   FFPlayer.AudioDriver = audio == 1 ? adDirectSound : audio == 2 ? adWaveOut : adDefault;
   // Open stops what plays first: no file is open until the new one's OnFileOpen.
   FDuration = 0;
-  if (!FFPlayer.Open(T_Movie_PLayer_FileName, Panel6.Handle(), chkOpenPaused.Checked()))
-    mmoLog.AddLine(FFPlayer.LastErrMsg());
+  OpenInPanel();
+}
+
+void TForm1::OpenInPanel() {
+  ClearPlayerFailure();
+  if (FFPlayer.Open(T_Movie_PLayer_FileName, Panel6.Handle(), chkOpenPaused.Checked())) return;
+  mmoLog.AddLine(FFPlayer.LastErrMsg());
+  FPlayerFailure = CannotPlayText(FFPlayer.LastOpenFailure(), FFPlayer.LastErrMsg());
+  bsSkinStatusPanel1.SetCaption(FPlayerFailure);
+}
+
+void TForm1::ClearPlayerFailure() {
+  if (FPlayerFailure.empty()) return;
+  if (bsSkinStatusPanel1.Caption() == FPlayerFailure) bsSkinStatusPanel1.SetCaption("");
+  FPlayerFailure.clear();
+}
+
+std::string TForm1::CannotPlayText(TOpenFailure AFailure, const std::string& AReason) {
+  if (AFailure == ofSoundDevice) return "无法播放：这个文件只有声音，而声音设备无法打开（没有声卡，或声音设备正被占用）";
+  return "无法播放：" + AReason;
 }
 
 void TForm1::bsSkinButton13Click(TObject*) {
+  // A file that could not be opened does not play: the status says why again.
+  if (!FPlayerFailure.empty()) bsSkinStatusPanel1.SetCaption(FPlayerFailure);
   FFPlayer.Resume();
   lvFiles.SetFocus();
 }
@@ -114,8 +134,7 @@ void TForm1::bsSkinButton15Click(TObject*) {
   if (!lvFiles.Selected()) return;
   try {
     StopPlayback();
-    if (!FFPlayer.Open(T_Movie_PLayer_FileName, Panel6.Handle(), chkOpenPaused.Checked()))
-      mmoLog.AddLine(FFPlayer.LastErrMsg());
+    OpenInPanel();
     lvFiles.SetFocus();
   } catch (const std::exception&) {
     FFPlayer.Stop(true);
@@ -148,6 +167,7 @@ void TForm1::lvFilesClick(TObject*) {
 
 void TForm1::StopPlayback() {
   FDuration = 0;
+  ClearPlayerFailure();
   FFPlayer.Stop(true);
 }
 
@@ -164,6 +184,11 @@ void TForm1::bsSkinSlider1MouseDown(TObject*, TMouseButton, TShiftState, int, in
 }
 
 void TForm1::bsSkinSlider1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  if (!FPlayerFailure.empty()) {
+    // Nothing plays: the slider goes back to the start, and the status says why.
+    bsSkinSlider1.SetValue(0);
+    bsSkinStatusPanel1.SetCaption(FPlayerFailure);
+  }
   FFPlayer.Pause();
   const int maxValue = bsSkinSlider1.MaxValue();
   // A slider without range (never the case with the layout's 256 pixels) seeks to the start.

@@ -6,6 +6,7 @@
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/AVProbe/AVProbeText.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "Src/InputOpening.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
 #include "Src/SourceChoice.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
@@ -80,34 +81,16 @@ bool TCustomAVProbe::LoadFile(const std::string& AFileName, const std::string& A
   }
 
   // A non-blocking input: packets that are not there yet give EAGAIN instead of a wait.
-  FFileHandle = ff::avformat_alloc_context();
-  int result = AVERROR(ENOMEM);
-  if (FFileHandle != nullptr) {
-    FFileHandle->flags |= AVFMT_FLAG_NONBLOCK;
-    result = OpenInputWithUnicodeName(&FFileHandle, AFileName, format, nullptr);
-  }
-  if (result < 0) {
-    FFileHandle = nullptr;
-    DoLog(kLevelError, FormatAVError(AFileName, result));
-    CloseFile();
-    return false;
-  }
-  FOwnHandle = true;
-
-  // Reads only as much of the file as the stream parameters need.
-  {
-    platform::CriticalSectionGuard lock(AVCodecLock());
-    result = ff::avformat_find_stream_info(FFileHandle, nullptr);
-  }
-  if (result < 0) {
-    FLastErrMsg = AFileName + ": could not find codec parameters";
-    CloseFile();
-    return false;
-  }
-  // Without the codec lock: it reads packets only.
-  result = CountPicturesWhereUntold(FFileHandle);
-  if (result < 0) {
-    DoLog(kLevelError, FormatAVError(AFileName, result));
+  TInputOpenSetup setup;
+  setup.Format = format;
+  setup.Prepare = [](AVFormatContext* AInput) { AInput->flags |= AVFMT_FLAG_NONBLOCK; };
+  const TInputOpenResult opening = OpenInputWithStreamInfo(&FFileHandle, AFileName, setup);
+  if (FFileHandle != nullptr) FOwnHandle = true;  // opened: ours to close, also after a later failure
+  if (!opening.Ok()) {
+    if (opening.FailedStep == TInputOpenStep::StreamInfo)
+      FLastErrMsg = AFileName + ": could not find codec parameters";
+    else
+      DoLog(kLevelError, FormatAVError(AFileName, opening.Error));
     CloseFile();
     return false;
   }

@@ -87,12 +87,15 @@ constexpr int kSilencePiece = 1024;  // bytes of silence handed out at a time, a
 constexpr double kSkipPrime = 1.0;
 constexpr double kSkipPerCallback = 10.0;
 
-// Whether the first sound of the place the playback starts from (at AStart seconds, AGap seconds after
-// the place) is preceded by silence on the running clock: sound that begins later than the usual offset
-// of a stream's first packet, at a place of the file's (AheadWithinTheFile: a file whose sound starts
-// long after its pictures).
-bool SilenceBefore(const TVideoState* is, double AStart, double AGap) {
-  return AGap >= kLeadingGapFill && AheadWithinTheFile(is, AStart, AGap);
+// Whether the sound at AStart seconds, AGap seconds after the sound before it ends (or, with AFirst,
+// after the place the playback starts from), is preceded by silence on the running clock, so that the
+// pictures and the position go on at the sound's pace meanwhile: a gap larger than the usual offset of a
+// stream's first packet (AFirst: a file whose sound starts after its pictures, a seek to before the
+// sound's start) or than a packet or two of ALength seconds (a hole in the sound, a recording's
+// drop-out), at a place of the file's (AheadWithinTheFile; further off is a jump of the time stamps).
+bool SilenceBefore(const TVideoState* is, double AStart, double AGap, bool AFirst, double ALength) {
+  const double least = AFirst ? kLeadingGapFill : std::max(kLeadingGapFill, 2 * ALength);
+  return AGap >= least && AheadWithinTheFile(is, AStart, AGap);
 }
 
 // Silence during which the sound's clock runs on, up to AUntil (seconds; +infinity: a piece): the
@@ -123,9 +126,10 @@ double PacketSeconds(TVideoState* is, std::int64_t APts) {
 
 // Whether the packet (its time known) lies wholly in the sound left out before a seek's place, far
 // enough before the place to be dropped without being decoded (see kSkipPrime); ASeconds: its length.
+// A packet of no told length counts as ending where it starts (a parser's first piece after a seek,
+// the stream's bytes before the first frame it found, is such a packet: decoded, it is an error).
 bool LeftOutUnread(TVideoState* is, const AVPacket* APkt, double& ASeconds) {
-  if (APkt->duration <= 0) return false;
-  ASeconds = static_cast<double>(APkt->duration) * av_q2d(is->audio_st.load()->time_base);
+  ASeconds = APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(is->audio_st.load()->time_base) : 0.0;
   const double end = PacketSeconds(is, APkt->pts) + ASeconds;
   return end <= is->audio_skip_until - kSkipPrime && LeftOutBeforeSeekPlace(is, end);
 }
@@ -204,13 +208,19 @@ int DecodeAudioFrame(TVideoState* is) {
     }
     if (is->audio_pkt->pts != AV_NOPTS_VALUE) {
       const double start = PacketSeconds(is, is->audio_pkt->pts);
-      const double gap = is->audio_clock_anchored ? start - is->audio_clock : 0;
+      const bool first = is->audio_clock_anchored;
+      const double gap = first || is->audio_clock_known ? start - is->audio_clock : 0;
+      const double length = is->audio_pkt->duration > 0 ? static_cast<double>(is->audio_pkt->duration) * av_q2d(is->audio_st.load()->time_base) : 0;
       is->audio_clock_anchored = false;
-      // The first sound of the place begins later than the place: silence first, on the running clock.
-      if (SilenceBefore(is, start, gap))
+      // The sound begins later than the place, or goes on after a hole: silence first, on the running
+      // clock. Silence before a seek's place is left out as the sound there is: it runs from the place.
+      if (SilenceBefore(is, start, gap, first, length)) {
+        if (is->audio_clock < is->audio_skip_until && LeftOutBeforeSeekPlace(is, is->audio_clock))
+          is->audio_clock = is->audio_skip_until.load();
         is->audio_silence_until = start;
-      else
+      } else {
         is->audio_clock = start;
+      }
       is->audio_clock_known = true;
       double seconds = 0;
       if (std::isnan(is->audio_silence_until) && LeftOutUnread(is, is->audio_pkt, seconds)) {

@@ -58,6 +58,11 @@ enum TVideoDriver { vdDefault, vdDirectDraw, vdGDI };
 enum Tav_sync_type { AV_SYNC_AUDIO_MASTER, AV_SYNC_VIDEO_MASTER, AV_SYNC_EXTERNAL_CLOCK };
 using TAudioVolume = int;  // 0..128
 
+// Why the last Open failed: the sound device could not be opened for a file that has nothing but
+// sound to play (ofSoundDevice), or any other reason (ofOther); LastErrMsg tells it in words. ofNone
+// after an Open that succeeded, and before the first.
+enum TOpenFailure { ofNone, ofSoundDevice, ofOther };
+
 // Host window handle: an X11 window id (0: SDL opens a window of its own).
 using HWND = std::uintptr_t;
 
@@ -152,6 +157,7 @@ public:
   std::string About;
   const std::string& FileName() const { return FFileName; }
   std::string LastErrMsg() const;
+  TOpenFailure LastOpenFailure() const { return FOpenFailure; }
   HWND ScreenHandle() const { return FScreenHandle; }
   TAVProbe* AVProbe() const { return FAVProbe.get(); }
   std::int64_t CurrentPTS() const { return FCurrentPTS; }
@@ -220,6 +226,8 @@ public:
   bool LockData(std::chrono::milliseconds ATimeout);
   void UnlockData() { FDataLock.unlock(); }
   void SetLastErrMsg(const std::string& AMsg);
+  // The read thread, before it reports a failed open (Open reads it once the read thread reported).
+  void SetOpenFailure(TOpenFailure AValue) { FOpenFailure = AValue; }
   void UpdatePosition();
   void SetPlayState(TPlayState AState);
   void PushEvent(const TPlayEventItem& AItem);
@@ -294,6 +302,7 @@ private:
   const AVInputFormat* Ffile_iformat = nullptr;
   std::string FFileName;
   HWND FScreenHandle = 0;
+  std::atomic<TOpenFailure> FOpenFailure{ofNone};
   mutable std::mutex FErrLock;  // guards FLastErrMsg
   std::string FLastErrMsg;
   std::unique_ptr<TRGBConvertContext> FRGBContext;   // capture (host thread)

@@ -159,9 +159,15 @@ void TCustomPlayer::JoinFinishedThreads() {
 }
 
 bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool APaused) {
+  FOpenFailure = ofNone;
+  // Every failure below that the read thread did not name is some other reason.
+  auto fail = [this] {
+    if (FOpenFailure == ofNone) FOpenFailure = ofOther;
+    return false;
+  };
   if (!AVLibLoaded()) {
     LogError("libav or libsdl not loaded.", true);
-    return false;
+    return fail();
   }
   Stop(true);
   // The threads of the previous playback end on their own once it stopped; wait for them so that
@@ -175,7 +181,7 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
     char text[64];
     std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(AScreenHandle));
     LogError(std::string("Could not initialize SDL with ScreenHandle(") + text + "): " + sdl::SDL_GetError(), true);
-    return false;
+    return fail();
   }
   if (DisableDisplay) {
     DisableVideo = true;
@@ -184,7 +190,7 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
     if (info == nullptr) {
       LogError("SDL_GetVideoInfo() failed", true);
       sdl::SDL_Quit();
-      return false;
+      return fail();
     }
     Ffs_screen_width = info->current_w;
     Ffs_screen_height = info->current_h;
@@ -197,7 +203,7 @@ bool TCustomPlayer::Open(const std::string& AFileName, HWND AScreenHandle, bool 
 
   if (!OpenPlayerState(AFileName, Ffile_iformat, APaused)) {
     sdl::SDL_Quit();
-    return false;
+    return fail();
   }
   FFileName = AFileName;
   FScreenHandle = AScreenHandle;

@@ -25,6 +25,7 @@
 
 #include "Src/FFPlay/FFPlay.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
+#include "Src/SourceChoice.h"
 
 // ---- packet queue ---------------------------------------------------------------------------------
 
@@ -231,14 +232,18 @@ struct TVideoState {
   // Read thread: the last packet read lies well past the pictures' end (see QueuePacket), and no video
   // packet came since; cleared by a seek.
   bool read_past_pictures_end = false;
-  // Read thread: the byte positions (in order) of the video packets a seek read ahead and queued itself;
-  // the reading, should it come to those packets again (a demuxer that reads each stream from a place
-  // of its own after the sound was sought alone, pictures written at the file's end), leaves them out.
-  // Set by each seek.
-  std::vector<std::int64_t> video_queued_positions;
-  // Read thread: a seek past the pictures' end queued their last stretch whole, with their end: video
-  // packets before this time (seconds; NaN none) are not queued after it. Set by each seek.
-  double video_given_before = std::numeric_limits<double>::quiet_NaN();
+  // Read thread: the pictures of the last seek come from a fetch of their last picture (the seek's place
+  // lies past their end; see LastPictureFetch.h): the reading queues no video packet, nor their end,
+  // until the next seek. Set by each seek.
+  bool pictures_fetched = false;
+  // The last picture a fetch found for a seek past the pictures' end, for the video thread to show once
+  // the end of the pictures' packets comes (the fetch queues it behind the picture): the picture
+  // (owned; its data empty when none), its time in the video stream's time base, and the seek it is for
+  // (seek_serial). Under fetched_lock: written by the fetch's thread, taken by the video thread.
+  std::mutex fetched_lock;
+  AVFrame* fetched_picture = nullptr;
+  std::int64_t fetched_pts = AV_NOPTS_VALUE;
+  unsigned fetched_for_seek = 0;
   double audio_diff_cum = 0;
   double audio_diff_avg_coef = 0;
   double audio_diff_threshold = 0;
@@ -299,10 +304,15 @@ struct TVideoState {
   std::atomic<double> video_clock{0};
   std::atomic<int> video_stream{-1};
   std::atomic<AVStream*> video_st{nullptr};
-  // The video stream is one still picture (a cover: an attached picture). The read thread queues it
-  // itself, followed by the end of its packets, at the start and after each seek, stamped with the
-  // place; it is never skipped nor left out, and the sound never waits for it. Set by the stream open.
+  // The video stream is one still picture (a cover: an attached picture, or a track found to hold one
+  // picture when the input was opened, see one_pictures). The read thread queues it itself
+  // (StillPicturePacket), followed by the end of its packets, at the start and after each seek, stamped
+  // with the place; it is never skipped nor left out, and the sound never waits for it. Set by the
+  // stream open.
   std::atomic<bool> video_is_still{false};
+  // The one packet of each video track found to hold one picture when the input was opened (its
+  // demuxer may give it out only at the input's end). Read thread, at the open; read-only after.
+  TOnePicturePackets one_pictures;
   // Where the video stream's pictures lie on the input's time line, as far as the input tells (seconds;
   // NaN unknown): the sound does not wait for a picture at a place outside them. Set by the stream open
   // on the read thread before it starts the video thread, which reads them; read-only after.
@@ -358,6 +368,10 @@ struct TVideoState {
   std::atomic<bool> video_thread_paused{false};
   std::atomic<int> refresh{0};
   TCustomPlayer* Owner = nullptr;
+  // Read thread: why the sound stream chosen at the open did not play (empty when it did, or none was
+  // chosen), and whether that was the sound device's refusal.
+  std::string audio_open_failure;
+  bool audio_device_failed = false;
   std::atomic<int> Opened{0};
   // Set by Open once the file-open event has run (its handler reads the file's programs and tags,
   // which reading a transport stream changes): the read thread starts reading only then.
@@ -390,12 +404,24 @@ struct TVideoState {
 
 // Read thread (ReadThread.cpp).
 int DecodeThread(void* AArg);
+// The demuxer options of the player's inputs (the picture size and format a raw input is read with);
+// nullptr for none. The caller frees them (av_dict_free). Any thread.
+AVDictionary* PlayerDemuxerOptions(const TCustomPlayer* APlayer);
 extern std::atomic<TVideoState*> CurrentVideoState;
 
 // Stream components (StreamComponents.cpp). 0 / -1.
 int StreamComponentOpen(TVideoState* is, int AStreamIndex);
+// The decoder of st with the player's decoding settings, opened (under AVCodecLock); nullptr (logged)
+// when there is none or it does not open. A sound stream of more than two channels is asked for two
+// where the decoder can mix them down; ADownmixed then tells the caller that the decoder gives stereo.
+// Any thread; the caller owns the context and frees it with CloseStreamDecoder.
+AVCodecContext* OpenStreamDecoder(TVideoState* is, const AVStream* st, bool& ADownmixed);
+void CloseStreamDecoder(AVCodecContext*& ACtx);
 void StreamComponentClose(TVideoState* is, int AStreamIndex);
 bool SwitchStream(TVideoState* is, int AType, int AIndex);
+// The packet of the still picture that stream AStream stands for (see video_is_still); nullptr when it
+// is none.
+const AVPacket* StillPicturePacket(const TVideoState* is, int AStream);
 
 // Clocks (Clocks.cpp), seconds.
 // The audio clock for any thread: as published by the last PublishAudioClock.

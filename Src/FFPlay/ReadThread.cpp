@@ -11,8 +11,10 @@
 
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
-#include "Src/FFPlay/SeekPastPictures.h"
+#include "Src/FFPlay/LastPictureFetch.h"
+#include "Src/FFPlay/ReadAhead.h"
 #include "Src/FFmpegLoader/SdlApi.h"
+#include "Src/InputOpening.h"
 #include "Src/MyUtils.h"
 #include "Src/SourceChoice.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
@@ -33,43 +35,42 @@ int DecodeInterruptCallback(void* AOpaque) {
   return is != nullptr && is->abort_request == 1 ? 1 : 0;
 }
 
-bool OpenInput(TVideoState* is, TCustomPlayer* player) {
-  AVFormatContext* ic = ff::avformat_alloc_context();
-  if (ic == nullptr) {
-    player->SetLastErrMsg(FormatAVError(is->filename, AVERROR(ENOMEM)));
-    return false;
-  }
-  ic->interrupt_callback.callback = DecodeInterruptCallback;
-  ic->interrupt_callback.opaque = is;
+}  // namespace
+
+AVDictionary* PlayerDemuxerOptions(const TCustomPlayer* APlayer) {
   AVDictionary* options = nullptr;
-  if (player->FrameWidth > 0 && player->FrameHeight > 0)
+  if (APlayer->FrameWidth > 0 && APlayer->FrameHeight > 0)
     ff::av_dict_set(&options, "video_size",
-                    (std::to_string(player->FrameWidth) + "x" + std::to_string(player->FrameHeight)).c_str(), 0);
-  if (player->Fframe_pix_fmt >= 0)
+                    (std::to_string(APlayer->FrameWidth) + "x" + std::to_string(APlayer->FrameHeight)).c_str(), 0);
+  if (APlayer->Fframe_pix_fmt >= 0)
     ff::av_dict_set(&options, "pixel_format",
-                    ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(player->Fframe_pix_fmt)), 0);
-  // The name is this thread's own copy until the open returned.
-  int ret = OpenInputWithUnicodeName(&ic, FFmpegFileName(is->filename), is->iformat, &options);
+                    ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(APlayer->Fframe_pix_fmt)), 0);
+  return options;
+}
+
+namespace {
+
+bool OpenInput(TVideoState* is, TCustomPlayer* player) {
+  AVDictionary* options = PlayerDemuxerOptions(player);
+  TInputOpenSetup setup;
+  setup.Format = is->iformat;
+  setup.Options = options;
+  setup.OnePictures = &is->one_pictures;  // each played as a cover is
+  setup.Prepare = [is, player](AVFormatContext* AInput) {
+    AInput->interrupt_callback.callback = DecodeInterruptCallback;
+    AInput->interrupt_callback.opaque = is;
+    if (player->genpts) AInput->flags |= AVFMT_FLAG_GENPTS;
+  };
+  // On this (the read) thread: closing the playback cuts the reading off through the interrupt
+  // callback, the further probing's and the picture count's too.
+  AVFormatContext* ic = nullptr;
+  const TInputOpenResult opening = OpenInputWithStreamInfo(&ic, is->filename, setup);
   ff::av_dict_free(&options);
-  if (ret < 0) {
-    player->SetLastErrMsg(FormatAVError(is->filename, ret));
-    return false;  // avformat_open_input freed the context
-  }
-  is->ic = ic;
-  if (player->genpts) ic->flags |= AVFMT_FLAG_GENPTS;
-  {
-    platform::CriticalSectionGuard guard(AVCodecLock());
-    ret = ff::avformat_find_stream_info(ic, nullptr);
-  }
-  if (ret < 0) {
-    player->SetLastErrMsg(FormatText("%s: could not find codec parameters", is->filename.c_str()));
-    return false;
-  }
-  // On this (the read) thread, without the codec lock: it reads packets only; closing the playback
-  // cuts it off through the interrupt callback.
-  ret = CountPicturesWhereUntold(ic);
-  if (ret < 0) {
-    player->SetLastErrMsg(FormatAVError(is->filename, ret));
+  is->ic = ic;  // closed by the read thread's end, also after a failure
+  if (!opening.Ok()) {
+    player->SetLastErrMsg(opening.FailedStep == TInputOpenStep::StreamInfo
+                              ? FormatText("%s: could not find codec parameters", is->filename.c_str())
+                              : FormatAVError(is->filename, opening.Error));
     return false;
   }
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
@@ -123,7 +124,10 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   if (r < 0 && !player->DisableDisplay) is->show_audio = 2;
   if (chosen[AVMEDIA_TYPE_SUBTITLE + 1] >= 0) StreamComponentOpen(is, chosen[AVMEDIA_TYPE_SUBTITLE + 1]);
   if (is->video_stream < 0 && is->audio_stream < 0) {
-    player->SetLastErrMsg(FormatText("%s: could not open codecs, no stream to play.", is->filename.c_str()));
+    // Why the sound did not play, where that was all there was to play.
+    const std::string why = is->audio_open_failure.empty() ? "" : " The sound: " + is->audio_open_failure + ".";
+    player->SetLastErrMsg(FormatText("%s: could not open codecs, no stream to play.", is->filename.c_str()) + why);
+    if (is->audio_device_failed) player->SetOpenFailure(ofSoundDevice);
     return false;
   }
   return true;
@@ -133,8 +137,10 @@ enum class TKeyScan { Found, NotFound, Failed };
 
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
 // video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
-// first (no picture lies past the target).
-TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, bool& AInputEnded) {
+// first (no picture lies past the target); APicturesEnd: then the end of the latest picture read
+// (seconds; NaN none).
+TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, bool& AInputEnded,
+                         double& APicturesEnd) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
   AVFormatContext* ic = is->ic;
   const AVStream* video = ic->streams[is->video_stream];
@@ -142,6 +148,7 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
   if (pkt == nullptr) return TKeyScan::Failed;
   AKept.Clear();
   AInputEnded = false;
+  APicturesEnd = std::numeric_limits<double>::quiet_NaN();
   bool found = false;
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
@@ -154,6 +161,11 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
     }
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
+      if (time != AV_NOPTS_VALUE) {
+        const double length = static_cast<double>(std::max<std::int64_t>(pkt->duration, 0)) * av_q2d(video->time_base);
+        const double end = static_cast<double>(time) / 1000000.0 + length;
+        if (!(end <= APicturesEnd)) APicturesEnd = end;
+      }
       if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
         AKept.Clear();  // a later key frame nearer the target
         found = true;
@@ -179,20 +191,22 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
 
 // Inputs without an index of key frames (transport and program streams: the demuxer searches their
 // time stamps) land a seek on any picture, and decoders such as H.264 show nothing before the next
-// key frame, which may come only after the end of the file. From where the seek landed, this steps
+// key frame, which may come only after the end of the file. (Also used where the input does not tell
+// the pictures' span, to learn whether any picture passes the target.) From where the seek landed, this steps
 // back (1, 2, 4... s before ATarget, at most to the start) until the video's key frame at or before
 // the target is found, and keeps the packets from it on in AKept. False when none was found: ASeekAgain
 // (the caller's own seek) puts the input back where it landed first, AKept is empty. APastThePictures:
-// the pictures end before the target (the input ended before any picture passed it).
+// the pictures end before the target (the input ended before any picture passed it), at APicturesEnd
+// (seconds).
 bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain,
-                    bool& APastThePictures) {
+                    bool& APastThePictures, double& APicturesEnd) {
   constexpr int kMaxSteps = 13;  // back to more than two hours before the target
   AVFormatContext* ic = is->ic;
   const std::int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
   std::int64_t back = AV_TIME_BASE;
   bool fromTheStart = false;
   for (int step = 0; step <= kMaxSteps; ++step) {
-    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept, APastThePictures);
+    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept, APastThePictures, APicturesEnd);
     if (scan == TKeyScan::Found) return true;
     if (scan == TKeyScan::Failed || fromTheStart) break;
     // The search lands by decoding time, which lies before the start time for the first pictures of
@@ -211,9 +225,10 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, co
 }
 
 // Puts the end of the video's packets into its queue, once for each end (the input's, or the pictures'
-// own; see video_end_queued): the decoder gives what it holds.
+// own; see video_end_queued): the decoder gives what it holds. Not while the pictures are fetched: the
+// fetch queues their end itself.
 void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
-  if (is->video_end_queued) return;
+  if (is->video_end_queued || is->pictures_fetched) return;
   is->video_end_queued = true;
   AVPacket empty{};
   empty.stream_index = is->video_stream;
@@ -249,9 +264,9 @@ bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATi
 }
 
 // Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets,
-// and video packets queued already (video_queued_positions), are left to the caller. Notes whether the
-// reading has passed the pictures' end (read_past_pictures_end; see ReadLoop) and the sound's
-// (NoteReadingBesideTheSound).
+// and video packets while the last seek's pictures are fetched (pictures_fetched: they all lie before
+// its place), are left to the caller. Notes whether the reading has passed the pictures' end
+// (read_past_pictures_end; see ReadLoop) and the sound's (NoteReadingBesideTheSound).
 void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   const bool video = APkt->stream_index == is->video_stream && !is->video_is_still;
   const double time = PacketSeconds(is, APkt);
@@ -261,9 +276,7 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   if (APkt->stream_index == is->audio_stream) {
     if (!soundGoneBy) PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
   } else if (video) {
-    const std::vector<std::int64_t>& queued = is->video_queued_positions;
-    if (APkt->pos >= 0 && std::binary_search(queued.begin(), queued.end(), APkt->pos)) return;
-    if (time < is->video_given_before) return;
+    if (is->pictures_fetched) return;
     if (std::isnan(is->seek_video_landing) && !std::isnan(time)) is->seek_video_landing = time;
     // More pictures after their end (a growing file, an encoder's last pictures at the file's end):
     // their end is to come again.
@@ -280,7 +293,8 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
 // once.
 void QueueStillPicture(TVideoState* is, TCustomPlayer* player, double APlace) {
   AVStream* st = is->video_st;
-  AVPacket* copy = ff::av_packet_clone(&st->attached_pic);
+  const AVPacket* still = StillPicturePacket(is, is->video_stream);
+  AVPacket* copy = still != nullptr ? ff::av_packet_clone(still) : nullptr;
   if (copy == nullptr) return;
   copy->stream_index = is->video_stream;
   copy->pts = copy->dts =
@@ -311,57 +325,129 @@ void EndSoundWaitLocked(TVideoState* is) {
   sdl::SDL_mutexV(is->pictq_mutex);
 }
 
+// Lands the sound alone at ATarget (AV_TIME_BASE units), for a place past the pictures' end (at
+// APicturesEnd, seconds; NaN unknown): the demuxer seeks the sound's own stream to a little before the
+// place (kSoundLead, but not back into the pictures: Matroska takes a picture there, whose key frame
+// lies further back, for a broken file), from where the sound is decoded and left out up to the place
+// as it plays (which primes the decoder: the first pieces after a landing may be cut). Where the
+// demuxer's search lands further back than that (its index is the pictures' key frames: ASF with one
+// picture, say), the reading goes on to there, dropping what lies before. The first sound packet from
+// there on is left in AKept. False when the seek failed.
+bool LandSoundAlone(TVideoState* is, std::int64_t ATarget, double APicturesEnd, TReadAhead& AKept) {
+  constexpr double kSoundLead = 2.0;
+  const AVStream* st = is->ic->streams[is->audio_stream];
+  const double place = static_cast<double>(ATarget) / 1000000.0;
+  const double lead = std::isnan(APicturesEnd) ? 0.0 : std::clamp(place - APicturesEnd, 0.0, kSoundLead);
+  const double from = place - lead;
+  const std::int64_t ts = ff::av_rescale_q(ATarget - static_cast<std::int64_t>(lead * 1000000.0), AV_TIME_BASE_Q,
+                                           st->time_base);
+  // Any packet of the sound's will do, its frames depending on none before them: the demuxer then hands
+  // out nothing before the time sought (Matroska would start at the cluster before it, pictures
+  // included).
+  if (ff::avformat_seek_file(is->ic, is->audio_stream, INT64_MIN, ts, INT64_MAX, AVSEEK_FLAG_ANY) < 0) return false;
+  AKept.Clear();
+  AVPacket* pkt = ff::av_packet_alloc();
+  if (pkt == nullptr) return true;
+  while (is->abort_request == 0) {
+    is->Reading = 1;
+    const int ret = ff::av_read_frame(is->ic, pkt);
+    is->Reading = 0;
+    if (ret < 0) break;
+    const double time = PacketSeconds(is, pkt);
+    const double length = pkt->duration > 0 ? static_cast<double>(pkt->duration) * av_q2d(st->time_base) : 0;
+    if (pkt->stream_index == is->audio_stream && !(time + length < from)) {
+      AKept.Take(pkt);
+      break;
+    }
+    ff::av_packet_unref(pkt);
+  }
+  ff::av_packet_free(&pkt);
+  return true;
+}
+
+// A seek searches FFmpeg's default stream, which is the video where there is one. Where the video is a
+// still picture from an ordinary track (a song's cover stored as a track of one picture in a transport
+// or program stream, see one_pictures), a search by its one packet finds no place: the sound's stream
+// is searched first. -1 where the default stream serves (a seek by bytes searches no stream).
+int SoundSeekStream(const TVideoState* is) {
+  const bool byBytes = (is->seek_flags & AVSEEK_FLAG_BYTE) != 0;
+  if (byBytes || !is->video_is_still || is->audio_stream < 0 || IsAttachedPicture(is->video_st)) return -1;
+  return is->audio_stream;
+}
+
+// ATime (AV_TIME_BASE units, or the open bounds INT64_MIN and INT64_MAX) in the time base of AInput's
+// stream AStream; as it is for the default stream (-1).
+std::int64_t TimeInStream(const AVFormatContext* AInput, int AStream, std::int64_t ATime) {
+  if (AStream < 0 || ATime == INT64_MIN || ATime == INT64_MAX) return ATime;
+  return ff::av_rescale_q(ATime, AV_TIME_BASE_Q, AInput->streams[AStream]->time_base);
+}
+
 // Carries out the seek asked for. True when it flushed the video; APlace: the seek's place in seconds
-// (NaN for a seek by bytes or one that failed).
-bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
+// (NaN for a seek by bytes or one that failed). AFetch: the fetch of the pictures' last picture, for a
+// place at or past their end (see LastPictureFetch.h).
+bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFetch, double& APlace) {
   AVFormatContext* ic = is->ic;
+  // The pictures of the last seek are over: nothing of an older fetch may reach the queue after the flush.
+  AFetch.Stop();
   std::int64_t target = is->seek_pos;
   if (is->seek_from_read_pos && ic->pb != nullptr) target += ff::avio_seek(ic->pb, 0, SEEK_CUR);  // the logical position
   std::int64_t min = is->seek_rel > 0 ? target - is->seek_rel + 2 : INT64_MIN;
   std::int64_t max = is->seek_rel < 0 ? target - is->seek_rel - 2 : INT64_MAX;
-  auto seek = [&] {
-    int r = ff::avformat_seek_file(ic, -1, min, target, max, is->seek_flags);
-    if (r < 0) r = ff::av_seek_frame(ic, -1, target, is->seek_flags);
-    if (r < 0) r = ff::av_seek_frame(ic, -1, target, is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
+  auto seekOn = [&](int AStream) {
+    auto at = [&](std::int64_t ATime) { return TimeInStream(ic, AStream, ATime); };
+    int r = ff::avformat_seek_file(ic, AStream, at(min), at(target), at(max), is->seek_flags);
+    if (r < 0) r = ff::av_seek_frame(ic, AStream, at(target), is->seek_flags);
+    if (r < 0) r = ff::av_seek_frame(ic, AStream, at(target), is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
     return r;
+  };
+  auto seek = [&] {
+    const int r = SoundSeekStream(is) >= 0 ? seekOn(SoundSeekStream(is)) : -1;
+    return r >= 0 ? r : seekOn(-1);
   };
   // Inputs without an index of key frames (transport and program streams) are searched by time stamp,
   // which cannot land before the first packets of every stream: their start is byte 0.
   const bool timeSeek = (is->seek_flags & AVSEEK_FLAG_BYTE) == 0;
   const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
   const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
-  // A place at or past the pictures' end, in a file with sound, is landed at through the sound
-  // (LandPastThePictures).
-  const bool pastThePictures = timeSeek && !searchedInput && is->video_stream >= 0 && !is->video_is_still &&
-                               is->audio_stream >= 0 && static_cast<double>(target) / 1000000.0 >= is->video_span_end;
+  const bool movingPictures = is->video_stream >= 0 && !is->video_is_still;
+  // A place at or past the pictures' end, as the input tells it, in a file with sound: the sound is
+  // sought alone to the place, and their last picture is fetched for it.
+  bool pastThePictures = timeSeek && movingPictures && is->audio_stream >= 0 &&
+                         static_cast<double>(target) / 1000000.0 >= is->video_span_end;
   TReadAhead readAhead;
   int ret = -1;
-  bool picturesWhole = false;  // the read-ahead holds the pictures' last stretch up to their end
   if (StillPictureAlone(is))
     ret = 0;  // a playback of a still picture alone reads nothing of the input: the seek is the picture's new place
   else if (toTheStart)
     ret = ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE);
-  else if (pastThePictures) {
-    const TPastPicturesLanding landing = LandPastThePictures(is, target, readAhead, seek);
-    ret = landing.Result;
-    picturesWhole = landing.PicturesWhole;
-  }
-  if (ret < 0 && !pastThePictures) ret = seek();
+  else if (pastThePictures && LandSoundAlone(is, target, is->video_span_end, readAhead))
+    ret = 0;
+  if (ret < 0) ret = seek();
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
   }
   bool videoFlushed = false;
-  // The reading for the seek met the input's end before any picture passed the place (inputs that do
-  // not tell their pictures' span).
+  // The reading for the seek met the input's end before any picture passed the place, the pictures
+  // ending at picturesEnd (seconds).
   bool endedBeforeThePlace = false;
-  // Such a search lands on any picture, also with sfAny asked for nothing else: the decoder shows
-  // nothing before the next key frame, so the key frame at or before the target is looked for.
-  if (ret >= 0 && is->video_stream >= 0 && !is->video_is_still && timeSeek && searchedInput && !toTheStart)
-    LandOnKeyFrame(is, target, readAhead, seek, endedBeforeThePlace);
-  else if (ret >= 0 && timeSeek && is->video_stream >= 0 && !is->video_is_still && is->audio_stream >= 0 &&
-           std::isnan(is->video_span_end))
-    picturesWhole = endedBeforeThePlace = LandSoundIfTheReadingEnds(is, target, readAhead, seek);
+  double picturesEnd = std::numeric_limits<double>::quiet_NaN();
+  // Inputs searched by time stamp land on any picture, also with sfAny asked for nothing else: the
+  // decoder shows nothing before the next key frame, so the key frame at or before the target is looked
+  // for. The same where the input does not tell the pictures' span (FLV): the reading from the landing
+  // tells whether a picture passes the place.
+  if (ret >= 0 && movingPictures && timeSeek && !toTheStart && !pastThePictures &&
+      (searchedInput || std::isnan(is->video_span_end)))
+    LandOnKeyFrame(is, target, readAhead, seek, endedBeforeThePlace, picturesEnd);
+  // No picture passes the place: with sound, it is played from the place, and the last picture fetched.
+  if (endedBeforeThePlace && is->audio_stream >= 0) {
+    readAhead.Clear();
+    if (!LandSoundAlone(is, target, picturesEnd, readAhead)) {
+      player->LogError(FormatText("%s: error while seeking the sound", is->filename.c_str()), false);
+      ret = seek();
+    }
+    pastThePictures = ret >= 0;
+  }
   const double place = ret >= 0 && timeSeek ? static_cast<double>(target) / 1000000.0 : std::numeric_limits<double>::quiet_NaN();
   if (ret >= 0) {
     is->seek_video_landing = std::numeric_limits<double>::quiet_NaN();
@@ -373,7 +459,8 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     // Counted, with its place, before anyone can act on it: what the video thread decided for an older
     // seek is not written out any more (see seek_serial). With video, marked before the video thread
     // can meet the flush: the first picture it decodes after the flush is then the one it takes as the
-    // seek's (and a pause stops after), and the sound, flushed next, waits for that picture.
+    // seek's (and a pause stops after), and the sound, flushed next, waits for that picture (not for
+    // one fetched for a place past the pictures: the sound plays from the place at once).
     sdl::SDL_mutexP(is->pictq_mutex);
     const unsigned seek = ++is->seek_serial;
     is->audio_skip_until = place;
@@ -381,7 +468,10 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
     if (is->video_stream >= 0) {
       is->seek_flushed = 0;
       is->seek_done = 1;
-      MakeSoundWaitForPicture(is, place);
+      if (pastThePictures)
+        EndSoundWait(is);
+      else
+        MakeSoundWaitForPicture(is, place);
     }
     sdl::SDL_mutexV(is->pictq_mutex);
     if (is->audio_stream >= 0) {
@@ -397,29 +487,15 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
       PacketQueueFlush(is->subtitleq);
       PacketQueuePut(is->subtitleq, &player->Fflush_pkt, &player->Fflush_pkt);
     }
+    is->pictures_fetched = pastThePictures;
     if (is->video_stream >= 0) {
       videoFlushed = true;
       PacketQueueFlush(is->videoq);
       PacketQueuePut(is->videoq, &player->Fflush_pkt, &player->Fflush_pkt);
       player->FPictEvent.Reset();
     }
-    // The reading may come to the video packets read ahead again (a demuxer that reads each stream
-    // from a place of its own, pictures written at the file's end): they are queued once.
-    is->video_queued_positions.clear();
-    is->video_given_before = std::numeric_limits<double>::quiet_NaN();
-    std::vector<std::int64_t> queued;
-    for (AVPacket* p : readAhead.Packets()) {
-      if (p->stream_index == is->video_stream && p->pos >= 0) queued.push_back(p->pos);
-      QueuePacket(is, player, p);
-    }
-    std::sort(queued.begin(), queued.end());
-    is->video_queued_positions = std::move(queued);
-    // The pictures are given up to their end: the decoder gives their last one for the place, and none
-    // read later before the place follows (the late pictures met again at the file's end).
-    if (picturesWhole) {
-      is->video_given_before = place;
-      QueueVideoEnd(is, player);
-    }
+    for (AVPacket* p : readAhead.Packets()) QueuePacket(is, player, p);
+    if (pastThePictures) AFetch.Start(is, place, seek);
   }
   is->ErrorEOF = 0;
   is->ReachEOF = 0;
@@ -436,9 +512,12 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, double& APlace) {
   return videoFlushed;
 }
 
-// Carries out a stream switch the host asked for.
-void ServeSwitchRequest(TVideoState* is) {
+// Carries out a stream switch the host asked for. A fetch of the last picture ends with the stream it
+// was for: the pictures are read again from where the reading stands.
+void ServeSwitchRequest(TVideoState* is, TLastPictureFetch& AFetch) {
   if (is->switch_req != 1) return;
+  AFetch.Stop();
+  is->pictures_fetched = false;
   is->switch_result = SwitchStream(is, is->switch_type, is->switch_index);
   is->switch_req = 2;
 }
@@ -448,6 +527,7 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
   AVPacket* pkt = ff::av_packet_alloc();
   if (pkt == nullptr) return;
   bool eof = false;
+  TLastPictureFetch fetch;  // stopped before the streams close (the caller closes them after this returns)
   // The still picture is queued at the start and again after each seek that flushed the video.
   bool stillPictureDue = true;
   double stillPlace = StartPlace(is, player);
@@ -459,9 +539,9 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       else
         ff::av_read_play(ic);
     }
-    ServeSwitchRequest(is);
+    ServeSwitchRequest(is, fetch);
     if (is->seek_req) {
-      if (CarryOutSeek(is, player, stillPlace)) stillPictureDue = true;
+      if (CarryOutSeek(is, player, fetch, stillPlace)) stillPictureDue = true;
       eof = false;
     }
     if (stillPictureDue && is->video_stream >= 0 && is->video_is_still) QueueStillPicture(is, player, stillPlace);
@@ -472,8 +552,9 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
                 (subOpen ? is->subtitleq.Size() : 0);
     // A still picture is queued whole: it asks for no reading, but where it is all that plays, the
     // input is read through (nothing of it kept) so that its end is seen.
+    // Pictures fetched for a seek past their end ask for no reading either.
     bool hungry = (audioOpen && is->audioq.Size() <= kMinAudioQueueSize) ||
-                  (videoOpen && !is->video_is_still && is->videoq.Count() <= kMinFrames) ||
+                  (videoOpen && !is->video_is_still && !is->pictures_fetched && is->videoq.Count() <= kMinFrames) ||
                   (subOpen && is->subtitleq.Count() <= kMinFrames) || StillPictureAlone(is);
     if (total > kMaxQueueSize || !hungry) {
       // The queues are full and hold no video: no picture can come before the sound drains them, so
@@ -501,7 +582,8 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
     // read before the end is reported.
     if (eof) {
       is->input_ended = 1;
-      if (videoOpen) {
+      // The end of the pictures, and of a waiting seek's wait for one; a fetched picture ends them itself.
+      if (videoOpen && !is->pictures_fetched) {
         QueueVideoEnd(is, player);
         player->FPictEvent.Set();
       }
@@ -523,7 +605,7 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
         SleepMs(10);
         continue;
       }
-      if (videoOpen) player->FPictEvent.Set();
+      if (videoOpen && !is->pictures_fetched) player->FPictEvent.Set();
       if (!is->IsImage2 && !is->ErrorEOF) {
         is->ErrorEOF = 1;
         if (ret == AVERROR_EOF) {
@@ -544,7 +626,7 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
   }
   ff::av_packet_free(&pkt);
   while (is->abort_request == 0) {
-    ServeSwitchRequest(is);
+    ServeSwitchRequest(is, fetch);
     SleepMs(10);
   }
 }
@@ -576,6 +658,7 @@ int DecodeThread(void* AArg) {
   if (is->audio_stream >= 0) StreamComponentClose(is, is->audio_stream);
   if (is->video_stream >= 0) StreamComponentClose(is, is->video_stream);
   if (is->subtitle_stream >= 0) StreamComponentClose(is, is->subtitle_stream);
+  DropFetchedPicture(is);
   if (opened) player->AVProbe()->SetFileHandle(nullptr);
   if (is->ic != nullptr) CloseInput(&is->ic);
   if (!opened) {

@@ -33,10 +33,9 @@ bool DecoderMixesDown(const AVCodec* ACodec) {
   return option != nullptr && option->type == AV_OPT_TYPE_CHLAYOUT;
 }
 
-// The decoder of st, opened; nullptr (logged) when there is none or it does not open. A sound stream of
-// more than two channels is asked for two where the decoder can mix them down; ADownmixed then tells
-// the caller that the decoder gives stereo.
-AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
+}  // namespace
+
+AVCodecContext* OpenStreamDecoder(TVideoState* is, const AVStream* st, bool& ADownmixed) {
   ADownmixed = false;
   TCustomPlayer* player = is->Owner;
   const AVCodec* codec = ff::avcodec_find_decoder(st->codecpar->codec_id);
@@ -89,6 +88,8 @@ AVCodecContext* OpenDecoder(TVideoState* is, AVStream* st, bool& ADownmixed) {
   return ctx;
 }
 
+namespace {
+
 // Where the stream's pictures or sound lie on the input's time line (seconds), as far as the input
 // tells: its start time, and its end: the start plus the stream's own length, else the time its DURATION
 // tag gives (a Matroska track's end; taken as a length where it lies before the start); NaN unknown. An
@@ -110,13 +111,13 @@ void StreamSpan(const AVFormatContext* AIc, const AVStream* ASt, double& AStart,
   if (end > AStart && end <= inputEnd + 1.0) AEnd = end;
 }
 
-void CloseDecoder(AVCodecContext*& ACtx) {
+}  // namespace
+
+void CloseStreamDecoder(AVCodecContext*& ACtx) {
   if (ACtx == nullptr) return;
   platform::CriticalSectionGuard guard(AVCodecLock());
   ff::avcodec_free_context(&ACtx);
 }
-
-}  // namespace
 
 int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
   AVFormatContext* ic = is->ic;
@@ -124,11 +125,20 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
   TCustomPlayer* player = is->Owner;
   AVStream* st = ic->streams[AStreamIndex];
   bool downmixed = false;
-  AVCodecContext* ctx = OpenDecoder(is, st, downmixed);
+  AVCodecContext* ctx = OpenStreamDecoder(is, st, downmixed);
   if (ctx == nullptr) return -1;
 
   if (ctx->codec_type == AVMEDIA_TYPE_AUDIO) {
     const int channels = downmixed ? 2 : ctx->ch_layout.nb_channels;
+    if (ctx->sample_rate <= 0 || channels <= 0) {
+      // No device is opened for it: SDL would take any rate and count, and the sound would not decode.
+      is->audio_open_failure = FormatText(
+          "the sound of stream #%d tells no sample rate or channel count (none of its packets was met where the file was probed)",
+          AStreamIndex);
+      player->LogError(is->audio_open_failure + ": it is not played.", false);
+      CloseStreamDecoder(ctx);
+      return -1;
+    }
     SDL_AudioSpec wanted{}, spec{};
     wanted.freq = ctx->sample_rate;
     wanted.format = AUDIO_S16SYS;
@@ -138,9 +148,13 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     wanted.samples = kAudioBufferSamples;
     wanted.callback = SDLAudioCallback;
     wanted.userdata = is;
-    if (wanted.freq <= 0 || sdl::SDL_OpenAudio(&wanted, &spec) < 0) {
-      player->LogError(std::string("SDL_OpenAudio() failed: ") + sdl::SDL_GetError(), false);
-      CloseDecoder(ctx);
+    if (sdl::SDL_OpenAudio(&wanted, &spec) < 0) {
+      const char* error = sdl::SDL_GetError();
+      const std::string reason = error != nullptr && error[0] != '\0' ? error : "no reason given";
+      is->audio_open_failure = "the sound device could not be opened (SDL_OpenAudio: " + reason + ")";
+      is->audio_device_failed = true;
+      player->LogError("SDL_OpenAudio() failed: " + reason, false);
+      CloseStreamDecoder(ctx);
       return -1;
     }
     is->audio_hw_buf_size = static_cast<int>(spec.size);
@@ -182,7 +196,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
     case AVMEDIA_TYPE_VIDEO:
       is->video_ctx = ctx;
       is->video_st = st;
-      is->video_is_still = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 && st->attached_pic.data != nullptr;
+      is->video_is_still = StillPicturePacket(is, AStreamIndex) != nullptr;
       StreamSpan(ic, st, is->video_span_start, is->video_span_end);
       is->video_decoding_stopped = false;
       PacketQueueInit(is->videoq);
@@ -199,7 +213,7 @@ int StreamComponentOpen(TVideoState* is, int AStreamIndex) {
       is->subtitle_tid = sdl::SDL_CreateThread(SubtitleThread, is);
       break;
     default:
-      CloseDecoder(ctx);
+      CloseStreamDecoder(ctx);
       st->discard = AVDISCARD_ALL;
       break;
   }
@@ -227,7 +241,7 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
       ff::av_packet_free(&is->audio_pkt);
       ff::av_frame_free(&is->audio_frame);
       st->discard = AVDISCARD_ALL;
-      CloseDecoder(is->audio_ctx);
+      CloseStreamDecoder(is->audio_ctx);
       is->audio_st = nullptr;
       is->audio_stream = -1;
       is->AudioDuration = -1;
@@ -242,7 +256,7 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
       is->video_tid = nullptr;
       PacketQueueEnd(is->videoq);
       st->discard = AVDISCARD_ALL;
-      CloseDecoder(is->video_ctx);
+      CloseStreamDecoder(is->video_ctx);
       is->video_st = nullptr;
       is->video_stream = -1;
       break;
@@ -257,13 +271,20 @@ void StreamComponentClose(TVideoState* is, int AStreamIndex) {
       is->subtitle_tid = nullptr;
       PacketQueueEnd(is->subtitleq);
       st->discard = AVDISCARD_ALL;
-      CloseDecoder(is->subtitle_ctx);
+      CloseStreamDecoder(is->subtitle_ctx);
       is->subtitle_st = nullptr;
       is->subtitle_stream = -1;
       break;
     default:
       break;
   }
+}
+
+const AVPacket* StillPicturePacket(const TVideoState* is, int AStream) {
+  if (AStream < 0 || AStream >= static_cast<int>(is->ic->nb_streams)) return nullptr;
+  const AVStream* st = is->ic->streams[AStream];
+  if (IsAttachedPicture(st)) return st->attached_pic.data != nullptr ? &st->attached_pic : nullptr;
+  return is->one_pictures.Of(AStream);
 }
 
 bool SwitchStream(TVideoState* is, int AType, int AIndex) {

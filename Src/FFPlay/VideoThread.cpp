@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "Src/FFPlay/LastPictureFetch.h"
 #include "Src/FFPlay/PlayerState.h"
 #include "Src/FFUtils.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -343,8 +344,9 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       continue;
     }
     if (ret == AVERROR_EOF) {
-      // The decoder gave its last picture. The last one left out by a seek stands for the seek's place.
-      if (AHeld.Release(AFrame, APts)) {
+      // The decoder gave its last picture. The pictures' last one stands for the place of a seek past
+      // their end: the one fetched for it (LastPictureFetch.h), else the last one left out by the seek.
+      if (TakeFetchedPicture(is, AFrame, APts) || AHeld.Release(AFrame, APts)) {
         AWasHeld = true;
         is->skip_frames_index = 0;
         return 1;

@@ -12,6 +12,7 @@
 #include "Src/FFmpeg/FFmpeg.h"
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
+#include "Src/InputOpening.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
 #include "Src/SourceChoice.h"
 
@@ -40,6 +41,25 @@ AVDictionary* InputOptions(const TFFOptions& AOptions, AVRational AFrameRate, in
   if (!AStandard.empty()) set("standard", AStandard);
   if (ALoop) set("loop", "1");
   return dict;
+}
+
+// Leaves only the streams of program AProgramId to be read: every stream and every other program is
+// discarded, then the program's own streams are taken back. False when AInput has no such program.
+bool SelectProgram(AVFormatContext* AInput, int AProgramId) {
+  bool found = false;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) AInput->streams[i]->discard = AVDISCARD_ALL;
+  for (unsigned p = 0; p < AInput->nb_programs; ++p) {
+    AVProgram* program = AInput->programs[p];
+    if (program->id != AProgramId) {
+      program->discard = AVDISCARD_ALL;
+      continue;
+    }
+    found = true;
+    for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
+      if (program->stream_index[k] < AInput->nb_streams)
+        AInput->streams[program->stream_index[k]]->discard = AVDISCARD_DEFAULT;
+  }
+  return found;
 }
 
 double SampleAspect(AVRational AValue) { return AValue.num != 0 && AValue.den != 0 ? av_q2d(AValue) : 0.0; }
@@ -149,8 +169,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     Flast_asked_format.clear();
   }
 
-  AVFormatContext* ic = nullptr;
-  bool opened = false;
+  AVFormatContext* ic = nullptr;  // set once the input opened
   TInputFileSetup setup;
   const int firstCodec = Fnb_icodecs;
   auto fail = [&](const std::string& AMessage) {
@@ -162,16 +181,9 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     Fsubtitle_codec_name.clear();
     Fvideo_channel = 0;
     for (TInputStreamSetup& stream : setup.streams) ff::avcodec_free_context(&stream.dec_ctx);
-    if (opened)
-      CloseInput(&ic);
-    else if (ic != nullptr)
-      ff::avformat_free_context(ic);
+    CloseInput(&ic);
     return false;
   };
-
-  // 2. the context
-  ic = ff::avformat_alloc_context();
-  if (ic == nullptr) throw FFmpegException("avformat_alloc_context failed");
 
   // 3., 4. format parameters and generic format options
   AVDictionary* options = InputOptions(FOptions, Fframe_rate, Fframe_width, Fframe_height, Fframe_pix_fmt,
@@ -182,70 +194,61 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   struct Forced {
     std::string* Name;
     AVMediaType Type;
-    AVCodecID* Id;
+    AVCodecID Id = AV_CODEC_ID_NONE;
+    const AVCodec* Codec = nullptr;
   };
-  for (const Forced& f : {Forced{&Fvideo_codec_name, AVMEDIA_TYPE_VIDEO, &ic->video_codec_id},
-                          Forced{&Faudio_codec_name, AVMEDIA_TYPE_AUDIO, &ic->audio_codec_id},
-                          Forced{&Fsubtitle_codec_name, AVMEDIA_TYPE_SUBTITLE, &ic->subtitle_codec_id}}) {
-    const AVCodec* codec = nullptr;
-    if (!FindCodec(f.Name->c_str(), f.Type, *f.Id, DefaultStrictness(f.Type), false, &codec)) {
+  Forced forcedDecoders[] = {{&Fvideo_codec_name, AVMEDIA_TYPE_VIDEO},
+                             {&Faudio_codec_name, AVMEDIA_TYPE_AUDIO},
+                             {&Fsubtitle_codec_name, AVMEDIA_TYPE_SUBTITLE}};
+  for (Forced& f : forcedDecoders) {
+    if (!FindCodec(f.Name->c_str(), f.Type, f.Id, DefaultStrictness(f.Type), false, &f.Codec)) {
       ff::av_dict_free(&options);
       return fail(FLastErrMsg);
     }
-    if (f.Type == AVMEDIA_TYPE_VIDEO) ic->video_codec = codec;
-    if (f.Type == AVMEDIA_TYPE_AUDIO) ic->audio_codec = codec;
-    if (f.Type == AVMEDIA_TYPE_SUBTITLE) ic->subtitle_codec = codec;
   }
 
-  // 6.
-  ic->flags |= AVFMT_FLAG_NONBLOCK;
-  if (Fpgmyuv_compatibility_hack != 0) ic->video_codec_id = AV_CODEC_ID_PGMYUV;
-
-  // 7. open (the context is freed by the library when this fails)
-  int ret = OpenInputWithUnicodeName(&ic, AFileName, forced, &options);
+  // 2., 6., 7. the context, set up before each open (the opening may open the file twice)
+  TInputOpenSetup openSetup;
+  openSetup.Format = forced;
+  openSetup.Options = options;
+  openSetup.Prepare = [&](AVFormatContext* AInput) {
+    AInput->video_codec_id = forcedDecoders[0].Id;
+    AInput->video_codec = forcedDecoders[0].Codec;
+    AInput->audio_codec_id = forcedDecoders[1].Id;
+    AInput->audio_codec = forcedDecoders[1].Codec;
+    AInput->subtitle_codec_id = forcedDecoders[2].Id;
+    AInput->subtitle_codec = forcedDecoders[2].Codec;
+    AInput->flags |= AVFMT_FLAG_NONBLOCK;
+    if (Fpgmyuv_compatibility_hack != 0) AInput->video_codec_id = AV_CODEC_ID_PGMYUV;
+  };
+  // 8. program selection: only the chosen program's streams are read
+  openSetup.BeforeStreamInfo = [this](AVFormatContext* AInput) {
+    return Fopt_programid == 0 || SelectProgram(AInput, Fopt_programid) ? 0 : AVERROR_STREAM_NOT_FOUND;
+  };
+  // 10. stream information (under the codec lock: it may open decoders); a failure is let pass where
+  // the verbosity is below 0
+  openSetup.StreamInfoOptional = Fverbose < 0;
+  const TInputOpenResult opening = OpenInputWithStreamInfo(&ic, AFileName, openSetup);
   ff::av_dict_free(&options);
-  if (ret < 0) {
-    ic = nullptr;
-    return fail(FormatAVError(AFileName, ret));
-  }
-  opened = true;
-  std::string url = ic->url != nullptr ? ic->url : AFileName;
-
-  // 8. program selection
-  if (Fopt_programid != 0) {
-    bool found = false;
-    for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
-    for (unsigned p = 0; p < ic->nb_programs; ++p) {
-      AVProgram* program = ic->programs[p];
-      if (program->id != Fopt_programid) {
-        program->discard = AVDISCARD_ALL;
-        continue;
-      }
-      found = true;
-      for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
-        if (program->stream_index[k] < ic->nb_streams) ic->streams[program->stream_index[k]]->discard = AVDISCARD_DEFAULT;
+  switch (opening.FailedStep) {
+    case TInputOpenStep::None: break;
+    case TInputOpenStep::Allocate: throw FFmpegException("avformat_alloc_context failed");
+    case TInputOpenStep::BeforeStreamInfo: return fail("Specified program id not found");
+    case TInputOpenStep::StreamInfo: {
+      std::string message = FormatText("%s: could not find codec parameters", AFileName.c_str());
+      DefaultLogger()->Log(this, llVerbose, message);
+      return fail(message);
     }
-    if (!found) return fail("Specified program id not found");
-    Fopt_programid = 0;
+    case TInputOpenStep::Open:
+    case TInputOpenStep::PictureCount: return fail(FormatAVError(AFileName, opening.Error));
   }
+  Fopt_programid = 0;
+  std::string url = ic->url != nullptr ? ic->url : AFileName;
 
   // 9. input looping went into the options above (image sequences loop through their demuxer).
 
-  // 10. stream information; it may open decoders
-  {
-    platform::CriticalSectionGuard lock(AVCodecLock());
-    ret = ff::avformat_find_stream_info(ic, nullptr);
-  }
-  if (ret < 0 && Fverbose >= 0) {
-    std::string message = FormatText("%s: could not find codec parameters", AFileName.c_str());
-    DefaultLogger()->Log(this, llVerbose, message);
-    return fail(message);
-  }
-  // Before the start position is sought; without the codec lock: it reads packets only.
-  ret = CountPicturesWhereUntold(ic);
-  if (ret < 0) return fail(FormatAVError(AFileName, ret));
-
   // 11. start position
+  int ret = 0;
   std::int64_t timestamp = Fstart_time;
   if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
   if (Fstart_time != 0) {

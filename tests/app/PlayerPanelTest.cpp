@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "Src/FFmpegLoader/SdlApi.h"
 #include "gui/IniFile.h"
 #include "platform/MainThread.h"
 #include "tests/app/AppTestSupport.h"
@@ -523,6 +524,73 @@ TEST_F(PlayerPanelTest, AtTheEndThePlayerGoesBackToTheStartAndPauses) {
   EXPECT_EQ(*(end + 1), "Pause");
   EXPECT_TRUE(Main().FFPlayer.Paused());
   EXPECT_EQ(Main().FFPlayer.FileName(), Clip);  // still open, ready to play again
+}
+
+// A sound device that cannot be opened, as on a machine without one: the player's SDL entry point is
+// replaced while the object lives (make and destroy it while no file plays).
+class TRefusedSoundDevice {
+public:
+  TRefusedSoundDevice() : FOriginal(sdl::SDL_OpenAudio) { sdl::SDL_OpenAudio = &Refuse; }
+  ~TRefusedSoundDevice() { sdl::SDL_OpenAudio = FOriginal; }
+  TRefusedSoundDevice(const TRefusedSoundDevice&) = delete;
+  TRefusedSoundDevice& operator=(const TRefusedSoundDevice&) = delete;
+
+private:
+  static int Refuse(SDL_AudioSpec*, SDL_AudioSpec*) { return -1; }
+  decltype(sdl::SDL_OpenAudio) FOriginal;
+};
+
+// Files of sound alone where the sound device cannot be opened: the panel cannot play them, and its
+// status says so and why, also where the play command's hint would say "播放"; the play command and the
+// slider move nothing (the status said "播放" and the slider stayed where a click put it, with nothing
+// playing). Once a file plays again, the text goes.
+TEST_F(PlayerPanelTest, ASoundFileThatCannotBePlayedForWantOfASoundDeviceIsToldSo) {
+  Start();
+  TForm1& form = Main();
+  testing_support::ClipSpec mp3 = testing_support::Mp3Clip();
+  testing_support::ClipSpec flac = testing_support::WavClip();
+  flac.Audio[0].Codec = "flac";
+  testing_support::ClipSpec mka = testing_support::Mp3Clip();
+  mka.Format = "matroska";
+  const std::pair<const char*, testing_support::ClipSpec> files[] = {{"song.mp3", mp3}, {"song.flac", flac}, {"song.mka", mka}};
+  {
+    TRefusedSoundDevice noDevice;
+    for (const auto& [name, spec] : files) {
+      SCOPED_TRACE(name);
+      const std::string file = testing_support::MakeClipOrFail(Media, name, spec);
+      ASSERT_FALSE(file.empty());
+      Dialogs.AnswerOpenFiles({file});
+      form.Item111.Click();  // the new row is selected: the panel opens its file
+      ASSERT_EQ(form.T_Movie_PLayer_FileName, file);
+      EXPECT_EQ(form.FFPlayer.VideoState(), nullptr);
+      const std::string told = form.bsSkinStatusPanel1.Caption();
+      EXPECT_NE(told.find("无法播放"), std::string::npos) << told;
+      EXPECT_NE(told.find("声音设备"), std::string::npos) << told;
+
+      form.bsSkinLinkImage2.UserMouseMove({}, 2, 2);
+      EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), "暂停");
+      form.bsSkinLinkImage1.UserMouseMove({}, 2, 2);
+      EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), told);
+      form.bsSkinLinkImage2.UserMouseMove({}, 2, 2);
+      form.bsSkinLinkImage1.UserClick();  // play
+      EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), told);
+      form.bsSkinSlider1.UserMouseDown(gui::mbLeft, gui::ssLeft, 128, 5);
+      form.bsSkinSlider1.UserSetValue(128);
+      form.bsSkinSlider1.UserMouseUp(gui::mbLeft, 0, 128, 5);
+      EXPECT_EQ(form.bsSkinSlider1.Value(), 0);
+      EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), told);
+      testing_support::ServeMainThreadUntil([] { return false; }, 300);
+      EXPECT_EQ(form.FFPlayer.VideoState(), nullptr);
+      EXPECT_EQ(LogCount("Play"), 0);
+    }
+  }
+  // With a sound device a file plays: the text goes, and the play command's hint is its own again.
+  const std::string clip = testing_support::MakeClipOrFail(Media, "clip.avi", testing_support::AviPcmClip());
+  ASSERT_FALSE(clip.empty());
+  AddAndOpen(clip);
+  EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), "");
+  form.bsSkinLinkImage1.UserMouseMove({}, 2, 2);
+  EXPECT_EQ(form.bsSkinStatusPanel1.Caption(), "播放");
 }
 
 TEST_F(PlayerPanelTest, ClearingTheListStopsThePlayerAndResetsTheSlider) {

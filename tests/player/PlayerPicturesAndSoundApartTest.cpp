@@ -27,35 +27,6 @@ ClipSpec PicturesAndSound(const std::string& AVideo, const std::string& AAudio, 
   return Spans("matroska", AVideo, AAudio, 0, APictures, ASoundFrom, ASoundLength);
 }
 
-// Makes the video decoder slow while Enabled: each picture's packet waits ADelay before it is decoded,
-// as a decoder slower than real time does on a busy machine. The player's FFmpeg entry point is
-// replaced for the object's life: make and destroy it while no file plays (the engine's threads read
-// it).
-class TSlowVideoDecoding {
-public:
-  explicit TSlowVideoDecoding(std::chrono::milliseconds ADelay) {
-    FDelay = ADelay;
-    FOriginal = ff::avcodec_send_packet;
-    ff::avcodec_send_packet = &Send;
-  }
-  ~TSlowVideoDecoding() {
-    ff::avcodec_send_packet = FOriginal;
-    Enabled = false;
-  }
-  TSlowVideoDecoding(const TSlowVideoDecoding&) = delete;
-  TSlowVideoDecoding& operator=(const TSlowVideoDecoding&) = delete;
-  static inline std::atomic<bool> Enabled{false};
-
-private:
-  static int Send(AVCodecContext* AContext, const AVPacket* APacket) {
-    if (Enabled && AContext->codec_type == AVMEDIA_TYPE_VIDEO && APacket != nullptr && APacket->size > 0)
-      std::this_thread::sleep_for(FDelay);
-    return FOriginal(AContext, APacket);
-  }
-  static inline decltype(ff::avcodec_send_packet) FOriginal = nullptr;
-  static inline std::chrono::milliseconds FDelay{0};
-};
-
 class PlayerApartTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -71,9 +42,15 @@ protected:
   std::string Make(const std::string& AName, const ClipSpec& ASpec) {
     return testing_support::MakeClipOrFail(FDir, AName, ASpec);
   }
-  // The position and the sound's clock, in seconds from the file's start.
+  // The position and the sound's clock, in seconds from the file's start (an MPEG program stream's
+  // times start later by its muxer's delay).
   double Position() { return static_cast<double>(FPlayer.CurrentPTS()) / 1e6; }
-  double Sound() { return SoundClock(FPlayer); }
+  double Sound() {
+    std::lock_guard<std::recursive_mutex> guard(FPlayer.FStateLock);
+    TVideoState* is = FPlayer.VideoState();
+    return is != nullptr ? SoundClock(FPlayer) - static_cast<double>(is->StartTime) / 1e6
+                         : std::numeric_limits<double>::quiet_NaN();
+  }
   void SeekTo(double ASeconds, bool AWait = false) {
     FPlayer.Seek(static_cast<std::int64_t>(std::llround(ASeconds * 1e6)), TSeekFlags{}, AWait);
   }
@@ -307,18 +284,35 @@ TEST_F(PlayerApartTest, LastPicturesWrittenAtTheEndOfAFileTheReadAheadHoldsAreSh
 // follows them until the sound begins, then the sound; a seek into the silent part the same (the
 // position ran 12 s ahead of the picture on the panel, at the sound's first time). Small pictures, and
 // pictures of more bytes before the sound than the read-ahead holds, so that no sound is read until
-// they have played (the position stood at the start).
-class PlayerLateSoundTest : public PlayerApartTest, public ::testing::WithParamInterface<bool> {};
+// they have played (the position stood at the start). In MPEG transport and program streams, which
+// list the sound before its first packet, with 12 MB of pictures before it (more than FFmpeg's first
+// probing reads: the sound was left without sample rate and channels, and never played).
+struct TLateSoundCase {
+  const char* Name;
+  const char* File;
+  ClipSpec (*Spec)();
+};
+
+void PrintTo(const TLateSoundCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+ClipSpec SmallPicturesSoundLate() { return PicturesAndSound("mpeg4", "pcm_s16le", 14, 12, 2); }
+
+ClipSpec PicturesBeyondTheReadAheadSoundLate() {
+  ClipSpec spec = SmallPicturesSoundLate();
+  spec.Video.Width = 640;
+  spec.Video.Height = 480;
+  spec.Video.Noise = true;
+  spec.Video.CodecOptions = {{"flags", "+qscale"}, {"global_quality", "118"}};  // the finest quantiser: 24 MB
+  return spec;
+}
+
+ClipSpec TransportStreamSoundLate() { return testing_support::LateSoundMpegClip("mpegts"); }
+ClipSpec ProgramStreamSoundLate() { return testing_support::LateSoundMpegClip("mpeg"); }
+
+class PlayerLateSoundTest : public PlayerApartTest, public ::testing::WithParamInterface<TLateSoundCase> {};
 
 TEST_P(PlayerLateSoundTest, SoundTwelveSecondsLateThePositionFollowsThePicturesUntilItBegins) {
-  ClipSpec spec = PicturesAndSound("mpeg4", "pcm_s16le", 14, 12, 2);
-  if (GetParam()) {
-    spec.Video.Width = 640;
-    spec.Video.Height = 480;
-    spec.Video.Noise = true;
-    spec.Video.CodecOptions = {{"flags", "+qscale"}, {"global_quality", "118"}};  // the finest quantiser: 24 MB
-  }
-  const std::string file = Make("latesound.mkv", spec);
+  const std::string file = Make(GetParam().File, GetParam().Spec());
   ASSERT_FALSE(file.empty());
   // Whether the position, the sound's clock and the picture on the panel agree (within ASlack s).
   auto together = [&](double ASlack) -> ::testing::AssertionResult {
@@ -367,8 +361,13 @@ TEST_P(PlayerLateSoundTest, SoundTwelveSecondsLateThePositionFollowsThePicturesU
   EXPECT_TRUE(together(0.3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PlayerLateSoundTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& AInfo) { return AInfo.param ? "MoreThanTheReadAhead" : "Small"; });
+INSTANTIATE_TEST_SUITE_P(Pictures, PlayerLateSoundTest,
+                         ::testing::Values(TLateSoundCase{"Small", "latesound.mkv", SmallPicturesSoundLate},
+                                           TLateSoundCase{"MoreThanTheReadAhead", "latesound-large.mkv",
+                                                          PicturesBeyondTheReadAheadSoundLate},
+                                           TLateSoundCase{"TransportStream", "latesound.ts", TransportStreamSoundLate},
+                                           TLateSoundCase{"ProgramStream", "latesound.mpg", ProgramStreamSoundLate}),
+                         [](const ::testing::TestParamInfo<TLateSoundCase>& AInfo) { return AInfo.param.Name; });
 
 // ---- pictures decoded slower than they play --------------------------------------------------------
 

@@ -1,14 +1,18 @@
 // A seek to a place past the pictures' end, in files shaped as an encoder and muxer leave them by
 // default: a key frame every 10 s, B-frames, the sound minutes longer than the pictures, and the
 // encoder's last pictures (with their last key frame) written late, at the file's end after all the
-// sound, or in time order. In every container the panel plays, sought while playing and while paused,
-// the panel shows the pictures' last picture, decoded whole: no picture decoded without its references
-// (it reads another number, and the decoder reports it), none from before the last key frame after it,
-// and no error is logged for files that have none.
+// sound, or in time order; also pictures whose last stretch, from their last key frame on, is larger
+// than the player's read-ahead (15 MB), beside a minute of sound or an hour of sound in small packets.
+// In every container the panel plays, sought while playing and while paused, the sound plays on from
+// the place at once (the position with it), and the panel shows the pictures' last picture, decoded
+// whole: no picture decoded without its references (it reads another number, and the decoder reports
+// it), none from before the last key frame after it, and no error is logged for files that have none.
 //
-// Judged by the frame number on the screen, the player's record of what it showed, the sound's clock
-// and the process's log; every wait is bounded by the event it waits for, with room for a busy machine.
+// Judged by the frame number on the screen, the player's record of what it showed, the run of the
+// sound's clock against the wall clock from the place on, and the process's log; every wait is bounded
+// by the event it waits for, with room for a busy machine.
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Src/FFmpegLogger/FFmpegLogger.h"
@@ -33,6 +37,13 @@ struct PastPicturesCase {
   int BFrames;              // B-frames in a row at most
   double WrittenLastFrom;   // pictures from this time on at the file's end; < 0: in time order
   double Place;             // the seek's place
+  double Sound = 60;        // seconds of mono sound from 0
+  int Width = 160, Height = 120;
+  std::int64_t BitRate = 0; // of the pictures, with noise in them (0: the encoder's default, no noise)
+  // Each picture's decoding is held up this long (0: not), as large pictures decode on a busy machine:
+  // slower than they are read.
+  int SlowDecodingMs = 0;
+  std::int64_t SoundBitRate = 0;  // 0: the encoder's default
 };
 
 void PrintTo(const PastPicturesCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
@@ -55,6 +66,14 @@ const PastPicturesCase kCases[] = {
     {"Flv", "flv", "inorder.flv", "libx264", "libmp3lame", 22050, 11, 10, 2, -1, 40},
     {"Ts", "mpegts", "inorder.ts", "libx264", "mp2", 32000, 11, 10, 2, -1, 40},
     {"Wmv", "asf", "inorder.wmv", "wmv2", "wmav2", 22050, 11, 10, 0, -1, 40},
+    // As FFmpeg's command line writes FLV by default: x264's last pictures written late, AAC sound.
+    {"LateFlv", "flv", "late.flv", "libx264", "aac", 44100, 21, 10, 3, 19.4, 40},
+    // The last stretch, from the key frame at 10 s, holds 10 s of 20 Mbit/s pictures: 25 MB, decoded
+    // slower than they are read.
+    {"BigMkv", "matroska", "big.mkv", "libx264", "aac", 48000, 20, 10, 2, 19.6, 40, 60, 640, 360, 20000000, 8},
+    // The same beside an hour of AAC in packets of an eighth of a second, sought near its end.
+    {"BigMkvHourOfAac", "matroska", "hour.mkv", "libx264", "aac", 8000, 20, 10, 2, 19.6, 3500, 3600, 640, 360,
+     20000000, 8, 16000},
 };
 
 // Error lines of the process's log (FFmpeg's and the player's own) while the object lives.
@@ -89,9 +108,13 @@ protected:
     FEvents.Attach(FPlayer);
     FPlayer.TriggerEventInMainThread = false;
   }
-  void TearDown() override { FPlayer.Stop(true); }
+  void TearDown() override {
+    FPlayer.Stop(true);
+    FSlowDecoding.reset();  // once no engine thread is left
+  }
 
-  double Sound() { return SoundClock(FPlayer); }
+  // The sound's clock, in seconds from the file's start (as the place).
+  double Sound() { return SoundFromStart(FPlayer); }
   // A waiting seek, as the panel's paused seek waits, on a thread of its own so that a seek that never
   // ends cannot hold the test: whether it returned within ATimeout (else the player is stopped).
   bool WaitingSeekEnds(double ASeconds, std::chrono::milliseconds ATimeout) {
@@ -107,17 +130,23 @@ protected:
   }
 
   TempDir FDir;
+  std::optional<TSlowVideoDecoding> FSlowDecoding;
   EventRecorder FEvents;  // before the player, which calls it until it is gone
   TFFPlayer FPlayer;
 };
 
 ClipSpec ShapeOf(const PastPicturesCase& ACase) {
-  ClipSpec spec = Spans(ACase.Format, ACase.Video, ACase.Audio, 0, ACase.Pictures, 0, 60);
+  ClipSpec spec = Spans(ACase.Format, ACase.Video, ACase.Audio, 0, ACase.Pictures, 0, ACase.Sound);
   spec.Video.GopSize = static_cast<int>(std::lround(ACase.KeyEvery * 25));
   spec.Video.MaxBFrames = ACase.BFrames;
   spec.Video.WrittenLastFrom = ACase.WrittenLastFrom;
+  spec.Video.Width = ACase.Width;
+  spec.Video.Height = ACase.Height;
+  spec.Video.BitRate = ACase.BitRate;
+  spec.Video.Noise = ACase.BitRate > 0;
   spec.Audio[0].SampleRate = ACase.SampleRate;
   spec.Audio[0].Channels = 1;
+  spec.Audio[0].BitRate = ACase.SoundBitRate;
   return spec;
 }
 
@@ -132,27 +161,46 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   const int last = static_cast<int>(std::lround(shape.Pictures * 25)) - 1;
   const int gop = static_cast<int>(std::lround(shape.KeyEvery * 25));
   const double lastKey = (last / gop) * gop * 0.04;
+  if (shape.SlowDecodingMs > 0) {
+    FSlowDecoding.emplace(std::chrono::milliseconds(shape.SlowDecodingMs));
+    TSlowVideoDecoding::Enabled = true;
+  }
   TErrorLines errors;
   double seekAt = 0;  // WallClock
+  double playFrom = 0;  // WallClock when the sound is to play on from the place
+  // The last picture comes once its stretch is read and decoded (25 MB of pictures take a busy machine
+  // seconds); the sound does not wait for it.
+  constexpr auto kPictureWait = 15000ms;
   if (paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);
     seekAt = WallClock();
-    ASSERT_TRUE(WaitingSeekEnds(shape.Place, 10000ms)) << "the paused seek did not end";
-    EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == last; }, 3000ms))
+    ASSERT_TRUE(WaitingSeekEnds(shape.Place, 20000ms)) << "the paused seek did not end";
+    EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == last; }, kPictureWait))
         << "the panel shows picture " << ShownNumber(FPlayer) << " of " << last << " after a paused seek";
+    EXPECT_NEAR(Sound(), shape.Place, 0.05) << "paused at the place";
+    playFrom = WallClock();
     FPlayer.Resume();
   } else {
     ASSERT_TRUE(FPlayer.Open(file, 0, false)) << FPlayer.LastErrMsg();
     ASSERT_TRUE(WaitUntil([&] { return Sound() >= 1.0 && ShownNumber(FPlayer) >= 0; }, 10000ms)) << Sound();
-    seekAt = WallClock();
+    seekAt = playFrom = WallClock();
     FPlayer.Seek(static_cast<std::int64_t>(std::llround(shape.Place * 1e6)), TSeekFlags{}, false);
-    EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == last; }, 3000ms))
+  }
+  // The sound's clock runs from the place as the device plays: by the time it is a second on, little more
+  // than a second has passed (it does not stand at the place while the pictures are read; SDL's dummy
+  // device runs a few per cent slow on a busy machine), and the position runs with it.
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= shape.Place + 1.0; }, 20000ms)) << "the sound's clock at " << Sound();
+  const double stood = WallClock() - playFrom - (Sound() - shape.Place);
+  EXPECT_LT(stood, 1.5) << "the sound stood at the place for " << stood << " s";
+  EXPECT_LE(Sound(), shape.Place + 3.0);
+  EXPECT_NEAR(static_cast<double>(FPlayer.CurrentPTS()) / 1e6, Sound(), 0.25) << "the position beside the sound";
+  if (!paused) {
+    EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == last; }, kPictureWait))
         << "the panel shows picture " << ShownNumber(FPlayer) << " of " << last << " after a seek";
   }
   // Playing on from the place, the last picture stays (nothing decoded later takes its place).
   ASSERT_TRUE(WaitUntil([&] { return Sound() >= shape.Place + 1.5; }, 10000ms)) << "the sound's clock at " << Sound();
-  EXPECT_LE(Sound(), shape.Place + 4.0);
   EXPECT_EQ(ShownNumber(FPlayer), last) << "while the sound plays on from the place";
   EXPECT_EQ(errors.Lines(), "");
   // By the player's record, once the pictures of the place came up (pictures of the old place may still
@@ -160,7 +208,9 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   bool placeShown = false;
   for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer)) {
     if (entry.At < seekAt) continue;
-    if (placeShown) EXPECT_GE(entry.PTS, lastKey - 0.001) << "a picture shown after the last one";
+    if (placeShown) {
+      EXPECT_GE(entry.PTS, lastKey - 0.001) << "a picture shown after the last one";
+    }
     placeShown = placeShown || entry.PTS >= lastKey - 0.001;
   }
   EXPECT_TRUE(placeShown);

@@ -1,6 +1,8 @@
 // Stream choice at open and stream switching while playing.
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
+#include "Src/FFmpegLoader/SdlApi.h"
+#include "Src/InputOpening.h"
 #include "tests/player/PlayerTestSupport.h"
 
 using namespace player_test;
@@ -177,6 +179,72 @@ TEST_F(PlayerStreamTest, AMovieBesideAOnePictureTrackPlaysTheMovie) {
     }
     player.Stop(true);
   }
+}
+
+// Counts the player's calls of SDL's SDL_OpenAudio while the object lives (the loader's entry point is
+// replaced: make and destroy it while no file plays).
+class TSoundDeviceOpens {
+public:
+  TSoundDeviceOpens() : FOriginal(sdl::SDL_OpenAudio) {
+    FOpens = 0;
+    FPassOn = FOriginal;
+    sdl::SDL_OpenAudio = &Open;
+  }
+  ~TSoundDeviceOpens() { sdl::SDL_OpenAudio = FOriginal; }
+  TSoundDeviceOpens(const TSoundDeviceOpens&) = delete;
+  TSoundDeviceOpens& operator=(const TSoundDeviceOpens&) = delete;
+  int Count() const { return FOpens; }
+
+private:
+  static int Open(SDL_AudioSpec* AWanted, SDL_AudioSpec* AObtained) {
+    ++FOpens;
+    return FPassOn(AWanted, AObtained);
+  }
+  decltype(sdl::SDL_OpenAudio) FOriginal;
+  static inline decltype(sdl::SDL_OpenAudio) FPassOn = nullptr;
+  static inline std::atomic<int> FOpens{0};
+};
+
+// A transport stream whose sound starts after more pictures than even the further probing reads (a
+// picture a second, its limit of time and a little more): the sound stays without sample rate and
+// channels. The pictures play; no sound device is opened for that sound, and the log says why (it said
+// "SDL_OpenAudio() failed: " and nothing more).
+TEST_F(PlayerStreamTest, ASoundThatNoProbingFoundOpensNoSoundDeviceAndTheLogSaysWhy) {
+  const double soundFrom = static_cast<double>(kFurtherProbeDuration) / AV_TIME_BASE + 5;
+  testing_support::ClipSpec spec;
+  spec.Format = "mpegts";
+  spec.Duration = soundFrom + 1;
+  spec.Video.Codec = "mpeg4";
+  spec.Video.Width = spec.Video.Height = 32;
+  spec.Video.FrameRate = AVRational{1, 1};
+  spec.AudioStart = soundFrom;
+  testing_support::AudioTrackSpec sound;
+  sound.Codec = "mp2";
+  spec.Audio.push_back(sound);
+  const std::string file = testing_support::MakeClipOrFail(FDir, "sound_too_late.ts", spec);
+  ASSERT_FALSE(file.empty());
+
+  std::mutex lock;
+  std::string errors;
+  DefaultLogger()->SetTriggerEventInMainThread(false);
+  DefaultLogger()->SetOnLog([&](const void*, std::uint32_t, TLogLevel ALevel, const std::string& AText) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (ALevel == llError) errors += AText + "\n";
+  });
+  {
+    TSoundDeviceOpens deviceOpens;
+    TFFPlayer player;
+    ASSERT_TRUE(player.Open(file, 0, false)) << player.LastErrMsg();
+    EXPECT_EQ(player.VideoStreamIndex(), 0);
+    EXPECT_EQ(player.AudioStreamIndex(), -1);
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 1500000; }, 10000ms)) << player.CurrentPTS();
+    player.Stop(true);
+    EXPECT_EQ(deviceOpens.Count(), 0);
+  }
+  DefaultLogger()->SetOnLog(nullptr);
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_NE(errors.find("stream #1 tells no sample rate or channel count"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("SDL_OpenAudio"), std::string::npos) << errors;
 }
 
 // The component's error recognition level reaches the decoders as their error-detection flags.

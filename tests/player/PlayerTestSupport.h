@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -93,6 +94,18 @@ inline double SoundClock(TCustomPlayer& APlayer) {
   TVideoState* is = APlayer.VideoState();
   return is != nullptr && is->audio_st != nullptr ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
 }
+
+// The input's start time in seconds, where the sound's clock stands at the file's start (an MPEG program
+// stream's times start later by its muxer's delay); NaN while no file is open.
+inline double StartSeconds(TCustomPlayer& APlayer) {
+  std::lock_guard<std::recursive_mutex> guard(APlayer.FStateLock);
+  TVideoState* is = APlayer.VideoState();
+  return is != nullptr ? static_cast<double>(is->StartTime) / 1e6 : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The sound's clock on the scale of the player's position: seconds from the file's start (the input's
+// time line less its start time); NaN while no file is open or the file has no sound.
+inline double SoundFromStart(TCustomPlayer& APlayer) { return SoundClock(APlayer) - StartSeconds(APlayer); }
 
 // Records the player's events (any thread).
 struct EventRecorder {
@@ -286,6 +299,35 @@ private:
   static inline decltype(sdl::SDL_OpenAudio) FOriginal = nullptr;
   static inline void(SDLCALL* FCallback)(void*, Uint8*, int) = nullptr;
   static inline std::chrono::microseconds FDelay{0};
+};
+
+// Makes the video decoder slow while Enabled: each picture's packet waits ADelay before it is decoded,
+// as a decoder slower than real time does on a busy machine. The player's FFmpeg entry point is
+// replaced for the object's life: make and destroy it while no file plays (the engine's threads read
+// it).
+class TSlowVideoDecoding {
+public:
+  explicit TSlowVideoDecoding(std::chrono::milliseconds ADelay) {
+    FDelay = ADelay;
+    FOriginal = ff::avcodec_send_packet;
+    ff::avcodec_send_packet = &Send;
+  }
+  ~TSlowVideoDecoding() {
+    ff::avcodec_send_packet = FOriginal;
+    Enabled = false;
+  }
+  TSlowVideoDecoding(const TSlowVideoDecoding&) = delete;
+  TSlowVideoDecoding& operator=(const TSlowVideoDecoding&) = delete;
+  static inline std::atomic<bool> Enabled{false};
+
+private:
+  static int Send(AVCodecContext* AContext, const AVPacket* APacket) {
+    if (Enabled && AContext->codec_type == AVMEDIA_TYPE_VIDEO && APacket != nullptr && APacket->size > 0)
+      std::this_thread::sleep_for(FDelay);
+    return FOriginal(AContext, APacket);
+  }
+  static inline decltype(ff::avcodec_send_packet) FOriginal = nullptr;
+  static inline std::chrono::milliseconds FDelay{0};
 };
 
 // What a user sees and hears while a file plays, sampled every 20 ms or so from the first picture on

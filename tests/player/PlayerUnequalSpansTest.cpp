@@ -1,5 +1,6 @@
 // Files whose pictures and sound cover different spans, as users have them: music with a cover picture
-// (MP3 and M4A, and WMA with the cover as an ordinary track of one picture, long enough that more than the read-ahead lies after a seek's place), pictures that end
+// (MP3 and M4A, and WMA with the cover as an ordinary track of one picture, long enough that more than the read-ahead lies after a seek's place;
+// MPEG-TS and MPEG-PS with the cover as such a track), pictures that end
 // before the sound, pictures that start after it, sound that starts after the pictures, and pictures far
 // apart. Where the pictures follow the sound, the position is the sound's over the whole file: it moves
 // from the start at the sound's pace, a seek (playing or paused) puts it and the sound at the place at
@@ -71,10 +72,18 @@ ClipSpec LongWmaWithItsCoverAsATrack() {
   return spec;
 }
 
+// Songs whose cover is an ordinary track of one picture in an MPEG transport and program stream: the
+// demuxer gives the picture's packet out at the input's end only (the count of pictures at the open
+// sought back past it, and a seek stood).
+ClipSpec TsSongWithItsCoverAsATrack() { return testing_support::OnePictureSongMpegClip("mpegts", "libx264"); }
+ClipSpec MpgSongWithItsCoverAsATrack() { return testing_support::OnePictureSongMpegClip("mpeg", "mpeg2video"); }
+
 const SpanCase kSpanCases[] = {
     {"LongMp3WithJpegCover", testing_support::LongMp3Clip, "cover.mp3", true, 0, 0, 0, 450},
     {"LongM4aWithPngCover", testing_support::LongM4aClip, "cover.m4a", true, 0, 0, 0, 600},
     {"LongWmaWithItsCoverAsATrack", LongWmaWithItsCoverAsATrack, "cover.wma", true, 0, 0, 0, 400},
+    {"TsWithItsCoverAsATrack", TsSongWithItsCoverAsATrack, "cover.ts", true, 0, 0, 0, 6},
+    {"MpgWithItsCoverAsATrack", MpgSongWithItsCoverAsATrack, "cover.mpg", true, 0, 0, 0, 6},
     {"Mp4PicturesShorterThanTheSound", ShortPicturesMp4, "short.mp4", false, 0, 5, 0.04, 10.5},
     {"MkvPicturesShorterThanTheSound", ShortPicturesMkv, "short.mkv", false, 0, 2, 0.04, 8},
     {"MkvPicturesStartAfterTheSound", LatePicturesMkv, "late.mkv", false, 3, 8, 0.04, 1.5},
@@ -101,12 +110,9 @@ protected:
 
   // The position in seconds from the file's start, and the sound's clock on the same scale.
   double Position() { return static_cast<double>(FPlayer.CurrentPTS()) / 1e6; }
-  double Sound() {
-    std::lock_guard<std::recursive_mutex> guard(FPlayer.FStateLock);
-    TVideoState* is = FPlayer.VideoState();
-    return is != nullptr ? SoundClock(FPlayer) - static_cast<double>(is->StartTime) / 1e6
-                         : std::numeric_limits<double>::quiet_NaN();
-  }
+  double Sound() { return SoundFromStart(FPlayer); }
+  // The input's start time in seconds (an MPEG program stream's times start later by its muxer's delay).
+  double StartSeconds() { return player_test::StartSeconds(FPlayer); }
 
   // Waits until the sound's clock has reached ASeconds (bounded by ATimeout).
   bool SoundReaches(double ASeconds, std::chrono::milliseconds ATimeout) {
@@ -186,7 +192,7 @@ TEST_P(PlayerUnequalSpansTest, PlayedThePositionIsTheSoundsThroughSeekAndEnd) {
   FPlayer.Seek(static_cast<std::int64_t>((duration - 2.5) * 1e6), TSeekFlags{}, false);
   TPlaySamples play;
   ASSERT_TRUE(play.Record(FPlayer, FEvents, true, 20000ms)) << "no end";
-  EXPECT_TRUE(EndedOnTime(play, duration, true, 0.25, 0.5));
+  EXPECT_TRUE(EndedOnTime(play, StartSeconds() + duration, true, 0.25, 0.5));  // the end on the sound's clock
   EXPECT_GE(ShownNumber(FPlayer), 0) << "no picture on the panel at the end";
 }
 

@@ -906,6 +906,36 @@ ClipSpec LongM4aClip() {
   return spec;
 }
 
+ClipSpec LateSoundMpegClip(const std::string& AFormat) {
+  ClipSpec spec;
+  spec.Format = AFormat;
+  spec.Duration = 14;
+  spec.Video.Codec = "mpeg2video";
+  spec.Video.Width = 640;
+  spec.Video.Height = 360;
+  spec.Video.FrameNumberPattern = true;
+  spec.Video.BitRate = 8000000;
+  spec.Video.CodecOptions = {{"minrate", "8000000"}, {"maxrate", "8000000"}, {"bufsize", "1000000"}};
+  spec.AudioStart = 12;
+  AudioTrackSpec audio;
+  audio.Codec = "mp2";
+  spec.Audio.push_back(audio);
+  return spec;
+}
+
+ClipSpec OnePictureSongMpegClip(const std::string& AFormat, const std::string& AVideoCodec) {
+  ClipSpec spec;
+  spec.Format = AFormat;
+  spec.Duration = 10;
+  spec.Video.Codec = AVideoCodec;
+  spec.Video.FrameNumberPattern = true;
+  spec.Video.PictureCount = 1;
+  AudioTrackSpec audio;
+  audio.Codec = "mp2";
+  spec.Audio.push_back(audio);
+  return spec;
+}
+
 ClipSpec FrameNumberClip() {
   ClipSpec spec = BaseClip("matroska", "mpeg4", "pcm_s16le");
   spec.FrameCount = 40;

@@ -245,6 +245,14 @@ ClipSpec LongMp3Clip();           // mp3: 15 min of libmp3lame at 320 kbit/s CBR
                                   // quality setting), JPEG cover: 36 MB
 ClipSpec LongM4aClip();           // ipod (.m4a): 20 min of alac (24-bit, the encoder's first format), 16 kHz
                                   // mono, a tone in loud noise (which alac cannot shrink), PNG cover: 57 MB
+// Streams that FFmpeg's first probing of an MPEG transport ("mpegts") or program ("mpeg") stream misses
+// (it reads 5 MB and 7 s): the stream is listed, but its first packet comes later.
+// 14 s of numbered MPEG-2 pictures, 640x360 at a constant 8 Mbit/s (the encoder pads the plain pictures
+// out), and a tone (mp2) from 12 s on: 12 MB of pictures before the sound. Made in about a second.
+ClipSpec LateSoundMpegClip(const std::string& AFormat);
+// A song of 10 s (mp2) with its cover as a track of one picture numbered 0 (160x120, AVideoCodec: h264
+// or mpeg2video): the demuxer gives the picture's packet out at the input's end.
+ClipSpec OnePictureSongMpegClip(const std::string& AFormat, const std::string& AVideoCodec);
 
 // ---- reading the pictures back ------------------------------------------------------------------
 // The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows
