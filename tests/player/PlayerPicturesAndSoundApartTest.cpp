@@ -45,28 +45,9 @@ protected:
   // The position and the sound's clock, in seconds from the file's start (an MPEG program stream's
   // times start later by its muxer's delay).
   double Position() { return static_cast<double>(FPlayer.CurrentPTS()) / 1e6; }
-  double Sound() {
-    std::lock_guard<std::recursive_mutex> guard(FPlayer.FStateLock);
-    TVideoState* is = FPlayer.VideoState();
-    return is != nullptr ? SoundClock(FPlayer) - static_cast<double>(is->StartTime) / 1e6
-                         : std::numeric_limits<double>::quiet_NaN();
-  }
+  double Sound() { return SoundFromStart(FPlayer); }
   void SeekTo(double ASeconds, bool AWait = false) {
     FPlayer.Seek(static_cast<std::int64_t>(std::llround(ASeconds * 1e6)), TSeekFlags{}, AWait);
-  }
-  // A waiting seek to ASeconds, as a host waits for it, here on a thread of its own, so that a seek that
-  // never ends cannot hold the test: whether it returned within ATimeout (else the player is stopped,
-  // which ends the wait).
-  bool WaitingSeekEnds(double ASeconds, std::chrono::milliseconds ATimeout) {
-    std::atomic<bool> returned{false};
-    std::thread seeker([&] {
-      SeekTo(ASeconds, true);
-      returned = true;
-    });
-    const bool ended = WaitUntil([&] { return returned.load(); }, ATimeout);
-    if (!ended) FPlayer.Stop(true);
-    seeker.join();
-    return ended;
   }
   // Installs the frame hook that holds pictures up (FHoldFrom); before the open.
   void HoldPicturesUp() {
@@ -128,7 +109,7 @@ TEST_P(PlayerPicturesEndEarlyTest, ASeekPastThePicturesShowsTheLastPictureAtOnce
   if (paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);
-    ASSERT_TRUE(WaitingSeekEnds(kPlace, 10000ms)) << "the paused seek did not end";
+    ASSERT_TRUE(WaitingSeekEnds(FPlayer, kPlace, 10000ms)) << "the paused seek did not end";
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 1000ms))
         << "the panel shows picture " << ShownNumber(FPlayer) << " once the seek ended";
     Serve(300ms);
@@ -193,7 +174,7 @@ TEST_P(PlayerFarPastThePicturesTest, TheSoundPlaysOnFromTheSeeksPlaceAtOnce) {
   double playFrom = 0;  // WallClock when the sound is to play from the place
   if (GetParam().Paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
-    ASSERT_TRUE(WaitingSeekEnds(kPlace, 20000ms)) << "the paused seek did not end";
+    ASSERT_TRUE(WaitingSeekEnds(FPlayer, kPlace, 20000ms)) << "the paused seek did not end";
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 3000ms))
         << "the panel shows picture " << ShownNumber(FPlayer) << " after the paused seek";
     EXPECT_NEAR(Position(), kPlace, 0.05);

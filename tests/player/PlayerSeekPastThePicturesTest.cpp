@@ -115,19 +115,6 @@ protected:
 
   // The sound's clock, in seconds from the file's start (as the place).
   double Sound() { return SoundFromStart(FPlayer); }
-  // A waiting seek, as the panel's paused seek waits, on a thread of its own so that a seek that never
-  // ends cannot hold the test: whether it returned within ATimeout (else the player is stopped).
-  bool WaitingSeekEnds(double ASeconds, std::chrono::milliseconds ATimeout) {
-    std::atomic<bool> returned{false};
-    std::thread seeker([&] {
-      FPlayer.Seek(static_cast<std::int64_t>(std::llround(ASeconds * 1e6)), TSeekFlags{}, true);
-      returned = true;
-    });
-    const bool ended = WaitUntil([&] { return returned.load(); }, ATimeout);
-    if (!ended) FPlayer.Stop(true);
-    seeker.join();
-    return ended;
-  }
 
   TempDir FDir;
   std::optional<TSlowVideoDecoding> FSlowDecoding;
@@ -175,7 +162,7 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);
     seekAt = WallClock();
-    ASSERT_TRUE(WaitingSeekEnds(shape.Place, 20000ms)) << "the paused seek did not end";
+    ASSERT_TRUE(WaitingSeekEnds(FPlayer, shape.Place, 20000ms)) << "the paused seek did not end";
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == last; }, kPictureWait))
         << "the panel shows picture " << ShownNumber(FPlayer) << " of " << last << " after a paused seek";
     EXPECT_NEAR(Sound(), shape.Place, 0.05) << "paused at the place";

@@ -107,6 +107,22 @@ inline double StartSeconds(TCustomPlayer& APlayer) {
 // time line less its start time); NaN while no file is open or the file has no sound.
 inline double SoundFromStart(TCustomPlayer& APlayer) { return SoundClock(APlayer) - StartSeconds(APlayer); }
 
+// A waiting seek to ASeconds from the file's start, as a host waits for it (a paused seek of the panel),
+// on a thread of its own so that a seek that never ends cannot hold the test: whether it returned
+// within ATimeout (else the player is stopped, which ends the wait). Serves the main thread's queue
+// meanwhile.
+inline bool WaitingSeekEnds(TCustomPlayer& APlayer, double ASeconds, std::chrono::milliseconds ATimeout) {
+  std::atomic<bool> returned{false};
+  std::thread seeker([&] {
+    APlayer.Seek(static_cast<std::int64_t>(std::llround(ASeconds * 1e6)), TSeekFlags{}, true);
+    returned = true;
+  });
+  const bool ended = WaitUntil([&] { return returned.load(); }, ATimeout);
+  if (!ended) APlayer.Stop(true);
+  seeker.join();
+  return ended;
+}
+
 // Records the player's events (any thread).
 struct EventRecorder {
   std::mutex Lock;
