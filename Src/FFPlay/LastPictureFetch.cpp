@@ -1,12 +1,13 @@
 // The fetch of the pictures' last picture for a seek past their end (see LastPictureFetch.h).
 #include "Src/FFPlay/LastPictureFetch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "Src/MyUtils.h"
 #include "Src/InputOpening.h"
+#include "Src/MyUtils.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
 
 namespace {
