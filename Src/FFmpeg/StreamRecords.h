@@ -175,6 +175,16 @@ struct TOutputStreamState {
   TAVAudioFifoPtr fifo;          // encoder input (in the encoder's format) collected into whole encoder frames
   TAVFramePtr audio_frame;       // one encoder frame taken from the FIFO (reused)
   TAVFramePtr enc_frame;         // the picture handed to the encoder (a reference, reused)
+  // The picture encoded last, as the encoder was given it (cropped and scaled; a reference), shown again
+  // in the frames of a gap after it and held at the end of the pictures; with its time, its duration and
+  // its distance from the picture encoded before it (microseconds, the input's time; 0 when unknown).
+  TAVFramePtr last_picture;
+  std::int64_t last_picture_time = AV_NOPTS_VALUE;
+  std::int64_t last_picture_duration = 0;
+  std::int64_t last_picture_spacing = 0;
+  // Where the last picture is held to at the end of the pictures (microseconds, the input's time;
+  // AV_NOPTS_VALUE: not held), set by the loop before the encoder is drained (PictureHoldEnd).
+  std::int64_t hold_until = AV_NOPTS_VALUE;
   int encoded_frames = 0;        // packets the video encoder gave (statistics line numbers)
   TAVPacketPtr enc_pkt;          // work packet for what the encoder gives
   // Figures of encoded packets whose line of the statistics file is not written yet (DoVideoStats).
@@ -276,6 +286,7 @@ struct TTranscodeState {
   TAVPacketPtr read_packet;                // the packet being read (reused)
   TAVPacketPtr copy_packet;                // the packet being copied to an output (reused)
   bool headers_written = false;            // WriteHeaders succeeded
+  bool size_limit_reached = false;         // the loop ended at the output size limit
   bool read_failed = false;                // a read ended an input with an error other than its end
   std::string read_error;                  // the message of the first such error
 
