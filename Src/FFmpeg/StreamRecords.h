@@ -173,6 +173,7 @@ struct TOutputStreamState {
 
   // ---- encoding (paths) --------------------------------------------------------------------------------
   TAVAudioFifoPtr fifo;          // encoder input (in the encoder's format) collected into whole encoder frames
+  bool sound_started = false;    // the audio path has taken samples (DoAudioOut)
   TAVFramePtr audio_frame;       // one encoder frame taken from the FIFO (reused)
   TAVFramePtr enc_frame;         // the picture handed to the encoder (a reference, reused)
   // The picture encoded last, as the encoder was given it (cropped and scaled; a reference), shown again
