@@ -782,10 +782,13 @@ protected:
   // when no handler is assigned. AFileIndex is the input being read, -1 with the last report.
   void PrintReport(AVFormatContext* const* AOutputFiles, TAVOutputStream* const* AOstTable, int ANbOstreams,
                    int AFileIndex, bool AIsLastReport);
-  // The time the output has reached, in seconds, 0 while unknown. During the run: the least time
-  // written by the streams still being fed (source_ended clear, audio or video; one that has written
-  // nothing yet counts 0). With none fed, and in the last report: the furthest a stream has been written.
-  static double ReportTime(TAVOutputStream* const* AOstTable, int ANbOstreams, bool AIsLastReport);
+  // The time the output has reached, in seconds, 0 while unknown; never below a time reported before in
+  // the run (FReportedTime, which it raises). During the run: the least time written by the streams
+  // still being fed (source_ended clear, audio or video; one that has written nothing yet counts 0) that
+  // have come up to the time reported before. With none fed, and in the last report: the furthest a
+  // stream has been written.
+  double ReportTime(TAVOutputStream* const* AOstTable, int ANbOstreams, bool AIsLastReport);
+  double FReportedTime = 0.0;  // seconds: the time of the latest report of the run (conversion thread)
   std::array<int, 52> Fqp_histogram{};  // quantiser histogram of this transcoder ("qphist")
 
   // ==== output paths (AudioOut.cpp, VideoOut.cpp, SubtitleOut.cpp, WriteFrame.cpp, VideoFilter.cpp) ===

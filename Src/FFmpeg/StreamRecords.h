@@ -89,9 +89,7 @@ struct TAVInputFile {
   int buffer_size = 0;  // not used
   int nb_streams = 0;   // streams the file had when the table was built; later ones are ignored
   // How far reading has come in the file's used audio and video streams (ReadTimeOfPacket, microseconds
-  // with the offsets applied): the time of the first such packet read and the latest time read;
-  // AV_NOPTS_VALUE before the first.
-  std::int64_t first_read_time = AV_NOPTS_VALUE;
+  // with the offsets applied): the latest time read; AV_NOPTS_VALUE before the first.
   std::int64_t read_time = AV_NOPTS_VALUE;
 };
 
@@ -222,8 +220,8 @@ struct TAVOutputStream : TOutputStreamState {
   TAVInputStream* sync_ist = nullptr;  // the input stream this one synchronises against
   int show_fps = 0;                    // the stream may supply the report's frame number and rate
   // Set by the loop before each progress report: the input gives this stream nothing now (its file has
-  // ended or has not begun, it is past the recording time, or its file's reading has gone on without it,
-  // SourceHasEnded). Such a stream no longer holds the report's time back.
+  // ended or has not begun, it is past the recording time, it has had no packet yet, or its file's
+  // reading has gone on without it, SourceHasEnded). Such a stream does not hold the report's time back.
   bool source_ended = false;
 
   // ---- video (paths; the set-up computes the flags, bands and geometry and makes pict_tmp and the

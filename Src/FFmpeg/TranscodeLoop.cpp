@@ -46,19 +46,17 @@ void NoteReadTime(TAVInputFile& AFile, TAVInputStream& AStream, const AVPacket* 
   const std::int64_t when = ReadTimeOfPacket(APacket, AStream.st->time_base);
   if (when == AV_NOPTS_VALUE) return;
   if (AStream.read_time == AV_NOPTS_VALUE || when > AStream.read_time) AStream.read_time = when;
-  if (AFile.first_read_time == AV_NOPTS_VALUE) AFile.first_read_time = when;
   if (AFile.read_time == AV_NOPTS_VALUE || when > AFile.read_time) AFile.read_time = when;
 }
 
 // Whether the input gives AStream of AFile nothing now: the file has ended or not begun (a later input of
-// a join), the stream is past the recording time, or the file's reading has gone on more than
-// kEndedStreamLag past the stream's latest packet (past the file's first packet for a stream that has
-// had none yet, so that at the start of a file every stream runs).
+// a join), the stream is past the recording time, it has not begun (a stream that starts late holds
+// nothing back before its first packet), or the file's reading has gone on more than kEndedStreamLag past
+// the stream's latest packet.
 bool SourceHasEnded(const TAVInputFile& AFile, const TAVInputStream& AStream) {
   if (AFile.eof_reached != 0 || AStream.is_past_recording_time != 0) return true;
-  if (AFile.read_time == AV_NOPTS_VALUE) return true;
-  const std::int64_t latest = AStream.read_time != AV_NOPTS_VALUE ? AStream.read_time : AFile.first_read_time;
-  return AFile.read_time - latest > kEndedStreamLag;
+  if (AFile.read_time == AV_NOPTS_VALUE || AStream.read_time == AV_NOPTS_VALUE) return true;
+  return AFile.read_time - AStream.read_time > kEndedStreamLag;
 }
 
 // Sets source_ended of every output stream for the coming progress report.
@@ -104,6 +102,7 @@ void TCustomFFmpeg::Transcode() {
 void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
   Ftimer_start = ff::av_gettime();
   S.last_report_time = Ftimer_start;
+  FReportedTime = 0.0;
   S.file_index = 0;
   S.join_block = 0;
   ResetNoPacket(S);
