@@ -1,11 +1,13 @@
-// Files whose sound or pictures end long before the other stream, converted through the main window's
-// own path: the preset chosen, the files added, the batch started from the rows. The time the progress
-// events report, and the percentage and time the rows show from it, follow the output as a whole: they
-// rise through the whole conversion, past the end of the short stream, and end at the output's length.
+// Files whose sound or pictures end long before the other stream, start late or stop for a while,
+// converted through the main window's own path: the preset chosen, the files added, the batch started from
+// the rows. The time the progress events report, and the percentage and time the rows show from it,
+// follow the output as a whole: they rise through the whole conversion, past the end of the short stream,
+// never go back, and end at the output's length.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FileRows.h"
@@ -77,7 +79,57 @@ std::vector<TUnevenCase> UnevenCases() {
 
 int ShownPercent(const std::string& AText) { return std::atoi(AText.c_str()); }
 
-class UnevenStreamsProgressTest : public TBatchWindowTest {};
+// Neither the time nor the percentage of a row's reports ever goes back, not even while the streams
+// start.
+void ExpectNeverBack(const std::vector<TRowReport>& AEvents) {
+  const auto back = std::adjacent_find(AEvents.begin(), AEvents.end(), [](const TRowReport& A, const TRowReport& B) {
+    return B.CurrentDuration < A.CurrentDuration || ShownPercent(B.Progress) < ShownPercent(A.Progress);
+  });
+  if (back != AEvents.end())
+    ADD_FAILURE() << "report " << (back - AEvents.begin()) << " of " << AEvents.size() << ": " << back[0].CurrentDuration
+                  << " us (" << back[0].Progress << "), then " << back[1].CurrentDuration << " us (" << back[1].Progress
+                  << ")";
+}
+
+// The most reports in a row that repeat the time of the one before.
+std::size_t LongestStand(const std::vector<TRowReport>& AEvents) {
+  std::size_t standing = 0, longestStand = 0;
+  for (std::size_t i = 1; i < AEvents.size(); ++i) {
+    standing = AEvents[i].CurrentDuration == AEvents[i - 1].CurrentDuration ? standing + 1 : 0;
+    longestStand = std::max(longestStand, standing);
+  }
+  return longestStand;
+}
+
+// The length of a converted output: the furthest end of its streams' decoded frames.
+double OutputLength(const ProbeResult& AOut) {
+  double length = 0;
+  for (const auto& stream : AOut.Streams) length = std::max(length, stream.EndTime());
+  return length;
+}
+
+class UnevenStreamsProgressTest : public TBatchWindowTest {
+protected:
+  // Reports the progress of every row's task after every packet while the batch runs; AReports[row]
+  // gets the events of that row's task.
+  void RunBatchReportingEveryPacket(std::vector<std::vector<TRowReport>>& AReports) {
+    AReports.assign(static_cast<std::size_t>(Main().lvFiles.Count()), {});
+    // Task t is row t (the batch builds its tasks from the rows in order).
+    Main().Quellin->SetOnProgress([&](TCustomFFmpegVCL* ASender, PProgressInfo AInfo) {
+      Main().QuellinProgress(ASender, AInfo);
+      const int row = AInfo->TaskIndex;
+      if (row < 0 || row >= static_cast<int>(AReports.size())) return;
+      AReports[row].push_back({AInfo->FileIndex, AInfo->CurrentDuration, Cell(row, file_row::siProgress)});
+    });
+    Main().Quellin->SetProgressInterval(100);  // the least; the test's clock passes it at every reading
+    {
+      TReportEveryPacketClock clock;
+      ASSERT_NO_FATAL_FAILURE(RunBatch(300000));
+    }
+    Main().Quellin->SetOnProgress(nullptr);
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  }
+};
 
 TEST_F(UnevenStreamsProgressTest, RowFollowsTheWholeOutputToItsLength) {
   const std::vector<TUnevenCase> cases = UnevenCases();
@@ -91,21 +143,8 @@ TEST_F(UnevenStreamsProgressTest, RowFollowsTheWholeOutputToItsLength) {
   Main().Item121.Click();  // add several files
   ASSERT_EQ(Main().lvFiles.Count(), static_cast<int>(cases.size()));
 
-  // Task t is row t (the batch builds its tasks from the rows in order).
-  std::vector<std::vector<TRowReport>> reports(cases.size());
-  Main().Quellin->SetOnProgress([&](TCustomFFmpegVCL* ASender, PProgressInfo AInfo) {
-    Main().QuellinProgress(ASender, AInfo);
-    const int row = AInfo->TaskIndex;
-    if (row < 0 || row >= static_cast<int>(reports.size())) return;
-    reports[row].push_back({AInfo->FileIndex, AInfo->CurrentDuration, Cell(row, file_row::siProgress)});
-  });
-  Main().Quellin->SetProgressInterval(100);  // the least; the test's clock passes it at every reading
-  {
-    TReportEveryPacketClock clock;
-    ASSERT_NO_FATAL_FAILURE(RunBatch(300000));
-  }
-  Main().Quellin->SetOnProgress(nullptr);
-  for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  std::vector<std::vector<TRowReport>> reports;
+  ASSERT_NO_FATAL_FAILURE(RunBatchReportingEveryPacket(reports));
 
   for (std::size_t row = 0; row < cases.size(); ++row) {
     const auto input = std::find(inputs.begin(), inputs.end(), Main().lvFiles.Item(static_cast<int>(row)).Caption());
@@ -114,27 +153,15 @@ TEST_F(UnevenStreamsProgressTest, RowFollowsTheWholeOutputToItsLength) {
     SCOPED_TRACE(c.Name);
     const ProbeResult out = testing_support::ProbeFile(OutputOf(static_cast<int>(row)));
     ASSERT_TRUE(out.Ok) << out.Error;
-    double length = 0;
-    for (const auto& stream : out.Streams) length = std::max(length, stream.EndTime());
+    const double length = OutputLength(out);
     ASSERT_NEAR(length, 60.4, 0.1) << out.Describe();
 
     const std::vector<TRowReport>& events = reports[row];
     ASSERT_GT(events.size(), 1000u) << "not a report for every packet";
     // The time and the percentage never go back, not even while the streams start.
-    const auto back = std::adjacent_find(events.begin(), events.end(), [](const TRowReport& A, const TRowReport& B) {
-      return B.CurrentDuration < A.CurrentDuration || ShownPercent(B.Progress) < ShownPercent(A.Progress);
-    });
-    if (back != events.end())
-      ADD_FAILURE() << "report " << (back - events.begin()) << " of " << events.size() << ": "
-                    << back[0].CurrentDuration << " us (" << back[0].Progress << "), then " << back[1].CurrentDuration
-                    << " us (" << back[1].Progress << ")";
+    ExpectNeverBack(events);
     // Nor do they stand still for long where the short stream ends: a tenth of the reports at most.
-    std::size_t standing = 0, longestStand = 0;
-    for (std::size_t i = 1; i < events.size(); ++i) {
-      standing = events[i].CurrentDuration == events[i - 1].CurrentDuration ? standing + 1 : 0;
-      longestStand = std::max(longestStand, standing);
-    }
-    EXPECT_LE(longestStand, events.size() / 10) << "of " << events.size() << " reports";
+    EXPECT_LE(LongestStand(events), events.size() / 10) << "of " << events.size() << " reports";
     // Before the end they went past the short stream's end to the last packets of the long one.
     const TRowReport& beforeLast = events[events.size() - 2];
     EXPECT_GE(beforeLast.FileIndex, 0);
@@ -148,6 +175,70 @@ TEST_F(UnevenStreamsProgressTest, RowFollowsTheWholeOutputToItsLength) {
     // The finished row: 100 % and the output's length.
     EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
     EXPECT_EQ(Cell(static_cast<int>(row), file_row::siElapsed), "00:01:00");
+  }
+}
+
+// Files where a stream starts late or stops for a while, 30.4 s long (160x120 mpeg4 pictures, mono
+// sound), each converted under AVI (preset 100) and MP4 (H.264 and AAC, preset 303): the sound starts at
+// 10 s; the sound drops out for 4 s at 12 s; numbered pictures 5 s apart (a slideshow). The time never
+// goes back (a stream that starts late or comes back after a hole does not pull it back), rises from the
+// start and ends at the output's length.
+TEST_F(UnevenStreamsProgressTest, TimeNeverGoesBackWhereAStreamStartsLateOrComesBack) {
+  ClipSpec base = testing_support::MkvClip();
+  base.Video.Codec = "mpeg4";
+  base.Audio[0].Codec = "pcm_s16le";
+  base.Audio[0].SampleRate = 22050;
+  base.Audio[0].Channels = 1;
+  base.Duration = 30.4;
+  ClipSpec lateSound = base;
+  lateSound.AudioStart = 10;
+  ClipSpec hole = base;
+  hole.AudioHoleAt = 12;
+  hole.AudioHoleLength = 4;
+  ClipSpec slides = base;
+  slides.Video.FrameRate = AVRational{1, 5};
+  slides.Video.GopSize = 1;
+  slides.Video.FrameNumberPattern = true;
+  const std::vector<std::pair<std::string, ClipSpec>> files = {
+      {"latesound.mkv", lateSound}, {"hole.mkv", hole}, {"slides.mkv", slides}};
+  std::vector<std::string> inputs;
+  for (const auto& [name, spec] : files) inputs.push_back(testing_support::MakeClipOrFail(Media, name, spec));
+  for (const std::string& input : inputs) ASSERT_FALSE(input.empty());
+
+  Start();
+  const std::vector<int> codes = {100, 303};
+  for (const int code : codes) {
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
+    for (const std::string& input : inputs) {
+      Dialogs.AnswerOpenFiles({input});
+      Main().btnAdd.Click();
+    }
+  }
+  ASSERT_EQ(Main().lvFiles.Count(), static_cast<int>(codes.size() * inputs.size()));
+  std::vector<std::vector<TRowReport>> reports;
+  ASSERT_NO_FATAL_FAILURE(RunBatchReportingEveryPacket(reports));
+
+  for (std::size_t row = 0; row < reports.size(); ++row) {
+    SCOPED_TRACE(Main().lvFiles.Item(static_cast<int>(row)).Caption() + " under preset " +
+                 std::to_string(codes[row / inputs.size()]));
+    const ProbeResult out = testing_support::ProbeFile(OutputOf(static_cast<int>(row)), true);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    const double length = OutputLength(out);
+    ASSERT_NEAR(length, 30.4, 0.15) << out.Describe();
+
+    const std::vector<TRowReport>& events = reports[row];
+    ASSERT_GT(events.size(), 500u) << "not a report for every packet";
+    ExpectNeverBack(events);
+    // Sound that starts late does not hold the time back: a twentieth of the reports in, it has left 0.
+    if (row % inputs.size() == 0) EXPECT_GT(events[events.size() / 20].CurrentDuration, 0);
+    EXPECT_LE(LongestStand(events), events.size() / 8) << "of " << events.size() << " reports";
+    // Before the end it came near the output's length (H.264 gives its last 40 pictures only after the
+    // last packet was read).
+    const TRowReport& beforeLast = events[events.size() - 2];
+    EXPECT_GT(beforeLast.CurrentDuration / 1e6, length - 2.0);
+    EXPECT_EQ(events.back().FileIndex, -1);
+    EXPECT_NEAR(events.back().CurrentDuration / 1e6, length, 0.1) << out.Describe();
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
   }
 }
 
