@@ -101,6 +101,27 @@ std::size_t LongestStand(const std::vector<TRowReport>& AEvents) {
   return longestStand;
 }
 
+// The reports of a row follow the whole output: more than ALeastReports of them (one for every packet),
+// the time and the percentage never going back nor standing still for more than a share 1 / AStandShare
+// of them; before the last report they came within AEndMargin seconds of the output's length ALength
+// (the encoders give what they hold only after the last packet was read) and the row showed at least
+// ALeastPercent; the last report gives the length.
+void ExpectFollowsTheOutput(const std::vector<TRowReport>& AEvents, double ALength, std::size_t ALeastReports,
+                            std::size_t AStandShare, double AEndMargin, int ALeastPercent) {
+  ASSERT_GT(AEvents.size(), ALeastReports) << "not a report for every packet";
+  ExpectNeverBack(AEvents);
+  EXPECT_LE(LongestStand(AEvents), AEvents.size() / AStandShare) << "of " << AEvents.size() << " reports";
+  const TRowReport& beforeLast = AEvents[AEvents.size() - 2];
+  EXPECT_GE(beforeLast.FileIndex, 0);
+  EXPECT_GT(beforeLast.CurrentDuration / 1e6, ALength - AEndMargin)
+      << "the time stood at " << beforeLast.CurrentDuration / 1e6 << " s";
+  EXPECT_GE(ShownPercent(beforeLast.Progress), ALeastPercent) << beforeLast.Progress;
+  // The last report gives the output's length (the decoded sound also counts the mp3 encoder's priming
+  // and padding, two frames at most).
+  EXPECT_EQ(AEvents.back().FileIndex, -1);
+  EXPECT_NEAR(AEvents.back().CurrentDuration / 1e6, ALength, 0.1);
+}
+
 // The length of a converted output: the furthest end of its streams' decoded frames.
 double OutputLength(const ProbeResult& AOut) {
   double length = 0;
@@ -156,22 +177,11 @@ TEST_F(UnevenStreamsProgressTest, RowFollowsTheWholeOutputToItsLength) {
     const double length = OutputLength(out);
     ASSERT_NEAR(length, 60.4, 0.1) << out.Describe();
 
-    const std::vector<TRowReport>& events = reports[row];
-    ASSERT_GT(events.size(), 1000u) << "not a report for every packet";
-    // The time and the percentage never go back, not even while the streams start.
-    ExpectNeverBack(events);
-    // Nor do they stand still for long where the short stream ends: a tenth of the reports at most.
-    EXPECT_LE(LongestStand(events), events.size() / 10) << "of " << events.size() << " reports";
-    // Before the end they went past the short stream's end to the last packets of the long one.
-    const TRowReport& beforeLast = events[events.size() - 2];
-    EXPECT_GE(beforeLast.FileIndex, 0);
-    EXPECT_GT(beforeLast.CurrentDuration / 1e6, length - 1.0)
-        << "the time stood at " << beforeLast.CurrentDuration / 1e6 << " s, the short stream ends at " << c.ShortEnd << " s";
-    EXPECT_GE(ShownPercent(beforeLast.Progress), 95) << beforeLast.Progress;
-    // The last report gives the output's length (the decoded sound also counts the mp3 encoder's
-    // priming and padding, two frames at most).
-    EXPECT_EQ(events.back().FileIndex, -1);
-    EXPECT_NEAR(events.back().CurrentDuration / 1e6, length, 0.1) << out.Describe();
+    // The time and the percentage never go back, not even while the streams start, nor stand still for
+    // long where the short stream ends (a tenth of the reports at most); before the end they went past
+    // the short stream's end to the last packets of the long one.
+    SCOPED_TRACE("the short stream ends at " + std::to_string(c.ShortEnd) + " s; " + out.Describe());
+    ExpectFollowsTheOutput(reports[row], length, 1000, 10, 1.0, 95);
     // The finished row: 100 % and the output's length.
     EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
     EXPECT_EQ(Cell(static_cast<int>(row), file_row::siElapsed), "00:01:00");
@@ -226,18 +236,12 @@ TEST_F(UnevenStreamsProgressTest, TimeNeverGoesBackWhereAStreamStartsLateOrComes
     const double length = OutputLength(out);
     ASSERT_NEAR(length, 30.4, 0.15) << out.Describe();
 
-    const std::vector<TRowReport>& events = reports[row];
-    ASSERT_GT(events.size(), 500u) << "not a report for every packet";
-    ExpectNeverBack(events);
+    // (H.264 gives its last 40 pictures only after the last packet was read.)
+    SCOPED_TRACE(out.Describe());
+    ExpectFollowsTheOutput(reports[row], length, 500, 8, 2.0, 90);
     // Sound that starts late does not hold the time back: a twentieth of the reports in, it has left 0.
-    if (row % inputs.size() == 0) EXPECT_GT(events[events.size() / 20].CurrentDuration, 0);
-    EXPECT_LE(LongestStand(events), events.size() / 8) << "of " << events.size() << " reports";
-    // Before the end it came near the output's length (H.264 gives its last 40 pictures only after the
-    // last packet was read).
-    const TRowReport& beforeLast = events[events.size() - 2];
-    EXPECT_GT(beforeLast.CurrentDuration / 1e6, length - 2.0);
-    EXPECT_EQ(events.back().FileIndex, -1);
-    EXPECT_NEAR(events.back().CurrentDuration / 1e6, length, 0.1) << out.Describe();
+    const std::vector<TRowReport>& events = reports[row];
+    if (row % inputs.size() == 0 && !events.empty()) EXPECT_GT(events[events.size() / 20].CurrentDuration, 0);
     EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
   }
 }
