@@ -105,10 +105,14 @@ void ExpectSlidesAtTheirTimes(const ProbeResult& AOut, double AApart, int ASlide
     for (const double at : {from + 0.3, (from + to) / 2, to - 0.3})
       EXPECT_EQ(ShownAt(pictures, at), k) << "at " << at << " s; " << AOut.Describe();
   }
-  // The output's frame: the least step between its pictures.
+  // The output's frame: the least duration of its pictures, or where the container keeps none (ASF), the
+  // least step between them.
   double frame = AApart;
-  for (std::size_t i = 1; i < pictures.size(); ++i)
-    if (pictures[i].Time - pictures[i - 1].Time > 0.001) frame = std::min(frame, pictures[i].Time - pictures[i - 1].Time);
+  for (const double duration : video->FrameDurations)
+    if (duration > 0.002) frame = std::min(frame, duration);
+  if (frame == AApart)
+    for (std::size_t i = 1; i < pictures.size(); ++i)
+      if (pictures[i].Time - pictures[i - 1].Time > 0.002) frame = std::min(frame, pictures[i].Time - pictures[i - 1].Time);
   EXPECT_NEAR(video->EndTime() - start, AEnd, 0.15 + frame) << AOut.Describe();
 }
 
