@@ -56,15 +56,21 @@ struct TUnevenCase {
   double ShortEnd;  // seconds: where the short stream ends
 };
 
+// A small, quickly made Matroska file of ASeconds: 160x120 mpeg4 pictures and mono 22.05 kHz PCM sound.
+ClipSpec SmallMkvClip(double ASeconds) {
+  ClipSpec spec = testing_support::MkvClip();
+  spec.Video.Codec = "mpeg4";
+  spec.Audio[0].Codec = "pcm_s16le";
+  spec.Audio[0].SampleRate = 22050;
+  spec.Audio[0].Channels = 1;
+  spec.Duration = ASeconds;
+  return spec;
+}
+
 // Small, quickly made files: 160x120 mpeg4 pictures and mono sound, the long stream 60.4 s (so that the
 // output's length in whole seconds, as the row shows it, is 60 whatever the encoders add or round).
 std::vector<TUnevenCase> UnevenCases() {
-  ClipSpec picturesShort = testing_support::MkvClip();
-  picturesShort.Video.Codec = "mpeg4";
-  picturesShort.Audio[0].Codec = "pcm_s16le";
-  picturesShort.Audio[0].SampleRate = 22050;
-  picturesShort.Audio[0].Channels = 1;
-  picturesShort.Duration = 60.4;
+  ClipSpec picturesShort = SmallMkvClip(60.4);
   picturesShort.VideoLength = 10;
 
   ClipSpec soundShort = testing_support::Mp4Mpeg4Clip();
@@ -194,12 +200,7 @@ TEST_F(UnevenStreamsProgressTest, RowFollowsTheWholeOutputToItsLength) {
 // goes back (a stream that starts late or comes back after a hole does not pull it back), rises from the
 // start and ends at the output's length.
 TEST_F(UnevenStreamsProgressTest, TimeNeverGoesBackWhereAStreamStartsLateOrComesBack) {
-  ClipSpec base = testing_support::MkvClip();
-  base.Video.Codec = "mpeg4";
-  base.Audio[0].Codec = "pcm_s16le";
-  base.Audio[0].SampleRate = 22050;
-  base.Audio[0].Channels = 1;
-  base.Duration = 30.4;
+  const ClipSpec base = SmallMkvClip(30.4);
   ClipSpec lateSound = base;
   lateSound.AudioStart = 10;
   ClipSpec hole = base;
