@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Src/MyUtils.h"
@@ -19,6 +20,24 @@ namespace {
 
 // Most samples of silence converted at once when a gap is filled.
 constexpr int kSilenceChunk = 16384;
+
+// A hole in the sound: its samples come this much (seconds) or more after the end of the samples before
+// them, or after the output's start for its first samples; later samples must also lie more than two of
+// their frames further (a decoder's frames carry time stamps that are not exact to the sample).
+constexpr double kLeastHole = 0.1;
+
+// Whether the muxer keeps each packet's time, so that a gap in the sound stays a gap when the output is
+// played: a muxer that takes pictures at a variable rate or negative time stamps stores the time of
+// every packet (MP4, MOV, 3GP, Matroska, WebM, FLV, MPEG-TS). The others place the sound by its samples
+// alone (AVI, WAV, AIFF, the raw formats of sound, which store no time stamps at all) or say nothing of
+// how they keep a gap (MPEG-PS, ASF), and Ogg times a page, not a packet: its last packet's end, from
+// which a reader counts the page's packets back, so that a gap inside a page is lost. Silence keeps the
+// time of the sound after a hole there.
+bool MuxerKeepsGaps(const AVOutputFormat* AFormat) {
+  if (AFormat == nullptr || (AFormat->flags & AVFMT_NOTIMESTAMPS) != 0) return false;
+  if (AFormat->mime_type != nullptr && std::strstr(AFormat->mime_type, "ogg") != nullptr) return false;
+  return (AFormat->flags & (AVFMT_VARIABLE_FPS | AVFMT_TS_NEGATIVE)) != 0;
+}
 
 // The layout to convert from or to: ALayout itself when its channels are named, else the usual layout
 // of its channel count (a resampler cannot remix channels it does not know).
@@ -238,8 +257,23 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
       }
     }
   } else {
-    ost->sync_opts = std::llrint(ipts * encRate) - pending;
+    // The packets take the time of their samples. A hole before these samples is filled with silence
+    // where the muxer keeps no gap; a jump of the time stamps further than the input lasts is no hole.
+    const double gap = ipts * encRate - static_cast<double>(ost->sync_opts + pending);  // at the encoder's rate
+    const double frameSeconds = static_cast<double>(decoded->nb_samples) / inRate;
+    const double least = (ost->sound_started ? std::max(kLeastHole, 2 * frameSeconds) : kLeastHole) * encRate;
+    const AVFormatContext* input = ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())
+                                       ? Finput_files[ist->file_index]
+                                       : nullptr;
+    const std::int64_t inputLength = input != nullptr ? input->duration : 0;
+    const bool hole = gap >= least && !MuxerKeepsGaps(os->oformat) &&
+        (inputLength <= 0 || gap / encRate <= static_cast<double>(inputLength) / AV_TIME_BASE);
+    if (hole)
+      silence = std::llrint(gap * inRate / encRate);
+    else
+      ost->sync_opts = std::llrint(ipts * encRate) - pending;
   }
+  ost->sound_started = true;
 
   if (silence > 0) {
     // Silence in the input's own format, converted like the samples that follow it, in chunks.

@@ -751,6 +751,14 @@ protected:
   // the sound of that input has reached (the end of what its used audio streams handed on): a cover is
   // the picture of a video that lasts as long as the sound. Nothing before any sound, nor without one.
   void ShowCovers(TTranscodeState& S, int AFile);
+  // Where the last picture of ost is held to at the end of its pictures (microseconds, the input's
+  // time): the end of its duration; for pictures a second or more apart (a slideshow, a song) at least
+  // the end of their file's sound; never past the recording time. AV_NOPTS_VALUE for a cover (which
+  // ShowCovers holds), a copied stream or a stream without pictures.
+  std::int64_t PictureHoldEnd(const TTranscodeState& S, const TAVOutputStream* ost) const;
+  // Sets hold_until (PictureHoldEnd) of the encoded video streams fed by input AFile whose encoders are
+  // not drained yet; the encoder's drain (FlushVideo) or the loop holds the picture so.
+  void SetPictureHolds(TTranscodeState& S, int AFile);
   // The volume factor AVolume / 256 applied to every sample of AFrame, in its own sample format
   // (integers rounded and clipped, floats clipped to -1..1). AFrame must be writable.
   static void ApplyVolume(AVFrame* AFrame, int AVolume);
@@ -774,10 +782,13 @@ protected:
   // when no handler is assigned. AFileIndex is the input being read, -1 with the last report.
   void PrintReport(AVFormatContext* const* AOutputFiles, TAVOutputStream* const* AOstTable, int ANbOstreams,
                    int AFileIndex, bool AIsLastReport);
-  // The time the output has reached, in seconds, 0 while unknown. During the run: the least time
-  // written by the streams still being fed (source_ended clear, audio or video; one that has written
-  // nothing yet counts 0). With none fed, and in the last report: the furthest a stream has been written.
-  static double ReportTime(TAVOutputStream* const* AOstTable, int ANbOstreams, bool AIsLastReport);
+  // The time the output has reached, in seconds, 0 while unknown; never below a time reported before in
+  // the run (FReportedTime, which it raises). During the run: the least time written by the streams
+  // still being fed (source_ended clear, audio or video; one that has written nothing yet counts 0) that
+  // have come up to the time reported before. With none fed, and in the last report: the furthest a
+  // stream has been written.
+  double ReportTime(TAVOutputStream* const* AOstTable, int ANbOstreams, bool AIsLastReport);
+  double FReportedTime = 0.0;  // seconds: the time of the latest report of the run (conversion thread)
   std::array<int, 52> Fqp_histogram{};  // quantiser histogram of this transcoder ("qphist")
 
   // ==== output paths (AudioOut.cpp, VideoOut.cpp, SubtitleOut.cpp, WriteFrame.cpp, VideoFilter.cpp) ===
@@ -840,9 +851,23 @@ protected:
   void EncodeAudioSamples(AVFormatContext* os, TAVOutputStream* ost, int ATake, int AFrameSamples);
   void FlushAudio(AVFormatContext* os, TAVOutputStream* ost);
   // Video (VideoOut.cpp): frame-rate sync, crop and scale (unless AFiltered: the picture comes out of
-  // the filter graph) and the encoding of APicture, whose time is APts (microseconds).
+  // the filter graph) and the encoding of APicture, whose time is APts and duration ADuration
+  // (microseconds; 0 unknown). The frames of a gap before it show the picture encoded before it
+  // (ost->last_picture), then APicture becomes that picture.
   void EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, AVFrame* APicture,
-                          std::int64_t APts, bool AFiltered, int& frame_size);
+                          std::int64_t APts, std::int64_t ADuration, bool AFiltered, int& frame_size);
+  // APicture encoded ACount times as the next frames of ost (its pts set to each frame's), each counted
+  // in sync_opts and frame_number; a stop ends the repeats.
+  void EncodeRepeats(AVFormatContext* os, TAVOutputStream* ost, AVFrame* APicture, std::int64_t ACount,
+                     int& frame_size);
+  // Whether os takes frames at a constant rate (the frame-rate sync duplicates and drops) rather than
+  // each picture at its own time (variable rate, or no sync).
+  bool ConstantRateOutput(const AVFormatContext* os) const;
+  // The end of the pictures: ost's last picture held up to ost->hold_until (microseconds, the input's
+  // time; then cleared), in every frame up to there at a constant rate, else once more as the last
+  // frame before it; counted as duplicates. Nothing without a last picture, after a stop, or past the
+  // frame limit.
+  void HoldLastPicture(AVFormatContext* os, TAVOutputStream* ost);
   // Writes one line of the video statistics file (created on first use; "fopen fail: " + name).
   void WriteVideoStatsLine(TAVOutputStream* ost, const TOutputStreamState::TVideoStatsEntry& AEntry);
   void FlushVideo(AVFormatContext* os, TAVOutputStream* ost);

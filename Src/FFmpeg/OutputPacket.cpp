@@ -66,6 +66,10 @@ std::int64_t SoundReached(const TTranscodeState& S, int AFile) {
   return reached;
 }
 
+// Pictures at least this far apart (microseconds) are a slideshow's or a song's: the last one stays to the
+// end of its file's sound.
+constexpr std::int64_t kFarApartPictures = AV_TIME_BASE;
+
 template <typename T>
 T Clip(std::int64_t AValue, std::int64_t ALow, std::int64_t AHigh) {
   return static_cast<T>(std::min(std::max(AValue, ALow), AHigh));
@@ -357,5 +361,31 @@ void TCustomFFmpeg::ShowCovers(TTranscodeState& S, int AFile) {
       OutputFrame(S, ist, j, picture);
       shown = next;
     }
+  }
+}
+
+// ---- the end of the pictures ---------------------------------------------------------------------------
+
+std::int64_t TCustomFFmpeg::PictureHoldEnd(const TTranscodeState& S, const TAVOutputStream* ost) const {
+  if (ost->encoding_needed == 0 || !ost->last_picture || ost->last_picture_time == AV_NOPTS_VALUE)
+    return AV_NOPTS_VALUE;
+  const TAVInputStream* ist = S.ist_table[ost->source_index];
+  if (ist->attached_picture) return AV_NOPTS_VALUE;  // a cover stands as long as the sound (ShowCovers)
+  std::int64_t until = ost->last_picture_time + ost->last_picture_duration;
+  if (std::max(ost->last_picture_duration, ost->last_picture_spacing) >= kFarApartPictures) {
+    const std::int64_t sound = SoundReached(S, ist->file_index);
+    if (sound != AV_NOPTS_VALUE) until = std::max(until, sound);
+  }
+  if (Frecording_time != INT64_MAX) until = std::min(until, Fstart_time + Frecording_time);
+  return until;
+}
+
+void TCustomFFmpeg::SetPictureHolds(TTranscodeState& S, int AFile) {
+  for (TAVOutputStream* ost : S.ost_table) {
+    if (ost->encoding_needed == 0 || ost->encoder_flushed || ost->enc_ctx->codec_type != AVMEDIA_TYPE_VIDEO ||
+        S.ist_table[ost->source_index]->file_index != AFile)
+      continue;
+    // A run cut by the size limit adds nothing more.
+    ost->hold_until = S.size_limit_reached ? AV_NOPTS_VALUE : PictureHoldEnd(S, ost);
   }
 }

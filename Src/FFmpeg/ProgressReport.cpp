@@ -57,25 +57,34 @@ std::int64_t OutputSize(AVFormatContext* AOutput) {
 
 }  // namespace
 
-// The time the output has reached, in seconds; 0 while it is not known. While the run goes on it is what
-// every stream still being fed (source_ended clear; not sparse) has written: the least of their times,
-// a stream that has written nothing yet holding it at 0, so that the streams' interleaving at the start
-// of a file (one written ahead of another) does not make it run ahead of the output. A stream that has
-// ended no longer holds it back. With no stream fed, and in the last report, it is the length of the
-// output as a whole: the furthest a stream has been written.
+// The time the output has reached, in seconds; 0 while it is not known. It never goes below the time
+// reported before in the run (FReportedTime). While the run goes on it is what every stream still being
+// fed (source_ended clear; not sparse) has written: the least of their times, a stream that has written
+// nothing yet holding it at 0, so that the streams' interleaving at the start of a file (one written
+// ahead of another) does not make it run ahead of the output. A stream that has ended no longer holds it
+// back, and one that has not come up to the time reported before (it starts late, or comes back after a
+// hole) holds it back only from there on. With no stream fed, and in the last report, it is the length of
+// the output as a whole: the furthest a stream has been written.
 double TCustomFFmpeg::ReportTime(TAVOutputStream* const* AOstTable, int ANbOstreams, bool AIsLastReport) {
   double whole = 0.0;
   double fed = 0.0;
   bool anyFed = false;
+  bool anyBehind = false;
   for (int i = 0; i < ANbOstreams; ++i) {
     const TAVOutputStream* ost = AOstTable[i];
     const double written = OutputTime(ost);
     whole = std::max(whole, written);
     if (AIsLastReport || ost->source_ended || IsSparse(ost)) continue;
+    if (written < FReportedTime) {
+      anyBehind = true;
+      continue;
+    }
     fed = anyFed ? std::min(fed, written) : written;
     anyFed = true;
   }
-  return anyFed ? fed : whole;
+  const double time = anyFed ? fed : anyBehind ? FReportedTime : whole;
+  FReportedTime = std::max(FReportedTime, time);
+  return FReportedTime;
 }
 
 void TCustomFFmpeg::PrintReport(AVFormatContext* const* AOutputFiles, TAVOutputStream* const* AOstTable,

@@ -89,9 +89,7 @@ struct TAVInputFile {
   int buffer_size = 0;  // not used
   int nb_streams = 0;   // streams the file had when the table was built; later ones are ignored
   // How far reading has come in the file's used audio and video streams (ReadTimeOfPacket, microseconds
-  // with the offsets applied): the time of the first such packet read and the latest time read;
-  // AV_NOPTS_VALUE before the first.
-  std::int64_t first_read_time = AV_NOPTS_VALUE;
+  // with the offsets applied): the latest time read; AV_NOPTS_VALUE before the first.
   std::int64_t read_time = AV_NOPTS_VALUE;
 };
 
@@ -173,8 +171,19 @@ struct TOutputStreamState {
 
   // ---- encoding (paths) --------------------------------------------------------------------------------
   TAVAudioFifoPtr fifo;          // encoder input (in the encoder's format) collected into whole encoder frames
+  bool sound_started = false;    // the audio path has taken samples (DoAudioOut)
   TAVFramePtr audio_frame;       // one encoder frame taken from the FIFO (reused)
   TAVFramePtr enc_frame;         // the picture handed to the encoder (a reference, reused)
+  // The picture encoded last, as the encoder was given it (cropped and scaled; a reference), shown again
+  // in the frames of a gap after it and held at the end of the pictures; with its time, its duration and
+  // its distance from the picture encoded before it (microseconds, the input's time; 0 when unknown).
+  TAVFramePtr last_picture;
+  std::int64_t last_picture_time = AV_NOPTS_VALUE;
+  std::int64_t last_picture_duration = 0;
+  std::int64_t last_picture_spacing = 0;
+  // Where the last picture is held to at the end of the pictures (microseconds, the input's time;
+  // AV_NOPTS_VALUE: not held), set by the loop before the encoder is drained (PictureHoldEnd).
+  std::int64_t hold_until = AV_NOPTS_VALUE;
   int encoded_frames = 0;        // packets the video encoder gave (statistics line numbers)
   TAVPacketPtr enc_pkt;          // work packet for what the encoder gives
   // Figures of encoded packets whose line of the statistics file is not written yet (DoVideoStats).
@@ -211,8 +220,8 @@ struct TAVOutputStream : TOutputStreamState {
   TAVInputStream* sync_ist = nullptr;  // the input stream this one synchronises against
   int show_fps = 0;                    // the stream may supply the report's frame number and rate
   // Set by the loop before each progress report: the input gives this stream nothing now (its file has
-  // ended or has not begun, it is past the recording time, or its file's reading has gone on without it,
-  // SourceHasEnded). Such a stream no longer holds the report's time back.
+  // ended or has not begun, it is past the recording time, it has had no packet yet, or its file's
+  // reading has gone on without it, SourceHasEnded). Such a stream does not hold the report's time back.
   bool source_ended = false;
 
   // ---- video (paths; the set-up computes the flags, bands and geometry and makes pict_tmp and the
@@ -276,6 +285,7 @@ struct TTranscodeState {
   TAVPacketPtr read_packet;                // the packet being read (reused)
   TAVPacketPtr copy_packet;                // the packet being copied to an output (reused)
   bool headers_written = false;            // WriteHeaders succeeded
+  bool size_limit_reached = false;         // the loop ended at the output size limit
   bool read_failed = false;                // a read ended an input with an error other than its end
   std::string read_error;                  // the message of the first such error
 

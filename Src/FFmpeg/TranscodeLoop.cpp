@@ -46,19 +46,17 @@ void NoteReadTime(TAVInputFile& AFile, TAVInputStream& AStream, const AVPacket* 
   const std::int64_t when = ReadTimeOfPacket(APacket, AStream.st->time_base);
   if (when == AV_NOPTS_VALUE) return;
   if (AStream.read_time == AV_NOPTS_VALUE || when > AStream.read_time) AStream.read_time = when;
-  if (AFile.first_read_time == AV_NOPTS_VALUE) AFile.first_read_time = when;
   if (AFile.read_time == AV_NOPTS_VALUE || when > AFile.read_time) AFile.read_time = when;
 }
 
 // Whether the input gives AStream of AFile nothing now: the file has ended or not begun (a later input of
-// a join), the stream is past the recording time, or the file's reading has gone on more than
-// kEndedStreamLag past the stream's latest packet (past the file's first packet for a stream that has
-// had none yet, so that at the start of a file every stream runs).
+// a join), the stream is past the recording time, it has not begun (a stream that starts late holds
+// nothing back before its first packet), or the file's reading has gone on more than kEndedStreamLag past
+// the stream's latest packet.
 bool SourceHasEnded(const TAVInputFile& AFile, const TAVInputStream& AStream) {
   if (AFile.eof_reached != 0 || AStream.is_past_recording_time != 0) return true;
-  if (AFile.read_time == AV_NOPTS_VALUE) return true;
-  const std::int64_t latest = AStream.read_time != AV_NOPTS_VALUE ? AStream.read_time : AFile.first_read_time;
-  return AFile.read_time - latest > kEndedStreamLag;
+  if (AFile.read_time == AV_NOPTS_VALUE || AStream.read_time == AV_NOPTS_VALUE) return true;
+  return AFile.read_time - AStream.read_time > kEndedStreamLag;
 }
 
 // Sets source_ended of every output stream for the coming progress report.
@@ -104,6 +102,7 @@ void TCustomFFmpeg::Transcode() {
 void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
   Ftimer_start = ff::av_gettime();
   S.last_report_time = Ftimer_start;
+  FReportedTime = 0.0;
   S.file_index = 0;
   S.join_block = 0;
   ResetNoPacket(S);
@@ -154,8 +153,10 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
 
     // 2. size limit
     if (Flimit_filesize != 0 && Foutput_files[0]->pb != nullptr &&
-        ff::avio_seek(Foutput_files[0]->pb, 0, SEEK_CUR) > Flimit_filesize)
+        ff::avio_seek(Foutput_files[0]->pb, 0, SEEK_CUR) > Flimit_filesize) {
+      S.size_limit_reached = true;
       break;
+    }
 
     // 3. read
     AVFormatContext* is = Finput_files[file_index];
@@ -276,16 +277,18 @@ bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
                             CodecTypeName(ist->st->codecpar->codec_type).c_str());
     if (ist->dec_ctx != nullptr) ff::avcodec_flush_buffers(ist->dec_ctx);
     ist->decoder_flushed = 1;
-    // The encoders keep running into the next input; only after the last one are they drained (those
-    // a cover feeds once it stands to the end of the sound).
-    if (last && !ist->still_picture) FlushEncoders(S, j);
   }
+  // The covers stand to the end of the sound, the last pictures for their time. The encoders keep
+  // running into the next input; only after the last one are they drained.
   ShowCovers(S, k);
+  SetPictureHolds(S, k);
   if (last) {
     for (int j = 0; j < S.nb_istreams(); ++j)
-      if (S.ist_table[j]->file_index == k && S.ist_table[j]->still_picture) FlushEncoders(S, j);
+      if (S.ist_table[j]->file_index == k && S.ist_table[j]->decoding_needed != 0) FlushEncoders(S, j);
     return false;
   }
+  for (TAVOutputStream* ost : S.ost_table)
+    if (ost->hold_until != AV_NOPTS_VALUE) HoldLastPicture(Foutput_files[ost->file_index], ost);
 
   // 4., 5. the next block carries on where this one stopped
   const int first = k * S.block_size;
@@ -320,9 +323,9 @@ bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
 // ---- the end of the run ------------------------------------------------------------------------------
 
 void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
-  // 1. the decoders not drained yet, then the encoders they feed; those a cover feeds once the cover
-  //    stands to the end of its file's sound
-  std::vector<int> covers;
+  // 1. the decoders not drained yet; then the covers stand to the end of their file's sound and the last
+  //    pictures are held for their time while the encoders those decoders feed are drained
+  std::vector<int> drained;
   for (int j = 0; j < S.nb_istreams(); ++j) {
     TAVInputStream* ist = S.ist_table[j];
     if (ist->decoding_needed == 0 || ist->decoder_flushed == 1) continue;
@@ -330,17 +333,18 @@ void TCustomFFmpeg::EndOfRun(TTranscodeState& S) {
     if (OutputPacket(S, ist, j, nullptr) < 0 && Fverbose >= 0)
       DefaultLogger()->LogF(this, llVerbose, "Error while decoding stream #%d.%d (%s)", ist->file_index, ist->index,
                             CodecTypeName(ist->st->codecpar->codec_type).c_str());
-    if (FJoinMode) continue;
-    if (ist->still_picture)
-      covers.push_back(j);
-    else
-      FlushEncoders(S, j);
+    drained.push_back(j);
   }
-  for (int f = 0; f < Fnb_input_files && !covers.empty(); ++f) ShowCovers(S, f);
-  for (int j : covers) FlushEncoders(S, j);
-  if (FJoinMode) {
+  if (!FJoinMode) {
+    for (int f = 0; f < Fnb_input_files && !drained.empty(); ++f) {
+      ShowCovers(S, f);
+      SetPictureHolds(S, f);
+    }
+    for (int j : drained) FlushEncoders(S, j);
+  } else {
     // The block being read holds the encoders' running state.
     const int block = std::min(std::max(S.join_block, 0), std::max(Fnb_input_files - 1, 0));
+    SetPictureHolds(S, block);
     const int first = block * S.block_size;
     for (int j = first; j < first + S.block_size && j < S.nb_ostreams(); ++j) {
       TAVOutputStream* ost = S.ost_table[j];

@@ -8,6 +8,7 @@
 //
 // Runs on the conversion thread only (ConfigureFilters during the set-up, the rest for each picture);
 // the graph belongs to the output stream record.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -130,11 +131,15 @@ void TCustomFFmpeg::FilterVideoPicture(AVFormatContext* os, TAVOutputStream* ost
       throw FFmpegException(FormatText("%s, and the filters now give %dx%d instead of %dx%d", text.c_str(), width, height,
                                        ost->enc_ctx->width, ost->enc_ctx->height));
   }
-  // The source runs in microseconds: the picture goes in with the stream's time.
+  // The source runs in microseconds: the picture goes in with the stream's time and the duration the
+  // decoder's clock gives it.
   const std::int64_t saved = APicture->pts;
+  const std::int64_t savedDuration = APicture->pkt_duration;
   APicture->pts = ist->pts;
+  APicture->pkt_duration = ist->next_pts != AV_NOPTS_VALUE ? std::max<std::int64_t>(0, ist->next_pts - ist->pts) : 0;
   const int ret = ff::av_buffersrc_add_frame_flags(ost->buffersrc_ctx, APicture, AV_BUFFERSRC_FLAG_KEEP_REF);
   APicture->pts = saved;
+  APicture->pkt_duration = savedDuration;
   if (ret < 0) throw FFmpegException(FormatAVError("Error while feeding the filter graph", ret));
   PullFilteredPictures(os, ost, ist, frame_size);
 }
@@ -159,8 +164,10 @@ void TCustomFFmpeg::PullFilteredPictures(AVFormatContext* os, TAVOutputStream* o
     const std::int64_t pts = frame->pts != AV_NOPTS_VALUE ? ff::av_rescale_q(frame->pts, timeBase, AVRational{1, AV_TIME_BASE})
                              : ist != nullptr         ? ist->pts
                                                       : 0;
+    const std::int64_t duration =
+        frame->pkt_duration > 0 ? ff::av_rescale_q(frame->pkt_duration, timeBase, AVRational{1, AV_TIME_BASE}) : 0;
     int size = 0;
-    EncodeVideoPicture(os, ost, ist, frame, pts, true, size);
+    EncodeVideoPicture(os, ost, ist, frame, pts, duration, true, size);
     if (size > 0) frame_size = size;
   }
 }

@@ -1,7 +1,8 @@
 // The video output path: one decoded (or filtered) picture of an input stream into encoded frames of an
-// output stream. The output frame rate follows the input time stamps by dropping or duplicating
-// pictures; without a filter graph the picture is cropped and scaled here. Also the video statistics
-// file and the end of a video encoder's input.
+// output stream. The output frame rate follows the input time stamps by dropping pictures or showing
+// them again: each picture comes at its own time, the frames of a gap after it show it, and the last one
+// is held for its duration; without a filter graph the picture is cropped and scaled here. Also the
+// video statistics file and the end of a video encoder's input.
 //
 // Runs on the conversion thread only; the state lives in the output stream record.
 #include <algorithm>
@@ -66,20 +67,65 @@ void TCustomFFmpeg::DoVideoOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
     return;
   }
   const TAVInputStream* syncIst = ost->sync_ist != nullptr ? ost->sync_ist : ist;
-  EncodeVideoPicture(os, ost, ist, picture, syncIst->pts, false, frame_size);
+  // The decoder's clock tells the picture's duration: the time of the next picture predicted from it.
+  const std::int64_t duration =
+      syncIst->next_pts != AV_NOPTS_VALUE ? std::max<std::int64_t>(0, syncIst->next_pts - syncIst->pts) : 0;
+  EncodeVideoPicture(os, ost, ist, picture, syncIst->pts, duration, false, frame_size);
+}
+
+bool TCustomFFmpeg::ConstantRateOutput(const AVFormatContext* os) const {
+  if (Fvideo_sync_method == 0 || Fvideo_sync_method == 2) return false;
+  return Fvideo_sync_method > 0 || os->oformat == nullptr || (os->oformat->flags & AVFMT_VARIABLE_FPS) == 0;
+}
+
+void TCustomFFmpeg::EncodeRepeats(AVFormatContext* os, TAVOutputStream* ost, AVFrame* APicture, std::int64_t ACount,
+                                  int& frame_size) {
+  for (std::int64_t i = 0; i < ACount; ++i) {
+    if (FBroken) break;
+    APicture->pts = ost->sync_opts;
+    const int size = EncodeAndWrite(os, ost, APicture);
+    if (size > 0) frame_size = size;
+    ++ost->sync_opts;
+    ++ost->frame_number;
+  }
+}
+
+void TCustomFFmpeg::HoldLastPicture(AVFormatContext* os, TAVOutputStream* ost) {
+  const std::int64_t until = ost->hold_until;
+  ost->hold_until = AV_NOPTS_VALUE;
+  if (until == AV_NOPTS_VALUE || !ost->last_picture || FBroken) return;
+  AVCodecContext* enc = ost->enc_ctx;
+  // The frame at which the held picture ends, in the encoder's frames.
+  const std::int64_t end = std::llrint(static_cast<double>(until - Fstart_time) / 1000000.0 / av_q2d(enc->time_base));
+  std::int64_t count = 0;
+  if (ConstantRateOutput(os)) {
+    count = end - ost->sync_opts;  // every frame up to the end
+  } else if (end > ost->sync_opts) {
+    // The output keeps each picture's own time: the picture once more as the last frame before the end.
+    ost->sync_opts = std::max(ost->sync_opts, end - 1);
+    count = 1;
+  }
+  count = std::min<std::int64_t>(count, static_cast<std::int64_t>(Fmax_frames[0]) - ost->frame_number);
+  if (count <= 0) return;
+  Fnb_frames_dup += static_cast<int>(count);
+  FShowDupOrDrop = true;
+  if (Fverbose > 2) DefaultLogger()->LogF(this, llVerbose, "*** %d dup!", static_cast<int>(count));
+  int frameSize = 0;
+  EncodeRepeats(os, ost, ost->last_picture.get(), count, frameSize);
 }
 
 void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist,
-                                       AVFrame* APicture, std::int64_t APts, bool AFiltered, int& frame_size) {
+                                       AVFrame* APicture, std::int64_t APts, std::int64_t ADuration, bool AFiltered,
+                                       int& frame_size) {
   AVCodecContext* enc = ost->enc_ctx;
 
-  // Frame-rate sync: how many times this picture is encoded (0 drops it).
+  // Frame-rate sync: how many frames this picture's arrival makes (0 drops it): the frames of a gap
+  // before it, then its own.
   const double syncIpts = static_cast<double>(APts - Fstart_time) / 1000000.0 / av_q2d(enc->time_base);
   std::int64_t nbFrames = 1;
   if (Fvideo_sync_method != 0) {
     const double vdelta = syncIpts - static_cast<double>(ost->sync_opts);
-    const bool variableRate = Fvideo_sync_method == 2 ||
-        (Fvideo_sync_method < 0 && os->oformat != nullptr && (os->oformat->flags & AVFMT_VARIABLE_FPS) != 0);
+    const bool variableRate = !ConstantRateOutput(os);
     if (vdelta < -1.1) {
       nbFrames = 0;
     } else if (variableRate) {
@@ -104,6 +150,15 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
   }
   nbFrames = std::min<std::int64_t>(nbFrames, static_cast<std::int64_t>(Fmax_frames[0]) - ost->frame_number);
   if (nbFrames <= 0) return;
+
+  // The frames of the gap show the picture before it, which stays until this one's time; only the first
+  // picture of a stream fills the gap before it itself.
+  if (nbFrames > 1 && ost->last_picture) {
+    EncodeRepeats(os, ost, ost->last_picture.get(), nbFrames - 1, frame_size);
+    nbFrames = 1;
+  }
+  // Released before this picture is scaled into the work picture it may share.
+  if (ost->last_picture) ff::av_frame_unref(ost->last_picture.get());
 
   if (!ost->enc_frame) {
     ost->enc_frame.reset(ff::av_frame_alloc());
@@ -204,14 +259,15 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
     AVFrame* f;
     ~Unref() { ff::av_frame_unref(f); }
   } unref{out};
-  for (std::int64_t i = 0; i < nbFrames; ++i) {
-    if (FBroken) break;
-    out->pts = ost->sync_opts;
-    const int size = EncodeAndWrite(os, ost, out);
-    if (size > 0) frame_size = size;
-    ++ost->sync_opts;
-    ++ost->frame_number;
-  }
+  EncodeRepeats(os, ost, out, nbFrames, frame_size);
+
+  // Kept for the frames of a gap after it and for the end of the pictures.
+  if (!ost->last_picture) ost->last_picture.reset(ff::av_frame_alloc());
+  if (!ost->last_picture || ff::av_frame_ref(ost->last_picture.get(), out) < 0)
+    throw FFmpegException("Video encoding failed");
+  ost->last_picture_spacing = ost->last_picture_time != AV_NOPTS_VALUE ? APts - ost->last_picture_time : 0;
+  ost->last_picture_time = APts;
+  ost->last_picture_duration = ADuration;
 }
 
 void TCustomFFmpeg::FlushVideo(AVFormatContext* os, TAVOutputStream* ost) {
@@ -222,6 +278,7 @@ void TCustomFFmpeg::FlushVideo(AVFormatContext* os, TAVOutputStream* ost) {
     int frameSize = 0;
     PullFilteredPictures(os, ost, ost->sync_ist, frameSize);
   }
+  HoldLastPicture(os, ost);
   EncodeAndWrite(os, ost, nullptr);
   DoVideoStats(os, ost, 0);
 }

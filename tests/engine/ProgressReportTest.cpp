@@ -205,6 +205,36 @@ TEST_F(ProgressReport, StateCases) {
   }
 }
 
+// A run of reports in which the sound stops (a hole) while the pictures go on, and comes back behind the
+// time already reported: the time rises with the pictures meanwhile, and the sound holds it back again
+// only once it has come up to it; it never goes back.
+TEST_F(ProgressReport, StreamComingBackBehindTheReportedTimeDoesNotPullItBack) {
+  TTranscodeFFmpeg ffmpeg;
+  TProgress p;
+  Listen(ffmpeg, p);
+  struct TStep {
+    const char* Name;
+    std::int64_t Video, Audio;  // milliseconds written
+    bool AudioEnded;
+    std::int64_t Duration;      // microseconds reported
+  };
+  const TStep steps[] = {
+      {"both fed: the least", 10000, 9500, false, 9500000},
+      {"the sound stopped: the pictures", 14000, 9500, true, 14000000},
+      {"the sound back at its hole's start: no step back", 14500, 9500, false, 14500000},
+      {"the sound written past the hole, still behind", 15000, 14200, false, 15000000},
+      {"the sound up to the time: the least again", 16000, 15200, false, 15200000},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    Video().last_mux_end = step.Video;
+    Audio().last_mux_end = step.Audio;
+    Audio().source_ended = step.AudioEnded;
+    Report(ffmpeg, false);
+    EXPECT_EQ(p.Duration, step.Duration);
+  }
+}
+
 TEST_F(ProgressReport, LastReportWithoutPicturesIsNotGiven) {
   TTranscodeFFmpeg ffmpeg;
   TProgress p;

@@ -117,16 +117,17 @@ TEST_F(TranscodePaths, ConstantRateDuplicatesOverATimestampJump) {
   ClipSpec spec = testing_support::AviClip();
   spec.Audio.clear();
   spec.Jump.At = 0.4;
-  spec.Jump.By = 0.4;  // ten frames at 25 fps: the picture after the jump is encoded ten times
+  spec.Jump.By = 0.4;  // ten frames at 25 fps: the picture before the jump fills nine of them
   std::string input = Clip("jump.mkv", spec);
   TTranscodeFFmpeg ffmpeg;
   TConversion conversion{{input}, {}, {{"vcodec", "mpeg4"}, {"vsync", "1"}}, Dir.File("cfr.avi")};
   ASSERT_TRUE(Convert(ffmpeg, conversion));
-  EXPECT_EQ(ffmpeg.Fnb_frames_dup, 9);
+  // and the last picture one more, to the end of its time: the pictures last 1.4 s, as in the input
+  EXPECT_EQ(ffmpeg.Fnb_frames_dup, 9 + 1);
   EXPECT_EQ(ffmpeg.Fnb_frames_drop, 0);
   ProbeResult out = testing_support::ProbeFile(conversion.Output);
   ASSERT_TRUE(out.Ok);
-  EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25 + 9);
+  EXPECT_EQ(out.First(AVMEDIA_TYPE_VIDEO)->Frames, 25 + 9 + 1);
 }
 
 struct PictureCase {

@@ -1,0 +1,277 @@
+// Files whose pictures lie far apart (a slideshow, a song with a few pictures) or whose sound has a hole or
+// starts late, converted through the main window's own path: the format chosen in the category menu and
+// the format combo, the file added, the batch started from the rows.
+//
+// Pictures: every picture comes at its own time and stays until the next one; the last one stays for its
+// duration, a song's to the end of its sound; in the output frame rate of every kind of container.
+// Sound: what comes after a hole, or after a late start, plays at its time in every output; where the
+// container cannot carry a gap in the sound, the hole holds silence.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/FileRows.h"
+#include "catalogue/PresetDefaults.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using testing_support::ClipSpec;
+using testing_support::ProbedStream;
+using testing_support::ProbeResult;
+
+class TimelineConversionsTest : public TBatchWindowTest {
+protected:
+  // Adds AFile once under each preset of ACodes, as the user does (the format chosen with no row
+  // selected, the file added), and runs the batch; no message is shown. Row i is preset ACodes[i].
+  void ConvertUnder(const std::vector<int>& ACodes, const std::string& AFile) {
+    Start();
+    for (const int code : ACodes) {
+      SCOPED_TRACE(code);
+      ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
+      Dialogs.AnswerOpenFiles({AFile});
+      Main().btnAdd.Click();
+      for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+    }
+    ASSERT_EQ(Main().lvFiles.Count(), static_cast<int>(ACodes.size()));
+    ASSERT_NO_FATAL_FAILURE(RunBatch(600000));
+    for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  }
+};
+
+// ---- pictures far apart -----------------------------------------------------------------------------
+
+// A decoded picture of an output: its time (seconds from the output's start) and the number drawn in it.
+struct TPicture {
+  double Time;
+  int Number;
+};
+
+std::vector<TPicture> PicturesOf(const ProbedStream& AVideo, double AStart) {
+  std::vector<TPicture> pictures;
+  for (std::size_t i = 0; i < AVideo.FrameTimes.size() && i < AVideo.FrameNumbers.size(); ++i)
+    if (!std::isnan(AVideo.FrameTimes[i])) pictures.push_back({AVideo.FrameTimes[i] - AStart, AVideo.FrameNumbers[i]});
+  std::stable_sort(pictures.begin(), pictures.end(), [](const TPicture& A, const TPicture& B) { return A.Time < B.Time; });
+  return pictures;
+}
+
+// The number of the picture shown at ATime: the last one that began at or before it; -1 before the first.
+int ShownAt(const std::vector<TPicture>& APictures, double ATime) {
+  int shown = -1;
+  for (const TPicture& picture : APictures) {
+    if (picture.Time > ATime + 1e-6) break;
+    shown = picture.Number;
+  }
+  return shown;
+}
+
+// A format of each kind of container that makes a video, at the frame rates of the presets: AVI (XviD),
+// MP4 (H.264), MOV, 3GP (H.263 at 12 pictures a second), MKV and FLV (whose muxers keep each picture's
+// own time), WMV, ASF, SWF, MPEG-1, H.264 at 29.97 pictures a second in MP4.
+const std::vector<int> kVideoFormatOfEachKind = {100, 303, 607, 3209, 2108, 500, 1300, 1200, 1400, 400, 2000};
+
+// Numbered pictures AApart seconds apart over ASeconds, the sound over the whole span: 160x120 H.264 and
+// AAC in MP4.
+ClipSpec Slideshow(double AApart, double ASeconds) {
+  ClipSpec spec = testing_support::Mp4Clip();
+  spec.Duration = ASeconds;
+  spec.Video.FrameRate = AVRational{1, static_cast<int>(AApart)};
+  spec.Video.GopSize = 1;
+  spec.Video.FrameNumberPattern = true;
+  return spec;
+}
+
+// The output's first picture shows slide 0 from the start, every slide k its number from its own time
+// (k x AApart) until the next one's, and the last stays to AEnd; the pictures end there, to within a
+// frame of the output (a format that keeps the source's rate has frames of AApart seconds, and ASF does
+// not keep the last one's duration).
+void ExpectSlidesAtTheirTimes(const ProbeResult& AOut, double AApart, int ASlides, double AEnd) {
+  const ProbedStream* video = AOut.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr) << AOut.Describe();
+  // (An MPEG program stream starts its times later by the muxer's delay.)
+  const double start = std::max(AOut.StartTime, 0.0);
+  const std::vector<TPicture> pictures = PicturesOf(*video, start);
+  ASSERT_FALSE(pictures.empty()) << AOut.Describe();
+  EXPECT_LT(pictures.front().Time, 0.1) << AOut.Describe();
+  for (int k = 0; k < ASlides; ++k) {
+    const double from = k * AApart;
+    const double to = k + 1 < ASlides ? from + AApart : AEnd;
+    for (const double at : {from + 0.3, (from + to) / 2, to - 0.3})
+      EXPECT_EQ(ShownAt(pictures, at), k) << "at " << at << " s; " << AOut.Describe();
+  }
+  // The output's frame: the least duration of its pictures, or where the container keeps none (ASF), the
+  // least step between them.
+  double frame = AApart;
+  for (const double duration : video->FrameDurations)
+    if (duration > 0.002) frame = std::min(frame, duration);
+  if (frame == AApart)
+    for (std::size_t i = 1; i < pictures.size(); ++i)
+      if (pictures[i].Time - pictures[i - 1].Time > 0.002) frame = std::min(frame, pictures[i].Time - pictures[i - 1].Time);
+  EXPECT_NEAR(video->EndTime() - start, AEnd, 0.15 + frame) << AOut.Describe();
+}
+
+// A slideshow: six numbered pictures 3 s apart over 18 s, 18 s of sound. Every slide comes at its time and
+// the last stays for its own 3 s, in every kind of container.
+TEST_F(TimelineConversionsTest, SlideshowShowsEverySlideAtItsTimeAndTheLastForItsDuration) {
+  const std::string input = testing_support::MakeClipOrFail(Media, "slides.mp4", Slideshow(3, 18));
+  ASSERT_FALSE(input.empty());
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(kVideoFormatOfEachKind, input));
+  for (std::size_t row = 0; row < kVideoFormatOfEachKind.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(kVideoFormatOfEachKind[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    const ProbeResult out = testing_support::ProbeFile(OutputOf(static_cast<int>(row)));
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectSlidesAtTheirTimes(out, 3, 6, 18);
+  }
+}
+
+// A song with two pictures 5 s apart, each lasting 5 s, beside 14 s of sound: the first picture from the
+// start, the second from 5 s to the end of the sound.
+TEST_F(TimelineConversionsTest, SongsLastPictureStaysToTheEndOfTheSound) {
+  ClipSpec spec = Slideshow(5, 14);
+  spec.Video.PictureCount = 2;
+  const std::string input = testing_support::MakeClipOrFail(Media, "song.mp4", spec);
+  ASSERT_FALSE(input.empty());
+  const std::vector<int> codes = {100, 303, 2108, 1300};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    const ProbeResult out = testing_support::ProbeFile(OutputOf(static_cast<int>(row)));
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectSlidesAtTheirTimes(out, 5, 2, 14);
+  }
+}
+
+// ---- holes in the sound -----------------------------------------------------------------------------
+
+// Root mean square of the first channel of a decoded audio frame, 0..1 of full scale.
+double FrameLevel(const AVFrame* AFrame) {
+  const auto format = static_cast<AVSampleFormat>(AFrame->format);
+  const bool planar = ff::av_sample_fmt_is_planar(format) != 0;
+  const int step = planar ? 1 : AFrame->ch_layout.nb_channels;
+  const std::uint8_t* data = AFrame->extended_data[0];
+  double sum = 0;
+  for (int i = 0; i < AFrame->nb_samples; ++i) {
+    const int at = i * step;
+    double v = 0;
+    switch (ff::av_get_packed_sample_fmt(format)) {
+      case AV_SAMPLE_FMT_U8: v = (data[at] - 128) / 128.0; break;
+      case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const std::int16_t*>(data)[at] / 32768.0; break;
+      case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const std::int32_t*>(data)[at] / 2147483648.0; break;
+      case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(data)[at]; break;
+      case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double*>(data)[at]; break;
+      default: return std::numeric_limits<double>::quiet_NaN();
+    }
+    sum += v * v;
+  }
+  return AFrame->nb_samples > 0 ? std::sqrt(sum / AFrame->nb_samples) : 0.0;
+}
+
+// A decoded audio frame of an output: its start and end (seconds from the output's start, from its time
+// stamp, else following the frame before) and its level.
+struct TSoundFrame {
+  double Start, End, Level;
+};
+
+// The first audio stream of APath decoded. Times count from the first picture where the output has
+// pictures (an MPEG program stream starts its times later by the muxer's delay), else from 0.
+std::vector<TSoundFrame> SoundOf(const std::string& APath, ProbeResult& AProbe) {
+  std::vector<TSoundFrame> frames;
+  int soundIndex = -1;
+  AProbe = testing_support::ProbeFile(APath, true, [&](int AStream, const AVFrame* AFrame) {
+    if (AFrame->nb_samples <= 0 || AFrame->sample_rate <= 0) return;
+    if (soundIndex < 0) soundIndex = AStream;
+    if (AStream != soundIndex) return;
+    frames.push_back({std::numeric_limits<double>::quiet_NaN(), static_cast<double>(AFrame->nb_samples) / AFrame->sample_rate,
+                      FrameLevel(AFrame)});
+  });
+  const ProbedStream* sound = AProbe.First(AVMEDIA_TYPE_AUDIO);
+  if (sound == nullptr) return {};
+  const ProbedStream* video = AProbe.First(AVMEDIA_TYPE_VIDEO);
+  const double start = video != nullptr && video->FirstFrameTime() > 0 ? video->FirstFrameTime() : 0.0;
+  double next = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const double stamp = i < sound->FrameTimes.size() ? sound->FrameTimes[i] : std::numeric_limits<double>::quiet_NaN();
+    const double length = frames[i].End;
+    frames[i].Start = std::isnan(stamp) ? next : stamp - start;
+    frames[i].End = frames[i].Start + length;
+    next = frames[i].End;
+  }
+  return frames;
+}
+
+// A format of each container the presets write sound into: the video formats above (and DVD, RM), and
+// every format of sound alone: MP3, WMA, WAV, AAC, M4A, Ogg, RA, AC-3, AIFF, MP2, FLAC, AMR.
+const std::vector<int> kSoundFormatOfEachKind = {100,  303,  607,  3209, 2108, 500,  1300, 1200, 1400, 400,  1502, 1814,
+                                                 3000, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 3012};
+
+// The sound of AOut: nothing loud inside [AQuietFrom, AQuietTo) (silence there, or no sound at all), the
+// tone again from ATone on (within a frame or two), and sound to AEnd.
+void ExpectToneAfterItsGap(const std::vector<TSoundFrame>& AFrames, const ProbeResult& AOut, double AQuietFrom,
+                           double AQuietTo, double ATone, double AEnd) {
+  ASSERT_FALSE(AFrames.empty()) << AOut.Describe();
+  constexpr double kLoud = 0.1;   // the tone's level is about 0.35
+  constexpr double kQuiet = 0.02;
+  double resumes = -1;
+  int loudInGap = 0;
+  double firstLoudInGap = -1;
+  for (const TSoundFrame& frame : AFrames) {
+    ASSERT_FALSE(std::isnan(frame.Level)) << "a sample format the test cannot read; " << AOut.Describe();
+    if (frame.Start >= AQuietFrom && frame.End <= AQuietTo && frame.Level >= kQuiet && loudInGap++ == 0)
+      firstLoudInGap = frame.Start;
+    if (resumes < 0 && frame.Start >= AQuietTo && frame.Level > kLoud) resumes = frame.Start;
+  }
+  EXPECT_EQ(loudInGap, 0) << "sound in the gap, from " << firstLoudInGap << " s; " << AOut.Describe();
+  EXPECT_NEAR(resumes, ATone, 0.2) << "the tone comes again at " << resumes << " s; " << AOut.Describe();
+  EXPECT_NEAR(AFrames.back().End, AEnd, 0.25) << AOut.Describe();
+}
+
+// A recording whose sound drops out from 2 s to 5 s of 8 s (160x120 H.264 and AAC in MP4): the sound after
+// the hole comes at 5 s in every output, with silence in the hole where the container has no gaps (AVI,
+// MPEG-PS, the formats of sound alone...), with or without pictures.
+TEST_F(TimelineConversionsTest, SoundAfterAHoleComesAtItsTimeInEveryContainer) {
+  ClipSpec spec = testing_support::Mp4Clip();
+  spec.Duration = 8;
+  spec.AudioHoleAt = 2;
+  spec.AudioHoleLength = 3;
+  const std::string input = testing_support::MakeClipOrFail(Media, "hole.mp4", spec);
+  ASSERT_FALSE(input.empty());
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(kSoundFormatOfEachKind, input));
+  for (std::size_t row = 0; row < kSoundFormatOfEachKind.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(kSoundFormatOfEachKind[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    // (The hole's edges lie on the input encoder's frames: 1.997 s and 4.992 s.)
+    ExpectToneAfterItsGap(sound, out, 2.1, 4.9, 5.0, 8.0);
+  }
+}
+
+// Sound that starts 3 s after the pictures (of 8 s): it starts at 3 s in every output, after silence where
+// the container cannot start a sound late.
+TEST_F(TimelineConversionsTest, SoundThatStartsLateStartsAtItsTime) {
+  ClipSpec spec = testing_support::MkvClip();
+  spec.Duration = 8;
+  spec.AudioStart = 3;
+  const std::string input = testing_support::MakeClipOrFail(Media, "latesound.mkv", spec);
+  ASSERT_FALSE(input.empty());
+  const std::vector<int> codes = {100, 303, 2108, 1200, 400, 3000, 3002, 3004};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    // (The mp3 of the input starts its tone one encoder priming after 3 s.)
+    ExpectToneAfterItsGap(sound, out, 0.0, 2.9, 3.05, 8.0);
+  }
+}
+
+}  // namespace
