@@ -1,9 +1,10 @@
 // Which video stream of an input shows its pictures, and which stream feeds an output stream of its kind
 // when no stream map names one. One choice serves the conversions (TCustomFFmpeg::FindSourceStream at
 // the start of a run, and the opening of an input, which takes the outputs' picture defaults from the
-// stream that will feed their pictures), the player (the video stream it plays) and the media
-// information probe (the video stream it describes first and decodes), so that all three take the same
-// pictures of a file. Any thread; reads only the streams' parameters, dispositions and tags.
+// stream that will feed their pictures), the player (the video and the sound stream it plays) and the
+// media information probe (the video stream it describes first and decodes), so that all three take the
+// same pictures and sound of a file. Any thread; reads only the streams' parameters, dispositions and
+// tags.
 #pragma once
 
 #include <cstdint>
