@@ -140,6 +140,21 @@ TEST_F(ListedStreams, AStreamThatNeverComesIsPaidOncePerFileAndALateOneIsFoundWi
   EXPECT_LE(lateBytes, FFprobeBytes(late) + kSearch + kSlack);
 }
 
+// What the search learnt of a file is kept for that file as it is: written anew at the same place, now
+// with the late sound it lacked, the file is searched again and its sound found.
+TEST_F(ListedStreams, AFileWrittenAnewIsSearchedAgain) {
+  const ClipSpec spec = testing_support::LateSoundMpegClip("mpegts");
+  const std::string input = File("recording.ts", spec, 0x101);
+  ASSERT_FALSE(input.empty());
+  TAVProbe probe;
+  ASSERT_TRUE(probe.LoadFile(input)) << probe.LastErrMsg();
+  EXPECT_EQ(probe.FirstAudioStreamInfo().SampleRate, 0);
+  probe.CloseFile();
+  ASSERT_EQ(File("recording.ts", spec), input);
+  ASSERT_TRUE(probe.LoadFile(input)) << probe.LastErrMsg();
+  EXPECT_EQ(probe.FirstAudioStreamInfo().SampleRate, 44100);
+}
+
 // A song's cover stored as a track of one picture in a transport stream larger than the search reads
 // whole: its one packet begins at the file's start, and the demuxer gives it out only at the end, so no
 // stretch meets it; the count of its pictures does, and the probe tells its size.
