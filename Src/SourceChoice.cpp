@@ -116,7 +116,7 @@ int CountPicturesWhereUntold(AVFormatContext* AInput, TOnePicturePackets* AOnePi
   // duration.
   std::vector<int> packets(AInput->nb_streams, -1);
   std::vector<std::int64_t> firstDuration(AInput->nb_streams, 0);
-  TOnePicturePackets firsts;
+  TOnePicturePackets firsts;  // of the streams whose parameters are unknown, and of those AOnePictures takes
   if (!IsMpegStream(AInput->iformat)) AOnePictures = nullptr;
   int undecided = 0;
   for (unsigned i = 0; i < AInput->nb_streams; ++i)
@@ -138,7 +138,8 @@ int CountPicturesWhereUntold(AVFormatContext* AInput, TOnePicturePackets* AOnePi
     if (index >= 0 && index < static_cast<int>(packets.size()) && packets[index] >= 0) {
       if (++packets[index] == 1) {
         firstDuration[index] = packet->duration;
-        if (AOnePictures != nullptr) firsts.Put(index, ff::av_packet_clone(packet));
+        if (AOnePictures != nullptr || LacksStreamParameters(AInput->streams[index]))
+          firsts.Put(index, ff::av_packet_clone(packet));
       }
       if (packets[index] == 2) --undecided;
     }
@@ -153,6 +154,10 @@ int CountPicturesWhereUntold(AVFormatContext* AInput, TOnePicturePackets* AOnePi
       AVStream* st = AInput->streams[i];
       st->nb_frames = 1;
       st->duration = firstDuration[i] > 0 ? firstDuration[i] : AV_NOPTS_VALUE;
+      // A track whose one packet a transport or program stream gives out only at its end: the search
+      // for parameters did not meet it, the count did.
+      if (LacksStreamParameters(st) && firsts.Of(static_cast<int>(i)) != nullptr)
+        TakeParametersFromPacket(st, firsts.Of(static_cast<int>(i)));
       if (AOnePictures != nullptr && firsts.Of(static_cast<int>(i)) != nullptr)
         AOnePictures->Put(static_cast<int>(i), ff::av_packet_clone(firsts.Of(static_cast<int>(i))));
     }
@@ -185,12 +190,12 @@ int SourceRank(AVFormatContext* AInput, const AVStream* AStream) {
   return rank;
 }
 
-int PictureSourceOf(AVFormatContext* AInput) {
+int SourceOf(AVFormatContext* AInput, AVMediaType AType) {
   int found = -1;
   int best = -1;
   for (unsigned i = 0; i < AInput->nb_streams; ++i) {
     const AVStream* st = AInput->streams[i];
-    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || st->discard == AVDISCARD_ALL) continue;
+    if (st->codecpar->codec_type != AType || st->discard == AVDISCARD_ALL) continue;
     const int rank = SourceRank(AInput, st);
     if (rank > best) {
       best = rank;
@@ -198,4 +203,19 @@ int PictureSourceOf(AVFormatContext* AInput) {
     }
   }
   return found;
+}
+
+bool StreamParametersUnknown(const AVStream* AStream) {
+  const AVCodecParameters* par = AStream->codecpar;
+  if (par->codec_type != AVMEDIA_TYPE_AUDIO && par->codec_type != AVMEDIA_TYPE_VIDEO) return false;
+  if (AStream->discard == AVDISCARD_ALL || IsAttachedPicture(AStream) || ff::avcodec_find_decoder(par->codec_id) == nullptr)
+    return false;
+  return !HasDecodableParameters(par);
+}
+
+std::string UnknownParametersText(const AVStream* AStream) {
+  return AStream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO
+             ? "sound that tells no sample rate or channel count (none of its packets was met where the file was "
+               "searched)"
+             : "pictures that tell no size or format (none of their packets was met where the file was searched)";
 }

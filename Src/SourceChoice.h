@@ -1,12 +1,14 @@
 // Which video stream of an input shows its pictures, and which stream feeds an output stream of its kind
 // when no stream map names one. One choice serves the conversions (TCustomFFmpeg::FindSourceStream at
 // the start of a run, and the opening of an input, which takes the outputs' picture defaults from the
-// stream that will feed their pictures), the player (the video stream it plays) and the media
-// information probe (the video stream it describes first and decodes), so that all three take the same
-// pictures of a file. Any thread; reads only the streams' parameters, dispositions and tags.
+// stream that will feed their pictures), the player (the video and the sound stream it plays) and the
+// media information probe (the video stream it describes first and decodes), so that all three take the
+// same pictures and sound of a file. Any thread; reads only the streams' parameters, dispositions and
+// tags.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,9 @@ bool IsOnePictureTrack(const AVFormatContext* AInput, const AVStream* AStream);
 // Where AOnePictures is given and AInput is an MPEG transport or program stream (IsMpegStream), it
 // receives the one packet of each stream found to hold one picture: those demuxers give it out only at
 // the input's end, too late for a reader of the input to show it for the sound it stands for.
+// A stream found to hold one picture that still lacks its parameters (LacksStreamParameters: the search
+// of InputOpening.h reads stretches of a large transport stream, and the one packet begins at its start
+// but is given out at its end) gets them from that packet (TakeParametersFromPacket).
 inline constexpr std::int64_t kPictureCountBudget = 64 * 1024 * 1024;  // bytes: a song of an hour at 128 kbit/s
 class TOnePicturePackets;
 int CountPicturesWhereUntold(AVFormatContext* AInput, TOnePicturePackets* AOnePictures = nullptr);
@@ -88,7 +93,20 @@ bool HasMovingPictures(const AVFormatContext* AInput);
 // names the best of its kind in its file.
 int SourceRank(AVFormatContext* AInput, const AVStream* AStream);
 
-// The index of the video stream of AInput whose pictures an output takes from that input, the player
-// plays and the probe describes: the best ranked of those not wholly discarded (AVDISCARD_ALL: another
-// program's, or a cover left out), the earlier on equal rank; -1 when there is none.
-int PictureSourceOf(AVFormatContext* AInput);
+// The index of the stream of AType of AInput that an output of that kind takes from that input when no
+// map names one, and that the player plays: the best ranked of those not wholly discarded (AVDISCARD_ALL:
+// another program's, a stream left out), the earlier on equal rank; -1 when there is none.
+int SourceOf(AVFormatContext* AInput, AVMediaType AType);
+
+// The video stream whose pictures an output takes, the player plays and the probe describes.
+inline int PictureSourceOf(AVFormatContext* AInput) { return SourceOf(AInput, AVMEDIA_TYPE_VIDEO); }
+
+// True when AStream is sound or pictures for which a decoder exists but whose parameters lack what its
+// decoding is set up from (HasDecodableParameters): no probing of the file met a packet of it (a stream
+// a recording lists but never carries). The conversions leave it out of their automatic map and the
+// player out of its choice, each with a log line that names it (UnknownParametersText). Covers (attached
+// pictures, left out for their own faults) and wholly discarded streams do not count.
+bool StreamParametersUnknown(const AVStream* AStream);
+
+// What AStream (StreamParametersUnknown) does not tell, for the log: "sound ..." or "pictures ...".
+std::string UnknownParametersText(const AVStream* AStream);

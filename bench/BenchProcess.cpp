@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 extern char** environ;
@@ -39,18 +40,38 @@ pid_t Spawn(const ArgList& AArgs, std::string& AFailure) {
   return pid;
 }
 
-// Waits for APid (-1: any child); fills the status check and peak memory. Returns the pid that ended.
+// The bytes the ended, not yet reaped child APid read; 0 when the kernel does not tell.
+double BytesReadBy(pid_t APid) {
+  std::ifstream io("/proc/" + std::to_string(APid) + "/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// Waits for APid (-1: any child); fills the status check, peak memory and bytes read. Returns the pid
+// that ended.
 pid_t Wait(pid_t APid, ProcessResult& AResult, const std::string& AName) {
+  siginfo_t ended{};
+  int rc;
+  do {
+    rc = waitid(APid < 0 ? P_ALL : P_PID, static_cast<id_t>(APid < 0 ? 0 : APid), &ended, WEXITED | WNOWAIT);
+  } while (rc < 0 && errno == EINTR);
+  if (rc == 0) {
+    APid = ended.si_pid;
+    AResult.BytesRead += BytesReadBy(APid);
+  }
   int status = 0;
   struct rusage usage {};
-  pid_t ended;
+  pid_t reaped;
   do {
-    ended = wait4(APid, &status, 0, &usage);
-  } while (ended < 0 && errno == EINTR);
-  if (ended < 0) {
+    reaped = wait4(APid, &status, 0, &usage);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped < 0) {
     AResult.Ok = false;
     AResult.Failure = std::string("wait4: ") + std::strerror(errno);
-    return ended;
+    return reaped;
   }
   AResult.MaxRssKiB = std::max(AResult.MaxRssKiB, usage.ru_maxrss);
   auto seconds = [](const timeval& ATime) { return ATime.tv_sec + ATime.tv_usec / 1e6; };
@@ -61,7 +82,7 @@ pid_t Wait(pid_t APid, ProcessResult& AResult, const std::string& AName) {
       AResult.Failure = AName + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
                                                    : std::string(" was killed by a signal"));
   }
-  return ended;
+  return reaped;
 }
 
 }  // namespace
@@ -98,6 +119,7 @@ ProcessResult RunBatch(const std::vector<ArgList>& AJobs, int AParallel) {
     if (found != running.end()) running.erase(found);
     result.MaxRssKiB = std::max(result.MaxRssKiB, one.MaxRssKiB);
     result.CpuSeconds += one.CpuSeconds;
+    result.BytesRead += one.BytesRead;
     if (!one.Ok && result.Ok) {
       result.Ok = false;
       result.Failure = name + ": " + one.Failure;

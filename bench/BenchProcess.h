@@ -1,6 +1,7 @@
 // Starting and timing the processes the benchmark compares: every conversion, ours and the peer's, runs
 // in a child process started with an argument vector (posix_spawn, never a shell), so both sides are
-// timed and their peak memory read the same way (wait4's resource usage of that child).
+// timed and their peak memory read the same way (wait4's resource usage of that child), and their bytes
+// read (the kernel's count, taken after the child ended and before it is reaped).
 //
 // Threads: everything here runs on the calling thread; nothing keeps state between calls.
 #pragma once
@@ -17,6 +18,7 @@ struct ProcessResult {
   double Seconds = 0;       // wall time from start to exit
   long MaxRssKiB = 0;       // peak resident set size of the child
   double CpuSeconds = 0;    // user + system time of the child (of all children for a batch)
+  double BytesRead = 0;     // bytes the child read through system calls (rchar of /proc/<pid>/io; all children's for a batch)
   std::string Failure;      // why Ok is false
 };
 

@@ -2,11 +2,13 @@
 #include "Src/MyUtils.h"
 #include "Src/AVProbe/AVProbe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <strings.h>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
 #include "Src/FFmpegLogger/FFmpegLogger.h"
+#include "Src/InputOpening.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -350,7 +352,8 @@ bool TAVProbe::DecodePreviousFrame(int AStreamIndex) {
 bool TAVProbe::DecodePreviousKeyFrame(int AStreamIndex) {
   int index = SelectDecodeStream(AStreamIndex);
   if (index < 0) return false;
-  std::int64_t d = FrameDurationOf(index);
+  constexpr std::int64_t kShortestStep = 1000;  // microseconds: a stream without a frame rate still steps
+  const std::int64_t d = std::max(FrameDurationOf(index), kShortestStep);
   std::int64_t current;
   if (FPicture.PTS != AV_NOPTS_VALUE)
     current = FPicture.PTS;
@@ -361,11 +364,17 @@ bool TAVProbe::DecodePreviousKeyFrame(int AStreamIndex) {
   else
     current = 0;
 
-  // Step back one frame duration further each round until a frame before the current one comes out.
-  // The round that seeks to the start of the input is the last one.
-  for (std::int64_t g = 1;; ++g) {
-    std::int64_t target = current - g * d;
+  // Step back from the current frame, twice as far each round, until a key frame before it turns up in
+  // the packets between where the seek landed and the current frame; only that key frame is decoded.
+  // The round that seeks to the start of the input decodes the first frame and is the last one.
+  for (std::int64_t step = d;; step *= 2) {
+    const std::int64_t target = current - step;
     Seek(target, {sfBackward});
+    if (target > 0) {
+      TKeyPacket key;
+      if (!FindKeyPacketBefore(index, current, key)) continue;
+      SeekToKeyPacket(key);
+    }
     bool decoded = Decode(index);
     if (decoded && (FPicture.PTS < current || FPicture.PTS <= 0)) return true;
     if (target <= 0) {
@@ -373,6 +382,51 @@ bool TAVProbe::DecodePreviousKeyFrame(int AStreamIndex) {
       return false;
     }
   }
+}
+
+bool TAVProbe::FindKeyPacketBefore(int AIndex, std::int64_t ABefore, TKeyPacket& AKey) {
+  AVFormatContext* input = FileHandle();
+  const AVStream* stream = input->streams[AIndex];
+  const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  auto microseconds = [&](std::int64_t ATime) {
+    return ATime == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ff::av_rescale_q(ATime - start, stream->time_base, AVRational{1, 1000000});
+  };
+  if (FPacket == nullptr && (FPacket = ff::av_packet_alloc()) == nullptr) return false;
+  bool found = false;
+  int again = 0;
+  for (;;) {
+    const int r = ff::av_read_frame(input, FPacket);
+    if (r == AVERROR(EAGAIN) && ++again <= kAgainRetries) {
+      ff::av_usleep(kAgainWaitMicroseconds);
+      continue;
+    }
+    if (r < 0) break;
+    again = 0;
+    if (FPacket->stream_index == AIndex) {
+      // Decoded at or after ABefore: neither this packet nor a later one is shown before it.
+      const std::int64_t decoded = microseconds(FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : FPacket->pts);
+      const std::int64_t shown = microseconds(FPacket->pts != AV_NOPTS_VALUE ? FPacket->pts : FPacket->dts);
+      if (decoded != AV_NOPTS_VALUE && decoded >= ABefore) {
+        ff::av_packet_unref(FPacket);
+        break;
+      }
+      if ((FPacket->flags & AV_PKT_FLAG_KEY) != 0 && shown != AV_NOPTS_VALUE && shown < ABefore) {
+        AKey.Position = FPacket->pos;
+        AKey.Time = shown;
+        found = true;
+      }
+    }
+    ff::av_packet_unref(FPacket);
+  }
+  return found;
+}
+
+void TAVProbe::SeekToKeyPacket(const TKeyPacket& AKey) {
+  const AVInputFormat* format = FileHandle()->iformat;
+  if (AKey.Position >= 0 && IsMpegStream(format) && (format->flags & AVFMT_NO_BYTE_SEEK) == 0)
+    Seek(AKey.Position, {sfByte});
+  else
+    Seek(AKey.Time, {sfBackward});
 }
 
 bool TAVProbe::CopyToBitmap(TBitmap& ABitmap) {

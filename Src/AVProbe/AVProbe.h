@@ -218,7 +218,11 @@ public:
   // The frame before the held one.
   bool DecodePreviousFrame(int AStreamIndex = -1);
   // The last key frame before the held one; false with "Could not seek to the previous key-frame. "
-  // before the last message when no earlier frame can be reached.
+  // before the last message when no earlier frame can be reached. It steps back from the held frame
+  // twice as far each round, reading the packets (without decoding them) for a key frame before the
+  // held one, and decodes only the key frame found; the round that reaches the start is the last, so it
+  // ends on every input, also where a seek lands on any picture (transport streams) and the key frames
+  // lie far apart.
   bool DecodePreviousKeyFrame(int AStreamIndex = -1);
   // Copies the held frame into ABitmap (24-bit BGR). False without a held frame (ABitmap untouched) or
   // when the picture cannot be converted (ABitmap sized and black).
@@ -238,6 +242,18 @@ private:
   void StorePicture(const AVFrame* AFrame, std::int64_t APos);
   std::int64_t FrameDurationOf(int AIndex) const;
   std::int64_t IOPosition() const;
+  // A key frame's packet of the stream being searched: its byte position (-1 unknown) and time
+  // (microseconds from the stream's start, as TFrameInfo::PTS).
+  struct TKeyPacket {
+    std::int64_t Position = -1;
+    std::int64_t Time = AV_NOPTS_VALUE;
+  };
+  // Reads on from where a seek landed up to the packets of stream AIndex decoded at ABefore or later,
+  // and gives the last key frame's packet shown before ABefore. False when there is none.
+  bool FindKeyPacketBefore(int AIndex, std::int64_t ABefore, TKeyPacket& AKey);
+  // Puts the reading on AKey's packet: by its byte position where the input is read from any byte on
+  // (a seek by time would land on any picture before it), else by its time.
+  void SeekToKeyPacket(const TKeyPacket& AKey);
 
   AVCodecContext* FCodec = nullptr;  // decoder of FCodecIndex, owned
   int FCodecIndex = -1;

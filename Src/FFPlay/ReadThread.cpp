@@ -91,10 +91,23 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
     }
   }
 
-  // Stream choice: per media type the wanted n-th stream, else for video the stream whose pictures the
-  // conversions take (a movie's, not a cover's or an undecodable stream's beside them), and for the
-  // other types the first.
+  // Stream choice: per media type the wanted n-th stream, else for video and sound the stream the
+  // conversions take (a movie's, not a cover's or an undecodable stream's beside them; of the sounds one
+  // that can be played), and for the other types the first. Sound and pictures whose parameters no
+  // probing found are left out of the automatic choice, each named in the log.
+  std::string soundLeftOut;
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    AVStream* st = ic->streams[i];
+    const bool sound = st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (!StreamParametersUnknown(st) || (sound ? player->DisableAudio : player->DisableVideo)) continue;
+    const std::string why = FormatText("stream #%u holds %s", i, UnknownParametersText(st).c_str());
+    player->LogError(why + ": it is not played.", false);
+    if (sound && soundLeftOut.empty()) soundLeftOut = why;
+    st->discard = AVDISCARD_ALL;
+  }
   const int pictures = PictureSourceOf(ic);
+  const int sounds = SourceOf(ic, AVMEDIA_TYPE_AUDIO);
+  if (sounds < 0) is->audio_open_failure = soundLeftOut;
   int chosen[7], seen[7], best[7];
   for (int t = 0; t < 7; ++t) chosen[t] = -1, seen[t] = 0, best[t] = -1;
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
@@ -110,6 +123,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
     }
     seen[slot]++;
     if (t == AVMEDIA_TYPE_VIDEO && wanted < 0 && static_cast<int>(i) != pictures) continue;
+    if (t == AVMEDIA_TYPE_AUDIO && wanted < 0 && static_cast<int>(i) != sounds) continue;
     // Probed frames are no longer exposed; every stream that reached here counts as probed once.
     int frames = 1;
     if (frames <= best[slot]) continue;

@@ -430,6 +430,10 @@ protected:
   // whose picture cannot be decoded: their streams discard everything and are marked left_out, and the
   // log tells why. Opens and closes a decoder for each cover under AVCodecLock().
   void LeaveOutUndecodableCovers(AVFormatContext* AInput, TInputFileSetup& ASetup, int AFile);
+  // Leaves out the sound and picture streams of the input being opened that no probing found the
+  // parameters of (StreamParametersUnknown): no output takes them, as if the file had not listed them;
+  // the log names each.
+  void LeaveOutStreamsWithoutParameters(AVFormatContext* AInput, TInputFileSetup& ASetup, int AFile);
   // The pending picture options and frame rate from the video stream of the input being opened (AInput,
   // its stream records ASetup) that will feed the outputs' pictures (PictureSourceOf); nothing without
   // one. A cover gives no frame rate, gives its figures only where no input opened before has moving

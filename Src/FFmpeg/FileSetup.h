@@ -38,8 +38,8 @@ struct TInputStreamSetup {
   // The decoder for it: the one forced by name, else the library's decoder for the codec id; nullptr
   // when there is none (the loop then reports the missing decoder if it needs one).
   const AVCodec* decoder = nullptr;
-  // A cover whose picture cannot be decoded: no output takes it, as if the file had no cover (its
-  // stream discards everything).
+  // A cover whose picture cannot be decoded, or a stream whose parameters no probing found: no output
+  // takes it, as if the file had no such stream (its stream discards everything).
   bool left_out = false;
 };
 

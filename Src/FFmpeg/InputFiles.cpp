@@ -240,6 +240,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
       return fail(message);
     }
     case TInputOpenStep::Open:
+    case TInputOpenStep::ParameterSearch:
     case TInputOpenStep::PictureCount: return fail(FormatAVError(AFileName, opening.Error));
   }
   Fopt_programid = 0;
@@ -303,17 +304,20 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       ApplyFFOptions(FOptions, dec, FOptions.avcodec_opts[AVMEDIA_TYPE_AUDIO],
                      AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_DECODING_PARAM);
-      Fchannel_layout = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<std::int64_t>(par->ch_layout.u.mask) : 0;
-      Faudio_channels = par->ch_layout.nb_channels;
-      Faudio_channels_given = false;
-      Faudio_sample_rate = par->sample_rate;
-      Faudio_sample_fmt = static_cast<AVSampleFormat>(par->format);
+      if (!StreamParametersUnknown(st)) {  // else left out below: it gives the outputs nothing
+        Fchannel_layout = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<std::int64_t>(par->ch_layout.u.mask) : 0;
+        Faudio_channels = par->ch_layout.nb_channels;
+        Faudio_channels_given = false;
+        Faudio_sample_rate = par->sample_rate;
+        Faudio_sample_fmt = static_cast<AVSampleFormat>(par->format);
+      }
       if (Faudio_disable) st->discard = AVDISCARD_ALL;
     } else {
       if (Fsubtitle_disable) st->discard = AVDISCARD_ALL;
     }
   }
   LeaveOutUndecodableCovers(ic, setup, Fnb_input_files);
+  LeaveOutStreamsWithoutParameters(ic, setup, Fnb_input_files);
   TakePictureDefaults(ic, setup);
   // The video the options leave out, once it gave the picture defaults (which later outputs may use).
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
@@ -356,6 +360,17 @@ void TCustomFFmpeg::LeaveOutUndecodableCovers(AVFormatContext* AInput, TInputFil
     ASetup.streams[i].left_out = true;
     DefaultLogger()->LogF(this, llWarning, "Input #%d, stream #%u: the cover cannot be decoded (%s); it is left out",
                           AFile, i, fault.c_str());
+  }
+}
+
+void TCustomFFmpeg::LeaveOutStreamsWithoutParameters(AVFormatContext* AInput, TInputFileSetup& ASetup, int AFile) {
+  for (unsigned i = 0; i < AInput->nb_streams && i < ASetup.streams.size(); ++i) {
+    AVStream* st = AInput->streams[i];
+    if (!StreamParametersUnknown(st)) continue;
+    st->discard = AVDISCARD_ALL;
+    ASetup.streams[i].left_out = true;
+    DefaultLogger()->LogF(this, llWarning, "Input #%d, stream #%u: %s; it is left out", AFile, i,
+                          UnknownParametersText(st).c_str());
   }
 }
 

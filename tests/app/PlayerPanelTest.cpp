@@ -210,20 +210,20 @@ TEST_F(PlayerPanelTest, TheStreamListsShowTheOpenFilesStreams) {
   };
   const List none{{}, false, ""};
   const Case cases[] = {
-      // One video: nothing to choose; two audio streams: the played one selected; subtitles can be
-      // switched off ("Subtitle#-1").
-      {"video, two audio, subtitle", streams, {{"Video#0"}, false, "Video#0"}, {{"Audio#1", "Audio#2"}, true, "Audio#1"},
+      // One video: nothing to choose; two audio streams: the played one selected (the one a conversion
+      // takes, which FFmpeg names the best of the two); subtitles can be switched off ("Subtitle#-1").
+      {"video, two audio, subtitle", streams, {{"Video#0"}, false, "Video#0"}, {{"Audio#1", "Audio#2"}, true, "Audio#2"},
        {{"Subtitle#-1", "Subtitle#3"}, true, "Subtitle#3"}},
       {"sound only", sound, none, {{"Audio#0"}, false, "Audio#0"}, none},
       {"video, two audio, subtitle again", streams, {{"Video#0"}, false, "Video#0"},
-       {{"Audio#1", "Audio#2"}, true, "Audio#1"}, {{"Subtitle#-1", "Subtitle#3"}, true, "Subtitle#3"}},
+       {{"Audio#1", "Audio#2"}, true, "Audio#2"}, {{"Subtitle#-1", "Subtitle#3"}, true, "Subtitle#3"}},
   };
   Start();
   TForm1& form = Main();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     AddAndOpen(c.File);
-    EXPECT_EQ(form.FFPlayer.AudioStreamIndex(), c.File == sound ? 0 : 1);
+    EXPECT_EQ(form.FFPlayer.AudioStreamIndex(), c.File == sound ? 0 : 2);
     const std::pair<const gui::TComboBox*, const List*> lists[] = {
         {&form.cboVideo, &c.Video}, {&form.cboAudio, &c.Audio}, {&form.cboSubtitle, &c.Subtitle}};
     for (const auto& [combo, expected] : lists) {

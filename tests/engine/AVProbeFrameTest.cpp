@@ -2,6 +2,7 @@
 // so each test knows which frame it got; key frames come every 10 frames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -205,6 +206,38 @@ TEST_F(AVProbeFrames, PreviousKeyFrameGivesUpAtTheStart) {
   ASSERT_GT(FProbe.FrameInfo().PTS, 0);
   EXPECT_FALSE(FProbe.DecodePreviousKeyFrame());
   EXPECT_EQ(FProbe.LastErrMsg().rfind("Could not seek to the previous key-frame. ", 0), 0u) << FProbe.LastErrMsg();
+}
+
+// A transport stream (a seek lands on any picture, and an H.264 decoder shows nothing before the next key
+// frame) with key frames 10 s apart, and sound from 10 s on: from the middle, the step back reaches the
+// key frame before the held picture, reading the file about once (it stepped back one frame a round,
+// each round reading and decoding up to the next key frame: well over a hundred times the file).
+TEST_F(AVProbeFrames, PreviousKeyFrameOfATransportStreamWithKeyFramesFarApart) {
+  ClipSpec spec = FrameNumberClip();
+  spec.Format = "mpegts";
+  spec.FrameCount = 625;  // 25 s
+  spec.Video.Codec = "libx264";
+  spec.Video.GopSize = 250;
+  spec.AudioStart = 10;
+  spec.Audio[0].Codec = "mp2";
+  const std::string path = MakeClipOrFail(FDir, "apart.ts", spec);
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(FProbe.LoadFile(path)) << FProbe.LastErrMsg();
+  const std::int64_t size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+
+  // From the middle (the decoder gives the first picture it can show after the place: a key frame),
+  // back key frame by key frame to the start.
+  ASSERT_TRUE(FProbe.Seek(625 * kFrame / 2, {sfBackward})) << FProbe.LastErrMsg();
+  ASSERT_GT(Next(), 250) << FProbe.LastErrMsg();
+  for (int held = HeldNumber(); held > 0; held = HeldNumber()) {
+    SCOPED_TRACE(held);
+    const std::int64_t before = BytesReadByProcess();
+    ASSERT_TRUE(FProbe.DecodePreviousKeyFrame()) << FProbe.LastErrMsg();
+    EXPECT_LE(BytesReadByProcess() - before, 2 * size);
+    EXPECT_TRUE(FProbe.FrameInfo().IsKeyFrame);
+    EXPECT_EQ(HeldNumber(), (held - 1) / 250 * 250);
+    EXPECT_EQ(FProbe.FrameInfo().PTS, HeldNumber() * kFrame);
+  }
 }
 
 TEST_F(AVProbeFrames, CopyToBitmap) {

@@ -205,24 +205,22 @@ private:
   static inline std::atomic<int> FOpens{0};
 };
 
-// A transport stream whose sound starts after more pictures than even the further probing reads (a
-// picture a second, its limit of time and a little more): the sound stays without sample rate and
-// channels. The pictures play; no sound device is opened for that sound, and the log says why (it said
-// "SDL_OpenAudio() failed: " and nothing more).
+// A transport stream that lists a sound but never carries it: no search finds the sound's sample rate
+// and channels. The pictures play; no sound device is opened for that sound, and the log says why (it
+// said "SDL_OpenAudio() failed: " and nothing more).
 TEST_F(PlayerStreamTest, ASoundThatNoProbingFoundOpensNoSoundDeviceAndTheLogSaysWhy) {
-  const double soundFrom = static_cast<double>(kFurtherProbeDuration) / AV_TIME_BASE + 5;
   testing_support::ClipSpec spec;
   spec.Format = "mpegts";
-  spec.Duration = soundFrom + 1;
+  spec.Duration = 4;
   spec.Video.Codec = "mpeg4";
   spec.Video.Width = spec.Video.Height = 32;
-  spec.Video.FrameRate = AVRational{1, 1};
-  spec.AudioStart = soundFrom;
   testing_support::AudioTrackSpec sound;
   sound.Codec = "mp2";
   spec.Audio.push_back(sound);
-  const std::string file = testing_support::MakeClipOrFail(FDir, "sound_too_late.ts", spec);
+  const std::string file = testing_support::MakeClipOrFail(FDir, "sound_never_comes.ts", spec);
   ASSERT_FALSE(file.empty());
+  std::string dropped;
+  ASSERT_TRUE(testing_support::DropTransportStreamPid(file, 0x101, &dropped)) << dropped;
 
   std::mutex lock;
   std::string errors;
@@ -243,7 +241,7 @@ TEST_F(PlayerStreamTest, ASoundThatNoProbingFoundOpensNoSoundDeviceAndTheLogSays
   }
   DefaultLogger()->SetOnLog(nullptr);
   std::lock_guard<std::mutex> guard(lock);
-  EXPECT_NE(errors.find("stream #1 tells no sample rate or channel count"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("stream #1 holds sound that tells no sample rate or channel count"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("SDL_OpenAudio"), std::string::npos) << errors;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -934,6 +936,56 @@ ClipSpec OnePictureSongMpegClip(const std::string& AFormat, const std::string& A
   audio.Codec = "mp2";
   spec.Audio.push_back(audio);
   return spec;
+}
+
+ClipSpec LateSoundM2tsClip() {
+  ClipSpec spec = LateSoundMpegClip("mpegts");
+  spec.FormatOptions = {{"mpegts_m2ts_mode", "1"}};
+  spec.Audio[0].Codec = "aac";
+  spec.Audio[0].SampleRate = 48000;
+  return spec;
+}
+
+ClipSpec SoundTracksMpegTsClip(int ASounds) {
+  ClipSpec spec;
+  spec.Format = "mpegts";
+  spec.Duration = 2;
+  spec.Video.Codec = "mpeg2video";
+  spec.Video.FrameNumberPattern = true;
+  for (int i = 0; i < ASounds; ++i) {
+    AudioTrackSpec sound;
+    sound.Codec = "mp2";
+    sound.SampleRate = i == 0 ? 44100 : 32000;
+    sound.ToneHz = 440.0 * (i + 1);
+    spec.Audio.push_back(sound);
+  }
+  return spec;
+}
+
+bool DropTransportStreamPid(const std::string& APath, int APid, std::string* AError) {
+  auto fail = [AError](const std::string& AWhy) {
+    if (AError != nullptr) *AError = AWhy;
+    return false;
+  };
+  std::ifstream in(APath, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return fail("cannot read " + APath);
+  constexpr char kSync = 0x47;
+  // An M2TS packet: a 4-byte time code, then the 188-byte transport packet.
+  const std::size_t size = bytes.size() > 192 && bytes[0] != kSync && bytes[4] == kSync ? 192 : 188;
+  const std::size_t sync = size - 188;
+  std::string kept;
+  kept.reserve(bytes.size());
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    const unsigned char* packet = reinterpret_cast<const unsigned char*>(bytes.data() + at + sync);
+    if (packet[0] != kSync) return fail("no transport packet at byte " + std::to_string(at));
+    const int pid = ((packet[1] & 0x1f) << 8) | packet[2];
+    if (pid != APid) kept.append(bytes, at, size);
+  }
+  if (kept.size() == bytes.size()) return fail("no packet of PID " + std::to_string(APid));
+  std::ofstream out(APath, std::ios::binary | std::ios::trunc);
+  out.write(kept.data(), static_cast<std::streamsize>(kept.size()));
+  return out.good() ? true : fail("cannot write " + APath);
 }
 
 ClipSpec FrameNumberClip() {

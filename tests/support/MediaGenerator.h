@@ -253,6 +253,18 @@ ClipSpec LateSoundMpegClip(const std::string& AFormat);
 // A song of 10 s (mp2) with its cover as a track of one picture numbered 0 (160x120, AVideoCodec: h264
 // or mpeg2video): the demuxer gives the picture's packet out at the input's end.
 ClipSpec OnePictureSongMpegClip(const std::string& AFormat, const std::string& AVideoCodec);
+// The same late sound in an M2TS as a camera writes it (192-byte packets, mpegts_m2ts_mode): AAC at
+// 48 kHz stereo from 12 s on.
+ClipSpec LateSoundM2tsClip();
+// 2 s of numbered MPEG-2 pictures (160x120) in a transport stream with ASounds mp2 sound tracks: the
+// first at 44.1 kHz and 440 Hz, each further one at 32 kHz and 440 Hz times its number. PIDs: the
+// pictures 0x100, the sounds 0x101 on.
+ClipSpec SoundTracksMpegTsClip(int ASounds);
+// Leaves every packet of PID APid out of the MPEG transport stream APath (188-byte packets, or the
+// 192-byte ones of an M2TS), in place: the PMT still lists the stream, as in the recording of a channel
+// whose second language is off the air. FFmpeg's muxer numbers the streams' PIDs from 0x100 (the
+// first stream 0x100, the second 0x101...). False with *AError (when given) on failure.
+bool DropTransportStreamPid(const std::string& APath, int APid, std::string* AError = nullptr);
 
 // ---- reading the pictures back ------------------------------------------------------------------
 // The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows

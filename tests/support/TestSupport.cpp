@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -69,6 +70,15 @@ void ExitRemovingTempDirs(int AStatus) {
     }
   }
   std::_Exit(AStatus);
+}
+
+std::int64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -36,6 +37,10 @@ private:
 // removing the folders of the TempDirs this process made that still exist: the way out of a test's child
 // process (a death test's), whose TempDirs would otherwise stay behind.
 [[noreturn]] void ExitRemovingTempDirs(int AStatus);
+
+// The bytes this process has read through system calls so far (rchar of /proc/self/io), from files and
+// the page cache alike: what a reading of media costs on a slow medium. -1 when the kernel does not tell.
+std::int64_t BytesReadByProcess();
 
 // Serves the main-thread queue until APredicate is true or ATimeoutMs passed; true when it became true.
 template <typename Predicate>
