@@ -209,8 +209,8 @@ int DecodeAudioFrame(TVideoState* is) {
     // A packet of another stretch of the time line than the clock's (TimeLine.h): the time stamps
     // jumped, and the clock takes the packet's time as it is, with no silence for the distance.
     const int segment = PacketSegment(is->audio_pkt);
-    const bool jumped = segment != is->audio_clock_segment;
-    is->audio_clock_segment = segment;
+    const bool jumped = segment > 0 && segment != is->audio_clock_segment;
+    if (segment > 0) is->audio_clock_segment = segment;
     if (is->audio_pkt->pts != AV_NOPTS_VALUE) {
       const double start = PacketSeconds(is, is->audio_pkt->pts);
       const bool first = is->audio_clock_anchored && !jumped;

@@ -52,7 +52,8 @@ double GetAudioClock(TVideoState* is) { return is->audio_clock_published; }
 int AudioClockSegment(const TVideoState* is) { return is->audio_clock_segment_published; }
 
 int CompareWithTheSound(const TVideoState* is, int ASegment) {
-  if (is->av_sync_type != AV_SYNC_AUDIO_MASTER || is->audio_st == nullptr) return 0;
+  // 0: a picture whose stretch is not known (a decoder that did not carry it over).
+  if (ASegment <= 0 || is->av_sync_type != AV_SYNC_AUDIO_MASTER || is->audio_st == nullptr) return 0;
   const int sound = AudioClockSegment(is);
   return ASegment < sound ? -1 : ASegment > sound ? 1 : 0;
 }

@@ -66,7 +66,7 @@ private:
 };
 
 // The stretch of the time line a queued packet belongs to (TTimeLine), as the read thread marked it;
-// 0 for packets it did not mark (the flush packet).
+// 0 for packets it did not mark (the flush packet): their stretch is not known.
 inline int PacketSegment(const AVPacket* APkt) {
   return static_cast<int>(reinterpret_cast<std::intptr_t>(APkt->opaque));
 }

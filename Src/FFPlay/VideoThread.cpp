@@ -237,7 +237,7 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration, int 
   const double seekPlace = is->audio_skip_until;
   if (is->seek_past_pictures || seekPlace >= is->video_span_end) return true;
   // Pictures after a jump of the time stamps are no longer before the place, whatever their time.
-  if (ASegment != is->seek_segment) return false;
+  if (ASegment > 0 && ASegment != is->seek_segment) return false;
   if (APts == AV_NOPTS_VALUE) return false;
   const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
   // While paused (a paused seek) the picture shown is the key frame before the place, as the pictures
