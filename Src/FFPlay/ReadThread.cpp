@@ -134,7 +134,6 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   return true;
 }
 
-
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
 // video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
 // first (no picture lies past the target); APicturesEnd: then the end of the latest picture read
@@ -551,13 +550,7 @@ void WatchTheTimeLine(TVideoState* is) {
 bool ReadTheNewSoundFromThePlace(TVideoState* is, double APlace, int ASegment) {
   AVFormatContext* ic = is->ic;
   if (std::isnan(APlace) || StillPictureAlone(is)) return false;
-  const std::int64_t target = static_cast<std::int64_t>(std::llround(APlace * 1000000.0));
-  const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
-  const std::int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
-  int r = searchedInput && target <= start ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE)
-                                           : ff::avformat_seek_file(ic, -1, INT64_MIN, target, target, 0);
-  if (r < 0) r = ff::av_seek_frame(ic, -1, target, AVSEEK_FLAG_BACKWARD);
-  if (r < 0) return false;
+  if (SeekAtOrBefore(ic, is->audio_stream, static_cast<std::int64_t>(std::llround(APlace * 1000000.0))) < 0) return false;
   is->reread_marks = is->queued_marks;
   is->reread_marks.erase(is->audio_stream);
   is->time_line.Rewind();
@@ -600,7 +593,6 @@ bool ServeSwitchRequest(TVideoState* is, TLastPictureFetch& AFetch) {
   is->switch_req = 2;
   return reread;
 }
-
 
 void ReadLoop(TVideoState* is, TCustomPlayer* player) {
   AVFormatContext* ic = is->ic;
