@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "Src/FFPlay/KeyFrameSearch.h"
 #include "Src/InputOpening.h"
 #include "Src/MyUtils.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
@@ -18,6 +19,7 @@ struct TFetchRequest {
   std::string FileName;               // as the playback opened it
   const AVInputFormat* Format = nullptr;
   int VideoStream = -1;
+  int SoundStream = -1;               // searched where the pictures' time stamps find no place; -1 none
   AVRational TimeBase{0, 1};          // the playback's video stream's
   double Place = 0;                   // seconds on the input's time line
   double PicturesEnd = std::numeric_limits<double>::quiet_NaN();  // as the input tells it; NaN unknown
@@ -95,21 +97,34 @@ public:
     const int v = FRequest.VideoStream;
     if (v >= static_cast<int>(FInput->nb_streams) || FInput->streams[v]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
       return Fail(AVERROR_STREAM_NOT_FOUND);
+    const int sound = FRequest.SoundStream;
+    if (sound >= static_cast<int>(FInput->nb_streams) || (sound >= 0 && FInput->streams[sound]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO))
+      FRequest.SoundStream = -1;
     for (unsigned i = 0; i < FInput->nb_streams; ++i)
-      FInput->streams[i]->discard = static_cast<int>(i) == v ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+      FInput->streams[i]->discard =
+          static_cast<int>(i) == v || static_cast<int>(i) == FRequest.SoundStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     bool downmixed = false;
     FDecoder = OpenStreamDecoder(FRequest.State, FInput->streams[v], downmixed);
     return FDecoder != nullptr;
   }
 
   // Reads the pictures from the last key frame at or before ASeconds on up to their end (the input's,
-  // or the end the input tells) and keeps the latest no later than the place in ALatest. False when the
-  // reading met no key frame there (the search landed after it) or could not seek.
-  bool ReadFromKeyFrameBefore(double ASeconds, TLatestPicture& ALatest) {
-    const std::int64_t ts = ToStream(ASeconds);
-    if (ff::av_seek_frame(FInput, FRequest.VideoStream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        ff::avformat_seek_file(FInput, FRequest.VideoStream, INT64_MIN, ts, ts, 0) < 0)
-      return false;
+  // or the end the input tells) and keeps the latest no later than the place in ALatest. NotFound when
+  // the reading met no key frame (the search landed after it).
+  TKeyScan ReadFromKeyFrameBefore(double ASeconds, TLatestPicture& ALatest) {
+    TKeyFrameSearch search;
+    search.Input = FInput;
+    search.Sound = FRequest.SoundStream;
+    search.Target = static_cast<std::int64_t>(std::llround(ASeconds * 1000000.0));
+    search.Aborted = [this] { return Aborted(FRequest); };
+    const std::int64_t target = ToStream(ASeconds);
+    return SearchKeyFrameBefore(search, [&] { return ReadFromHere(target, ALatest); });
+  }
+
+private:
+  // Reads the pictures from the first key frame met on, as ReadFromKeyFrameBefore; a picture after
+  // ATarget (stream time base) read before any key frame ends the reading: the search landed too late.
+  TKeyScan ReadFromHere(std::int64_t ATarget, TLatestPicture& ALatest) {
     ff::avcodec_flush_buffers(FDecoder);
     const std::int64_t limit = ToStream(FRequest.Place);
     const std::int64_t end = std::isnan(FRequest.PicturesEnd) ? INT64_MAX : ToStream(FRequest.PicturesEnd) - 1;
@@ -117,24 +132,30 @@ public:
     while (!Aborted(FRequest) && ff::av_read_frame(FInput, FPacket) >= 0) {
       const bool picture = FPacket->stream_index == FRequest.VideoStream;
       keyMet = keyMet || (picture && (FPacket->flags & AV_PKT_FLAG_KEY) != 0);
+      if (picture && !keyMet && FPacket->dts != AV_NOPTS_VALUE && FPacket->dts > ATarget) {
+        ff::av_packet_unref(FPacket);
+        break;
+      }
       if (!picture || !keyMet) {
         ff::av_packet_unref(FPacket);
         continue;
       }
       const std::int64_t pts = FPacket->pts != AV_NOPTS_VALUE ? FPacket->pts : FPacket->dts;
-      // The pictures' end reached (as the input tells it), or pictures past the place after all.
-      const bool last = pts != AV_NOPTS_VALUE && (pts + std::max<std::int64_t>(FPacket->duration, 0) >= end || pts > limit);
+      // The pictures' end reached (as the input tells it), or pictures past the place after all. A
+      // duration of the no-sync threshold or more is no picture's own (a transport stream's guess for
+      // pictures far apart reaches to the file's end): it tells nothing of the end.
+      const std::int64_t told = FPacket->duration < ToStream(kNoSyncThreshold) - ToStream(0) ? std::max<std::int64_t>(FPacket->duration, 0) : 0;
+      const bool last = pts != AV_NOPTS_VALUE && (pts + told >= end || pts > limit);
       Decode(FPacket, limit, ALatest);
       ff::av_packet_unref(FPacket);
       if (last) break;
     }
     if (keyMet) Decode(nullptr, limit, ALatest);  // the pictures the decoder still holds
-    return keyMet;
+    if (Aborted(FRequest)) return TKeyScan::Failed;
+    return keyMet ? TKeyScan::Found : TKeyScan::NotFound;
   }
 
-  double InputStart() const {
-    return FInput->start_time != AV_NOPTS_VALUE ? static_cast<double>(FInput->start_time) / 1000000.0 : 0.0;
-  }
+public:
   // The time in the playback's video time base of APts in the fetch's own.
   std::int64_t ToPlayback(std::int64_t APts) const {
     return ff::av_rescale_q(APts, FInput->streams[FRequest.VideoStream]->time_base, FRequest.TimeBase);
@@ -180,22 +201,13 @@ void HandOver(const TFetchRequest& ARequest, TLatestPicture& ALatest, const TFet
 }
 
 void RunFetch(TFetchRequest ARequest) {
-  // Seconds the search steps back at first where it landed on no key frame (an input searched by its
-  // time stamps), doubled at each step; steps at most, back to more than two hours before the place.
-  constexpr double kFirstStepBack = 1.0;
-  constexpr int kMaxSteps = 13;
   TVideoState* is = ARequest.State;
   {
     TFetchInput input(ARequest);
     TLatestPicture latest;
     if (input.Open()) {
       const double from = std::isnan(ARequest.PicturesEnd) ? ARequest.Place : std::min(ARequest.Place, ARequest.PicturesEnd);
-      double back = 0;
-      for (int step = 0; step <= kMaxSteps && !Aborted(ARequest); ++step) {
-        const bool fromTheStart = from - back <= input.InputStart();
-        if (input.ReadFromKeyFrameBefore(fromTheStart ? input.InputStart() : from - back, latest) || fromTheStart) break;
-        back = back == 0 ? kFirstStepBack : back * 2;
-      }
+      input.ReadFromKeyFrameBefore(from, latest);
       if (latest.Found() && !Aborted(ARequest)) HandOver(ARequest, latest, input);
     }
   }
@@ -218,6 +230,7 @@ void TLastPictureFetch::Start(TVideoState* is, double APlace, unsigned ASeek) {
   request.FileName = is->filename;
   request.Format = is->iformat;
   request.VideoStream = is->video_stream;
+  request.SoundStream = is->audio_stream;
   request.TimeBase = is->video_st.load()->time_base;
   request.Place = APlace;
   request.PicturesEnd = is->video_span_end;
@@ -239,6 +252,7 @@ bool TakeFetchedPicture(TVideoState* is, AVFrame* AFrame, std::int64_t& APts) {
     return false;
   ff::av_frame_unref(AFrame);
   ff::av_frame_move_ref(AFrame, is->fetched_picture);
+  AFrame->reordered_opaque = is->seek_segment;  // of the seek's stretch of the time line
   APts = is->fetched_pts;
   return true;
 }

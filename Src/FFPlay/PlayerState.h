@@ -19,11 +19,13 @@
 #include <atomic>
 #include <complex>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <vector>
 #include <cstdint>
 
 #include "Src/FFPlay/FFPlay.h"
+#include "Src/FFPlay/TimeLine.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
 #include "Src/SourceChoice.h"
 
@@ -66,6 +68,9 @@ int PacketQueueGet(TPacketQueue& q, AVPacket* pkt, bool block);
 // video thread, which has its overlay made (all zeros at first) and fills it.
 struct TQueuedPicture {
   std::atomic<double> PTS{0};   // seconds
+  // The stretch of the time line the picture belongs to (TimeLine.h): its time is compared with the
+  // sound's clock only where that is in the same stretch.
+  std::atomic<int> Segment{0};
   std::int64_t BytePos = -1;
   SDL_Overlay* Overlay = nullptr;  // YV12, created and freed on the play thread
   int Width = 0, Height = 0;    // even
@@ -113,6 +118,13 @@ struct TShownPicture {
   };
   static constexpr std::size_t kShownLogSize = 512;
   std::vector<TShownEntry> Log;
+};
+
+// Where a stream's last queued packet lies: its decoding time (else its presentation time; stream time
+// base) and byte position (-1 unknown).
+struct TQueuedMark {
+  std::int64_t Time = AV_NOPTS_VALUE;
+  std::int64_t Pos = -1;
 };
 
 struct TSubPicture {
@@ -165,6 +177,17 @@ struct TVideoState {
   double external_clock = 0;
   std::int64_t external_clock_time = 0;
   std::atomic<double> audio_clock{0};  // audio callback
+  // The stretch of the time line (TimeLine.h) the sound's clock is in: that of the packet it took its
+  // time from, or of the seek it was put at. Audio callback, or under the audio lock; published with
+  // the clock (audio_clock_segment_published).
+  int audio_clock_segment = 0;
+  std::atomic<int> audio_clock_segment_published{0};
+  // Read thread: where the reading is on the time line, stream by stream, and the jumps it met.
+  TTimeLine time_line;
+  // The stretch of the last seek (or the open): what is left out before a seek's place is of that
+  // stretch only, not sound or pictures after a jump of the time stamps, whatever their time. Set by
+  // the read thread with each seek, under pictq_mutex.
+  std::atomic<int> seek_segment{0};
   bool audio_clock_known = false;      // audio callback: audio_clock came from a packet's time since the last flush
   // After a seek the sound that lies before the new position is not played (the demuxer lands on sound
   // that starts before the pictures, which would hold the pictures back until it has played): seconds on
@@ -218,6 +241,12 @@ struct TVideoState {
   // latest sound packet read, no earlier than the place the playback started from (seconds; NaN: not
   // known, after a seek by bytes).
   double sound_read_to = std::numeric_limits<double>::quiet_NaN();
+  int sound_read_segment = 0;  // read thread: the stretch of the time line sound_read_to is in
+  // Read thread: the last packet queued of the pictures' and the subtitles' streams since the last
+  // seek, by stream; and, while the input is read again for a new sound track from the place the
+  // playback is at, those of them still to be passed over: packets up to the mark were queued before.
+  std::map<int, TQueuedMark> queued_marks;
+  std::map<int, TQueuedMark> reread_marks;
   // The reading has passed the sound's end at the place it plays from, and no sound was queued since:
   // a packet of another stream lies past the sound's end as the input tells it (audio_span_end) and past
   // sound_read_to, or more than the streams interleave (kNoSyncThreshold) past sound_read_to, or the
@@ -426,6 +455,13 @@ const AVPacket* StillPicturePacket(const TVideoState* is, int AStream);
 // Clocks (Clocks.cpp), seconds.
 // The audio clock for any thread: as published by the last PublishAudioClock.
 double GetAudioClock(TVideoState* is);
+// The stretch of the time line (TimeLine.h) of the audio clock GetAudioClock reads. Any thread.
+int AudioClockSegment(const TVideoState* is);
+// Where a picture of the stretch ASegment stands against the clock the pictures follow, where that is
+// the sound's: -1 it belongs before the sound's stretch (the sound has jumped on: the picture is late),
+// 1 after it (the pictures have jumped first: the picture is due once the sound jumps too), 0 in the
+// same stretch (or the pictures follow no sound): their times compare. Any thread.
+int CompareWithTheSound(const TVideoState* is, int ASegment);
 // The audio clock from the callback's own fields (audio_clock less the decoded bytes still waiting at
 // audio_buf): exact on the audio thread and under the audio lock, not elsewhere.
 double AudioClockOfBuffer(TVideoState* is);
@@ -464,7 +500,8 @@ int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize);
 int VideoThread(void* AArg);
 
 // Picture queue (PictureQueue.cpp).
-int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
+// ASegment: the stretch of the time line the picture belongs to (TimeLine.h).
+int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, int ASegment, std::int64_t APos);
 void AllocPicture(TVideoState* is);
 // Whether the player plays on its own: not paused (a pause, a paused open, a paused seek), not on a
 // step. Frame skipping applies only then. Any thread.
@@ -477,7 +514,9 @@ bool PlaysOn(const TVideoState* is);
 // the first picture after a flush and a picture queued while paused or on a step, a late picture is
 // due now, the moment it is queued. Video thread, under pictq_mutex.
 // ADueOnClock: the picture was timed ahead on the clock the pictures follow (TQueuedPicture::DueOnClock).
-double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate, bool& ADueOnClock);
+// ASegment: the picture's stretch of the time line: a picture of another stretch than the sound's clock
+// is late (an earlier one) or due when the clock reaches its stretch (a later one).
+double ComputeTargetTime(TVideoState* is, double APTS, int ASegment, bool& ALate, bool& ADueOnClock);
 // The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
 // video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
 // +infinity when no further picture is to come (the decoder gave its last one) or none has been given
@@ -529,9 +568,10 @@ void AnchorAudioClock(TVideoState* is, double APlace);
 // The sound, and with it the position, stands at APlace (seconds), from where play goes on: the clock is
 // anchored there and the sound before it is left out (audio_skip_until). For the place of the seek
 // ASeek (seek_serial) or a picture decided for it (a paused seek's key frame, a step): nothing is
-// changed once a newer seek has come. Read thread (a seek, right after counting it), video or play
-// thread; takes audio_device_lock and the audio lock.
-void PutSoundAtPlace(TVideoState* is, double APlace, unsigned ASeek);
+// changed once a newer seek has come. ASegment: the stretch of the time line of the place (the seek's,
+// the picture's). Read thread (a seek, right after counting it), video or play thread; takes
+// audio_device_lock and the audio lock.
+void PutSoundAtPlace(TVideoState* is, double APlace, int ASegment, unsigned ASeek);
 
 // Subtitles (Subtitles.cpp).
 int SubtitleThread(void* AArg);

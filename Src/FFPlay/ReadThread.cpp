@@ -11,6 +11,7 @@
 
 #include "Src/AVProbe/AVProbe.h"
 #include "Src/FFPlay/PlayerState.h"
+#include "Src/FFPlay/KeyFrameSearch.h"
 #include "Src/FFPlay/LastPictureFetch.h"
 #include "Src/FFPlay/ReadAhead.h"
 #include "Src/FFmpegLoader/SdlApi.h"
@@ -147,8 +148,6 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   return true;
 }
 
-enum class TKeyScan { Found, NotFound, Failed };
-
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
 // video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
 // first (no picture lies past the target); APicturesEnd: then the end of the latest picture read
@@ -203,35 +202,23 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
   return found ? TKeyScan::Found : TKeyScan::NotFound;
 }
 
-// Inputs without an index of key frames (transport and program streams: the demuxer searches their
-// time stamps) land a seek on any picture, and decoders such as H.264 show nothing before the next
-// key frame, which may come only after the end of the file. (Also used where the input does not tell
-// the pictures' span, to learn whether any picture passes the target.) From where the seek landed, this steps
-// back (1, 2, 4... s before ATarget, at most to the start) until the video's key frame at or before
-// the target is found, and keeps the packets from it on in AKept. False when none was found: ASeekAgain
-// (the caller's own seek) puts the input back where it landed first, AKept is empty. APastThePictures:
-// the pictures end before the target (the input ended before any picture passed it), at APicturesEnd
-// (seconds).
+// Lands on the video's key frame at or before ATarget from where the seek landed (KeyFrameSearch.h),
+// keeping the packets from it on in AKept: inputs searched by their time stamps land on any picture
+// (also used where the input does not tell the pictures' span, to learn whether any picture passes the
+// target). False when none was found: ASeekAgain (the caller's own seek) puts the input back where it
+// landed first, AKept is empty. APastThePictures: the pictures end before the target (the input ended
+// before any picture passed it), at APicturesEnd (seconds).
 bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain,
                     bool& APastThePictures, double& APicturesEnd) {
-  constexpr int kMaxSteps = 13;  // back to more than two hours before the target
-  AVFormatContext* ic = is->ic;
-  const std::int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
-  std::int64_t back = AV_TIME_BASE;
-  bool fromTheStart = false;
-  for (int step = 0; step <= kMaxSteps; ++step) {
-    const TKeyScan scan = ScanForKeyFrame(is, ATarget, AKept, APastThePictures, APicturesEnd);
-    if (scan == TKeyScan::Found) return true;
-    if (scan == TKeyScan::Failed || fromTheStart) break;
-    // The search lands by decoding time, which lies before the start time for the first pictures of
-    // a stream with B-frames: the start itself is byte 0.
-    const std::int64_t from = ATarget - back;
-    back *= 2;
-    fromTheStart = from <= start;
-    const int r = fromTheStart ? ff::av_seek_frame(ic, -1, 0, AVSEEK_FLAG_BYTE)
-                               : ff::avformat_seek_file(ic, -1, INT64_MIN, from, from, 0);
-    if (r < 0) break;
-  }
+  TKeyFrameSearch search;
+  search.Input = is->ic;
+  search.Sound = is->audio_stream;
+  search.Target = ATarget;
+  search.Landed = true;
+  search.Aborted = [is] { return is->abort_request != 0; };
+  const TKeyScan scan = SearchKeyFrameBefore(
+      search, [&] { return ScanForKeyFrame(is, ATarget, AKept, APastThePictures, APicturesEnd); });
+  if (scan == TKeyScan::Found) return true;
   AKept.Clear();
   APastThePictures = false;
   if (is->abort_request == 0) ASeekAgain();
@@ -251,30 +238,47 @@ void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
   PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
 }
 
-// Notes how far the reading has come beside the sound, for the packet APkt read at ATime (seconds): a
-// sound packet moves sound_read_to on to its end, any other packet may lie past the sound's end
-// (read_past_sound_end). True when APkt is sound that comes once the reading had passed the sound's
-// end and whose time the sound's clock, running on through silence, has passed: it is left out, the
-// clock goes on (a transport stream gives the last piece of a stream's sound only at the input's end).
-bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATime) {
+// Notes how far the reading has come beside the sound, for the packet APkt read at ATime (seconds) in
+// the stretch ASegment of the time line: a sound packet moves sound_read_to on to its end, any other
+// packet of the sound's stretch may lie past the sound's end (read_past_sound_end); times of different
+// stretches are not compared. True when APkt is sound that comes once the reading had passed the
+// sound's end and whose time the sound's clock, running on through silence, has passed: it is left out,
+// the clock goes on (a transport stream gives the last piece of a stream's sound only at the input's
+// end).
+bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATime, double AEnd, int ASegment) {
   if (is->audio_stream < 0) return false;
   double& readTo = is->sound_read_to;
+  const int soundSegment = is->time_line.SegmentOf(is->audio_stream);
   if (APkt->stream_index == is->audio_stream) {
     if (std::isnan(ATime)) {
       is->read_past_sound_end = false;
       return false;
     }
-    const AVStream* st = is->ic->streams[is->audio_stream];
-    const double end = ATime + (APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(st->time_base) : 0.0);
-    if (is->read_past_sound_end && end <= GetAudioClock(is)) return true;
+    if (is->read_past_sound_end && AEnd <= GetAudioClock(is) && ASegment == AudioClockSegment(is)) return true;
     is->read_past_sound_end = false;
-    if (!(end <= readTo)) readTo = end;  // NaN: none known yet
+    if (ASegment != is->sound_read_segment) readTo = std::numeric_limits<double>::quiet_NaN();  // jumped
+    is->sound_read_segment = ASegment;
+    if (!(AEnd <= readTo)) readTo = AEnd;  // NaN: none known yet
     return false;
   }
-  if (std::isnan(ATime)) return false;
+  if (std::isnan(ATime) || ASegment != soundSegment) return false;
   const bool pastToldEnd = ATime > is->audio_span_end && !(ATime <= readTo);
   if (pastToldEnd || ATime > readTo + kInterleaveSlack) is->read_past_sound_end = true;
   return false;
+}
+
+// Whether APkt was queued before already: the input is read again for a new sound track, and APkt, of
+// another stream, lies at or before the last packet of its stream queued then (reread_marks). Once a
+// stream's reading passes its mark, its packets are queued again.
+bool QueuedBefore(TVideoState* is, const AVPacket* APkt) {
+  auto found = is->reread_marks.find(APkt->stream_index);
+  if (found == is->reread_marks.end()) return false;
+  const TQueuedMark& mark = found->second;
+  const std::int64_t time = APkt->dts != AV_NOPTS_VALUE ? APkt->dts : APkt->pts;
+  const bool before = APkt->pos >= 0 && mark.Pos >= 0 ? APkt->pos <= mark.Pos
+                                                      : time != AV_NOPTS_VALUE && mark.Time != AV_NOPTS_VALUE && time <= mark.Time;
+  if (!before) is->reread_marks.erase(found);
+  return before;
 }
 
 // Puts a read packet into the queue of its stream (the queue takes its data); other streams' packets,
@@ -282,11 +286,18 @@ bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATi
 // its place), are left to the caller. Notes whether the reading has passed the pictures' end
 // (read_past_pictures_end; see ReadLoop) and the sound's (NoteReadingBesideTheSound).
 void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
+  if (QueuedBefore(is, APkt)) return;
+  if (APkt->stream_index == is->video_stream || APkt->stream_index == is->subtitle_stream)
+    is->queued_marks[APkt->stream_index] = TQueuedMark{APkt->dts != AV_NOPTS_VALUE ? APkt->dts : APkt->pts, APkt->pos};
   const bool video = APkt->stream_index == is->video_stream && !is->video_is_still;
   const double time = PacketSeconds(is, APkt);
+  const AVStream* st = is->ic->streams[APkt->stream_index];
+  const double end = time + (APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(st->time_base) : 0.0);
+  const int segment = is->time_line.Note(APkt->stream_index, time, end);
+  MarkPacketSegment(APkt, segment);
   if (is->video_stream >= 0 && !is->video_is_still && !video && time > is->video_span_end + kInterleaveSlack)
     is->read_past_pictures_end = true;
-  const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time);
+  const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time, end, segment);
   if (APkt->stream_index == is->audio_stream) {
     if (!soundGoneBy) PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
   } else if (video) {
@@ -311,6 +322,7 @@ void QueueStillPicture(TVideoState* is, TCustomPlayer* player, double APlace) {
   AVPacket* copy = still != nullptr ? ff::av_packet_clone(still) : nullptr;
   if (copy == nullptr) return;
   copy->stream_index = is->video_stream;
+  MarkPacketSegment(copy, is->seek_segment);
   copy->pts = copy->dts =
       std::isnan(APlace) ? AV_NOPTS_VALUE
                          : ff::av_rescale_q(static_cast<std::int64_t>(std::llround(APlace * 1000000.0)), AVRational{1, 1000000},
@@ -414,13 +426,17 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     if (r < 0) r = ff::av_seek_frame(ic, AStream, at(target), is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
     return r;
   };
+  const bool timeSeek = (is->seek_flags & AVSEEK_FLAG_BYTE) == 0;
   auto seek = [&] {
-    const int r = SoundSeekStream(is) >= 0 ? seekOn(SoundSeekStream(is)) : -1;
-    return r >= 0 ? r : seekOn(-1);
+    int r = SoundSeekStream(is) >= 0 ? seekOn(SoundSeekStream(is)) : -1;
+    if (r < 0) r = seekOn(-1);
+    // A search by the pictures' time stamps finds no place where they lie far apart (a song's few
+    // pictures in a transport stream): the sound's are searched.
+    if (r < 0 && timeSeek && is->audio_stream >= 0 && SoundSeekStream(is) < 0) r = seekOn(is->audio_stream);
+    return r;
   };
   // Inputs without an index of key frames (transport and program streams) are searched by time stamp,
   // which cannot land before the first packets of every stream: their start is byte 0.
-  const bool timeSeek = (is->seek_flags & AVSEEK_FLAG_BYTE) == 0;
   const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
   const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
   const bool movingPictures = is->video_stream >= 0 && !is->video_is_still;
@@ -477,6 +493,12 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     // one fetched for a place past the pictures: the sound plays from the place at once).
     sdl::SDL_mutexP(is->pictq_mutex);
     const unsigned seek = ++is->seek_serial;
+    // Everything from here on is of a new stretch of the time line.
+    const int segment = is->time_line.Restart();
+    is->seek_segment = segment;
+    is->reread_marks.clear();
+    is->queued_marks.clear();
+    is->sound_read_segment = segment;
     is->audio_skip_until = place;
     is->seek_past_pictures = pastThePictures || endedBeforeThePlace;
     if (is->video_stream >= 0) {
@@ -494,7 +516,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
       // until play goes on: it says the new place from now on, and the sound of the old place still
       // waiting for the device is dropped. After the flush, so that no packet of the old place moves
       // it again, and before the new place's packets.
-      if (timeSeek) PutSoundAtPlace(is, place, seek);
+      if (timeSeek) PutSoundAtPlace(is, place, segment, seek);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
     }
     if (is->subtitle_stream >= 0) {
@@ -526,14 +548,64 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   return videoFlushed;
 }
 
-// Carries out a stream switch the host asked for. A fetch of the last picture ends with the stream it
-// was for: the pictures are read again from where the reading stands.
-void ServeSwitchRequest(TVideoState* is, TLastPictureFetch& AFetch) {
-  if (is->switch_req != 1) return;
-  AFetch.Stop();
-  is->pictures_fetched = false;
+// The streams whose reading tells holes in the others from jumps of the time stamps (TimeLine.h): the
+// sound and the moving pictures.
+void WatchTheTimeLine(TVideoState* is) {
+  if (is->audio_stream >= 0) is->time_line.Watch(is->audio_stream, true);
+  if (is->video_stream >= 0 && !is->video_is_still) is->time_line.Watch(is->video_stream, false);
+}
+
+// A new sound track plays from APlace (seconds, in the stretch ASegment of the time line), the place the
+// playback is at, not from where the read-ahead has read to (seconds on): the input is read again from
+// a little before the place for it, while the packets of the other streams up to those already queued
+// are passed over (see reread_marks), so that the pictures go on as they were. The new sound before
+// the place is left out as a seek's is, and the sound's clock stands at the place meanwhile. False
+// when the input cannot be sought there (the new sound then plays from where the reading is).
+bool ReadTheNewSoundFromThePlace(TVideoState* is, double APlace, int ASegment) {
+  AVFormatContext* ic = is->ic;
+  if (std::isnan(APlace) || StillPictureAlone(is)) return false;
+  if (SeekAtOrBefore(ic, is->audio_stream, static_cast<std::int64_t>(std::llround(APlace * 1000000.0))) < 0) return false;
+  is->reread_marks = is->queued_marks;
+  is->reread_marks.erase(is->audio_stream);
+  is->time_line.Rewind();
+  is->input_ended = 0;
+  is->read_past_sound_end = false;
+  is->sound_read_to = APlace;
+  is->sound_read_segment = ASegment;
+  sdl::SDL_mutexP(is->pictq_mutex);
+  // Whatever of the new sound the reading meets before the place is left out, however far back it
+  // landed (the pictures' key frame before the place).
+  is->seek_segment = ASegment;
+  is->seek_video_landing = -std::numeric_limits<double>::infinity();
+  EndSoundWait(is);
+  const unsigned seek = is->seek_serial;
+  sdl::SDL_mutexV(is->pictq_mutex);
+  PutSoundAtPlace(is, APlace, ASegment, seek);
+  return true;
+}
+
+// Carries out a stream switch the host asked for. A fetch of the last picture ends with the pictures'
+// stream it was for: the pictures are read again from where the reading stands. A new sound track is
+// read from the place the playback is at (ReadTheNewSoundFromThePlace). True when the input is read
+// again from an earlier place.
+bool ServeSwitchRequest(TVideoState* is, TLastPictureFetch& AFetch) {
+  if (is->switch_req != 1) return false;
+  const bool sound = is->switch_type == AVMEDIA_TYPE_AUDIO;
+  if (!sound) {
+    AFetch.Stop();
+    is->pictures_fetched = false;
+  }
+  auto played = [is] { return is->switch_type == AVMEDIA_TYPE_AUDIO ? is->audio_stream.load() : is->video_stream.load(); };
+  const int before = played();
+  const double place = sound && before >= 0 ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
+  const int segment = AudioClockSegment(is);
   is->switch_result = SwitchStream(is, is->switch_type, is->switch_index);
+  const bool switched = played() != before;
+  if (switched) is->time_line.Forget(before);
+  WatchTheTimeLine(is);
+  const bool reread = sound && switched && is->audio_stream >= 0 && ReadTheNewSoundFromThePlace(is, place, segment);
   is->switch_req = 2;
+  return reread;
 }
 
 void ReadLoop(TVideoState* is, TCustomPlayer* player) {
@@ -553,7 +625,7 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       else
         ff::av_read_play(ic);
     }
-    ServeSwitchRequest(is, fetch);
+    if (ServeSwitchRequest(is, fetch)) eof = false;
     if (is->seek_req) {
       if (CarryOutSeek(is, player, fetch, stillPlace)) stillPictureDue = true;
       eof = false;
@@ -659,6 +731,9 @@ int DecodeThread(void* AArg) {
     is->Opened = 1;
     while (is->ReadAllowed == 0 && is->abort_request == 0) SleepMs(1);
     // Nothing read yet: the sound's clock stands at the start, and the sound waits for the first picture.
+    WatchTheTimeLine(is);
+    is->seek_segment = is->time_line.Restart();
+    is->sound_read_segment = is->seek_segment;
     const double start = StartPlace(is, player);
     is->sound_read_to = start;
     AnchorAudioClock(is, start);

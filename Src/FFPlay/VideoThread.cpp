@@ -210,7 +210,8 @@ bool HoldsForPause(TVideoState* is) {
   return is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1 && !StepWantsPicture(is);
 }
 
-// Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
+// Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds, of the stretch
+// ASegment of the time line) lies wholly
 // before the place the playback has reached while playing right after a seek (its first picture not
 // queued yet): one of the pictures decoded from the key frame before the seek's place. The place is
 // the sound's where the pictures follow it (it runs on from the seek's place, or stands there while the
@@ -220,7 +221,7 @@ bool HoldsForPause(TVideoState* is) {
 // sound and no longer waits for a picture, and decoding does not keep up, are the pictures shown as
 // they come (else none might ever be shown). Within the no-sync threshold (a sound that far off is not
 // followed); never the still picture.
-bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
+bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration, int ASegment) {
   if (is->video_is_still) return false;
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool seekPending = is->seek_done && is->seek_flushed;
@@ -235,6 +236,8 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
   // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
   const double seekPlace = is->audio_skip_until;
   if (is->seek_past_pictures || seekPlace >= is->video_span_end) return true;
+  // Pictures after a jump of the time stamps are no longer before the place, whatever their time.
+  if (ASegment > 0 && ASegment != is->seek_segment) return false;
   if (APts == AV_NOPTS_VALUE) return false;
   const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
   // While paused (a paused seek) the picture shown is the key frame before the place, as the pictures
@@ -253,7 +256,10 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
 // it when the decoder has given everything. Video thread.
 class THeldPicture {
 public:
-  explicit THeldPicture(AVFrame* AFrame) : FFrame(AFrame) {}
+  explicit THeldPicture(AVFrame* AFrame) : FFrame(AFrame), FSpare(ff::av_frame_alloc()) {}
+  ~THeldPicture() { ff::av_frame_free(&FSpare); }
+  THeldPicture(const THeldPicture&) = delete;
+  THeldPicture& operator=(const THeldPicture&) = delete;
   // APts: the picture's time (stream time base), AV_NOPTS_VALUE none: it then follows the picture held
   // before it by ATicks (a decoder gives its last pictures at the end without a time), not the pictures
   // of before the seek.
@@ -268,6 +274,25 @@ public:
   void Restart() {
     Drop();
     FPts = AV_NOPTS_VALUE;
+    FNextToShow = false;
+  }
+  bool Holds() const { return FFrame != nullptr && FSpare != nullptr && FFrame->data[0] != nullptr; }
+  std::int64_t Pts() const { return FPts; }
+  // The held picture goes to ATo (APts its time), and the picture in ATo (at ANextPts) is held in its
+  // place, to be shown next (NextToShow).
+  void Exchange(AVFrame* ATo, std::int64_t& APts, std::int64_t ANextPts) {
+    ff::av_frame_move_ref(FSpare, ATo);
+    ff::av_frame_move_ref(ATo, FFrame);
+    ff::av_frame_move_ref(FFrame, FSpare);
+    APts = FPts;
+    FPts = ANextPts;
+    FNextToShow = true;
+  }
+  // The picture held by Exchange, to be shown before anything more is decoded.
+  bool NextToShow() const { return FNextToShow && Holds(); }
+  bool TakeNext(AVFrame* ATo, std::int64_t& APts) {
+    FNextToShow = false;
+    return Release(ATo, APts);
   }
   // Moves the held picture into ATo; false when none is held.
   bool Release(AVFrame* ATo, std::int64_t& APts) {
@@ -279,8 +304,16 @@ public:
 
 private:
   AVFrame* FFrame;  // owned by the caller
+  AVFrame* FSpare;  // owned: empty between exchanges
   std::int64_t FPts = AV_NOPTS_VALUE;
+  bool FNextToShow = false;
 };
+
+// Where the playback stands while a seek waits for its first picture: the sound's clock where the
+// pictures follow it and play goes on, else the seek's place (NaN for a seek by bytes).
+double PlaceOfTheSeek(TVideoState* is) {
+  return PlaysOn(is) && PicturesFollowOtherClock(is) ? GetMasterClock(is) : is->audio_skip_until.load();
+}
 
 // How the video thread feeds its decoder.
 struct TDecoderFeed {
@@ -296,6 +329,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
                       TDecodePace& APace, TPictureDurations& ADurations, THeldPicture& AHeld, bool& AWasHeld) {
   AWasHeld = false;
   TCustomPlayer* player = is->Owner;
+  if (AHeld.NextToShow()) return AHeld.TakeNext(AFrame, APts) ? 1 : 0;
   for (;;) {
     int ret = ff::avcodec_receive_frame(is->video_ctx, AFrame);
     if (ret >= 0) {
@@ -319,12 +353,24 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       else
         APts = AV_NOPTS_VALUE;
       // A picture left behind by a seek is held (the last may stand for the place), not shown.
-      AHeld.Drop();
       const double lasts = ADurations.Typical(is);
-      if (LeftBehindBySeek(is, APts, lasts)) {
+      if (LeftBehindBySeek(is, APts, lasts, static_cast<int>(AFrame->reordered_opaque))) {
         AHeld.Hold(AFrame, APts, std::llround(lasts / av_q2d(is->video_st.load()->time_base)));
         continue;
       }
+      // Pictures far apart (a slide show, a song with a few pictures): the picture held is the one on
+      // the screen at the seek's place, when this one comes after it. It is shown for the place first
+      // (the sound stays at the place), and this one when it falls due.
+      const double tb = av_q2d(is->video_st.load()->time_base);
+      if (AHeld.Holds() && APts != AV_NOPTS_VALUE && AHeld.Pts() != AV_NOPTS_VALUE &&
+          static_cast<double>(APts - AHeld.Pts()) * tb >= kLongPicture &&
+          static_cast<double>(APts) * tb > PlaceOfTheSeek(is)) {
+        AHeld.Exchange(AFrame, APts, APts);
+        AWasHeld = true;
+        is->skip_frames_index = 0;
+        return 1;
+      }
+      AHeld.Drop();
       // Frame skipping applies while playing: a paused open, a paused seek and a step take the very
       // next picture; the still picture and pictures of kLongPicture or more are never skipped.
       if (!PlaysOn(is) || is->video_is_still) {
@@ -387,13 +433,16 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       if ((APkt->flags & AV_PKT_FLAG_KEY) == 0) continue;
       AFeed.AwaitKey = false;
     }
+    // The picture decoded from the packet carries the packet's stretch of the time line.
+    is->video_ctx->reordered_opaque = PacketSegment(APkt);
     ff::avcodec_send_packet(is->video_ctx, APkt);
   }
 }
 
 // APts: the picture's time in seconds, NaN when it has none (the predicted video clock is used then;
 // a picture stamped 0 is a picture at 0).
-int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t APos, TPictureDurations& ADurations) {
+int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, int ASegment, std::int64_t APos,
+                     TPictureDurations& ADurations) {
   double duration = ADurations.Of(is, AFrame, APts);
   // The still picture stands for the rest of the file from its place (its time): up to the file's end
   // where that is known.
@@ -404,7 +453,7 @@ int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t
   else
     APts = is->video_clock;
   is->video_clock = is->video_clock + duration;
-  return QueuePicture(is, AFrame, APts, APos);
+  return QueuePicture(is, AFrame, APts, ASegment, APos);
 }
 
 }  // namespace
@@ -436,6 +485,7 @@ int VideoThread(void* AArg) {
     if (r < 0) break;
     if (r == 0) continue;
     std::int64_t pos = decoded->pkt_pos;
+    const int segment = static_cast<int>(decoded->reordered_opaque);
     if (is->graph == nullptr || decoded->width != graphInput.Width || decoded->height != graphInput.Height ||
         decoded->format != graphInput.Format) {
       if (!ConfigureGraph(is, decoded)) {
@@ -472,8 +522,8 @@ int VideoThread(void* AArg) {
       sdl::SDL_mutexV(is->pictq_mutex);
       if (soundWaited && pts <= skip && is->paused && !wasHeld && pts + durations.Typical(is) <= skip &&
           skip - pts < kNoSyncThreshold)
-        PutSoundAtPlace(is, pts, seek);
-      int ret = OutputVideoFrame(is, filtered, pts, pos, durations);
+        PutSoundAtPlace(is, pts, segment, seek);
+      int ret = OutputVideoFrame(is, filtered, pts, segment, pos, durations);
       ff::av_frame_unref(filtered);
       if (ret < 0) {
         stop = true;

@@ -66,6 +66,11 @@ const PastPicturesCase kCases[] = {
     {"Flv", "flv", "inorder.flv", "libx264", "libmp3lame", 22050, 11, 10, 2, -1, 40},
     {"Ts", "mpegts", "inorder.ts", "libx264", "mp2", 32000, 11, 10, 2, -1, 40},
     {"Wmv", "asf", "inorder.wmv", "wmv2", "wmav2", 22050, 11, 10, 0, -1, 40},
+    // One key frame, the first (screen recordings, short clips): the search for it steps back to the
+    // start, which a transport stream's search by time passes (its first picture's decoding time lies
+    // before the start time).
+    {"OneKeyFrameTs", "mpegts", "onekey.ts", "libx264", "mp2", 44100, 10, 1000, 2, -1, 20, 40},
+    {"OneKeyFrameMkv", "matroska", "onekey.mkv", "libx264", "aac", 44100, 10, 1000, 2, -1, 20, 40},
     // As FFmpeg's command line writes FLV by default: x264's last pictures written late, AAC sound.
     {"LateFlv", "flv", "late.flv", "libx264", "aac", 44100, 21, 10, 3, 19.4, 40},
     // The last stretch, from the key frame at 10 s, holds 10 s of 20 Mbit/s pictures: 25 MB, decoded
@@ -156,8 +161,8 @@ TEST_P(PlayerSeekPastThePicturesTest, ShowsTheLastPictureWhole) {
   double seekAt = 0;  // WallClock
   double playFrom = 0;  // WallClock when the sound is to play on from the place
   // The last picture comes once its stretch is read and decoded (25 MB of pictures take a busy machine
-  // seconds); the sound does not wait for it.
-  constexpr auto kPictureWait = 15000ms;
+  // seconds, a small file a fraction of one); the sound does not wait for it.
+  const auto kPictureWait = shape.BitRate > 0 ? 15000ms : 3000ms;
   if (paused) {
     ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == 0; }, 5000ms)) << ShownNumber(FPlayer);

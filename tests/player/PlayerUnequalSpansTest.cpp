@@ -2,7 +2,8 @@
 // (MP3 and M4A, and WMA with the cover as an ordinary track of one picture, long enough that more than the read-ahead lies after a seek's place;
 // MPEG-TS and MPEG-PS with the cover as such a track), pictures that end
 // before the sound, pictures that start after it, sound that starts after the pictures, and pictures far
-// apart. Where the pictures follow the sound, the position is the sound's over the whole file: it moves
+// apart (seconds apart, and more than the no-sync threshold apart: slide shows with music, songs with a
+// few pictures). Where the pictures follow the sound, the position is the sound's over the whole file: it moves
 // from the start at the sound's pace, a seek (playing or paused) puts it and the sound at the place at
 // once, a picture is on the panel throughout, and the end comes with the sound's.
 //
@@ -56,6 +57,20 @@ ClipSpec FarApartMkv() {
 }
 ClipSpec FarApartOneKeyFrameMkv() { return OneKeyFrame(FarApartMkv()); }
 
+// Pictures far longer apart than the no-sync threshold, as slide shows with music and songs with a few
+// pictures have them, each picture after the first decoded from the one before (a key frame every 12
+// pictures): a picture every 30 s over two minutes, and a song of three minutes with two pictures 90 s
+// apart.
+ClipSpec PicturesApart(const char* AFormat, const char* ASound, double AEvery, double ALength) {
+  ClipSpec spec = Spans(AFormat, "libx264", ASound, 0, ALength, 0, ALength);
+  spec.Video.FrameRate = AVRational{1, static_cast<int>(AEvery)};
+  return spec;
+}
+ClipSpec ThirtySecondsApartMp4() { return PicturesApart("mp4", "aac", 30, 120); }
+ClipSpec ThirtySecondsApartMkv() { return PicturesApart("matroska", "aac", 30, 120); }
+ClipSpec SongWithTwoPicturesMkv() { return PicturesApart("matroska", "libmp3lame", 90, 180); }
+ClipSpec SongWithTwoPicturesTs() { return PicturesApart("mpegts", "libmp3lame", 90, 180); }
+
 // A song of a quarter of an hour in WMA whose cover is an ordinary track of one picture, which the
 // headers do not tell from a slide show (the player counts its packets at the open).
 ClipSpec LongWmaWithItsCoverAsATrack() {
@@ -92,6 +107,11 @@ const SpanCase kSpanCases[] = {
     {"MkvPicturesFarApart", FarApartMkv, "apart.mkv", false, 0, 20, 5, 13},
     {"Mp4PicturesShorterThanTheSoundOneKeyFrame", ShortPicturesOneKeyFrameMp4, "short1.mp4", false, 0, 5, 0.04, 10.5},
     {"MkvPicturesFarApartOneKeyFrame", FarApartOneKeyFrameMkv, "apart1.mkv", false, 0, 20, 5, 10.2},
+    {"Mp4PicturesThirtySecondsApart", ThirtySecondsApartMp4, "apart30.mp4", false, 0, 120, 30, 45},
+    {"MkvPicturesThirtySecondsApart", ThirtySecondsApartMkv, "apart30.mkv", false, 0, 120, 30, 45},
+    {"MkvSongWithTwoPictures", SongWithTwoPicturesMkv, "song.mkv", false, 0, 180, 90, 30},
+    {"TsSongWithTwoPictures", SongWithTwoPicturesTs, "song.ts", false, 0, 180, 90, 30},
+    {"TsSongWithTwoPicturesSoughtToTheSecond", SongWithTwoPicturesTs, "song.ts", false, 0, 180, 90, 120},
 };
 
 // The clips are made once for all the tests of the process (the long ones take seconds).
