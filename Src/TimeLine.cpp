@@ -1,7 +1,11 @@
 // The stretches of the input's time line (see TimeLine.h).
-#include "Src/FFPlay/TimeLine.h"
+#include "Src/TimeLine.h"
 
 #include <cmath>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -16,18 +20,32 @@ constexpr double kSameJump = 2.0;
 
 }  // namespace
 
+bool TTimeLine::JumpsPossibleIn(const AVFormatContext* AInput) {
+  return AInput != nullptr && AInput->iformat != nullptr && (AInput->iformat->flags & AVFMT_TS_DISCONT) != 0;
+}
+
+bool TTimeLine::Tells(const AVStream* AStream) {
+  const AVMediaType type = AStream->codecpar->codec_type;
+  return type == AVMEDIA_TYPE_AUDIO ||
+         (type == AVMEDIA_TYPE_VIDEO && (AStream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0);
+}
+
 int TTimeLine::Restart() {
   FRestarted = ++FLatest;
   for (auto& [index, stream] : FStreams) {
     stream.End = std::numeric_limits<double>::quiet_NaN();
     stream.Segment = FLatest;
+    stream.Paced = false;
   }
   FJumpBy = std::numeric_limits<double>::quiet_NaN();
   return FLatest;
 }
 
 void TTimeLine::Rewind() {
-  for (auto& [index, stream] : FStreams) stream.End = std::numeric_limits<double>::quiet_NaN();
+  for (auto& [index, stream] : FStreams) {
+    stream.End = std::numeric_limits<double>::quiet_NaN();
+    stream.Paced = false;
+  }
   FJumpBy = std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -64,13 +82,15 @@ int TTimeLine::Note(int AStream, double ATime, double AEnd) {
     if (!std::isnan(FJumpBy) && FJumpSegment > stream.Segment && std::fabs(step - FJumpBy) < kSameJump) {
       stream.Segment = FJumpSegment;  // the jump another stream crossed first
       jumped = true;
-    } else if (step < 0 || (!ReadOnBeside(AStream, stream, stream.End) && (stream.Sound || HasSound()))) {
+    } else if (step < 0 || (FJumpsPossible && step > FJumpThreshold && !ReadOnBeside(AStream, stream, stream.End) &&
+                            (stream.Sound || HasSound() || stream.Paced))) {
       FJumpBy = step;
       FJumpSegment = ++FLatest;
       stream.Segment = FJumpSegment;
       jumped = true;
     }
   }
+  stream.Paced = std::fabs(step) < kLeastJump;  // false after the first packet of a stretch (NaN)
   const double end = std::isnan(AEnd) ? ATime : AEnd;
   if (jumped || std::isnan(stream.End) || end > stream.End) stream.End = end;
   return stream.Segment;
