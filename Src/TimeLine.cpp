@@ -1,6 +1,7 @@
 // The stretches of the input's time line (see TimeLine.h).
 #include "Src/TimeLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -12,7 +13,11 @@ namespace {
 // Seconds: a step of a stream's time stamps this large or larger is a gap or a jump; smaller ones are
 // the streams' usual unevenness.
 constexpr double kLeastJump = 1.0;
-// Seconds another stream must have been read into a gap for the gap to be a hole.
+// Seconds another stream must at least have been read into a gap for the gap to be a hole; and it must
+// have been read past the gap's middle: the streams of a file read on through a hole about together
+// (they are written in time order), while at a jump the other streams' reading stands about where the
+// jump starts, give or take how coarsely the file interleaves them (an Ogg page of sound times its
+// packets back from its end, a second or so off).
 constexpr double kReadIntoGap = 0.5;
 // Seconds two streams' jumps may differ by and still be the one jump (their packets end unevenly
 // before it and start unevenly after it).
@@ -64,9 +69,10 @@ bool TTimeLine::HasSound() const {
   return false;
 }
 
-bool TTimeLine::ReadOnBeside(int AStream, const TStream& AGapped, double AFrom) const {
+bool TTimeLine::ReadOnBeside(int AStream, const TStream& AGapped, double AFrom, double ATo) const {
+  const double into = std::max(kReadIntoGap, (ATo - AFrom) / 2);
   for (const auto& [index, stream] : FStreams)
-    if (index != AStream && stream.Evidence && stream.Segment == AGapped.Segment && stream.End > AFrom + kReadIntoGap)
+    if (index != AStream && stream.Evidence && stream.Segment == AGapped.Segment && stream.End > AFrom + into)
       return true;
   return false;
 }
@@ -82,7 +88,7 @@ int TTimeLine::Note(int AStream, double ATime, double AEnd) {
     if (!std::isnan(FJumpBy) && FJumpSegment > stream.Segment && std::fabs(step - FJumpBy) < kSameJump) {
       stream.Segment = FJumpSegment;  // the jump another stream crossed first
       jumped = true;
-    } else if (step < 0 || (FJumpsPossible && step > FJumpThreshold && !ReadOnBeside(AStream, stream, stream.End) &&
+    } else if (step < 0 || (FJumpsPossible && step > FJumpThreshold && !ReadOnBeside(AStream, stream, stream.End, ATime) &&
                             (stream.Sound || HasSound() || stream.Paced))) {
       FJumpBy = step;
       FJumpSegment = ++FLatest;

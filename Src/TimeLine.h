@@ -77,8 +77,8 @@ private:
     bool Sound = false;
     bool Paced = false;     // its last step was shorter than a gap: it runs at a stream's pace
   };
-  // Whether a stream other than AStream, in the same stretch, was read past AFrom into a gap.
-  bool ReadOnBeside(int AStream, const TStream& AGapped, double AFrom) const;
+  // Whether a stream other than AStream, in the same stretch, was read on into the gap from AFrom to ATo.
+  bool ReadOnBeside(int AStream, const TStream& AGapped, double AFrom, double ATo) const;
   bool HasSound() const;
 
   bool FJumpsPossible = true;

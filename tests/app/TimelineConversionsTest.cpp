@@ -386,14 +386,19 @@ TEST_F(TimelineConversionsTest, TransportStreamSlidesFurtherApartThanTheJumpThre
   struct TShow {
     const char* File;
     int Apart, Seconds, Pictures;
+    bool BFrames;  // as an encoder's defaults write them: key frames apart, pictures in another order
   };
-  const TShow shows[] = {{"slides12.ts", 12, 36, 0}, {"song15.ts", 15, 33, 2}};
+  const TShow shows[] = {{"slides12.ts", 12, 36, 0, false}, {"song15.ts", 15, 33, 2, false}, {"slides12b.ts", 12, 36, 0, true}};
   const std::vector<int> codes = {100, 303, 2108, 1300};
   for (const TShow& show : shows) {
     SCOPED_TRACE(show.File);
     ClipSpec spec = Slideshow(show.Apart, show.Seconds);
     spec.Format = "mpegts";
     spec.Video.PictureCount = show.Pictures;
+    if (show.BFrames) {
+      spec.Video.GopSize = 250;
+      spec.Video.MaxBFrames = 3;
+    }
     spec.Audio[0].Codec = "mp2";
     spec.Audio[0].SampleRate = 48000;
     const std::string input = testing_support::MakeClipOrFail(Media, show.File, spec);
