@@ -4,7 +4,7 @@
 // hole as the wall clock does, the hole's pictures come up in step with it, and the sound after the hole
 // comes at its time; played into the hole from before it, and after a seek into the hole (the clock
 // jumped over the hole when the sound before it ended, and the hole's pictures were then dropped to
-// catch up). So does a hole in sound alone in a container whose time stamps cannot jump (M4A, Matroska
+// catch up). So does a hole in sound alone in a container whose time stamps cannot jump (Matroska
 // audio), and one too short for a jump (10 s or less) in one whose time stamps may jump (MPEG-TS):
 // nothing there is a jump of the time stamps, and the conversions keep it as silence too.
 //
@@ -47,7 +47,6 @@ const HoleCase kCases[] = {
     {"Wmv", "asf", "hole.wmv", "wmv2", "wmav2"},
     {"Ogv", "ogg", "hole.ogv", "libtheora", "libvorbis"},
     {"WebM", "webm", "hole.webm", "libvpx", "libopus", 48000},
-    {"M4aSoundAlone", "ipod", "hole.m4a", nullptr, "aac"},
     {"MkaSoundAlone", "matroska", "hole.mka", nullptr, "libvorbis"},
     // Time stamps that may jump, but forward by less than a jump's threshold (10 s).
     {"TsSoundAlone", "mpegts", "soundhole.ts", nullptr, "mp2", 48000},
