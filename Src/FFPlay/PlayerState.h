@@ -25,9 +25,20 @@
 #include <cstdint>
 
 #include "Src/FFPlay/FFPlay.h"
-#include "Src/FFPlay/TimeLine.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
 #include "Src/SourceChoice.h"
+#include "Src/TimeLine.h"
+
+// The stretch of the time line a queued packet belongs to (TTimeLine, TVideoState::time_line), as the
+// read thread marked it; 0 for packets it did not mark (the flush packet): their stretch is not known.
+// The sound's clock and each picture take on the stretch of their packets, and the clock and a picture
+// are compared by time only within one stretch (audio_clock_segment, TQueuedPicture::Segment).
+inline int PacketSegment(const AVPacket* APkt) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(APkt->opaque));
+}
+inline void MarkPacketSegment(AVPacket* APkt, int ASegment) {
+  APkt->opaque = reinterpret_cast<void*>(static_cast<std::intptr_t>(ASegment));
+}
 
 // ---- packet queue ---------------------------------------------------------------------------------
 

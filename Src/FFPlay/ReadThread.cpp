@@ -76,6 +76,8 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   }
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
   if (player->seek_by_bytes < 0) player->seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
+  // A gap in the time stamps of a container that cannot hold a jump is a hole, also in sound alone.
+  is->time_line.SetJumpsPossible(TTimeLine::JumpsPossibleIn(ic));
   is->IsImage2 = IsPictureInputFormat(ic->iformat);
   is->IsDevice = 0;
   if (ic->start_time != AV_NOPTS_VALUE) is->StartTime = ic->start_time;

@@ -776,6 +776,16 @@ protected:
 
   // ---- the loop and the end of the run (TranscodeLoop.cpp) -------------------------------------------
   void RunLoop(TTranscodeState& S);
+  // Watches the sound and the moving pictures of every input on its file's time line (TTimeLine), and
+  // starts each time line's first stretch unshifted.
+  void WatchTimeLines(TTranscodeState& S);
+  // Step 8 of the loop, for a packet of AStream (of AFile, read from AInput) whose offset and scale are
+  // applied: moves its times by the shift of its stretch of the time line (ASegment; < 0: a stream the
+  // time line does not watch, which follows the latest stretch), and closes a jump where the time line
+  // took the step into ASegment (from ABefore) for one (by Fdts_delta_threshold), or where the dts goes
+  // back; not with Fcopy_ts, nor in an input whose time stamps cannot jump. A hole stays at its time.
+  void ShiftAcrossJumps(TAVInputFile& AFile, TAVInputStream& AStream, const AVFormatContext* AInput, AVPacket* APkt,
+                        int ABefore, int ASegment);
   // Join mode, input k ended: drains its decoders, carries the running state into the next block and
   // shifts the next input. False when it was the last input.
   bool EndOfJoinInput(TTranscodeState& S, int k);

@@ -320,12 +320,15 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
   LeaveOutStreamsWithoutParameters(ic, setup, Fnb_input_files);
   TakePictureDefaults(ic, setup);
   // The video the options leave out, once it gave the picture defaults (which later outputs may use).
+  // In an input whose time stamps may jump, moving pictures are still read (and dropped by the loop):
+  // beside the sound they tell a hole in it from a jump (TTimeLine), as they do for the player.
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     AVStream* st = ic->streams[i];
     if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-    if (Fvideo_disable)
-      st->discard = AVDISCARD_ALL;
-    else if (Fvideo_discard != 0 && !setup.streams[i].left_out)
+    if (Fvideo_disable) {
+      if (!TTimeLine::JumpsPossibleIn(ic) || IsCoverStream(ic, st) || setup.streams[i].left_out)
+        st->discard = AVDISCARD_ALL;
+    } else if (Fvideo_discard != 0 && !setup.streams[i].left_out)
       st->discard = static_cast<AVDiscard>(Fvideo_discard);
   }
 
@@ -434,7 +437,13 @@ void TCustomFFmpeg::TakeFrameRate(const AVStream* AStream, int AIndex) {
                           "%2.2f (%d/%d)",
                           AIndex, av_q2d(codecRate), codecRate.num, codecRate.den, av_q2d(realRate), realRate.num,
                           realRate.den);
-  Fframe_rate = realRate;
+  // A rate above kMostPicturesPerSecond is the probing's guess where it met too few pictures to tell a
+  // rate (pictures far apart in MPEG-TS: its time base's 90000 a second), which no encoder takes: the
+  // stream's average rate stands for it where it tells one, else the outputs' usual 25.
+  constexpr int kMostPicturesPerSecond = 1000;
+  const bool guessed = realRate.den > 0 && av_cmp_q(realRate, AVRational{kMostPicturesPerSecond, 1}) > 0;
+  const bool average = codecRate.num > 0 && codecRate.den > 0 && av_cmp_q(codecRate, AVRational{kMostPicturesPerSecond, 1}) <= 0;
+  Fframe_rate = !guessed ? realRate : average ? codecRate : AVRational{25, 1};
 }
 
 void TCustomFFmpeg::check_audio_video_sub_inputs(bool& AHasVideo, bool& AHasAudio, bool AFirstOnly,

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "Src/FFmpegLoader/CrtApi.h"
 #include "Src/FFmpegLoader/FFmpegApi.h"
+#include "Src/TimeLine.h"
 
 // Number of streams per file throughout the transcoder's tables.
 inline constexpr int kMaxStreams = 20;
@@ -91,6 +93,12 @@ struct TAVInputFile {
   // How far reading has come in the file's used audio and video streams (ReadTimeOfPacket, microseconds
   // with the offsets applied): the latest time read; AV_NOPTS_VALUE before the first.
   std::int64_t read_time = AV_NOPTS_VALUE;
+  // Where the reading of the file is on its time line (Src/TimeLine.h): which gaps in its time stamps
+  // are jumps and which are holes. Its sound and moving pictures are watched (WatchTimeLines).
+  TTimeLine time_line;
+  // Per stretch of the time line: microseconds its time stamps are moved back by to close the jumps
+  // before it (beside the file's offset), fixed when the first stream crossed into it.
+  std::map<int, std::int64_t> jump_shift;
 };
 
 // One stream of an input file during a conversion. Times are microseconds.

@@ -274,4 +274,146 @@ TEST_F(TimelineConversionsTest, SoundThatStartsLateStartsAtItsTime) {
   }
 }
 
+// ---- inputs whose time stamps may jump ----------------------------------------------------------------
+//
+// MPEG-TS, MPEG-PS and Ogg may hold jumps of their time stamps (recordings joined end to end), which a
+// conversion closes where they exceed its threshold (10 s). Steps of one stream that long that are no
+// jump (the sound missing while the pictures go on, pictures far apart beside the sound) stay at their
+// time, as the player plays them.
+
+// The number of the picture shown at each of ATimes (seconds of the output) is that of the input's picture
+// of that time (25 a second, numbered from 0), to within a few of the output's frames.
+void ExpectPicturesAtTheInputsTimes(const ProbeResult& AOut, const std::vector<double>& ATimes) {
+  const ProbedStream* video = AOut.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr) << AOut.Describe();
+  const std::vector<TPicture> pictures = PicturesOf(*video, std::max(AOut.StartTime, 0.0));
+  for (const double at : ATimes)
+    EXPECT_NEAR(ShownAt(pictures, at) / 25.0, at, 0.2) << "the picture shown at " << at << " s; " << AOut.Describe();
+}
+
+struct TJumpyInput {
+  const char* Name;
+  const char* Format;  // muxer
+  const char* Extension;
+  const char* Pictures;
+  const char* Sound;
+};
+
+void PrintTo(const TJumpyInput& AInput, std::ostream* AOut) { *AOut << AInput.Name; }
+
+const TJumpyInput kInputsThatMayJump[] = {
+    {"Ts", "mpegts", ".ts", "mpeg2video", "mp2"},
+    {"Mpg", "mpeg", ".mpg", "mpeg2video", "mp2"},
+    {"Ogv", "ogg", ".ogv", "libtheora", "libvorbis"},
+};
+
+class JumpyInputConversionsTest : public TimelineConversionsTest, public ::testing::WithParamInterface<TJumpyInput> {
+protected:
+  // Numbered pictures at 25 a second beside a tone, over ASeconds, in the parameter's container.
+  ClipSpec Recording(double ASeconds) const {
+    const TJumpyInput& input = GetParam();
+    ClipSpec spec;
+    spec.Format = input.Format;
+    spec.Duration = ASeconds;
+    spec.Video.Codec = input.Pictures;
+    spec.Video.FrameNumberPattern = true;
+    testing_support::AudioTrackSpec sound;
+    sound.Codec = input.Sound;
+    sound.SampleRate = 48000;
+    spec.Audio.push_back(sound);
+    return spec;
+  }
+};
+
+// A recording of 21 s whose sound drops out for 15 s (from 3 s to 18 s), longer than the jump threshold,
+// while the pictures go on: in AVI, MP4 and MP3 the tone comes again at 18 s, with the pictures of its
+// time, and the hole is silent or empty.
+TEST_P(JumpyInputConversionsTest, HoleLongerThanTheJumpThresholdStaysAtItsTime) {
+  ClipSpec spec = Recording(21);
+  spec.AudioHoleAt = 3;
+  spec.AudioHoleLength = 15;
+  const std::string input = testing_support::MakeClipOrFail(Media, std::string("longhole") + GetParam().Extension, spec);
+  ASSERT_FALSE(input.empty());
+  // Where the input's own time stamps put the tone again (Ogg times the sound of the page after the hole
+  // from the page's end: about a second before 18 s).
+  ProbeResult in;
+  double resumes = -1;
+  for (const TSoundFrame& frame : SoundOf(input, in))
+    if (frame.Start > 3.1 && frame.Level > 0.1) {
+      resumes = frame.Start;
+      break;
+    }
+  ASSERT_GT(resumes, 16.5) << in.Describe();
+  const std::vector<int> codes = {100, 303, 2600};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectToneAfterItsGap(sound, out, 3.1, resumes - 0.1, resumes, 21.0);
+    if (out.First(AVMEDIA_TYPE_VIDEO) != nullptr) ExpectPicturesAtTheInputsTimes(out, {1.0, 10.0, 18.5, 20.5});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, JumpyInputConversionsTest, ::testing::ValuesIn(kInputsThatMayJump),
+                         [](const ::testing::TestParamInfo<TJumpyInput>& AInfo) { return AInfo.param.Name; });
+
+// The sound of AOut is the tone without a break from the start to AEnd.
+void ExpectToneThroughout(const std::vector<TSoundFrame>& AFrames, const ProbeResult& AOut, double AEnd) {
+  ASSERT_FALSE(AFrames.empty()) << AOut.Describe();
+  EXPECT_LT(AFrames.front().Start, 0.2) << AOut.Describe();
+  double reached = AFrames.front().Start;
+  for (const TSoundFrame& frame : AFrames) {
+    if (frame.Level < 0.1 && frame.Start > 0.2 && frame.End < AEnd - 0.2) {
+      ADD_FAILURE() << "quiet at " << frame.Start << " s; " << AOut.Describe();
+      break;
+    }
+    if (frame.Start > reached + 0.1) {
+      ADD_FAILURE() << "no sound from " << reached << " to " << frame.Start << " s; " << AOut.Describe();
+      break;
+    }
+    reached = std::max(reached, frame.End);
+  }
+  EXPECT_NEAR(AFrames.back().End, AEnd, 0.25) << AOut.Describe();
+}
+
+// MPEG-TS slideshows whose pictures lie further apart than the jump threshold, beside a tone all along:
+// three slides 12 s apart over 36 s, and a song of 33 s with two pictures 15 s apart. Every picture comes
+// at its own time and the last stays to the end, with the sound unbroken beside them.
+TEST_F(TimelineConversionsTest, TransportStreamSlidesFurtherApartThanTheJumpThresholdComeAtTheirTimes) {
+  struct TShow {
+    const char* File;
+    int Apart, Seconds, Pictures;
+    bool BFrames;  // as an encoder's defaults write them: key frames apart, pictures in another order
+  };
+  const TShow shows[] = {{"slides12.ts", 12, 36, 0, false}, {"song15.ts", 15, 33, 2, false}, {"slides12b.ts", 12, 36, 0, true}};
+  const std::vector<int> codes = {100, 303, 2108, 1300};
+  for (const TShow& show : shows) {
+    SCOPED_TRACE(show.File);
+    ClipSpec spec = Slideshow(show.Apart, show.Seconds);
+    spec.Format = "mpegts";
+    spec.Video.PictureCount = show.Pictures;
+    if (show.BFrames) {
+      spec.Video.GopSize = 250;
+      spec.Video.MaxBFrames = 3;
+    }
+    spec.Audio[0].Codec = "mp2";
+    spec.Audio[0].SampleRate = 48000;
+    const std::string input = testing_support::MakeClipOrFail(Media, show.File, spec);
+    ASSERT_FALSE(input.empty());
+    ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+    for (std::size_t row = 0; row < codes.size(); ++row) {
+      SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+      ProbeResult out;
+      const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+      ASSERT_TRUE(out.Ok) << out.Error;
+      const int slides = show.Pictures > 0 ? show.Pictures : show.Seconds / show.Apart;
+      ExpectSlidesAtTheirTimes(out, show.Apart, slides, show.Seconds);
+      ExpectToneThroughout(sound, out, show.Seconds);
+    }
+  }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 // hole as the wall clock does, the hole's pictures come up in step with it, and the sound after the hole
 // comes at its time; played into the hole from before it, and after a seek into the hole (the clock
 // jumped over the hole when the sound before it ended, and the hole's pictures were then dropped to
-// catch up).
+// catch up). So does a hole in sound alone in a container whose time stamps cannot jump (Matroska
+// audio), and one too short for a jump (10 s or less) in one whose time stamps may jump (MPEG-TS):
+// nothing there is a jump of the time stamps, and the conversions keep it as silence too.
 //
 // Judged by the run of the sound's clock (the clock the pictures follow) against the wall clock,
 // sampled every few milliseconds, and by the player's record of what it showed when; every wait is
@@ -24,7 +26,7 @@ struct HoleCase {
   const char* Name;
   const char* Format;
   const char* File;
-  const char* Pictures;
+  const char* Pictures;  // nullptr: sound alone
   const char* Sound;
   int SampleRate = 44100;
   double HoleFrom = 10;     // seconds
@@ -45,13 +47,22 @@ const HoleCase kCases[] = {
     {"Wmv", "asf", "hole.wmv", "wmv2", "wmav2"},
     {"Ogv", "ogg", "hole.ogv", "libtheora", "libvorbis"},
     {"WebM", "webm", "hole.webm", "libvpx", "libopus", 48000},
+    {"MkaSoundAlone", "matroska", "hole.mka", nullptr, "libvorbis"},
+    // Time stamps that may jump, but forward by less than a jump's threshold (10 s).
+    {"TsSoundAlone", "mpegts", "soundhole.ts", nullptr, "mp2", 48000},
 };
 
 // Numbered pictures at 25 a second (a key frame every second) for HoleFrom + HoleLength + 6 seconds, a
-// tone beside them with the hole left out.
+// tone beside them with the hole left out; or the tone alone.
 ClipSpec WithAHole(const HoleCase& ACase) {
-  ClipSpec spec = NumberedClip(ACase.Format, ACase.Pictures, ACase.Sound, ACase.SampleRate,
-                               static_cast<int>(std::lround((ACase.HoleFrom + ACase.HoleLength + 6) * 25)), 25);
+  const double seconds = ACase.HoleFrom + ACase.HoleLength + 6;
+  ClipSpec spec = NumberedClip(ACase.Format, ACase.Pictures != nullptr ? ACase.Pictures : "", ACase.Sound,
+                               ACase.SampleRate, static_cast<int>(std::lround(seconds * 25)), 25);
+  if (ACase.Pictures == nullptr) {
+    spec.HasVideo = false;
+    spec.FrameCount = 0;
+    spec.Duration = seconds;
+  }
   spec.Audio[0].Channels = 1;
   spec.AudioHoleAt = ACase.HoleFrom;
   spec.AudioHoleLength = ACase.HoleLength;
@@ -97,9 +108,10 @@ protected:
     EXPECT_LT(took, ran * 1.3 + 1.0) << "the sound's clock ran " << ran << " s in " << took << " s";
     EXPECT_LT(largestStep, 0.5) << "the sound's clock jumped";
     EXPECT_LT(largestGap, 0.5) << "the position left the sound's clock";
+    const HoleCase& c = GetParam();
+    if (c.Pictures == nullptr) return;
     // By the player's record, every picture since the clock left the place came up at the clock's time,
     // and the hole's pictures came up (a few may be skipped on a busy machine).
-    const HoleCase& c = GetParam();
     const double start = StartSeconds(FPlayer);
     int inTheHole = 0;
     for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer)) {
@@ -121,7 +133,8 @@ protected:
 TEST_P(PlayerSoundHoleTest, TheHolePlaysAsSilenceAtThePicturesPace) {
   const HoleCase& c = GetParam();
   ASSERT_TRUE(FPlayer.Open(FFile, 0, false)) << FPlayer.LastErrMsg();
-  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 0.5 && ShownNumber(FPlayer) >= 0; }, 10000ms)) << Sound();
+  ASSERT_TRUE(WaitUntil([&] { return Sound() >= 0.5 && (c.Pictures == nullptr || ShownNumber(FPlayer) >= 0); }, 10000ms))
+      << Sound();
   PlaysAtThePicturesPace(c.HoleFrom - 2, c.HoleFrom + c.HoleLength + 2);
   PlaysAtThePicturesPace(c.HoleFrom + c.HoleLength / 2, c.HoleFrom + c.HoleLength + 1);
 }

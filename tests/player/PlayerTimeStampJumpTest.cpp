@@ -3,7 +3,8 @@
 // second recording's clock 40 s or 1000 s on) or back (the second recording's clock behind the first's).
 // A jump is no hole in the sound: the pictures and the sound play on across the join without waiting out
 // the distance, and after a seek before the join nothing of the second recording is left out for its
-// time alone (it lies wholly before the seek's place by its time stamps, within seconds of it).
+// time alone (it lies wholly before the seek's place by its time stamps, within seconds of it). A join
+// whose time stamps move on by 10 s or less is no jump: it pauses for its length, as its conversion does.
 //
 // Judged by the sound's clock (the clock the pictures follow) and the player's record of what it showed
 // when; every wait is bounded by the event it waits for, with room for a busy machine.
@@ -140,6 +141,54 @@ TEST_P(PlayerTimeStampJumpTest, PlaysOnAcrossTheJoin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, PlayerTimeStampJumpTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<JoinCase>& AInfo) { return AInfo.param.Name; });
+
+// Joins whose time stamps move on by no more than the conversions' jump threshold (10 s): no jump, a pause
+// the conversion keeps (the picture held, silence), and so does the player.
+using PlayerShortJoinTest = PlayerTimeStampJumpTest;
+
+const JoinCase kShortJoins[] = {
+    {"TsForward5", "mpegts", "fwd5.ts", "mpeg2video", "mp2", 5},
+    {"MpgForward5", "mpeg", "fwd5.mpg", "mpeg2video", "mp2", 5},
+};
+
+// Sought to 1.5 s before the join while playing: the sound's clock runs on through the pause at the wall
+// clock's pace, the last picture before the join stays up meanwhile, and the second recording's pictures
+// come in step with the clock after it.
+TEST_P(PlayerShortJoinTest, PausesAtTheJoinForItsLength) {
+  const JoinCase& c = GetParam();
+  ASSERT_TRUE(FPlayer.Open(FFile, 0, false)) << FPlayer.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return SoundFromStart(FPlayer) >= 0.3 && ShownNumber(FPlayer) >= 0; }, 10000ms));
+  const double start = StartSeconds(FPlayer);
+  const double pauseFrom = start + kPart, pauseTo = pauseFrom + c.JumpBy;
+  FPlayer.Seek(static_cast<std::int64_t>(std::llround((kPart - 1.5) * 1e6)), TSeekFlags{}, false);
+  ASSERT_TRUE(WaitUntil([&] { return SoundClock(FPlayer) >= pauseFrom - 1.3 && SoundClock(FPlayer) < pauseFrom; }, 10000ms))
+      << "the sound's clock at " << SoundClock(FPlayer);
+  const double runFrom = SoundClock(FPlayer), runAt = WallClock();
+  double last = runFrom, largestStep = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    const double now = SoundClock(FPlayer);
+    largestStep = std::max(largestStep, now - last);
+    last = now;
+    return now >= pauseTo + 1;
+  }, std::chrono::milliseconds(static_cast<int>((pauseTo + 1 - runFrom) * 2000) + 10000)))
+      << "the sound's clock at " << SoundClock(FPlayer);
+  const double ran = SoundClock(FPlayer) - runFrom, took = WallClock() - runAt;
+  EXPECT_GT(took, ran * 0.9) << "the sound's clock ran " << ran << " s in " << took << " s";
+  EXPECT_LT(took, ran * 1.3 + 1.0) << "the sound's clock ran " << ran << " s in " << took << " s";
+  EXPECT_LT(largestStep, 0.5) << "the sound's clock jumped";
+  // By the player's record: nothing came up in the pause, and the pictures after it came at their time.
+  int after = 0;
+  for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer)) {
+    if (entry.At < runAt) continue;
+    EXPECT_FALSE(entry.PTS > pauseFrom + 0.1 && entry.PTS < pauseTo - 0.1) << "a picture at " << entry.PTS - start << " s";
+    EXPECT_NEAR(entry.PTS, entry.Clock, 0.3) << "picture at " << entry.PTS - start << " s";
+    if (entry.PTS >= pauseTo) ++after;
+  }
+  EXPECT_GE(after, 12) << "pictures of the second recording shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, PlayerShortJoinTest, ::testing::ValuesIn(kShortJoins),
                          [](const ::testing::TestParamInfo<JoinCase>& AInfo) { return AInfo.param.Name; });
 
 }  // namespace
