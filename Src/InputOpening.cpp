@@ -277,7 +277,9 @@ int FindLackingParameters(AVFormatContext* AInput, const std::string& AFileName,
     AVStream* st = AInput->streams[i];
     if (!LacksStreamParameters(st)) continue;
     switch (ParameterCache().Lookup(file, StreamKeyOf(st), known)) {
-      case TSearchOutcome::Found: ff::avcodec_parameters_copy(st->codecpar, known); break;
+      case TSearchOutcome::Found:
+        if (ff::avcodec_parameters_copy(st->codecpar, known) < 0) unknown.push_back(static_cast<int>(i));
+        break;
       case TSearchOutcome::Absent: break;
       case TSearchOutcome::Unknown: unknown.push_back(static_cast<int>(i)); break;
     }
@@ -294,8 +296,9 @@ int FindLackingParameters(AVFormatContext* AInput, const std::string& AFileName,
     SearchByFurtherProbing(AInput, AFileName, ASetup, unknown, found, complete);
   for (std::size_t i = 0; i < unknown.size(); ++i) {
     AVStream* st = AInput->streams[unknown[i]];
-    if (found[i] != nullptr) ff::avcodec_parameters_copy(st->codecpar, found[i]);
-    if (found[i] != nullptr || complete) ParameterCache().Store(file, StreamKeyOf(st), found[i]);
+    // A copy that fails (no memory left) leaves the stream as it was, and the file to be searched again.
+    const bool given = found[i] != nullptr && ff::avcodec_parameters_copy(st->codecpar, found[i]) >= 0;
+    if (given || (found[i] == nullptr && complete)) ParameterCache().Store(file, StreamKeyOf(st), found[i]);
     ff::avcodec_parameters_free(&found[i]);
   }
   return ret;

@@ -206,11 +206,9 @@ int SourceOf(AVFormatContext* AInput, AVMediaType AType) {
 }
 
 bool StreamParametersUnknown(const AVStream* AStream) {
-  const AVCodecParameters* par = AStream->codecpar;
-  if (par->codec_type != AVMEDIA_TYPE_AUDIO && par->codec_type != AVMEDIA_TYPE_VIDEO) return false;
-  if (AStream->discard == AVDISCARD_ALL || IsAttachedPicture(AStream) || ff::avcodec_find_decoder(par->codec_id) == nullptr)
-    return false;
-  return !HasDecodableParameters(par);
+  // What the search wants of a stream, less its sample format (which a decoder opened on the stream
+  // tells itself): only streams of sound and pictures lack anything.
+  return LacksStreamParameters(AStream) && !HasDecodableParameters(AStream->codecpar);
 }
 
 std::string UnknownParametersText(const AVStream* AStream) {
