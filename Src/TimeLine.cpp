@@ -10,6 +10,8 @@ extern "C" {
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 // Seconds: a step of a stream's time stamps this large or larger is a gap or a jump; smaller ones are
 // the streams' usual unevenness.
 constexpr double kLeastJump = 1.0;
@@ -19,9 +21,6 @@ constexpr double kLeastJump = 1.0;
 // jump starts, give or take how coarsely the file interleaves them (an Ogg page of sound times its
 // packets back from its end, a second or so off).
 constexpr double kReadIntoGap = 0.5;
-// Seconds two streams' jumps may differ by and still be the one jump (their packets end unevenly
-// before it and start unevenly after it).
-constexpr double kSameJump = 2.0;
 
 }  // namespace
 
@@ -37,31 +36,44 @@ bool TTimeLine::Tells(const AVStream* AStream) {
 
 int TTimeLine::Restart() {
   FRestarted = ++FLatest;
+  FStretches.assign(1, TStretch{FLatest, -std::numeric_limits<double>::infinity(), 0.0});
   for (auto& [index, stream] : FStreams) {
-    stream.End = std::numeric_limits<double>::quiet_NaN();
+    stream.End = stream.Presented = kNaN;
     stream.Segment = FLatest;
     stream.Paced = false;
   }
-  FJumpBy = std::numeric_limits<double>::quiet_NaN();
   return FLatest;
 }
 
-void TTimeLine::Rewind() {
-  for (auto& [index, stream] : FStreams) {
-    stream.End = std::numeric_limits<double>::quiet_NaN();
-    stream.Paced = false;
+void TTimeLine::Watch(int ASound, int APictures) {
+  for (auto& [index, stream] : FStreams) stream.Evidence = false;
+  if (ASound >= 0) {
+    TStream& sound = StreamOf(ASound);
+    sound.Evidence = true;
+    sound.Sound = true;
   }
-  FJumpBy = std::numeric_limits<double>::quiet_NaN();
-}
-
-void TTimeLine::Watch(int AStream, bool ASound) {
-  auto [found, made] = FStreams.try_emplace(AStream);
-  if (made) found->second.Segment = FLatest;
-  found->second.Evidence = true;
-  found->second.Sound = ASound;
+  if (APictures >= 0) {
+    TStream& pictures = StreamOf(APictures);
+    pictures.Evidence = true;
+    pictures.Sound = false;
+  }
 }
 
 void TTimeLine::Forget(int AStream) { FStreams.erase(AStream); }
+
+void TTimeLine::Reread(int AStream, double APlace) {
+  TStream& stream = StreamOf(AStream);
+  for (const TStretch& stretch : FStretches)
+    if (stretch.From <= APlace) stream.Segment = stretch.Segment;
+  stream.End = stream.Presented = kNaN;
+  stream.Paced = false;
+}
+
+TTimeLine::TStream& TTimeLine::StreamOf(int AStream) {
+  auto [found, made] = FStreams.try_emplace(AStream);
+  if (made) found->second.Segment = FStretches.empty() ? FLatest : FStretches.back().Segment;
+  return found->second;
+}
 
 bool TTimeLine::HasSound() const {
   for (const auto& [index, stream] : FStreams)
@@ -69,40 +81,104 @@ bool TTimeLine::HasSound() const {
   return false;
 }
 
-bool TTimeLine::ReadOnBeside(int AStream, const TStream& AGapped, double AFrom, double ATo) const {
+bool TTimeLine::ReadOnBeside(int AStream, double AFrom, double ATo) const {
   const double into = std::max(kReadIntoGap, (ATo - AFrom) / 2);
   for (const auto& [index, stream] : FStreams)
-    if (index != AStream && stream.Evidence && stream.Segment == AGapped.Segment && stream.End > AFrom + into)
-      return true;
+    if (index != AStream && stream.Evidence && stream.Reach() > AFrom + into) return true;
   return false;
 }
 
-int TTimeLine::Note(int AStream, double ATime, double AEnd) {
-  auto found = FStreams.find(AStream);
-  if (found == FStreams.end()) found = FStreams.emplace(AStream, TStream{std::numeric_limits<double>::quiet_NaN(), FLatest}).first;
-  TStream& stream = found->second;
-  if (std::isnan(ATime)) return stream.Segment;
-  const double step = ATime - stream.End;  // NaN before the stream's first packet of the stretch
-  bool jumped = false;
-  if (stream.Evidence && std::fabs(step) >= kLeastJump) {
-    if (!std::isnan(FJumpBy) && FJumpSegment > stream.Segment && std::fabs(step - FJumpBy) < kSameJump) {
-      stream.Segment = FJumpSegment;  // the jump another stream crossed first
-      jumped = true;
-    } else if (step < 0 || (FJumpsPossible && step > FJumpThreshold && !ReadOnBeside(AStream, stream, stream.End, ATime) &&
-                            (stream.Sound || HasSound() || stream.Paced))) {
-      FJumpBy = step;
-      FJumpSegment = ++FLatest;
-      stream.Segment = FJumpSegment;
-      jumped = true;
+bool TTimeLine::IsJump(int AStream, const TStream& AGapped, double AFrom, double AStep) const {
+  if (AStep < 0) return true;
+  return FJumpsPossible && AStep > FJumpThreshold && !ReadOnBeside(AStream, AFrom, AFrom + AStep) &&
+         (AGapped.Sound || HasSound() || AGapped.Paced);
+}
+
+double TTimeLine::ReadingEnd() const {
+  double end = kNaN;
+  for (const auto& [index, stream] : FStreams) {
+    const double reach = stream.Reach();
+    if (stream.Evidence && !std::isnan(reach) && !(reach <= end)) end = reach;
+  }
+  return end;
+}
+
+int TTimeLine::JumpFrom(int ASegment) const {
+  for (std::size_t i = 0; i + 1 < FStretches.size(); ++i)
+    if (FStretches[i].Segment == ASegment) return FStretches[i + 1].Segment;
+  return 0;
+}
+
+double TTimeLine::ShiftOf(int ASegment) const {
+  for (const TStretch& stretch : FStretches)
+    if (stretch.Segment == ASegment) return stretch.Shift;
+  return 0;
+}
+
+int TTimeLine::NewStretch(double ATime) {
+  // The new stretch goes on where everything read before it ends.
+  const double from = ReadingEnd();
+  TStretch stretch;
+  stretch.Segment = ++FLatest;
+  stretch.From = from;
+  stretch.Shift = ATime - from;
+  FStretches.push_back(stretch);
+  return stretch.Segment;
+}
+
+TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APresentTime, double AEnd) {
+  TStream& stream = StreamOf(AStream);
+  const bool presentedOnly = std::isnan(ADecodeTime);
+  const double time = presentedOnly ? APresentTime : ADecodeTime;
+  if (std::isnan(time)) return {stream.Segment, ShiftOf(stream.Segment)};
+  // A decoding time is measured from the stream's decoding times; a presentation time from all it was
+  // read to, and one before that is the pictures' reordering, no step back. NaN: the first packet of
+  // its stretch.
+  const double from = presentedOnly ? stream.Reach() : stream.End;
+  double step = time - ShiftOf(stream.Segment) - from;
+  const bool reordered = presentedOnly && step < 0;
+  bool moved = false;
+  double jumped = 0;
+  if (std::fabs(step) >= kLeastJump && !reordered) {
+    // The jumps other streams met after this stream's stretch: measured after one of them, the step is
+    // none of its own (the streams of a recording start and end seconds apart), or a hole that another
+    // stream was read on through (a stream missing for a whole recording of a join).
+    for (int next = JumpFrom(stream.Segment); next != 0 && !moved; next = JumpFrom(next)) {
+      const double after = time - ShiftOf(next) - from;
+      if (std::fabs(after) <= FJumpThreshold || (after > 0 && ReadOnBeside(AStream, from, from + after))) {
+        stream.Segment = next;
+        step = after;
+        moved = true;
+      }
+    }
+    if (!moved && stream.Evidence && IsJump(AStream, stream, from, step)) {
+      // A jump: after the latest stretch, whichever this stream's reading stood in.
+      stream.Segment = NewStretch(time);
+      moved = true;
+      jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }
   }
   stream.Paced = std::fabs(step) < kLeastJump;  // false after the first packet of a stretch (NaN)
-  const double end = std::isnan(AEnd) ? ATime : AEnd;
-  if (jumped || std::isnan(stream.End) || end > stream.End) stream.End = end;
-  return stream.Segment;
+  const double shift = ShiftOf(stream.Segment);
+  const double end = (std::isnan(AEnd) ? time : AEnd) - shift;
+  double& reading = presentedOnly ? stream.Presented : stream.End;
+  if (moved) {
+    stream.End = stream.Presented = kNaN;
+    reading = end;
+  } else if (std::isnan(reading) || end > reading) {
+    reading = end;
+  }
+  return {stream.Segment, shift, jumped};
 }
 
 int TTimeLine::SegmentOf(int AStream) const {
   auto found = FStreams.find(AStream);
   return found != FStreams.end() ? found->second.Segment : FRestarted;
+}
+
+double TTimeLine::StampOf(const std::vector<TStretch>& AStretches, double ATime) {
+  double shift = 0;
+  for (const TStretch& stretch : AStretches)
+    if (stretch.From <= ATime) shift = stretch.Shift;
+  return ATime + shift;
 }

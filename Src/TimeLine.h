@@ -1,11 +1,12 @@
 // Where the reading of an input is on its time line, stream by stream: the stretches of the time line
-// the packets belong to, told apart where the time stamps jump. One classifier of the gaps in a file's
-// time stamps, for the player (which plays across a jump without waiting it out and plays a hole as
-// silence) and the conversions (which close a jump beyond their threshold and keep a hole at its time),
-// so that both take every gap for the same thing.
+// the packets belong to, told apart where the time stamps jump, and the one continuous time line they
+// make together. One classifier of the gaps in a file's time stamps, for the player (which plays across
+// a jump without waiting it out and plays a hole as silence) and the conversions (which close a jump and
+// keep a hole at its time), so that both take every gap for the same thing and place every packet at the
+// same time.
 //
-// A gap is a step of one stream's time stamps of a second or more. It is a jump only
-// - where the time stamps go back (in any input), or
+// A gap is a step of one stream's decoding times of a second or more. It is a jump only
+// - where the decoding times go back (in any input), or
 // - in an input whose time stamps may jump (its demuxer says so: AVFMT_TS_DISCONT, as MPEG-TS, MPEG-PS
 //   and Ogg: recordings joined end to end, a recorder's restart), forward by more than the jump
 //   threshold (the conversions' dts_delta_threshold, kJumpThreshold unless set), when no other stream
@@ -14,18 +15,33 @@
 //   where it ran at a stream's pace before (sound alone; moving pictures alone), not where its steps
 //   were that long before (pictures far apart: their gaps are their pace).
 // Every other gap is a hole: the stream is missing there while the time goes on (a recording's
-// drop-out, pictures far apart, sound that pauses). An input whose time stamps cannot jump (MP4, MOV,
-// Matroska, FLAC, WAV...) has holes only.
+// drop-out, pictures far apart, sound that pauses, a stream that ends seconds before the others). An
+// input whose time stamps cannot jump (MP4, MOV, Matroska, FLAC, WAV...) has holes only, and time
+// going back. A packet that carries only a presentation time (Matroska's pictures, whose decoding times
+// the demuxer guesses for some packets only) may lie before the packets read before it by the pictures'
+// reordering: its step back is no jump.
 //
-// Each stretch has a number (a segment), counted up at every restart (a seek, the open) and every jump,
-// so that a later stretch always has the larger number; the streams still to cross a jump another
-// stream crossed first take that jump's stretch when they jump by about as much.
+// One shift for the whole input at each jump, as a recorder's restart moves every stream's clock at
+// once: the stretch after a jump is placed right after the end of everything read before it (the latest
+// end of any stream), so that each stream keeps its offset to the others across the jump. The shifts
+// make one continuous time line of the input since the last restart (a seek, the open): a packet's time
+// on it is its time stamp less its stretch's shift (0 in the first stretch). The streams that cross a
+// jump after the first one take its stretch when, measured on the continuous time line, their step is
+// no jump of its own (it lies within the jump threshold, or another stream was read on through it).
+//
+// Each stretch has a number (a segment), counted up at every restart and every jump, so that a later
+// stretch always has the larger number.
+//
+// Which streams tell holes from jumps (Watch): the sound and the moving pictures that are played or
+// converted, one of each; every other stream (a second sound track, subtitles, a cover) follows the
+// jumps they find and makes none.
 //
 // One reader: the thread that reads the input (the player's read thread, the conversion's loop).
 #pragma once
 
 #include <limits>
 #include <map>
+#include <vector>
 
 struct AVFormatContext;
 struct AVStream;
@@ -38,8 +54,8 @@ public:
 
   // Whether the time stamps of AInput may jump forward (its demuxer has AVFMT_TS_DISCONT).
   static bool JumpsPossibleIn(const AVFormatContext* AInput);
-  // Whether AStream's reading tells holes from jumps: sound, and video that is not a cover (an attached
-  // picture). Its caller may know more (a track of one picture): it then leaves such a stream unwatched.
+  // Whether AStream can tell holes from jumps by being read: sound, and video that is not a cover (an
+  // attached picture). Its caller may know more (a track of one picture): it then watches no such stream.
   static bool Tells(const AVStream* AStream);
 
   // AJumpsPossible: see JumpsPossibleIn; false: only time going back is a jump.
@@ -50,44 +66,83 @@ public:
   // Seconds a step forward must exceed to be a jump.
   void SetJumpThreshold(double ASeconds) { FJumpThreshold = ASeconds; }
 
-  // A seek, or the open: every stream starts a new stretch, with nothing read yet. Its number.
+  // A seek, or the open: one new stretch with no shift, every stream in it with nothing read yet, no
+  // jump known. Its number.
   int Restart();
-  // The input is read again from an earlier place for one stream (a new sound track): the streams stay
-  // in their stretches, with nothing read yet.
-  void Rewind();
-  // Counts AStream as a stream that tells holes from jumps by being read through them (the sound, the
-  // moving pictures); ASound: it is the sound. Before the packets; again after a stream switch (a
-  // stream watched already stays as it is). Streams not watched stay in the stretch they started in.
-  void Watch(int AStream, bool ASound);
+  // The streams that tell holes from jumps: ASound the sound, APictures the moving pictures (-1: none),
+  // played or converted. Before the packets; again after a stream switch (a stream that stays watched
+  // keeps its reading).
+  void Watch(int ASound, int APictures);
   // AStream is read no more (a switch to another sound track).
   void Forget(int AStream);
-  // The packet of stream AStream read at ATime seconds (its decoding time, as the file stamps it; NaN:
-  // none), lasting up to AEnd seconds (NaN: not told): the number of the stretch it belongs to.
-  int Note(int AStream, double ATime, double AEnd);
+  // AStream is read again from the place APlace (seconds on the continuous time line) on, the other
+  // streams going on as they were (a new sound track read from the place the playback is at): it is put
+  // into the stretch that holds the place, with nothing read, and takes the jumps found after it as the
+  // reading meets them again.
+  void Reread(int AStream, double APlace);
+
+  // A packet's place on the time line.
+  struct TPlace {
+    int Segment = 0;    // its stretch
+    double Shift = 0;   // seconds: its time on the continuous time line is its time stamp less this
+    // Seconds the time stamps jumped by: set for the packet that found the jump and began its stretch
+    // (its shift less the one before), else 0.
+    double Jumped = 0;
+  };
+  // The packet of stream AStream: its decoding time and presentation time in seconds, as the file stamps
+  // them (NaN: none), lasting up to AEnd seconds (NaN: not told). Where it belongs.
+  TPlace Note(int AStream, double ADecodeTime, double APresentTime, double AEnd);
   // The number of AStream's stretch now (the last packet's); the current restart's before any packet.
   int SegmentOf(int AStream) const;
+  // The shift of the stretch ASegment (seconds; 0 for one not known).
+  double ShiftOf(int ASegment) const;
   // The largest number given so far.
   int Latest() const { return FLatest; }
 
+  // The stretches since the last restart, in the order they were met: where each begins on the
+  // continuous time line (the first at -infinity) and its shift.
+  struct TStretch {
+    int Segment = 0;
+    double From = -std::numeric_limits<double>::infinity();
+    double Shift = 0;
+  };
+  const std::vector<TStretch>& Stretches() const { return FStretches; }
+  // The time stamp of the place ATime on the continuous time line, by the stretch that holds it
+  // (AStretches: a copy of Stretches, for a thread that keeps one).
+  static double StampOf(const std::vector<TStretch>& AStretches, double ATime);
+
 private:
   struct TStream {
-    double End = std::numeric_limits<double>::quiet_NaN();  // seconds: where its reading stands
+    // Continuous seconds: where its reading stands by the packets' decoding times, and by the
+    // presentation times of packets that carry no decoding time (which may lie ahead of the decoding
+    // times by the pictures' reordering).
+    double End = std::numeric_limits<double>::quiet_NaN();
+    double Presented = std::numeric_limits<double>::quiet_NaN();
+    // The later of the two: how far the stream has been read.
+    double Reach() const { return Presented > End || End != End ? Presented : End; }
     int Segment = 0;
     bool Evidence = false;  // its reading tells holes from jumps
     bool Sound = false;
     bool Paced = false;     // its last step was shorter than a gap: it runs at a stream's pace
   };
-  // Whether a stream other than AStream, in the same stretch, was read on into the gap from AFrom to ATo.
-  bool ReadOnBeside(int AStream, const TStream& AGapped, double AFrom, double ATo) const;
+  TStream& StreamOf(int AStream);
+  // Whether a watched stream other than AStream was read on into the gap from AFrom to ATo (continuous
+  // seconds) past its middle: the gap is a hole.
+  bool ReadOnBeside(int AStream, double AFrom, double ATo) const;
+  // Whether a step of AStep seconds (continuous) of AStream, whose reading stood at AFrom, is a jump.
+  bool IsJump(int AStream, const TStream& AGapped, double AFrom, double AStep) const;
+  // The latest end of any watched stream's reading (continuous seconds; NaN none).
+  double ReadingEnd() const;
   bool HasSound() const;
+  // The stretch a jump out of ASegment leads to; 0 none.
+  int JumpFrom(int ASegment) const;
+  // Makes a new stretch after the latest, for a stream that jumped to the time stamp ATime.
+  int NewStretch(double ATime);
 
   bool FJumpsPossible = true;
   double FJumpThreshold = kJumpThreshold;
   std::map<int, TStream> FStreams;
+  std::vector<TStretch> FStretches;
   int FLatest = 0;
   int FRestarted = 0;  // the segment of the last restart
-  // The latest jump (seconds the time stamps moved; NaN none since the restart) and its stretch: the
-  // streams still to cross it take that stretch when they jump by as much.
-  double FJumpBy = std::numeric_limits<double>::quiet_NaN();
-  int FJumpSegment = 0;
 };

@@ -206,15 +206,10 @@ int DecodeAudioFrame(TVideoState* is) {
       is->audio_clock_known = false;
       continue;
     }
-    // A packet of another stretch of the time line than the clock's (TimeLine.h): the time stamps
-    // jumped, and the clock takes the packet's time as it is, with no silence for the distance.
-    const int segment = PacketSegment(is->audio_pkt);
-    const bool jumped = segment > 0 && segment != is->audio_clock_segment;
-    if (segment > 0) is->audio_clock_segment = segment;
     if (is->audio_pkt->pts != AV_NOPTS_VALUE) {
       const double start = PacketSeconds(is, is->audio_pkt->pts);
-      const bool first = is->audio_clock_anchored && !jumped;
-      const double gap = !jumped && (first || is->audio_clock_known) ? start - is->audio_clock : 0;
+      const bool first = is->audio_clock_anchored;
+      const double gap = first || is->audio_clock_known ? start - is->audio_clock : 0;
       const double length = is->audio_pkt->duration > 0 ? static_cast<double>(is->audio_pkt->duration) * av_q2d(is->audio_st.load()->time_base) : 0;
       is->audio_clock_anchored = false;
       // The sound begins later than the place, or goes on after a hole: silence first, on the running
@@ -272,11 +267,9 @@ void EndSoundWait(TVideoState* is) { is->sound_waits_until = 0; }
 
 namespace {
 
-// Under the audio lock: the sound's clock stands at APlace, in the stretch ASegment of the time line,
-// with nothing decoded.
-void AnchorLocked(TVideoState* is, double APlace, int ASegment) {
+// Under the audio lock: the sound's clock stands at APlace, with nothing decoded.
+void AnchorLocked(TVideoState* is, double APlace) {
   is->audio_clock = APlace;
-  is->audio_clock_segment = ASegment;
   is->audio_clock_anchored = true;
   is->audio_silence_until = std::numeric_limits<double>::quiet_NaN();
   is->audio_buf_size = 0;
@@ -297,16 +290,16 @@ void WithOpenSoundDevice(TVideoState* is, F AChange) {
 }  // namespace
 
 void AnchorAudioClock(TVideoState* is, double APlace) {
-  WithOpenSoundDevice(is, [&] { AnchorLocked(is, APlace, is->seek_segment); });
+  WithOpenSoundDevice(is, [&] { AnchorLocked(is, APlace); });
 }
 
-void PutSoundAtPlace(TVideoState* is, double APlace, int ASegment, unsigned ASeek) {
+void PutSoundAtPlace(TVideoState* is, double APlace, unsigned ASeek) {
   // The read thread counts a seek before it anchors the clock at its place, under the audio lock too:
   // either this comes first and is overwritten, or it sees the newer seek.
   WithOpenSoundDevice(is, [&] {
     if (is->seek_serial != ASeek) return;
     is->audio_skip_until = APlace;
-    AnchorLocked(is, APlace, ASegment);
+    AnchorLocked(is, APlace);
   });
 }
 

@@ -34,28 +34,19 @@ bool FromSeekLanding(const TVideoState* is, double ATime) {
 bool LeftOutBeforeSeekPlace(TVideoState* is, double ATime) {
   const double skip = is->audio_skip_until;  // NaN compares false
   if (!is->audio_clock_known || !(ATime <= skip)) return false;
-  // Sound after a jump of the time stamps is no longer before the place, whatever its time.
-  if (is->audio_clock_segment != is->seek_segment) return false;
   // Further back than the no-sync threshold: only sound from where the seek landed the pictures on
   // (their key frame may lie long before the place); sound further off than that is no seek's doing
   // but time stamps that do not match, which the sync ignores too.
   return skip - ATime < kNoSyncThreshold || FromSeekLanding(is, ATime);
 }
 
-void PublishAudioClock(TVideoState* is) {
-  is->audio_clock_segment_published = is->audio_clock_segment;
-  is->audio_clock_published = AudioClockOfBuffer(is);
-}
+void PublishAudioClock(TVideoState* is) { is->audio_clock_published = AudioClockOfBuffer(is); }
 
 double GetAudioClock(TVideoState* is) { return is->audio_clock_published; }
 
-int AudioClockSegment(const TVideoState* is) { return is->audio_clock_segment_published; }
-
-int CompareWithTheSound(const TVideoState* is, int ASegment) {
-  // 0: a picture whose stretch is not known (a decoder that did not carry it over).
-  if (ASegment <= 0 || is->av_sync_type != AV_SYNC_AUDIO_MASTER || is->audio_st == nullptr) return 0;
-  const int sound = AudioClockSegment(is);
-  return ASegment < sound ? -1 : ASegment > sound ? 1 : 0;
+double StampOfTime(TVideoState* is, double ATime) {
+  std::lock_guard<std::mutex> guard(is->stretches_lock);
+  return TTimeLine::StampOf(is->stretches, ATime);
 }
 
 double GetVideoClock(TVideoState* is) {

@@ -190,7 +190,7 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
       // From the read position, which only the read thread can take: it adds it when it seeks.
       accepted = StreamSeek(is, RoundEven(bytes), RoundEven(bytes), ASeekFlags, true);
     } else {
-      double target = (GetMasterClock(is) + ADelta) * 1000000.0;
+      double target = (StampOfTime(is, GetMasterClock(is)) + ADelta) * 1000000.0;
       accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags);
     }
     hasVideo = is->video_stream >= 0;

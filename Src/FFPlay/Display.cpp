@@ -331,7 +331,9 @@ void ShowQueuedPicture(TVideoState* is) {
       shown.SampleAspect = vp.SampleAspect;
       shown.ShownAt = WallClock();
       if (shown.Log.size() >= TShownPicture::kShownLogSize) shown.Log.erase(shown.Log.begin());
-      shown.Log.push_back({shown.PTS, shown.ShownAt, GetMasterClock(is)});
+      // In the file's own time stamps, the clock on the picture's stretch of the time line.
+      const double stamp = StampOfTime(is, shown.PTS);
+      shown.Log.push_back({stamp, shown.ShownAt, GetMasterClock(is) + (stamp - shown.PTS)});
       sdl::SDL_LockYUVOverlay(vp.Overlay);
       sdl::SDL_LockYUVOverlay(shown.Overlay);
       for (int plane = 0; plane < 3; ++plane) {

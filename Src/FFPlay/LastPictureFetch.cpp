@@ -252,7 +252,6 @@ bool TakeFetchedPicture(TVideoState* is, AVFrame* AFrame, std::int64_t& APts) {
     return false;
   ff::av_frame_unref(AFrame);
   ff::av_frame_move_ref(AFrame, is->fetched_picture);
-  AFrame->reordered_opaque = is->seek_segment;  // of the seek's stretch of the time line
   APts = is->fetched_pts;
   return true;
 }

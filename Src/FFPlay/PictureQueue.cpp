@@ -92,22 +92,11 @@ bool OverlayHolds(const TQueuedPicture& AVp, const AVFrame* AFrame, int AWidth, 
 
 bool PlaysOn(const TVideoState* is) { return !is->paused && !is->Owner->Fstep; }
 
-double ComputeTargetTime(TVideoState* is, double APTS, int ASegment, bool& ALate, bool& ADueOnClock) {
+double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate, bool& ADueOnClock) {
   ADueOnClock = false;
-  // Across a jump of the time stamps the times say nothing: a picture from before the sound's stretch
-  // is late and comes up at once (it is dropped for the next one), a picture of a later stretch waits
-  // for the sound to get there (HeadIsDue). The schedule starts again from it.
-  if (const int side = CompareWithTheSound(is, ASegment); side != 0) {
-    const double now = WallClock();
-    is->frame_last_pts = APTS;
-    is->frame_timer = now;
-    ALate = side < 0;
-    ADueOnClock = side > 0;
-    return now;
-  }
   const bool firstSinceFlush = is->frame_last_pts == static_cast<double>(AV_NOPTS_VALUE);
   double delay = APTS - is->frame_last_pts;
-  if (!(delay > 0 && delay < kNoSyncThreshold))
+  if (!(delay > 0 && delay < kLongestPicture))
     delay = is->frame_last_delay;
   else
     is->frame_last_delay = delay;
@@ -171,7 +160,7 @@ double ComputeTargetTime(TVideoState* is, double APTS, int ASegment, bool& ALate
   return timer;
 }
 
-int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, int ASegment, std::int64_t APos) {
+int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos) {
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
   is->pictq_last_pts = APTS;
@@ -224,13 +213,12 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, int ASegment, st
   sdl::SDL_UnlockYUVOverlay(vp.Overlay);
 
   vp.PTS = APTS;
-  vp.Segment = ASegment;
   vp.BytePos = APos;
   // Timed under pictq_mutex: a play after a pause moves the frame timer and the queued pictures' times
   // on together (StreamTogglePause).
   sdl::SDL_mutexP(is->pictq_mutex);
   bool late = false, dueOnClock = false;
-  vp.TargetTime = ComputeTargetTime(is, APTS, ASegment, late, dueOnClock);
+  vp.TargetTime = ComputeTargetTime(is, APTS, late, dueOnClock);
   vp.QueuedLate = late;
   vp.DueOnClock = dueOnClock;
   vp.ForPause = !PlaysOn(is) && (is->open_paused == 1 || (is->seek_done && is->seek_flushed));
@@ -311,8 +299,7 @@ constexpr double kClockStands = 1.0;
 bool HeadIsDue(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
   if (!AVp.DueOnClock || !PicturesFollowOtherClock(is)) return ANow >= AVp.TargetTime;
   const double clock = GetMasterClock(is);
-  const int side = CompareWithTheSound(is, AVp.Segment);
-  if (side < 0 || (side == 0 && clock >= AVp.PTS)) return true;
+  if (clock >= AVp.PTS) return true;
   if (clock != is->followed_clock_seen) {
     is->followed_clock_seen = clock;
     is->followed_clock_moved_at = ANow;
@@ -377,7 +364,7 @@ void ShowStep(TVideoState* is, TQueuedPicture& AVp, double ANow) {
   const unsigned seek = is->seek_serial;
   sdl::SDL_mutexV(is->pictq_mutex);
   ReleaseHead(is);
-  if (is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPlace(is, pts, AVp.Segment, seek);
+  if (is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPlace(is, pts, seek);
 }
 
 }  // namespace

@@ -29,17 +29,6 @@
 #include "Src/SourceChoice.h"
 #include "Src/TimeLine.h"
 
-// The stretch of the time line a queued packet belongs to (TTimeLine, TVideoState::time_line), as the
-// read thread marked it; 0 for packets it did not mark (the flush packet): their stretch is not known.
-// The sound's clock and each picture take on the stretch of their packets, and the clock and a picture
-// are compared by time only within one stretch (audio_clock_segment, TQueuedPicture::Segment).
-inline int PacketSegment(const AVPacket* APkt) {
-  return static_cast<int>(reinterpret_cast<std::intptr_t>(APkt->opaque));
-}
-inline void MarkPacketSegment(AVPacket* APkt, int ASegment) {
-  APkt->opaque = reinterpret_cast<void*>(static_cast<std::intptr_t>(ASegment));
-}
-
 // ---- packet queue ---------------------------------------------------------------------------------
 
 struct TAVPacketList {
@@ -78,10 +67,7 @@ int PacketQueueGet(TPacketQueue& q, AVPacket* pkt, bool block);
 // capture) only while it is queued, that is counted in pictq_size: until then the slot belongs to the
 // video thread, which has its overlay made (all zeros at first) and fills it.
 struct TQueuedPicture {
-  std::atomic<double> PTS{0};   // seconds
-  // The stretch of the time line the picture belongs to (TimeLine.h): its time is compared with the
-  // sound's clock only where that is in the same stretch.
-  std::atomic<int> Segment{0};
+  std::atomic<double> PTS{0};   // seconds, on the input's continuous time line (TimeLine.h)
   std::int64_t BytePos = -1;
   SDL_Overlay* Overlay = nullptr;  // YV12, created and freed on the play thread
   int Width = 0, Height = 0;    // even
@@ -116,16 +102,18 @@ struct TShownPicture {
   std::mutex Lock;
   SDL_Overlay* Overlay = nullptr;  // YV12; nil until a picture was shown
   int Width = 0, Height = 0;
-  double PTS = 0;                  // seconds
+  double PTS = 0;                  // seconds, on the input's continuous time line (TimeLine.h)
   AVRational SampleAspect{0, 1};
   // The player's wall clock (WallClock) when this picture was put on the screen; 0 before the first.
   double ShownAt = 0;
   // The player's own record of what it showed when, for whoever judges the timing of the pictures: the
   // last kShownLogSize pictures put on the screen, oldest first.
   struct TShownEntry {
-    double PTS;    // seconds
+    double PTS;    // seconds: the picture's time stamp, as the file has it
     double At;     // WallClock
-    double Clock;  // the clock the pictures follow (GetMasterClock) at that moment, seconds
+    // The clock the pictures follow (GetMasterClock) at that moment, seconds, on the picture's stretch
+    // of the time line (so that the two compare across a jump of the time stamps).
+    double Clock;
   };
   static constexpr std::size_t kShownLogSize = 512;
   std::vector<TShownEntry> Log;
@@ -145,6 +133,11 @@ struct TSubPicture {
 
 // Seconds: a clock difference (or a picture's time) this large or larger is no sync's to correct.
 constexpr double kNoSyncThreshold = 10.0;
+// Seconds: the longest a picture is taken to last, and to follow the picture before it. Pictures far
+// apart (a slide show) are each shown for their time, however long: no jump of the time stamps comes
+// between two pictures, the time line closes it (TimeLine.h). Longer is no picture's time but a broken
+// time stamp.
+constexpr double kLongestPicture = 3600.0;
 // Seconds after a pause began within which the pictures queued before it still come up.
 constexpr double kPauseDrain = 0.25;
 // Seconds: pictures that last this long or longer are each a share of the file (a slide): they are never
@@ -188,17 +181,17 @@ struct TVideoState {
   double external_clock = 0;
   std::int64_t external_clock_time = 0;
   std::atomic<double> audio_clock{0};  // audio callback
-  // The stretch of the time line (TimeLine.h) the sound's clock is in: that of the packet it took its
-  // time from, or of the seek it was put at. Audio callback, or under the audio lock; published with
-  // the clock (audio_clock_segment_published).
-  int audio_clock_segment = 0;
-  std::atomic<int> audio_clock_segment_published{0};
-  // Read thread: where the reading is on the time line, stream by stream, and the jumps it met.
+  // Read thread: where the reading is on the time line, stream by stream, and the jumps it met. Every
+  // packet is queued with its times on the input's continuous time line (its time stamps less its
+  // stretch's shift), so that the clocks, the pictures and the sound compare across a jump as they do
+  // within a stretch; only what the player tells outside (the position, the picture's time) is said in
+  // the file's own time stamps again (StampOfTime).
   TTimeLine time_line;
-  // The stretch of the last seek (or the open): what is left out before a seek's place is of that
-  // stretch only, not sound or pictures after a jump of the time stamps, whatever their time. Set by
-  // the read thread with each seek, under pictq_mutex.
-  std::atomic<int> seek_segment{0};
+  // A copy of the time line's stretches since the last seek (or the open) for the other threads, which
+  // turn a time on the continuous time line back into the file's time stamps. Written by the read
+  // thread, under stretches_lock.
+  std::mutex stretches_lock;
+  std::vector<TTimeLine::TStretch> stretches;
   bool audio_clock_known = false;      // audio callback: audio_clock came from a packet's time since the last flush
   // After a seek the sound that lies before the new position is not played (the demuxer lands on sound
   // that starts before the pictures, which would hold the pictures back until it has played): seconds on
@@ -249,10 +242,9 @@ struct TVideoState {
   // unknown). Set by the stream open on the read thread, read by it.
   double audio_span_end = std::numeric_limits<double>::quiet_NaN();
   // Read thread: how far the sound has been read since the last seek (or the open): the end of the
-  // latest sound packet read, no earlier than the place the playback started from (seconds; NaN: not
-  // known, after a seek by bytes).
+  // latest sound packet read, no earlier than the place the playback started from (seconds on the
+  // continuous time line; NaN: not known, after a seek by bytes).
   double sound_read_to = std::numeric_limits<double>::quiet_NaN();
-  int sound_read_segment = 0;  // read thread: the stretch of the time line sound_read_to is in
   // Read thread: the last packet queued of the pictures' and the subtitles' streams since the last
   // seek, by stream; and, while the input is read again for a new sound track from the place the
   // playback is at, those of them still to be passed over: packets up to the mark were queued before.
@@ -466,13 +458,10 @@ const AVPacket* StillPicturePacket(const TVideoState* is, int AStream);
 // Clocks (Clocks.cpp), seconds.
 // The audio clock for any thread: as published by the last PublishAudioClock.
 double GetAudioClock(TVideoState* is);
-// The stretch of the time line (TimeLine.h) of the audio clock GetAudioClock reads. Any thread.
-int AudioClockSegment(const TVideoState* is);
-// Where a picture of the stretch ASegment stands against the clock the pictures follow, where that is
-// the sound's: -1 it belongs before the sound's stretch (the sound has jumped on: the picture is late),
-// 1 after it (the pictures have jumped first: the picture is due once the sound jumps too), 0 in the
-// same stretch (or the pictures follow no sound): their times compare. Any thread.
-int CompareWithTheSound(const TVideoState* is, int ASegment);
+// The time stamp, as the file has it, of the time ATime (seconds) on the input's continuous time line
+// (TimeLine.h): the same time within the first stretch since the last seek. Any thread; takes
+// stretches_lock.
+double StampOfTime(TVideoState* is, double ATime);
 // The audio clock from the callback's own fields (audio_clock less the decoded bytes still waiting at
 // audio_buf): exact on the audio thread and under the audio lock, not elsewhere.
 double AudioClockOfBuffer(TVideoState* is);
@@ -511,8 +500,7 @@ int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize);
 int VideoThread(void* AArg);
 
 // Picture queue (PictureQueue.cpp).
-// ASegment: the stretch of the time line the picture belongs to (TimeLine.h).
-int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, int ASegment, std::int64_t APos);
+int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos);
 void AllocPicture(TVideoState* is);
 // Whether the player plays on its own: not paused (a pause, a paused open, a paused seek), not on a
 // step. Frame skipping applies only then. Any thread.
@@ -525,9 +513,7 @@ bool PlaysOn(const TVideoState* is);
 // the first picture after a flush and a picture queued while paused or on a step, a late picture is
 // due now, the moment it is queued. Video thread, under pictq_mutex.
 // ADueOnClock: the picture was timed ahead on the clock the pictures follow (TQueuedPicture::DueOnClock).
-// ASegment: the picture's stretch of the time line: a picture of another stretch than the sound's clock
-// is late (an earlier one) or due when the clock reaches its stretch (a later one).
-double ComputeTargetTime(TVideoState* is, double APTS, int ASegment, bool& ALate, bool& ADueOnClock);
+double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate, bool& ADueOnClock);
 // The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
 // video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
 // +infinity when no further picture is to come (the decoder gave its last one) or none has been given
@@ -579,10 +565,9 @@ void AnchorAudioClock(TVideoState* is, double APlace);
 // The sound, and with it the position, stands at APlace (seconds), from where play goes on: the clock is
 // anchored there and the sound before it is left out (audio_skip_until). For the place of the seek
 // ASeek (seek_serial) or a picture decided for it (a paused seek's key frame, a step): nothing is
-// changed once a newer seek has come. ASegment: the stretch of the time line of the place (the seek's,
-// the picture's). Read thread (a seek, right after counting it), video or play thread; takes
-// audio_device_lock and the audio lock.
-void PutSoundAtPlace(TVideoState* is, double APlace, int ASegment, unsigned ASeek);
+// changed once a newer seek has come. Read thread (a seek, right after counting it), video or play
+// thread; takes audio_device_lock and the audio lock.
+void PutSoundAtPlace(TVideoState* is, double APlace, unsigned ASeek);
 
 // Subtitles (Subtitles.cpp).
 int SubtitleThread(void* AArg);

@@ -240,33 +240,44 @@ void QueueVideoEnd(TVideoState* is, TCustomPlayer* player) {
   PacketQueuePut(is->videoq, &empty, &player->Fflush_pkt);
 }
 
-// Notes how far the reading has come beside the sound, for the packet APkt read at ATime (seconds) in
-// the stretch ASegment of the time line: a sound packet moves sound_read_to on to its end, any other
-// packet of the sound's stretch may lie past the sound's end (read_past_sound_end); times of different
-// stretches are not compared. True when APkt is sound that comes once the reading had passed the
-// sound's end and whose time the sound's clock, running on through silence, has passed: it is left out,
-// the clock goes on (a transport stream gives the last piece of a stream's sound only at the input's
-// end).
-bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATime, double AEnd, int ASegment) {
+// Notes how far the reading has come beside the sound, for the packet APkt read at ATime and lasting up
+// to AEnd (seconds on the continuous time line; AStamp: ATime as the file stamps it): a sound packet
+// moves sound_read_to on to its end, any other packet may lie past the sound's end
+// (read_past_sound_end). True when APkt is sound that comes once the reading had passed the sound's end
+// and whose time the sound's clock, running on through silence, has passed: it is left out, the clock
+// goes on (a transport stream gives the last piece of a stream's sound only at the input's end).
+bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATime, double AEnd, double AStamp) {
   if (is->audio_stream < 0) return false;
   double& readTo = is->sound_read_to;
-  const int soundSegment = is->time_line.SegmentOf(is->audio_stream);
   if (APkt->stream_index == is->audio_stream) {
     if (std::isnan(ATime)) {
       is->read_past_sound_end = false;
       return false;
     }
-    if (is->read_past_sound_end && AEnd <= GetAudioClock(is) && ASegment == AudioClockSegment(is)) return true;
+    if (is->read_past_sound_end && AEnd <= GetAudioClock(is)) return true;
     is->read_past_sound_end = false;
-    if (ASegment != is->sound_read_segment) readTo = std::numeric_limits<double>::quiet_NaN();  // jumped
-    is->sound_read_segment = ASegment;
     if (!(AEnd <= readTo)) readTo = AEnd;  // NaN: none known yet
     return false;
   }
-  if (std::isnan(ATime) || ASegment != soundSegment) return false;
-  const bool pastToldEnd = ATime > is->audio_span_end && !(ATime <= readTo);
+  if (std::isnan(ATime)) return false;
+  const bool pastToldEnd = AStamp > is->audio_span_end && !(ATime <= readTo);
   if (pastToldEnd || ATime > readTo + kInterleaveSlack) is->read_past_sound_end = true;
   return false;
+}
+
+// Hands the time line's stretches to the other threads (see stretches).
+void PublishStretches(TVideoState* is) {
+  std::lock_guard<std::mutex> guard(is->stretches_lock);
+  is->stretches = is->time_line.Stretches();
+}
+
+// Moves APkt's times by ASeconds (its stretch's shift): onto the input's continuous time line.
+void ShiftPacket(const AVStream* AStream, AVPacket* APkt, double ASeconds) {
+  if (ASeconds == 0) return;
+  const std::int64_t by = ff::av_rescale_q(static_cast<std::int64_t>(std::llround(ASeconds * 1000000.0)),
+                                           AVRational{1, 1000000}, AStream->time_base);
+  if (APkt->pts != AV_NOPTS_VALUE) APkt->pts -= by;
+  if (APkt->dts != AV_NOPTS_VALUE) APkt->dts -= by;
 }
 
 // Whether APkt was queued before already: the input is read again for a new sound track, and APkt, of
@@ -292,14 +303,21 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   if (APkt->stream_index == is->video_stream || APkt->stream_index == is->subtitle_stream)
     is->queued_marks[APkt->stream_index] = TQueuedMark{APkt->dts != AV_NOPTS_VALUE ? APkt->dts : APkt->pts, APkt->pos};
   const bool video = APkt->stream_index == is->video_stream && !is->video_is_still;
-  const double time = PacketSeconds(is, APkt);
   const AVStream* st = is->ic->streams[APkt->stream_index];
-  const double end = time + (APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(st->time_base) : 0.0);
-  const int segment = is->time_line.Note(APkt->stream_index, time, end);
-  MarkPacketSegment(APkt, segment);
-  if (is->video_stream >= 0 && !is->video_is_still && !video && time > is->video_span_end + kInterleaveSlack)
+  const double tb = av_q2d(st->time_base);
+  auto seconds = [tb](std::int64_t ATime) {
+    return ATime == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(ATime) * tb;
+  };
+  // As the file stamps it, then on the continuous time line.
+  const double stamp = PacketSeconds(is, APkt);
+  const double length = APkt->duration > 0 ? static_cast<double>(APkt->duration) * tb : 0.0;
+  const TTimeLine::TPlace place = is->time_line.Note(APkt->stream_index, seconds(APkt->dts), seconds(APkt->pts), stamp + length);
+  if (place.Jumped != 0) PublishStretches(is);
+  ShiftPacket(st, APkt, place.Shift);
+  const double time = stamp - place.Shift;
+  if (is->video_stream >= 0 && !is->video_is_still && !video && stamp > is->video_span_end + kInterleaveSlack)
     is->read_past_pictures_end = true;
-  const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time, end, segment);
+  const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time, time + length, stamp);
   if (APkt->stream_index == is->audio_stream) {
     if (!soundGoneBy) PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
   } else if (video) {
@@ -324,7 +342,6 @@ void QueueStillPicture(TVideoState* is, TCustomPlayer* player, double APlace) {
   AVPacket* copy = still != nullptr ? ff::av_packet_clone(still) : nullptr;
   if (copy == nullptr) return;
   copy->stream_index = is->video_stream;
-  MarkPacketSegment(copy, is->seek_segment);
   copy->pts = copy->dts =
       std::isnan(APlace) ? AV_NOPTS_VALUE
                          : ff::av_rescale_q(static_cast<std::int64_t>(std::llround(APlace * 1000000.0)), AVRational{1, 1000000},
@@ -419,7 +436,11 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   AFetch.Stop();
   std::int64_t target = is->seek_pos;
   if (is->seek_from_read_pos && ic->pb != nullptr) target += ff::avio_seek(ic->pb, 0, SEEK_CUR);  // the logical position
-  std::int64_t min = is->seek_rel > 0 ? target - is->seek_rel + 2 : INT64_MIN;
+  const bool timeSeek = (is->seek_flags & AVSEEK_FLAG_BYTE) == 0;
+  // A seek to the start takes the first key frame wherever the input indexes it: an FLV with B-frames
+  // indexes it at its decoding time, before the start (its earliest presentation time).
+  const bool toTheInputsStart = timeSeek && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
+  std::int64_t min = is->seek_rel > 0 && !toTheInputsStart ? target - is->seek_rel + 2 : INT64_MIN;
   std::int64_t max = is->seek_rel < 0 ? target - is->seek_rel - 2 : INT64_MAX;
   auto seekOn = [&](int AStream) {
     auto at = [&](std::int64_t ATime) { return TimeInStream(ic, AStream, ATime); };
@@ -428,7 +449,6 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     if (r < 0) r = ff::av_seek_frame(ic, AStream, at(target), is->seek_flags ^ AVSEEK_FLAG_BACKWARD);
     return r;
   };
-  const bool timeSeek = (is->seek_flags & AVSEEK_FLAG_BYTE) == 0;
   auto seek = [&] {
     int r = SoundSeekStream(is) >= 0 ? seekOn(SoundSeekStream(is)) : -1;
     if (r < 0) r = seekOn(-1);
@@ -440,7 +460,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   // Inputs without an index of key frames (transport and program streams) are searched by time stamp,
   // which cannot land before the first packets of every stream: their start is byte 0.
   const bool searchedInput = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;
-  const bool toTheStart = timeSeek && searchedInput && target <= (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
+  const bool toTheStart = searchedInput && toTheInputsStart;
   const bool movingPictures = is->video_stream >= 0 && !is->video_is_still;
   // A place at or past the pictures' end, as the input tells it, in a file with sound: the sound is
   // sought alone to the place, and their last picture is fetched for it.
@@ -496,11 +516,10 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     sdl::SDL_mutexP(is->pictq_mutex);
     const unsigned seek = ++is->seek_serial;
     // Everything from here on is of a new stretch of the time line.
-    const int segment = is->time_line.Restart();
-    is->seek_segment = segment;
+    is->time_line.Restart();
+    PublishStretches(is);
     is->reread_marks.clear();
     is->queued_marks.clear();
-    is->sound_read_segment = segment;
     is->audio_skip_until = place;
     is->seek_past_pictures = pastThePictures || endedBeforeThePlace;
     if (is->video_stream >= 0) {
@@ -518,7 +537,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
       // until play goes on: it says the new place from now on, and the sound of the old place still
       // waiting for the device is dropped. After the flush, so that no packet of the old place moves
       // it again, and before the new place's packets.
-      if (timeSeek) PutSoundAtPlace(is, place, segment, seek);
+      if (timeSeek) PutSoundAtPlace(is, place, seek);
       PacketQueuePut(is->audioq, &player->Fflush_pkt, &player->Fflush_pkt);
     }
     if (is->subtitle_stream >= 0) {
@@ -551,38 +570,37 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
 }
 
 // The streams whose reading tells holes in the others from jumps of the time stamps (TimeLine.h): the
-// sound and the moving pictures.
+// sound and the moving pictures played.
 void WatchTheTimeLine(TVideoState* is) {
-  if (is->audio_stream >= 0) is->time_line.Watch(is->audio_stream, true);
-  if (is->video_stream >= 0 && !is->video_is_still) is->time_line.Watch(is->video_stream, false);
+  is->time_line.Watch(is->audio_stream, is->video_stream >= 0 && !is->video_is_still ? is->video_stream.load() : -1);
 }
 
-// A new sound track plays from APlace (seconds, in the stretch ASegment of the time line), the place the
-// playback is at, not from where the read-ahead has read to (seconds on): the input is read again from
-// a little before the place for it, while the packets of the other streams up to those already queued
-// are passed over (see reread_marks), so that the pictures go on as they were. The new sound before
-// the place is left out as a seek's is, and the sound's clock stands at the place meanwhile. False
-// when the input cannot be sought there (the new sound then plays from where the reading is).
-bool ReadTheNewSoundFromThePlace(TVideoState* is, double APlace, int ASegment) {
+// A new sound track plays from APlace (seconds on the continuous time line), the place the playback is
+// at, not from where the read-ahead has read to (seconds on): the input is read again from a little
+// before the place for it, while the packets of the other streams up to those already queued are passed
+// over (see reread_marks), so that the pictures go on as they were. The new sound before the place is
+// left out as a seek's is, and the sound's clock stands at the place meanwhile. False when the input
+// cannot be sought there (the new sound then plays from where the reading is).
+bool ReadTheNewSoundFromThePlace(TVideoState* is, double APlace) {
   AVFormatContext* ic = is->ic;
   if (std::isnan(APlace) || StillPictureAlone(is)) return false;
-  if (SeekAtOrBefore(ic, is->audio_stream, static_cast<std::int64_t>(std::llround(APlace * 1000000.0))) < 0) return false;
+  const double stamp = StampOfTime(is, APlace);
+  if (SeekAtOrBefore(ic, is->audio_stream, static_cast<std::int64_t>(std::llround(stamp * 1000000.0))) < 0) return false;
   is->reread_marks = is->queued_marks;
   is->reread_marks.erase(is->audio_stream);
-  is->time_line.Rewind();
+  // The new sound takes the stretches of the time line the other streams have crossed already.
+  is->time_line.Reread(is->audio_stream, APlace);
   is->input_ended = 0;
   is->read_past_sound_end = false;
   is->sound_read_to = APlace;
-  is->sound_read_segment = ASegment;
   sdl::SDL_mutexP(is->pictq_mutex);
   // Whatever of the new sound the reading meets before the place is left out, however far back it
   // landed (the pictures' key frame before the place).
-  is->seek_segment = ASegment;
   is->seek_video_landing = -std::numeric_limits<double>::infinity();
   EndSoundWait(is);
   const unsigned seek = is->seek_serial;
   sdl::SDL_mutexV(is->pictq_mutex);
-  PutSoundAtPlace(is, APlace, ASegment, seek);
+  PutSoundAtPlace(is, APlace, seek);
   return true;
 }
 
@@ -600,12 +618,11 @@ bool ServeSwitchRequest(TVideoState* is, TLastPictureFetch& AFetch) {
   auto played = [is] { return is->switch_type == AVMEDIA_TYPE_AUDIO ? is->audio_stream.load() : is->video_stream.load(); };
   const int before = played();
   const double place = sound && before >= 0 ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
-  const int segment = AudioClockSegment(is);
   is->switch_result = SwitchStream(is, is->switch_type, is->switch_index);
   const bool switched = played() != before;
   if (switched) is->time_line.Forget(before);
   WatchTheTimeLine(is);
-  const bool reread = sound && switched && is->audio_stream >= 0 && ReadTheNewSoundFromThePlace(is, place, segment);
+  const bool reread = sound && switched && is->audio_stream >= 0 && ReadTheNewSoundFromThePlace(is, place);
   is->switch_req = 2;
   return reread;
 }
@@ -734,8 +751,8 @@ int DecodeThread(void* AArg) {
     while (is->ReadAllowed == 0 && is->abort_request == 0) SleepMs(1);
     // Nothing read yet: the sound's clock stands at the start, and the sound waits for the first picture.
     WatchTheTimeLine(is);
-    is->seek_segment = is->time_line.Restart();
-    is->sound_read_segment = is->seek_segment;
+    is->time_line.Restart();
+    PublishStretches(is);
     const double start = StartPlace(is, player);
     is->sound_read_to = start;
     AnchorAudioClock(is, start);

@@ -66,8 +66,8 @@ bool ConfigureGraph(TVideoState* is, const AVFrame* AFrame) {
 // one, comes first; else one picture at the stream's frame rate as the demuxer guessed it from the
 // stream's times (never the codec's tick rate, which for MPEG-4 Part 2 is a thousand times the picture
 // rate), with a repeated field adding half a picture; else the spacing of the last two pictures' times;
-// else 1/25 s. A duration of the no-sync threshold (10 s) or more is taken as that threshold: no
-// picture holds the schedule or the end longer. Video thread.
+// else 1/25 s. A duration of kLongestPicture or more is taken as that: no picture holds the schedule or
+// the end longer (and the end no longer than the file's length, PicturesShownToTheEnd). Video thread.
 class TPictureDurations {
 public:
   // The duration of AFrame (a filtered picture, times in the video stream's time base) at APts seconds
@@ -84,14 +84,14 @@ public:
       duration = spacing;
     else
       duration = 1.0 / 25;
-    FTypical = std::min(duration, kNoSyncThreshold);
+    FTypical = std::min(duration, kLongestPicture);
     return FTypical;
   }
   // The duration of the last picture, or before the first one that of a picture at the stream's rate.
   double Typical(TVideoState* is) {
     if (FTypical > 0) return FTypical;
     const double rate = RateDuration(is);
-    return rate > 0 ? std::min(rate, kNoSyncThreshold) : 1.0 / 25;
+    return rate > 0 ? std::min(rate, kLongestPicture) : 1.0 / 25;
   }
   // A flush: the next picture's time does not follow the last one's.
   void Restart() { FLastPts = std::numeric_limits<double>::quiet_NaN(); }
@@ -210,8 +210,7 @@ bool HoldsForPause(TVideoState* is) {
   return is->paused && !is->videoq.Aborted() && !is->seek_paused && is->open_paused != 1 && !StepWantsPicture(is);
 }
 
-// Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds, of the stretch
-// ASegment of the time line) lies wholly
+// Whether a decoded picture (at APts in the stream's time base, lasting ADuration seconds) lies wholly
 // before the place the playback has reached while playing right after a seek (its first picture not
 // queued yet): one of the pictures decoded from the key frame before the seek's place. The place is
 // the sound's where the pictures follow it (it runs on from the seek's place, or stands there while the
@@ -221,7 +220,7 @@ bool HoldsForPause(TVideoState* is) {
 // sound and no longer waits for a picture, and decoding does not keep up, are the pictures shown as
 // they come (else none might ever be shown). Within the no-sync threshold (a sound that far off is not
 // followed); never the still picture.
-bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration, int ASegment) {
+bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration) {
   if (is->video_is_still) return false;
   sdl::SDL_mutexP(is->pictq_mutex);
   const bool seekPending = is->seek_done && is->seek_flushed;
@@ -236,8 +235,6 @@ bool LeftBehindBySeek(TVideoState* is, std::int64_t APts, double ADuration, int 
   // audio_skip_until: the seek's place (NaN for a seek by bytes, which has none).
   const double seekPlace = is->audio_skip_until;
   if (is->seek_past_pictures || seekPlace >= is->video_span_end) return true;
-  // Pictures after a jump of the time stamps are no longer before the place, whatever their time.
-  if (ASegment > 0 && ASegment != is->seek_segment) return false;
   if (APts == AV_NOPTS_VALUE) return false;
   const double end = static_cast<double>(APts) * av_q2d(is->video_st.load()->time_base) + ADuration;
   // While paused (a paused seek) the picture shown is the key frame before the place, as the pictures
@@ -344,9 +341,13 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
         if (pts <= is->last_pts_for_fault_detection) is->faulty_pts++;
         is->last_pts_for_fault_detection = pts;
       }
+      // The picture's own time (its packet's presentation time, carried through the decoder) unless it
+      // proved less sound than the decoding times: the decoding time a picture comes with is that of
+      // the packet last sent, which a decoder that gives pictures out late (B-frames, its last pictures
+      // at a join of recordings) sent long after the picture's own.
       if (pts != AV_NOPTS_VALUE &&
           (player->decoder_reorder_pts == 1 ||
-           (player->decoder_reorder_pts != 0 && is->faulty_pts < is->faulty_dts) || dts == AV_NOPTS_VALUE))
+           (player->decoder_reorder_pts != 0 && is->faulty_pts <= is->faulty_dts) || dts == AV_NOPTS_VALUE))
         APts = pts;
       else if (dts != AV_NOPTS_VALUE)
         APts = dts;
@@ -354,7 +355,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
         APts = AV_NOPTS_VALUE;
       // A picture left behind by a seek is held (the last may stand for the place), not shown.
       const double lasts = ADurations.Typical(is);
-      if (LeftBehindBySeek(is, APts, lasts, static_cast<int>(AFrame->reordered_opaque))) {
+      if (LeftBehindBySeek(is, APts, lasts)) {
         AHeld.Hold(AFrame, APts, std::llround(lasts / av_q2d(is->video_st.load()->time_base)));
         continue;
       }
@@ -433,15 +434,13 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       if ((APkt->flags & AV_PKT_FLAG_KEY) == 0) continue;
       AFeed.AwaitKey = false;
     }
-    // The picture decoded from the packet carries the packet's stretch of the time line.
-    is->video_ctx->reordered_opaque = PacketSegment(APkt);
     ff::avcodec_send_packet(is->video_ctx, APkt);
   }
 }
 
 // APts: the picture's time in seconds, NaN when it has none (the predicted video clock is used then;
 // a picture stamped 0 is a picture at 0).
-int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, int ASegment, std::int64_t APos,
+int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t APos,
                      TPictureDurations& ADurations) {
   double duration = ADurations.Of(is, AFrame, APts);
   // The still picture stands for the rest of the file from its place (its time): up to the file's end
@@ -453,7 +452,7 @@ int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, int ASegment
   else
     APts = is->video_clock;
   is->video_clock = is->video_clock + duration;
-  return QueuePicture(is, AFrame, APts, ASegment, APos);
+  return QueuePicture(is, AFrame, APts, APos);
 }
 
 }  // namespace
@@ -485,7 +484,6 @@ int VideoThread(void* AArg) {
     if (r < 0) break;
     if (r == 0) continue;
     std::int64_t pos = decoded->pkt_pos;
-    const int segment = static_cast<int>(decoded->reordered_opaque);
     if (is->graph == nullptr || decoded->width != graphInput.Width || decoded->height != graphInput.Height ||
         decoded->format != graphInput.Format) {
       if (!ConfigureGraph(is, decoded)) {
@@ -522,8 +520,8 @@ int VideoThread(void* AArg) {
       sdl::SDL_mutexV(is->pictq_mutex);
       if (soundWaited && pts <= skip && is->paused && !wasHeld && pts + durations.Typical(is) <= skip &&
           skip - pts < kNoSyncThreshold)
-        PutSoundAtPlace(is, pts, segment, seek);
-      int ret = OutputVideoFrame(is, filtered, pts, segment, pos, durations);
+        PutSoundAtPlace(is, pts, seek);
+      int ret = OutputVideoFrame(is, filtered, pts, pos, durations);
       ff::av_frame_unref(filtered);
       if (ret < 0) {
         stop = true;

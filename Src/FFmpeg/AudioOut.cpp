@@ -257,21 +257,26 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
       }
     }
   } else {
-    // The packets take the time of their samples. A hole before these samples is filled with silence
-    // where the muxer keeps no gap; a jump of the time stamps further than the input lasts is no hole.
+    // The packets take the time of their samples: the sound goes on sample by sample, whatever pace its
+    // time stamps keep (a stream whose rate changed may be stamped at the old rate within a PES), and
+    // is placed at its time stamp at its start and after a hole: where the stamp steps on from the end
+    // of the frame before by a hole's length or more. A hole is filled with silence where the muxer
+    // keeps no gap; a jump of the time stamps further than the input lasts is no hole.
     const double gap = ipts * encRate - static_cast<double>(ost->sync_opts + pending);  // at the encoder's rate
     const double frameSeconds = static_cast<double>(decoded->nb_samples) / inRate;
-    const double least = (ost->sound_started ? std::max(kLeastHole, 2 * frameSeconds) : kLeastHole) * encRate;
+    const double leastSeconds = ost->sound_started ? std::max(kLeastHole, 2 * frameSeconds) : kLeastHole;
+    const double step = ost->sound_started ? ipts - ost->sound_input_end : gap / encRate;
     const AVFormatContext* input = ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())
                                        ? Finput_files[ist->file_index]
                                        : nullptr;
     const std::int64_t inputLength = input != nullptr ? input->duration : 0;
-    const bool hole = gap >= least && !MuxerKeepsGaps(os->oformat) &&
-        (inputLength <= 0 || gap / encRate <= static_cast<double>(inputLength) / AV_TIME_BASE);
-    if (hole)
+    const bool holeBefore = step >= leastSeconds && gap >= leastSeconds * encRate;
+    if (holeBefore && !MuxerKeepsGaps(os->oformat) &&
+        (inputLength <= 0 || gap / encRate <= static_cast<double>(inputLength) / AV_TIME_BASE))
       silence = std::llrint(gap * inRate / encRate);
-    else
+    else if (holeBefore || !ost->sound_started)
       ost->sync_opts = std::llrint(ipts * encRate) - pending;
+    ost->sound_input_end = ipts + frameSeconds;
   }
   ost->sound_started = true;
 

@@ -779,13 +779,10 @@ protected:
   // Watches the sound and the moving pictures of every input on its file's time line (TTimeLine), and
   // starts each time line's first stretch unshifted.
   void WatchTimeLines(TTranscodeState& S);
-  // Step 8 of the loop, for a packet of AStream (of AFile, read from AInput) whose offset and scale are
-  // applied: moves its times by the shift of its stretch of the time line (ASegment; < 0: a stream the
-  // time line does not watch, which follows the latest stretch), and closes a jump where the time line
-  // took the step into ASegment (from ABefore) for one (by Fdts_delta_threshold), or where the dts goes
-  // back; not with Fcopy_ts, nor in an input whose time stamps cannot jump. A hole stays at its time.
-  void ShiftAcrossJumps(TAVInputFile& AFile, TAVInputStream& AStream, const AVFormatContext* AInput, AVPacket* APkt,
-                        int ABefore, int ASegment);
+  // Step 8 of the loop, for a packet of AStream whose offset and scale are applied: moves its times back
+  // by the shift of its stretch of its file's time line (APlace), which closes the jumps before it (by
+  // Fdts_delta_threshold) and keeps every hole at its time; not with Fcopy_ts.
+  void ShiftAcrossJumps(const TAVInputStream& AStream, AVPacket* APkt, const TTimeLine::TPlace& APlace);
   // Join mode, input k ended: drains its decoders, carries the running state into the next block and
   // shifts the next input. False when it was the last input.
   bool EndOfJoinInput(TTranscodeState& S, int k);

@@ -94,11 +94,9 @@ struct TAVInputFile {
   // with the offsets applied): the latest time read; AV_NOPTS_VALUE before the first.
   std::int64_t read_time = AV_NOPTS_VALUE;
   // Where the reading of the file is on its time line (Src/TimeLine.h): which gaps in its time stamps
-  // are jumps and which are holes. Its sound and moving pictures are watched (WatchTimeLines).
+  // are jumps and which are holes, and how far each stretch is moved back to close the jumps before it.
+  // Its sound and moving pictures are watched (WatchTimeLines).
   TTimeLine time_line;
-  // Per stretch of the time line: microseconds its time stamps are moved back by to close the jumps
-  // before it (beside the file's offset), fixed when the first stream crossed into it.
-  std::map<int, std::int64_t> jump_shift;
 };
 
 // One stream of an input file during a conversion. Times are microseconds.
@@ -180,6 +178,9 @@ struct TOutputStreamState {
   // ---- encoding (paths) --------------------------------------------------------------------------------
   TAVAudioFifoPtr fifo;          // encoder input (in the encoder's format) collected into whole encoder frames
   bool sound_started = false;    // the audio path has taken samples (DoAudioOut)
+  // Where the samples the audio path has taken end on the input's time line (seconds, the time of the
+  // last frame taken plus its length): the next frame's time stamp steps on from here.
+  double sound_input_end = 0;
   TAVFramePtr audio_frame;       // one encoder frame taken from the FIFO (reused)
   TAVFramePtr enc_frame;         // the picture handed to the encoder (a reference, reused)
   // The picture encoded last, as the encoder was given it (cropped and scaled; a reference), shown again

@@ -68,24 +68,24 @@ void MarkEndedSources(TTranscodeState& S) {
   }
 }
 
-// Whether AStream's packets tell where the file's time line jumps (TTimeLine::Watch): its sound, and its
-// moving pictures (not a cover), also pictures no output uses, as long as the demuxer reads them.
-bool WatchedOnTimeLine(const TAVInputStream& AStream) {
+// Whether AStream's packets can tell where the file's time line jumps (TTimeLine::Watch): its sound
+// as an output takes it, and its moving pictures (not a cover), also where no output uses them, as
+// long as the demuxer reads them.
+bool WatchableOnTimeLine(const TAVInputStream& AStream) {
   return TTimeLine::Tells(AStream.st) && !AStream.attached_picture && AStream.st->discard != AVDISCARD_ALL &&
          (AStream.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO || AStream.discard == 0);
 }
 
-// Notes APacket of AStream on its file's time line, by its time stamps as the file has them. ABefore: the
-// stream's stretch before it; the result: the packet's stretch; both -1 for a stream not watched.
-int NoteOnTimeLine(TAVInputFile& AFile, const TAVInputStream& AStream, const AVPacket* APacket, int& ABefore) {
-  ABefore = -1;
-  if (!WatchedOnTimeLine(AStream)) return -1;
-  ABefore = AFile.time_line.SegmentOf(AStream.index);
-  const std::int64_t when = APacket->dts != AV_NOPTS_VALUE ? APacket->dts : APacket->pts;
+// Notes APacket of AStream on its file's time line, by its time stamps as the file has them: where it
+// belongs.
+TTimeLine::TPlace NoteOnTimeLine(TAVInputFile& AFile, const TAVInputStream& AStream, const AVPacket* APacket) {
   const double tb = av_q2d(AStream.st->time_base);
-  const double time = when == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(when) * tb;
-  const double end = APacket->duration > 0 ? time + static_cast<double>(APacket->duration) * tb : std::nan("");
-  return AFile.time_line.Note(AStream.index, time, end);
+  auto seconds = [tb](std::int64_t ATime) { return ATime == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(ATime) * tb; };
+  const std::int64_t when = APacket->dts != AV_NOPTS_VALUE ? APacket->dts : APacket->pts;
+  const double end = APacket->duration > 0 && when != AV_NOPTS_VALUE
+                         ? seconds(when) + static_cast<double>(APacket->duration) * tb
+                         : std::nan("");
+  return AFile.time_line.Note(AStream.index, seconds(APacket->dts), seconds(APacket->pts), end);
 }
 
 }  // namespace
@@ -125,54 +125,35 @@ void TCustomFFmpeg::WatchTimeLines(TTranscodeState& S) {
     TAVInputFile& file = S.input_files[f];
     file.time_line.SetJumpsPossible(TTimeLine::JumpsPossibleIn(Finput_files[f]));
     file.time_line.SetJumpThreshold(Fdts_delta_threshold);
+    // One sound and one stream of moving pictures, as the player watches what it plays: the first of
+    // each kind the outputs take, else the first moving pictures the demuxer reads.
+    int sound = -1, pictures = -1, picturesRead = -1;
     for (int k = 0; k < file.nb_streams; ++k) {
       const TAVInputStream& ist = *S.ist_table[file.ist_index + k];
-      if (WatchedOnTimeLine(ist)) file.time_line.Watch(ist.index, ist.st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO);
+      if (!WatchableOnTimeLine(ist)) continue;
+      if (ist.st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        if (sound < 0) sound = ist.index;
+      } else if (ist.discard == 0) {
+        if (pictures < 0) pictures = ist.index;
+      } else if (picturesRead < 0) {
+        picturesRead = ist.index;
+      }
     }
-    file.jump_shift.clear();
-    file.jump_shift[file.time_line.Restart()] = 0;
+    file.time_line.Watch(sound, pictures >= 0 ? pictures : picturesRead);
+    file.time_line.Restart();
   }
 }
 
-void TCustomFFmpeg::ShiftAcrossJumps(TAVInputFile& AFile, TAVInputStream& AStream, const AVFormatContext* AInput,
-                                     AVPacket* APkt, int ABefore, int ASegment) {
-  const AVRational tb = AStream.st->time_base;
-  // The shift of the packet's stretch; the first stream across a jump starts it from the one before.
-  bool firstAcross = false;
-  std::int64_t shift = 0;
-  if (ASegment < 0) {
-    shift = AFile.jump_shift.empty() ? 0 : AFile.jump_shift.rbegin()->second;
-  } else if (auto found = AFile.jump_shift.find(ASegment); found != AFile.jump_shift.end()) {
-    shift = found->second;
-  } else {
-    auto before = AFile.jump_shift.find(ABefore);
-    shift = before != AFile.jump_shift.end() ? before->second : 0;
-    firstAcross = true;
-  }
-  const std::int64_t moved = ff::av_rescale_q(shift, AV_TIME_BASE_Q, tb);
+void TCustomFFmpeg::ShiftAcrossJumps(const TAVInputStream& AStream, AVPacket* APkt, const TTimeLine::TPlace& APlace) {
+  if (Fcopy_ts || APlace.Shift == 0) return;
+  const auto micro = [](double ASeconds) { return static_cast<std::int64_t>(std::llround(ASeconds * AV_TIME_BASE)); };
+  if (APlace.Jumped != 0 && Fverbose > 2)
+    DefaultLogger()->LogF(this, llVerbose, "timestamp discontinuity %lld, new offset= %lld",
+                          static_cast<long long>(micro(APlace.Jumped)),
+                          static_cast<long long>(Finput_files_ts_offset[AStream.file_index] - micro(APlace.Shift)));
+  const std::int64_t moved = ff::av_rescale_q(micro(APlace.Shift), AV_TIME_BASE_Q, AStream.st->time_base);
   if (APkt->dts != AV_NOPTS_VALUE) APkt->dts -= moved;
   if (APkt->pts != AV_NOPTS_VALUE) APkt->pts -= moved;
-  if (ASegment >= 0 && APkt->dts != AV_NOPTS_VALUE && AStream.next_dts != AV_NOPTS_VALUE && !Fcopy_ts &&
-      TTimeLine::JumpsPossibleIn(AInput)) {
-    const std::int64_t pkt_dts = ff::av_rescale_q(APkt->dts, tb, AV_TIME_BASE_Q);
-    const std::int64_t delta = pkt_dts - AStream.next_dts;
-    // A step is closed where the time line took it for a jump (beyond the threshold, or back); a hole
-    // (the sound missing beside the pictures, pictures far apart) keeps its time. Time going back a
-    // little, too little for a jump, is closed as well.
-    const bool back = pkt_dts + 1 < AStream.dts;
-    if (back || firstAcross) {
-      shift += delta;
-      if (Fverbose > 2)
-        DefaultLogger()->LogF(this, llVerbose, "timestamp discontinuity %lld, new offset= %lld",
-                              static_cast<long long>(delta),
-                              static_cast<long long>(Finput_files_ts_offset[AStream.file_index] - shift));
-      const std::int64_t step = ff::av_rescale_q(delta, AV_TIME_BASE_Q, tb);
-      APkt->dts -= step;
-      if (APkt->pts != AV_NOPTS_VALUE) APkt->pts -= step;
-      firstAcross = true;  // the stretch takes the new shift
-    }
-  }
-  if (firstAcross) AFile.jump_shift[ASegment] = shift;
 }
 
 void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
@@ -278,9 +259,8 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
     bool use = pkt->stream_index >= 0 && pkt->stream_index < file.nb_streams;
     const int ist_index = use ? file.ist_index + pkt->stream_index : -1;
     TAVInputStream* ist = use ? S.ist_table[ist_index] : nullptr;
-    // The file's time line follows the packets of its watched streams, also of pictures no output uses.
-    int segmentBefore = -1;
-    const int segment = ist != nullptr ? NoteOnTimeLine(file, *ist, pkt, segmentBefore) : -1;
+    // The file's time line follows the packets of every stream, also of pictures no output uses.
+    const TTimeLine::TPlace place = ist != nullptr ? NoteOnTimeLine(file, *ist, pkt) : TTimeLine::TPlace{};
     if (ist != nullptr && ist->discard != 0) use = false;
 
     if (use) {
@@ -298,7 +278,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
         }
       }
       // 8. jumps of the time stamps (closed) and holes (kept at their time)
-      ShiftAcrossJumps(file, *ist, is, pkt, segmentBefore, segment);
+      ShiftAcrossJumps(*ist, pkt, place);
       // 9. recording time (a packet without pts is judged by its dts)
       const std::int64_t when = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
       if (Frecording_time != INT64_MAX && when != AV_NOPTS_VALUE &&

@@ -87,12 +87,14 @@ private:
   std::string FOld;
 };
 
-// The sound's clock (seconds; GetAudioClock), read under the player's state lock so that the state
-// cannot go meanwhile; NaN while no file is open or the file has no sound.
+// The sound's clock (seconds; GetAudioClock) in the file's own time stamps (StampOfTime: across a jump
+// of the time stamps, the player's clocks run on the input's continuous time line), read under the
+// player's state lock so that the state cannot go meanwhile; NaN while no file is open or the file has
+// no sound.
 inline double SoundClock(TCustomPlayer& APlayer) {
   std::lock_guard<std::recursive_mutex> guard(APlayer.FStateLock);
   TVideoState* is = APlayer.VideoState();
-  return is != nullptr && is->audio_st != nullptr ? GetAudioClock(is) : std::numeric_limits<double>::quiet_NaN();
+  return is != nullptr && is->audio_st != nullptr ? StampOfTime(is, GetAudioClock(is)) : std::numeric_limits<double>::quiet_NaN();
 }
 
 // The input's start time in seconds, where the sound's clock stands at the file's start (an MPEG program
