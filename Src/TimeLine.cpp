@@ -89,7 +89,10 @@ bool TTimeLine::ReadOnBeside(int AStream, double AFrom, double ATo) const {
 }
 
 bool TTimeLine::IsJump(int AStream, const TStream& AGapped, double AFrom, double AStep) const {
-  if (AStep < 0) return true;
+  // Back: only where the time stamps may jump. Elsewhere the decoding times a demuxer guesses for
+  // pictures that carry none (Matroska's with B-frames) may step back by the reordering, seconds for
+  // pictures far apart.
+  if (AStep < 0) return FJumpsPossible;
   return FJumpsPossible && AStep > FJumpThreshold && !ReadOnBeside(AStream, AFrom, AFrom + AStep) &&
          (AGapped.Sound || HasSound() || AGapped.Paced);
 }

@@ -5,10 +5,11 @@
 // keep a hole at its time), so that both take every gap for the same thing and place every packet at the
 // same time.
 //
-// A gap is a step of one stream's decoding times of a second or more. It is a jump only
-// - where the decoding times go back (in any input), or
-// - in an input whose time stamps may jump (its demuxer says so: AVFMT_TS_DISCONT, as MPEG-TS, MPEG-PS
-//   and Ogg: recordings joined end to end, a recorder's restart), forward by more than the jump
+// A gap is a step of one stream's decoding times of a second or more. It is a jump only in an input
+// whose time stamps may jump (its demuxer says so: AVFMT_TS_DISCONT, as MPEG-TS, MPEG-PS and Ogg:
+// recordings joined end to end, a recorder's restart):
+// - where the decoding times go back, or
+// - forward by more than the jump
 //   threshold (the conversions' dts_delta_threshold, kJumpThreshold unless set), when no other stream
 //   (the pictures beside the sound, the sound beside the pictures) was read on through it: every stream
 //   jumps at one place of the file. A stream alone, with nothing read beside it to tell, jumps there
@@ -16,9 +17,8 @@
 //   were that long before (pictures far apart: their gaps are their pace).
 // Every other gap is a hole: the stream is missing there while the time goes on (a recording's
 // drop-out, pictures far apart, sound that pauses, a stream that ends seconds before the others). An
-// input whose time stamps cannot jump (MP4, MOV, Matroska, FLAC, WAV...) has holes only, and time
-// going back. A packet that carries only a presentation time (Matroska's pictures, whose decoding times
-// the demuxer guesses for some packets only) may lie before the packets read before it by the pictures'
+// input whose time stamps cannot jump (MP4, MOV, Matroska, FLAC, WAV...) has holes only. A packet that
+// carries only a presentation time may lie before the packets read before it by the pictures'
 // reordering: its step back is no jump.
 //
 // One shift for the whole input at each jump, as a recorder's restart moves every stream's clock at

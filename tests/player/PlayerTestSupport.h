@@ -198,7 +198,7 @@ struct EventRecorder {
 // tone (none when AAudio is empty).
 inline testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::string& AVideo,
                                               const std::string& AAudio, int ASampleRate, int AFrames, int AGopSize,
-                                              int AMaxBFrames = 0) {
+                                              int AMaxBFrames = -1) {
   testing_support::ClipSpec spec;
   spec.Format = AFormat;
   spec.FrameCount = AFrames;

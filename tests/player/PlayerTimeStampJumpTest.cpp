@@ -8,8 +8,6 @@
 //
 // Judged by the sound's clock (the clock the pictures follow) and the player's record of what it showed
 // when; every wait is bounded by the event it waits for, with room for a busy machine.
-#include <filesystem>
-#include <fstream>
 
 #include "tests/player/PlayerTestSupport.h"
 
@@ -60,16 +58,7 @@ std::string MakeJoined(const JoinCase& ACase) {
   }
   ClipSpec first = Recording(ACase, kPart);
   first.StartOffset = kBackBy;
-  const std::string parts[] = {testing_support::MakeClipOrFail(dir, std::string("first-") + ACase.File, first),
-                               testing_support::MakeClipOrFail(dir, std::string("second-") + ACase.File, Recording(ACase, kPart))};
-  if (parts[0].empty() || parts[1].empty()) return "";
-  const std::string joined = dir.File(ACase.File);
-  std::ofstream out(joined, std::ios::binary);
-  for (const std::string& part : parts) {
-    std::ifstream in(part, std::ios::binary);
-    out << in.rdbuf();
-  }
-  return out.good() ? joined : "";
+  return testing_support::MakeJoinedClipOrFail(dir, ACase.File, {first, Recording(ACase, kPart)});
 }
 
 class PlayerTimeStampJumpTest : public ::testing::TestWithParam<JoinCase> {

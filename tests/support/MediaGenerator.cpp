@@ -101,7 +101,11 @@ struct Track {
   double Start = 0;
   // timestamps in the encoder's time base
   std::int64_t Offset = 0;       // StartOffset
-  std::int64_t JumpFrom = -1;    // first unit (picture or sample) stamped later, -1 none
+  // The jump of the time stamps: every packet decoded from unit JumpFrom on (a picture or a sample;
+  // -1 none) is stamped JumpBy later, its presentation and decoding times together, as a muxer stamps
+  // them at a clock's jump (with B-frames, pictures decoded before it and shown after it keep their
+  // times).
+  std::int64_t JumpFrom = -1;
   std::int64_t JumpBy = 0;
 
   // Real time of the next unit, in seconds.
@@ -109,8 +113,13 @@ struct Track {
     return Start +
            (Kind == AVMEDIA_TYPE_VIDEO ? Next * av_q2d(av_inv_q(Video.FrameRate)) : Next / double(Audio->SampleRate));
   }
-  std::int64_t Stamp(std::int64_t AUnit) const {
-    return AUnit + Offset + (JumpFrom >= 0 && AUnit >= JumpFrom ? JumpBy : 0);
+  std::int64_t Stamp(std::int64_t AUnit) const { return AUnit + Offset; }
+  // Moves APacket (in the encoder's time base) across the jump when it is decoded after it.
+  void Jump(AVPacket* APacket) const {
+    const std::int64_t decoded = APacket->dts != AV_NOPTS_VALUE ? APacket->dts : APacket->pts;
+    if (JumpFrom < 0 || decoded == AV_NOPTS_VALUE || decoded - Offset < JumpFrom) return;
+    if (APacket->pts != AV_NOPTS_VALUE) APacket->pts += JumpBy;
+    if (APacket->dts != AV_NOPTS_VALUE) APacket->dts += JumpBy;
   }
 };
 
@@ -216,7 +225,10 @@ void ClipWriter::OpenEncoder(Track& ATrack, const OptionList& AOptions, const st
   // Defaults that keep the clips small, quick and exactly as asked; the caller's options come last.
   OptionList options;
   const std::string codec = ATrack.Enc->codec->name;
-  if (codec == "libx264") options = {{"preset", "ultrafast"}, {"sc_threshold", "0"}};
+  // libx264 with its B-frames left to it (max_b_frames < 0) writes them as x264's defaults do, at the
+  // fastest preset that keeps them.
+  if (codec == "libx264")
+    options = {{"preset", ATrack.Enc->max_b_frames < 0 ? "veryfast" : "ultrafast"}, {"sc_threshold", "0"}};
   else if (ATrack.Kind == AVMEDIA_TYPE_VIDEO && ff::av_opt_find(ATrack.Enc->priv_data, "sc_threshold", nullptr, 0, 0) != nullptr)
     options = {{"sc_threshold", "1000000000"}};
   options.insert(options.end(), AOptions.begin(), AOptions.end());
@@ -277,9 +289,10 @@ void ClipWriter::OpenVideo(Track& ATrack, bool AFirst) {
   enc->sample_aspect_ratio = spec.SampleAspect;
   enc->gop_size = std::max(spec.GopSize, 1);
   enc->keyint_min = enc->gop_size;
-  enc->max_b_frames = spec.MaxBFrames;
+  const bool x264 = std::string(codec->name) == "libx264";
+  enc->max_b_frames = spec.MaxBFrames >= 0 ? spec.MaxBFrames : x264 ? -1 : 0;
   // Without B-frames, hand each picture out at once (the decoder of a size change drops a held one).
-  if (codec->id == AV_CODEC_ID_MPEG2VIDEO && spec.MaxBFrames == 0) enc->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  if (codec->id == AV_CODEC_ID_MPEG2VIDEO && enc->max_b_frames == 0) enc->flags |= AV_CODEC_FLAG_LOW_DELAY;
   enc->thread_count = 1;
   if (spec.BitRate > 0) enc->bit_rate = spec.BitRate;
   OpenEncoder(ATrack, spec.CodecOptions, spec.Codec, AFirst);
@@ -580,6 +593,7 @@ void ClipWriter::WritePackets(Track& ATrack) {
     }
     if (FPacket->duration <= 0)
       FPacket->duration = ATrack.Kind == AVMEDIA_TYPE_VIDEO ? 1 : ATrack.FrameSize;
+    ATrack.Jump(FPacket);
     if (ATrack.Kind == AVMEDIA_TYPE_AUDIO && (!FNegativeTimestamps || ATrack.Start > 0) &&
         ATrack.Enc->initial_padding > 0) {
       // The encoder stamps its priming samples before zero. A muxer without negative timestamps would
@@ -794,6 +808,26 @@ std::string MakeClipOrFail(const TempDir& ADir, const std::string& AName, const 
   if (MakeClip(path, ASpec, &error)) return path;
   ADD_FAILURE() << "cannot make test clip " << AName << ": " << error;
   return "";
+}
+
+std::string MakeJoinedClipOrFail(const TempDir& ADir, const std::string& AName, const std::vector<ClipSpec>& AParts) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < AParts.size(); ++i) {
+    parts.push_back(MakeClipOrFail(ADir, std::to_string(i + 1) + "-" + AName, AParts[i]));
+    if (parts.back().empty()) return "";
+  }
+  const std::string joined = ADir.File(AName);
+  std::ofstream out(joined, std::ios::binary);
+  for (const std::string& part : parts) {
+    std::ifstream in(part, std::ios::binary);
+    out << in.rdbuf();
+  }
+  out.close();
+  if (!out) {
+    ADD_FAILURE() << "cannot write the joined clip " << AName;
+    return "";
+  }
+  return joined;
 }
 
 ClipSpec AviClip() { return BaseClip("avi", "mpeg4", "libmp3lame"); }

@@ -40,7 +40,10 @@ struct VideoTrackSpec {
   AVRational FrameRate{25, 1};           // also the encoder's time base (its inverse)
   std::string PixelFormat;               // empty: the encoder's first (preferred) format, else yuv420p
   int GopSize = 12;                      // a key frame every GopSize frames exactly (scene cuts are off)
-  int MaxBFrames = 0;
+  // B-frames between the reference pictures at most; < 0: as the encoder writes them by default, as
+  // users' files have them: libx264 as x264's own defaults (up to three, placed adaptively, the middle
+  // one a reference), the other encoders none.
+  int MaxBFrames = -1;
   std::int64_t BitRate = 0;              // bit/s; 0: the encoder's default
   AVRational SampleAspect{1, 1};         // pixel aspect ratio
   bool FrameNumberPattern = false;       // draw the frame number (see ReadFrameNumber)
@@ -144,9 +147,10 @@ struct SubtitleTrackSpec {
   std::string Language;
 };
 
-// A jump of the timestamps: every frame whose real time is At seconds or later is stamped By seconds
-// later (By may be negative as long as the timestamps stay increasing). The content itself is
-// continuous, as in a transport stream whose clock jumps.
+// A jump of the timestamps: every packet decoded at At seconds or later is stamped By seconds later, its
+// presentation and decoding times alike (By may be negative as long as the timestamps stay increasing;
+// with B-frames, the pictures decoded before At and shown after it keep their times). The content
+// itself is continuous, as in a transport stream whose clock jumps.
 struct TimestampJump {
   double At = -1;                        // < 0: no jump
   double By = 0;
@@ -216,6 +220,12 @@ bool MakeClip(const std::string& APath, const ClipSpec& ASpec, std::string* AErr
 
 // MakeClip into ADir / AName; records a test failure and returns "" when it fails, else the path.
 std::string MakeClipOrFail(const TempDir& ADir, const std::string& AName, const ClipSpec& ASpec);
+
+// Recordings joined end to end, as a recorder's restart or `cat` leaves them (MPEG-TS, MPEG-PS): each
+// part made as its own clip (AName with the part's number before it), then all of them put one after
+// another byte for byte into ADir / AName. The parts' time stamps are their own (StartOffset moves a
+// part's clock on, or back). Records a test failure and returns "" when a part cannot be made.
+std::string MakeJoinedClipOrFail(const TempDir& ADir, const std::string& AName, const std::vector<ClipSpec>& AParts);
 
 // ---- ready-made clips (1 s at 160x120, 25 fps, 44.1 kHz stereo unless said) -----------------------
 ClipSpec AviClip();               // avi: mpeg4 + mp3 (libmp3lame)
