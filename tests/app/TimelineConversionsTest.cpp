@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,33 +151,58 @@ TEST_F(TimelineConversionsTest, SongsLastPictureStaysToTheEndOfTheSound) {
 
 // ---- holes in the sound -----------------------------------------------------------------------------
 
-// Root mean square of the first channel of a decoded audio frame, 0..1 of full scale.
-double FrameLevel(const AVFrame* AFrame) {
+// The samples of the first channel of a decoded audio frame, -1..1 of full scale; false for a sample
+// format the tests cannot read.
+bool FirstChannel(const AVFrame* AFrame, std::vector<double>& ASamples) {
   const auto format = static_cast<AVSampleFormat>(AFrame->format);
   const bool planar = ff::av_sample_fmt_is_planar(format) != 0;
   const int step = planar ? 1 : AFrame->ch_layout.nb_channels;
   const std::uint8_t* data = AFrame->extended_data[0];
-  double sum = 0;
+  ASamples.resize(static_cast<std::size_t>(std::max(AFrame->nb_samples, 0)));
   for (int i = 0; i < AFrame->nb_samples; ++i) {
     const int at = i * step;
-    double v = 0;
+    double& v = ASamples[static_cast<std::size_t>(i)];
     switch (ff::av_get_packed_sample_fmt(format)) {
       case AV_SAMPLE_FMT_U8: v = (data[at] - 128) / 128.0; break;
       case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const std::int16_t*>(data)[at] / 32768.0; break;
       case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const std::int32_t*>(data)[at] / 2147483648.0; break;
       case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(data)[at]; break;
       case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double*>(data)[at]; break;
-      default: return std::numeric_limits<double>::quiet_NaN();
+      default: return false;
     }
-    sum += v * v;
   }
-  return AFrame->nb_samples > 0 ? std::sqrt(sum / AFrame->nb_samples) : 0.0;
+  return true;
 }
 
+// Root mean square of samples, 0..1 of full scale.
+double LevelOf(const std::vector<double>& ASamples) {
+  double sum = 0;
+  for (const double v : ASamples) sum += v * v;
+  return ASamples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(ASamples.size()));
+}
+
+// The amplitude of the tone of AHz in samples at ARate (Goertzel), 0..1 of full scale.
+double ToneAmplitude(const std::vector<double>& ASamples, int ARate, double AHz) {
+  const double k = 2 * std::cos(2 * std::numbers::pi * AHz / ARate);
+  double s1 = 0, s2 = 0;
+  for (const double v : ASamples) {
+    const double s0 = v + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  const double power = std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2);
+  return ASamples.empty() ? 0.0 : 2 * std::sqrt(power) / static_cast<double>(ASamples.size());
+}
+
+// The tones the joined recordings below tell apart by: the first recording's and the second's.
+constexpr double kFirstTone = 440, kSecondTone = 880;
+
 // A decoded audio frame of an output: its start and end (seconds from the output's start, from its time
-// stamp, else following the frame before) and its level.
+// stamp, else following the frame before), its level and which of the two tones it holds (0: neither,
+// or not loud).
 struct TSoundFrame {
   double Start, End, Level;
+  double Tone = 0;
 };
 
 // The first audio stream of APath decoded. Times count from the first picture where the output has
@@ -188,8 +214,16 @@ std::vector<TSoundFrame> SoundOf(const std::string& APath, ProbeResult& AProbe) 
     if (AFrame->nb_samples <= 0 || AFrame->sample_rate <= 0) return;
     if (soundIndex < 0) soundIndex = AStream;
     if (AStream != soundIndex) return;
-    frames.push_back({std::numeric_limits<double>::quiet_NaN(), static_cast<double>(AFrame->nb_samples) / AFrame->sample_rate,
-                      FrameLevel(AFrame)});
+    std::vector<double> samples;
+    TSoundFrame frame{std::numeric_limits<double>::quiet_NaN(), static_cast<double>(AFrame->nb_samples) / AFrame->sample_rate,
+                      std::numeric_limits<double>::quiet_NaN()};
+    if (FirstChannel(AFrame, samples)) {
+      frame.Level = LevelOf(samples);
+      const double first = ToneAmplitude(samples, AFrame->sample_rate, kFirstTone);
+      const double second = ToneAmplitude(samples, AFrame->sample_rate, kSecondTone);
+      if (std::max(first, second) > 0.1) frame.Tone = first > second ? kFirstTone : kSecondTone;
+    }
+    frames.push_back(frame);
   });
   const ProbedStream* sound = AProbe.First(AVMEDIA_TYPE_AUDIO);
   if (sound == nullptr) return {};
