@@ -38,7 +38,7 @@ int TTimeLine::Restart() {
   FRestarted = ++FLatest;
   FStretches.assign(1, TStretch{FLatest, -std::numeric_limits<double>::infinity(), 0.0});
   for (auto& [index, stream] : FStreams) {
-    stream.End = stream.Presented = kNaN;
+    stream.End = stream.Presented = stream.Shown = kNaN;
     stream.Segment = FLatest;
     stream.Paced = false;
   }
@@ -65,7 +65,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
   TStream& stream = StreamOf(AStream);
   for (const TStretch& stretch : FStretches)
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
-  stream.End = stream.Presented = kNaN;
+  stream.End = stream.Presented = stream.Shown = kNaN;
   stream.Paced = false;
 }
 
@@ -100,7 +100,7 @@ bool TTimeLine::IsJump(int AStream, const TStream& AGapped, double AFrom, double
 double TTimeLine::ReadingEnd() const {
   double end = kNaN;
   for (const auto& [index, stream] : FStreams) {
-    const double reach = stream.Reach();
+    const double reach = stream.Shown > stream.Reach() || std::isnan(stream.Reach()) ? stream.Shown : stream.Reach();
     if (stream.Evidence && !std::isnan(reach) && !(reach <= end)) end = reach;
   }
   return end;
@@ -155,8 +155,9 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
       }
     }
     if (!moved && stream.Evidence && IsJump(AStream, stream, from, step)) {
-      // A jump: after the latest stretch, whichever this stream's reading stood in.
-      stream.Segment = NewStretch(time);
+      // A jump: after the latest stretch, whichever this stream's reading stood in; the packet shown
+      // right after everything read before it.
+      stream.Segment = NewStretch(std::isnan(APresentTime) ? time : APresentTime);
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }
@@ -166,10 +167,14 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
   const double end = (std::isnan(AEnd) ? time : AEnd) - shift;
   double& reading = presentedOnly ? stream.Presented : stream.End;
   if (moved) {
-    stream.End = stream.Presented = kNaN;
+    stream.End = stream.Presented = stream.Shown = kNaN;
     reading = end;
   } else if (std::isnan(reading) || end > reading) {
     reading = end;
+  }
+  if (!std::isnan(APresentTime)) {
+    const double shown = APresentTime + (std::isnan(AEnd) ? 0.0 : AEnd - time) - shift;
+    if (std::isnan(stream.Shown) || shown > stream.Shown) stream.Shown = shown;
   }
   return {stream.Segment, shift, jumped};
 }

@@ -23,7 +23,10 @@
 //
 // One shift for the whole input at each jump, as a recorder's restart moves every stream's clock at
 // once: the stretch after a jump is placed right after the end of everything read before it (the latest
-// end of any stream), so that each stream keeps its offset to the others across the jump. The shifts
+// end of any stream), so that each stream keeps its offset to the others across the jump. The ends and
+// the place are presentation times: pictures are decoded ahead of their showing by their reordering
+// (one frame for MPEG-2, two for x264's B-frames), and whichever stream crosses the jump first, the
+// first picture after it shows right after the last one before it. The shifts
 // make one continuous time line of the input since the last restart (a seek, the open): a packet's time
 // on it is its time stamp less its stretch's shift (0 in the first stretch). The streams that cross a
 // jump after the first one take its stretch when, measured on the continuous time line, their step is
@@ -120,6 +123,9 @@ private:
     double Presented = std::numeric_limits<double>::quiet_NaN();
     // The later of the two: how far the stream has been read.
     double Reach() const { return Presented > End || End != End ? Presented : End; }
+    // Continuous seconds: the latest end of its packets by their presentation times (their time shown
+    // plus their duration).
+    double Shown = std::numeric_limits<double>::quiet_NaN();
     int Segment = 0;
     bool Evidence = false;  // its reading tells holes from jumps
     bool Sound = false;
@@ -131,12 +137,13 @@ private:
   bool ReadOnBeside(int AStream, double AFrom, double ATo) const;
   // Whether a step of AStep seconds (continuous) of AStream, whose reading stood at AFrom, is a jump.
   bool IsJump(int AStream, const TStream& AGapped, double AFrom, double AStep) const;
-  // The latest end of any watched stream's reading (continuous seconds; NaN none).
+  // The latest end of any watched stream's reading, by presentation times where the packets tell them
+  // (continuous seconds; NaN none).
   double ReadingEnd() const;
   bool HasSound() const;
   // The stretch a jump out of ASegment leads to; 0 none.
   int JumpFrom(int ASegment) const;
-  // Makes a new stretch after the latest, for a stream that jumped to the time stamp ATime.
+  // Makes a new stretch after the latest, for a stream that jumped to the presentation time ATime.
   int NewStretch(double ATime);
 
   bool FJumpsPossible = true;

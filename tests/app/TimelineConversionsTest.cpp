@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,33 +152,58 @@ TEST_F(TimelineConversionsTest, SongsLastPictureStaysToTheEndOfTheSound) {
 
 // ---- holes in the sound -----------------------------------------------------------------------------
 
-// Root mean square of the first channel of a decoded audio frame, 0..1 of full scale.
-double FrameLevel(const AVFrame* AFrame) {
+// The samples of the first channel of a decoded audio frame, -1..1 of full scale; false for a sample
+// format the tests cannot read.
+bool FirstChannel(const AVFrame* AFrame, std::vector<double>& ASamples) {
   const auto format = static_cast<AVSampleFormat>(AFrame->format);
   const bool planar = ff::av_sample_fmt_is_planar(format) != 0;
   const int step = planar ? 1 : AFrame->ch_layout.nb_channels;
   const std::uint8_t* data = AFrame->extended_data[0];
-  double sum = 0;
+  ASamples.resize(static_cast<std::size_t>(std::max(AFrame->nb_samples, 0)));
   for (int i = 0; i < AFrame->nb_samples; ++i) {
     const int at = i * step;
-    double v = 0;
+    double& v = ASamples[static_cast<std::size_t>(i)];
     switch (ff::av_get_packed_sample_fmt(format)) {
       case AV_SAMPLE_FMT_U8: v = (data[at] - 128) / 128.0; break;
       case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const std::int16_t*>(data)[at] / 32768.0; break;
       case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const std::int32_t*>(data)[at] / 2147483648.0; break;
       case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(data)[at]; break;
       case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double*>(data)[at]; break;
-      default: return std::numeric_limits<double>::quiet_NaN();
+      default: return false;
     }
-    sum += v * v;
   }
-  return AFrame->nb_samples > 0 ? std::sqrt(sum / AFrame->nb_samples) : 0.0;
+  return true;
 }
 
+// Root mean square of samples, 0..1 of full scale.
+double LevelOf(const std::vector<double>& ASamples) {
+  double sum = 0;
+  for (const double v : ASamples) sum += v * v;
+  return ASamples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(ASamples.size()));
+}
+
+// The amplitude of the tone of AHz in samples at ARate (Goertzel), 0..1 of full scale.
+double ToneAmplitude(const std::vector<double>& ASamples, int ARate, double AHz) {
+  const double k = 2 * std::cos(2 * std::numbers::pi * AHz / ARate);
+  double s1 = 0, s2 = 0;
+  for (const double v : ASamples) {
+    const double s0 = v + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  const double power = std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2);
+  return ASamples.empty() ? 0.0 : 2 * std::sqrt(power) / static_cast<double>(ASamples.size());
+}
+
+// The tones the joined recordings below tell apart by: the first recording's and the second's.
+constexpr double kFirstTone = 440, kSecondTone = 880;
+
 // A decoded audio frame of an output: its start and end (seconds from the output's start, from its time
-// stamp, else following the frame before) and its level.
+// stamp, else following the frame before), its level and which of the two tones it holds (0: neither,
+// or not loud).
 struct TSoundFrame {
   double Start, End, Level;
+  double Tone = 0;
 };
 
 // The first audio stream of APath decoded. Times count from the first picture where the output has
@@ -188,8 +215,16 @@ std::vector<TSoundFrame> SoundOf(const std::string& APath, ProbeResult& AProbe) 
     if (AFrame->nb_samples <= 0 || AFrame->sample_rate <= 0) return;
     if (soundIndex < 0) soundIndex = AStream;
     if (AStream != soundIndex) return;
-    frames.push_back({std::numeric_limits<double>::quiet_NaN(), static_cast<double>(AFrame->nb_samples) / AFrame->sample_rate,
-                      FrameLevel(AFrame)});
+    std::vector<double> samples;
+    TSoundFrame frame{std::numeric_limits<double>::quiet_NaN(), static_cast<double>(AFrame->nb_samples) / AFrame->sample_rate,
+                      std::numeric_limits<double>::quiet_NaN()};
+    if (FirstChannel(AFrame, samples)) {
+      frame.Level = LevelOf(samples);
+      const double first = ToneAmplitude(samples, AFrame->sample_rate, kFirstTone);
+      const double second = ToneAmplitude(samples, AFrame->sample_rate, kSecondTone);
+      if (std::max(first, second) > 0.1) frame.Tone = first > second ? kFirstTone : kSecondTone;
+    }
+    frames.push_back(frame);
   });
   const ProbedStream* sound = AProbe.First(AVMEDIA_TYPE_AUDIO);
   if (sound == nullptr) return {};
@@ -413,6 +448,280 @@ TEST_F(TimelineConversionsTest, TransportStreamSlidesFurtherApartThanTheJumpThre
       ExpectSlidesAtTheirTimes(out, show.Apart, slides, show.Seconds);
       ExpectToneThroughout(sound, out, show.Seconds);
     }
+  }
+}
+
+// ---- recordings joined end to end ---------------------------------------------------------------------
+//
+// MPEG-TS recordings put one after the other byte for byte, as a recorder's restart or `cat` leaves them,
+// the second recording's clock 1000 s on (or running on from the first's end). The conversion closes the
+// jump: the second recording follows the first on one time line, each of its streams at the offset to
+// the others it was recorded with, and the output lasts as long as the recordings' content.
+
+constexpr double kRecording = 8;      // seconds of pictures in each recording of a join
+constexpr double kRestarted = 1000;   // the second recording's clock at its start
+
+// One recording of a join: kRecording seconds of numbered pictures (160x120, 25 a second, numbered from
+// 0) stamped from AClock on, with a tone of AHz (mono) in ASound at ASampleRate, or without sound where
+// AHz is 0.
+ClipSpec JoinedRecording(const std::string& APictures, const std::string& ASound, int ASampleRate, double AHz,
+                         double AClock) {
+  ClipSpec spec;
+  spec.Format = "mpegts";
+  spec.Duration = kRecording;
+  spec.StartOffset = AClock;
+  spec.Video.Codec = APictures;
+  spec.Video.FrameNumberPattern = true;
+  if (AHz > 0) {
+    testing_support::AudioTrackSpec sound;
+    sound.Codec = ASound;
+    sound.SampleRate = ASampleRate;
+    sound.Channels = 1;
+    sound.ToneHz = AHz;
+    spec.Audio.push_back(sound);
+  }
+  return spec;
+}
+
+// The output's pictures are the recordings' (25 a second, each recording's numbered from 0, ACounts[i]
+// of recording i), every one in turn, each at its time on one time line: a recording's first picture
+// right after the last one of the recording before. Every picture comes once where the output keeps the
+// 25 pictures a second, at a higher rate some twice; only the last one may stay on while the sound goes
+// on, and the pictures end within two frames of the last one's end. A picture's time: within 0.1 s, as
+// the output's rate rounds it (a picture may come up to about an output frame before its time) and as
+// the join places it (after what the demuxer gave out before the first packet across the jump: where
+// the first recording's last picture comes out after the second's first sound, the second recording
+// comes a frame early).
+void ExpectEveryPictureInTurn(const ProbeResult& AOut, const std::vector<int>& ACounts) {
+  const ProbedStream* video = AOut.First(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr) << AOut.Describe();
+  const std::vector<TPicture> pictures = PicturesOf(*video, std::max(AOut.StartTime, 0.0));
+  const double rate = video->FrameRate.num > 0 && video->FrameRate.den > 0 ? av_q2d(video->FrameRate) : 25.0;
+  const int mostTimes = static_cast<int>(std::ceil(rate / 25 - 0.01));
+  std::vector<int> firstOf = {0};  // the index of each recording's first picture on the joined time line
+  for (const int count : ACounts) firstOf.push_back(firstOf.back() + count);
+  std::vector<int> times(static_cast<std::size_t>(firstOf.back()), 0);
+  std::size_t recording = 0;
+  int previous = -1, failures = 0;
+  auto fail = [&](std::size_t AIndex, const std::string& AWhat) {
+    if (failures++ > 0) return;
+    std::ostringstream around;
+    for (std::size_t i = AIndex >= 3 ? AIndex - 3 : 0; i < pictures.size() && i < AIndex + 4; ++i)
+      around << " " << pictures[i].Number << "@" << pictures[i].Time;
+    ADD_FAILURE() << "output picture " << AIndex << ": " << AWhat << "; the pictures there (number@seconds):"
+                  << around.str() << "; " << AOut.Describe();
+  };
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const TPicture& picture = pictures[i];
+    if (picture.Number < previous) ++recording;  // the next recording starts
+    previous = picture.Number;
+    if (recording >= ACounts.size() || picture.Number < 0 || picture.Number >= ACounts[recording]) {
+      fail(i, "not a picture of the recordings");
+      continue;
+    }
+    const int index = firstOf[recording] + picture.Number;
+    if (++times[static_cast<std::size_t>(index)] > mostTimes && index + 1 < firstOf.back()) fail(i, "a picture shown again");
+    if (std::fabs(picture.Time - index / 25.0) > 0.1)
+      fail(i, "the time of picture " + std::to_string(index) + " of the join is " + std::to_string(index / 25.0) + " s");
+  }
+  const auto missing = std::find(times.begin(), times.end(), 0);
+  if (missing != times.end())
+    ADD_FAILURE() << "picture " << missing - times.begin() << " of the join is missing (of " << times.size() << "); "
+                  << AOut.Describe();
+  EXPECT_NEAR(video->EndTime() - std::max(AOut.StartTime, 0.0), firstOf.back() / 25.0, 0.08)
+      << "the pictures' end; " << AOut.Describe();
+}
+
+// A stretch of an output's sound: from From to To seconds of the output, the tone Tone (0: quiet there,
+// silence or no sound).
+struct TSoundSpan {
+  double From, To, Tone;
+};
+
+// The frames of the output's sound that lie within [AFrom, ATo] follow one another without a step (of a
+// millisecond) between them: no drop-out, nothing played twice.
+void ExpectNoStep(const std::vector<TSoundFrame>& AFrames, const ProbeResult& AOut, double AFrom, double ATo) {
+  int steps = 0;
+  double first = 0, reached = std::numeric_limits<double>::quiet_NaN(), total = 0;
+  for (const TSoundFrame& frame : AFrames) {
+    if (frame.Start < AFrom || frame.End > ATo) continue;
+    if (!std::isnan(reached) && std::fabs(frame.Start - reached) > 0.001) {
+      if (steps++ == 0) first = reached;
+      total += frame.Start - reached;
+    }
+    reached = frame.End;
+  }
+  EXPECT_EQ(steps, 0) << "the sound steps on from " << first << " s first, by " << total << " s in all; "
+                      << AOut.Describe();
+}
+
+// The output's sound is ASpans, one after the other from the start: each tone heard from its span's start
+// to its end and nowhere else (within kEdge), without a drop-out (its frames follow one another without
+// a step of a millisecond between them); and the sound ends where the last span with a tone ends.
+void ExpectSoundSpans(const std::vector<TSoundFrame>& AFrames, const ProbeResult& AOut, const std::vector<TSoundSpan>& ASpans) {
+  constexpr double kEdge = 0.15;
+  ASSERT_FALSE(AFrames.empty()) << AOut.Describe();
+  double soundEnd = 0;
+  for (const TSoundSpan& span : ASpans) {
+    SCOPED_TRACE("the sound from " + std::to_string(span.From) + " to " + std::to_string(span.To) + " s");
+    if (span.Tone > 0) soundEnd = span.To;
+    double toneFrom = -1, toneTo = -1;
+    int wrong = 0;
+    for (const TSoundFrame& frame : AFrames) {
+      ASSERT_FALSE(std::isnan(frame.Level)) << "a sample format the test cannot read; " << AOut.Describe();
+      if (span.Tone > 0 && frame.Tone == span.Tone) {
+        if (toneFrom < 0) toneFrom = frame.Start;
+        toneTo = frame.End;
+      }
+      if (frame.Start < span.From + kEdge || frame.End > span.To - kEdge) continue;
+      const bool right = span.Tone > 0 ? frame.Tone == span.Tone : frame.Level < 0.02;
+      if (!right && wrong++ == 0)
+        ADD_FAILURE() << (span.Tone > 0 ? "not the tone" : "sound") << " at " << frame.Start << " s (level "
+                      << frame.Level << ", tone " << frame.Tone << " Hz); " << AOut.Describe();
+    }
+    if (span.Tone > 0) {
+      ExpectNoStep(AFrames, AOut, span.From + kEdge, span.To - kEdge);
+      EXPECT_NEAR(toneFrom, span.From, kEdge) << "the tone " << span.Tone << " Hz starts at " << toneFrom << " s; "
+                                              << AOut.Describe();
+      EXPECT_NEAR(toneTo, span.To, kEdge) << "the tone " << span.Tone << " Hz ends at " << toneTo << " s; "
+                                          << AOut.Describe();
+    }
+  }
+  EXPECT_NEAR(AFrames.back().End, soundEnd, kEdge) << "the sound ends at " << AFrames.back().End << " s; "
+                                                   << AOut.Describe();
+}
+
+struct TUnevenJoin {
+  const char* Name;
+  double FirstSoundLength;  // seconds of the first recording's sound
+  double SecondSoundStart;  // seconds the second recording's sound starts after its pictures
+};
+
+void PrintTo(const TUnevenJoin& AJoin, std::ostream* AOut) { *AOut << AJoin.Name; }
+
+const TUnevenJoin kUnevenJoins[] = {
+    {"FirstSoundEndsBeforeItsPictures", kRecording - 3, 0},
+    {"SecondSoundStartsAfterItsPictures", kRecording, 3},
+};
+
+class UnevenJoinConversionsTest : public TimelineConversionsTest, public ::testing::WithParamInterface<TUnevenJoin> {};
+
+// Two recordings of MPEG-2 pictures and MP2 sound whose streams start or end 3 s apart, the second
+// stamped 1000 s on: in AVI and MP4 the second recording's sound comes at its offset to its own pictures
+// (after silence in AVI, a gap of the time stamps in MP4), and the output lasts the recordings' 16 s.
+TEST_P(UnevenJoinConversionsTest, SecondRecordingsSoundKeepsItsOffsetToItsPictures) {
+  const TUnevenJoin& join = GetParam();
+  ClipSpec first = JoinedRecording("mpeg2video", "mp2", 48000, kFirstTone, 0);
+  first.AudioLength = join.FirstSoundLength;
+  ClipSpec second = JoinedRecording("mpeg2video", "mp2", 48000, kSecondTone, kRestarted);
+  second.AudioStart = join.SecondSoundStart;
+  const std::string input = testing_support::MakeJoinedClipOrFail(Media, "uneven.ts", {first, second});
+  ASSERT_FALSE(input.empty());
+  const std::vector<int> codes = {100, 303};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectSoundSpans(sound, out,
+                     {{0, join.FirstSoundLength, kFirstTone},
+                      {join.FirstSoundLength, kRecording + join.SecondSoundStart, 0},
+                      {kRecording + join.SecondSoundStart, 2 * kRecording, kSecondTone}});
+    ExpectEveryPictureInTurn(out, {200, 200});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, UnevenJoinConversionsTest, ::testing::ValuesIn(kUnevenJoins),
+                         [](const ::testing::TestParamInfo<TUnevenJoin>& AInfo) { return AInfo.param.Name; });
+
+// A join whose second recording has no sound: its pictures follow the first recording's without a gap,
+// and the sound ends with the first recording's.
+TEST_F(TimelineConversionsTest, JoinWhoseSecondRecordingHasNoSoundKeepsItsPicturesAfterTheFirst) {
+  const std::string input = testing_support::MakeJoinedClipOrFail(
+      Media, "nosound2.ts",
+      {JoinedRecording("mpeg2video", "mp2", 48000, kFirstTone, 0), JoinedRecording("mpeg2video", "", 0, 0, kRestarted)});
+  ASSERT_FALSE(input.empty());
+  const std::vector<int> codes = {100, 303};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectSoundSpans(sound, out, {{0, kRecording, kFirstTone}});
+    ExpectEveryPictureInTurn(out, {200, 200});
+  }
+}
+
+// A join of H.264 recordings written with B-frames (as x264's defaults have them), with AAC sound: the
+// output has every picture once, the second recording's right after the first's.
+TEST_F(TimelineConversionsTest, JoinOfH264RecordingsWithBFramesHasEveryPictureInTurn) {
+  const std::string input = testing_support::MakeJoinedClipOrFail(
+      Media, "h264join.ts",
+      {JoinedRecording("libx264", "aac", 48000, kFirstTone, 0), JoinedRecording("libx264", "aac", 48000, kSecondTone, kRestarted)});
+  ASSERT_FALSE(input.empty());
+  const std::vector<int> codes = {100, 303};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectEveryPictureInTurn(out, {200, 200});
+    ExpectSoundSpans(sound, out, {{0, kRecording, kFirstTone}, {kRecording, 2 * kRecording, kSecondTone}});
+  }
+}
+
+// A join with no jump, the second recording's clock running on from the first's end, where the picture
+// size (160x120, then 320x240) and the sound's sample rate (AAC at 44.1 kHz, then 48 kHz) change. The
+// demuxer stamps the frames of the new rate at the old pace within a PES: the output's sound still has
+// no drop-out, and the output lasts as long as the input's pictures and sound.
+TEST_F(TimelineConversionsTest, JoinWhereTheSampleRateChangesHasNoDropOuts) {
+  // (The clocks from 1 s on: from 0, the muxer would move the first recording's times on by x264's
+  // reordering, and the second would start before the first's end.)
+  ClipSpec first = JoinedRecording("libx264", "aac", 44100, kFirstTone, 1);
+  ClipSpec second = JoinedRecording("libx264", "aac", 48000, kSecondTone, 1 + kRecording);
+  second.Video.Width = 320;
+  second.Video.Height = 240;
+  // Written as FFmpeg's command line writes a transport stream, with a muxing delay of 0.7 s: several
+  // AAC frames go into one PES, whose frames after the first the demuxer stamps at the first rate's pace.
+  for (ClipSpec* part : {&first, &second}) part->FormatOptions = {{"max_delay", "700000"}};
+  const std::string input = testing_support::MakeJoinedClipOrFail(Media, "change.ts", {first, second});
+  ASSERT_FALSE(input.empty());
+  // The input's sound, sample by sample, and its stamps, which give the new rate's frames the old pace:
+  // by them the second recording's sound would last longer than its samples do.
+  ProbeResult in;
+  const std::vector<TSoundFrame> inputSound = SoundOf(input, in);
+  ASSERT_FALSE(inputSound.empty()) << in.Describe();
+  double samples = 0;
+  for (const TSoundFrame& frame : inputSound) samples += frame.End - frame.Start;
+  const ProbedStream* inSound = in.First(AVMEDIA_TYPE_AUDIO);
+  ASSERT_NE(inSound, nullptr) << in.Describe();
+  int paced = 0;
+  for (std::size_t i = 1; i < inSound->FrameTimes.size(); ++i)
+    if (inSound->FrameTimes[i - 1] > kRecording + 0.5 && inSound->FrameTimes[i] - inSound->FrameTimes[i - 1] > 0.0225)
+      ++paced;
+  ASSERT_GT(paced, 50) << "the fixture's stamps keep the new rate's pace; " << in.Describe();
+
+  const std::vector<int> codes = {100, 303};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectSoundSpans(sound, out, {{0, kRecording, kFirstTone}, {kRecording, 2 * kRecording, kSecondTone}});
+    ExpectNoStep(sound, out, 0, std::numeric_limits<double>::infinity());  // the join's included
+    ExpectEveryPictureInTurn(out, {200, 200});
+    // As long as the input's sound, sample by sample (to within two of the output encoder's frames: its
+    // priming and the last one filled up), as the pictures are.
+    ASSERT_FALSE(sound.empty());
+    EXPECT_NEAR(sound.back().End, samples, 0.06) << out.Describe();
   }
 }
 
