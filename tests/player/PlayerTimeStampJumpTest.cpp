@@ -204,7 +204,8 @@ TEST_P(PlayerTimeStampJumpTest, PlaysOnAcrossTheJoin) {
     if (joined && joinedAt == 0 && sound >= secondStart && sound < secondStart + 1 && (c.JumpBy >= 0 || sound < firstEnd - 1))
       joinedAt = WallClock();
     return joinedAt > 0 && sound >= secondStart + 2 && sound < secondStart + 4;
-  }, 20000ms)) << "the sound's clock at " << SoundClock(FPlayer) << " s (the second recording from " << secondStart << " s)";
+  }, 20000ms)) << "the sound's clock at " << SoundClock(FPlayer) << " s (the second recording from " << secondStart << " s)"
+                << (joinedAt == 0 ? "; it stood in no time of the second recording's first second" : "");
   const double took = WallClock() - seekAt;
   ASSERT_TRUE(watching) << "the sound's clock went from " << before - start << " s to " << after - start
                         << " s, past the first recording's last two seconds (up to " << kPart << " s)";
