@@ -3,7 +3,7 @@
 // MPEG-TS and MPEG-PS with the cover as such a track), pictures that end
 // before the sound, pictures that start after it, sound that starts after the pictures, and pictures far
 // apart (seconds apart, and more than the no-sync threshold apart: slide shows with music, songs with a
-// few pictures). Where the pictures follow the sound, the position is the sound's over the whole file: it moves
+// few pictures; time-lapses of a picture or two a second). Where the pictures follow the sound, the position is the sound's over the whole file: it moves
 // from the start at the sound's pace, a seek (playing or paused) puts it and the sound at the place at
 // once, a picture is on the panel throughout, and the end comes with the sound's.
 //
@@ -57,19 +57,28 @@ ClipSpec FarApartMkv() {
 }
 ClipSpec FarApartOneKeyFrameMkv() { return OneKeyFrame(FarApartMkv()); }
 
+// H.264 pictures (with B-frames, as x264 writes them by default) at ARate a second, a key frame every 12
+// pictures, and sound throughout, for ALength seconds.
+ClipSpec PicturesAtRate(const char* AFormat, const char* ASound, AVRational ARate, double ALength) {
+  ClipSpec spec = Spans(AFormat, "libx264", ASound, 0, ALength, 0, ALength);
+  spec.Video.FrameRate = ARate;
+  return spec;
+}
 // Pictures far longer apart than the no-sync threshold, as slide shows with music and songs with a few
-// pictures have them, each picture after the first decoded from the one before (a key frame every 12
-// pictures): a picture every 30 s over two minutes, and a song of three minutes with two pictures 90 s
+// pictures have them, each picture after the first decoded from the one before: a picture every 30 s
+// over two minutes, a slide a minute over five, and a song of three minutes with two pictures 90 s
 // apart.
 ClipSpec PicturesApart(const char* AFormat, const char* ASound, double AEvery, double ALength) {
-  ClipSpec spec = Spans(AFormat, "libx264", ASound, 0, ALength, 0, ALength);
-  spec.Video.FrameRate = AVRational{1, static_cast<int>(AEvery)};
-  return spec;
+  return PicturesAtRate(AFormat, ASound, AVRational{1, static_cast<int>(AEvery)}, ALength);
 }
 ClipSpec ThirtySecondsApartMp4() { return PicturesApart("mp4", "aac", 30, 120); }
 ClipSpec ThirtySecondsApartMkv() { return PicturesApart("matroska", "aac", 30, 120); }
+ClipSpec SlideAMinuteMkv() { return PicturesApart("matroska", "aac", 60, 300); }
 ClipSpec SongWithTwoPicturesMkv() { return PicturesApart("matroska", "libmp3lame", 90, 180); }
 ClipSpec SongWithTwoPicturesTs() { return PicturesApart("mpegts", "libmp3lame", 90, 180); }
+// Time-lapses: two pictures a second and one, over half a minute.
+ClipSpec TwoPicturesASecondMkv() { return PicturesAtRate("matroska", "aac", AVRational{2, 1}, 30); }
+ClipSpec OnePictureASecondMkv() { return PicturesAtRate("matroska", "aac", AVRational{1, 1}, 30); }
 
 // A song of a quarter of an hour in WMA whose cover is an ordinary track of one picture, which the
 // headers do not tell from a slide show (the player counts its packets at the open).
@@ -109,6 +118,11 @@ const SpanCase kSpanCases[] = {
     {"MkvPicturesFarApartOneKeyFrame", FarApartOneKeyFrameMkv, "apart1.mkv", false, 0, 20, 5, 10.2},
     {"Mp4PicturesThirtySecondsApart", ThirtySecondsApartMp4, "apart30.mp4", false, 0, 120, 30, 45},
     {"MkvPicturesThirtySecondsApart", ThirtySecondsApartMkv, "apart30.mkv", false, 0, 120, 30, 45},
+    {"MkvSlideAMinute", SlideAMinuteMkv, "slides60.mkv", false, 0, 300, 60, 65},
+    {"MkvSlideAMinuteSoughtBeforeTheSecond", SlideAMinuteMkv, "slides60.mkv", false, 0, 300, 60, 55},
+    {"MkvSlideAMinuteSoughtToTheThird", SlideAMinuteMkv, "slides60.mkv", false, 0, 300, 60, 130},
+    {"MkvTwoPicturesASecond", TwoPicturesASecondMkv, "lapse2.mkv", false, 0, 30, 0.5, 20},
+    {"MkvOnePictureASecond", OnePictureASecondMkv, "lapse1.mkv", false, 0, 30, 1, 20},
     {"MkvSongWithTwoPictures", SongWithTwoPicturesMkv, "song.mkv", false, 0, 180, 90, 30},
     {"TsSongWithTwoPictures", SongWithTwoPicturesTs, "song.ts", false, 0, 180, 90, 30},
     {"TsSongWithTwoPicturesSoughtToTheSecond", SongWithTwoPicturesTs, "song.ts", false, 0, 180, 90, 120},
