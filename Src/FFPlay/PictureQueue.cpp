@@ -217,8 +217,17 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   // Timed under pictq_mutex: a play after a pause moves the frame timer and the queued pictures' times
   // on together (StreamTogglePause).
   sdl::SDL_mutexP(is->pictq_mutex);
+  // Where the pictures follow no other clock, the first picture of a seek whose place lies within it (a
+  // slide, the place in its middle; video_clock: the picture's end) is put up for the place: the
+  // playback stands there, not at the picture's own time seconds before, and the pictures after it are
+  // timed from there. (Where they follow the sound, its clock stands at the place.)
+  const double seekPlace = is->audio_skip_until;  // NaN after a seek by bytes
+  const bool forThePlace = is->seek_done && is->seek_flushed && !PicturesFollowOtherClock(is) && APTS < seekPlace &&
+                           seekPlace < is->video_clock;
+  vp.Place = forThePlace ? seekPlace : APTS;
+  is->pictq_last_pts = vp.Place;
   bool late = false, dueOnClock = false;
-  vp.TargetTime = ComputeTargetTime(is, APTS, late, dueOnClock);
+  vp.TargetTime = ComputeTargetTime(is, vp.Place, late, dueOnClock);
   vp.QueuedLate = late;
   vp.DueOnClock = dueOnClock;
   vp.ForPause = !PlaysOn(is) && (is->open_paused == 1 || (is->seek_done && is->seek_flushed));
@@ -232,7 +241,7 @@ double NextPictureTime(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
   double next = std::numeric_limits<double>::infinity();
   if (is->pictq_size > 0)
-    next = is->pictq[is->pictq_rindex].PTS;
+    next = is->pictq[is->pictq_rindex].Place;
   else if (!is->video_pictures_ended && !std::isnan(is->pictq_last_pts))
     next = is->pictq_last_pts;
   sdl::SDL_mutexV(is->pictq_mutex);
@@ -307,10 +316,10 @@ bool HeadIsDue(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
   return ANow >= AVp.TargetTime && ANow - is->followed_clock_moved_at >= kClockStands;
 }
 
-// The head of the queue (shown now) becomes the picture the video clock stands at.
+// The head of the queue (shown now) becomes the picture the video clock stands at, from its place.
 void MakeHeadCurrent(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
-  is->video_current_pts = AVp.PTS.load();
-  is->video_current_pts_drift = AVp.PTS - ANow;
+  is->video_current_pts = AVp.Place.load();
+  is->video_current_pts_drift = AVp.Place - ANow;
   is->shown_since_flush = true;
   is->video_current_pos = AVp.BytePos;
 }
