@@ -376,6 +376,19 @@ void ShowStep(TVideoState* is, TQueuedPicture& AVp, double ANow) {
   if (is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPlace(is, pts, seek);
 }
 
+// Moves the pictures' own schedule on by ASeconds (when positive): the frame timer, and the pictures
+// queued behind the head, which are timed on it. Play thread; takes pictq_mutex.
+void MoveScheduleOn(TVideoState* is, double ASeconds) {
+  if (!(ASeconds > 0)) return;
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->frame_timer = is->frame_timer + ASeconds;
+  for (int i = 1; i < is->pictq_size; ++i) {
+    TQueuedPicture& behind = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
+    behind.TargetTime = behind.TargetTime + ASeconds;
+  }
+  sdl::SDL_mutexV(is->pictq_mutex);
+}
+
 }  // namespace
 
 void RefreshVideo(TVideoState* is, bool AAdvance) {
@@ -389,6 +402,8 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     return;
   }
   bool dropped = false;
+  // No picture shown since the last flush: the one shown now starts the video clock (MakeHeadCurrent).
+  const bool clockStarts = !is->shown_since_flush;
   for (;;) {
     // Pictures from before a seek are dropped, and only those: the video thread sets seek_flushed (under
     // pictq_mutex) once it has flushed and the queue ran empty, so a picture queued while it is 0 is old.
@@ -441,6 +456,11 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       dropped = true;
       continue;
     }
+    // Without another clock to follow, the pictures' schedule starts from the first picture since a
+    // flush as it is put up, as the video clock does: where the refresh comes to it late (a busy
+    // machine), the pictures after it move on by as much (the next slide came that much early, and the
+    // position leapt on with it).
+    if (clockStarts && PlaysOn(is) && !PicturesFollowOtherClock(is)) MoveScheduleOn(is, now - vp.TargetTime);
     ExpireSubtitles(is);
     ShowQueuedPicture(is);
     DisplayVideo(is);
