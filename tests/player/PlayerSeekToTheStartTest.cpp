@@ -48,9 +48,9 @@ protected:
 // 2 s or 10 s on: its first seconds could not be played again).
 TEST_P(PlayerSeekToTheStartTest, ASeekToTheStartWhilePlayingShowsTheFirstPicture) {
   const TStartCase& c = GetParam();
-  ClipSpec spec = NumberedClip(c.Format, "libx264", c.Sound, 44100, 300, c.KeyEvery);
-  spec.FormatOptions = c.Options;
-  const std::string file = testing_support::MakeClipOrFail(FDir, c.File, spec);
+  ClipSpec clip = NumberedClip(c.Format, "libx264", c.Sound, 44100, 300, c.KeyEvery);
+  clip.FormatOptions = c.Options;
+  const std::string file = testing_support::MakeClipOrFail(FDir, c.File, clip);
   ASSERT_FALSE(file.empty());
 
   ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, file));
@@ -65,7 +65,9 @@ TEST_P(PlayerSeekToTheStartTest, ASeekToTheStartWhilePlayingShowsTheFirstPicture
   const double playedTo = ShownLog(FPlayer).back().PTS;
   FPlayer.Seek(std::int64_t{0}, TSeekFlags{}, false);
   ASSERT_TRUE(WaitUntil([&] { return Position() < 2.5; }, 2000ms)) << "the position at " << Position() << " s after the seek";
-  EXPECT_LE(Position(), 0.3) << "where the position landed";
+  const double landedAt = WallClock();
+  const double landed = Position();
+  EXPECT_LE(landed, 0.3) << "where the position landed";
   // The first picture of the new place: pictures of the old one may still come up as the seek is asked.
   std::vector<double> shown;
   ASSERT_TRUE(WaitUntil([&] {
@@ -76,12 +78,13 @@ TEST_P(PlayerSeekToTheStartTest, ASeekToTheStartWhilePlayingShowsTheFirstPicture
   }, 2000ms)) << "no picture before " << playedTo << " s after the seek";
   EXPECT_NEAR(shown.front(), firstPicture, 0.001) << "the first picture shown after the seek";
 
-  // Playing on from the start: the position runs with the clock, the panel with it.
+  // Playing on from the start: the position runs on, no faster than the wall clock (it leaps to no key
+  // frame), and the panel shows the picture of the position.
   ASSERT_TRUE(WaitUntil([&] { return Position() >= 1.0; }, 3000ms)) << "the position at " << Position() << " s";
   const double before = Position();
   const int number = ShownNumber(FPlayer);
   const double after = Position();
-  EXPECT_LE(after, 1.5);
+  EXPECT_LE(after, landed + (WallClock() - landedAt) + 0.5) << "the position ran ahead of the wall clock";
   EXPECT_GE(number * 0.04, before - 0.3) << "the panel shows picture " << number << " with the position at " << before << " s";
   EXPECT_LE(number * 0.04, after + 0.3) << "the panel shows picture " << number << " with the position at " << after << " s";
 }

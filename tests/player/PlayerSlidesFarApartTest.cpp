@@ -4,12 +4,14 @@
 // from the first picture of the place: from the start, after a seek while playing, and after a seek while
 // paused and a play. Slides of x264 with its default B-frames, in MP4, Matroska and MPEG-TS.
 //
-// Judged by looks at the panel (the number of the slide on it) and at the position, each against the
+// Judged by looks at the panel (the number of the slide on it) and at the player's clock (the position
+// it reports as it comes to it: a busy machine makes the reports rarer, not different), each against the
 // wall clock from the moment the player put the place's first picture on the panel (its own record of
-// what it showed when), and by the position events after a seek.
+// what it showed when), and by the position events.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
-#include <sstream>
 #include <tuple>
 
 #include "tests/player/PlayerTestSupport.h"
@@ -21,9 +23,9 @@ using testing_support::ClipSpec;
 namespace {
 
 constexpr int kSlides = 4;
-// A slide may come up this much before its time by a look at the panel (the look's moment is taken
-// before the panel is read) and this much after it (a busy machine holds the refresh up); the position
-// may be this far off the wall clock's schedule.
+// A slide may come up this much before its time and this much after it (a busy machine holds the
+// refresh up); the player's clock, and the position events, may be this far off the wall clock's
+// schedule.
 constexpr double kEarly = 0.15;
 constexpr double kLate = 0.5;
 constexpr double kPositionSlack = 0.3;
@@ -31,20 +33,20 @@ constexpr double kPositionSlack = 0.3;
 // kSlides numbered slides (x264, its default B-frames) ASpacing seconds apart, with sound throughout or
 // none.
 ClipSpec SlideShow(const std::string& AFormat, int ASpacing, bool ASound) {
-  ClipSpec spec;
-  spec.Format = AFormat;
-  spec.FrameCount = kSlides;
-  spec.Video.Codec = "libx264";
-  spec.Video.FrameRate = AVRational{1, ASpacing};
-  spec.Video.FrameNumberPattern = true;
+  ClipSpec clip;
+  clip.Format = AFormat;
+  clip.FrameCount = kSlides;
+  clip.Video.Codec = "libx264";
+  clip.Video.FrameRate = AVRational{1, ASpacing};
+  clip.Video.FrameNumberPattern = true;
   if (ASound) {
     testing_support::AudioTrackSpec audio;
     audio.Codec = "aac";
     audio.SampleRate = 22050;
     audio.Channels = 1;
-    spec.Audio.push_back(audio);
+    clip.Audio.push_back(audio);
   }
-  return spec;
+  return clip;
 }
 
 struct TContainer {
@@ -108,6 +110,14 @@ protected:
   bool LengthToldShort() const { return std::string(Container().Format) == "mpegts" && !Sound() && Spacing() >= 60; }
 
   double Position() { return static_cast<double>(FPlayer.CurrentPTS()) / 1e6; }
+  // The position by the player's clock at this moment, as the player reports it when its refresh comes
+  // to it (seconds from the file's start); NaN while no file is open.
+  double ClockPosition() {
+    std::lock_guard<std::recursive_mutex> guard(FPlayer.FStateLock);
+    TVideoState* is = FPlayer.VideoState();
+    if (is == nullptr) return std::numeric_limits<double>::quiet_NaN();
+    return StampOfTime(is, GetVideoPosition(is)) - static_cast<double>(is->StartTime) / 1e6;
+  }
   void SeekTo(double ASeconds) { FPlayer.Seek(static_cast<std::int64_t>(std::llround(ASeconds * 1e6)), TSeekFlags{}, false); }
 
   // The first picture the player put on the panel at or after AFrom (WallClock), by its record: its
@@ -129,11 +139,12 @@ protected:
     return first;
   }
 
-  // What the panel shows and the position, looked at every few milliseconds.
+  // The player's clock and what the panel shows, looked at every few milliseconds.
   struct TLook {
-    double At;  // WallClock, taken before the panel is read
+    double At;        // WallClock as the clock was read, right before the panel
+    double Position;  // ClockPosition
     int Shown;
-    double Position;
+    double Done;      // WallClock once the panel was read
   };
   std::vector<TLook> Look(std::chrono::milliseconds AFor) {
     std::vector<TLook> looks;
@@ -141,32 +152,35 @@ protected:
     WaitUntil([&] {
       const double now = WallClock();
       if (now >= end) return true;
+      const double position = ClockPosition();
       const int shown = ShownNumber(FPlayer);
-      looks.push_back({now, shown, Position()});
+      looks.push_back({now, position, shown, WallClock()});
       return false;
     }, AFor + 5000ms);
     return looks;
   }
 
   // Whether the looks follow the schedule of a playback that stood at APlace (seconds from the file's
-  // start) at AFrom (WallClock) and ran on with the wall clock: every look shows the slide of its
-  // moment (within kEarly and kLate of a slide's change) and the position is the moment's (within
-  // kPositionSlack). With APlaying false the playback stands at APlace.
-  ::testing::AssertionResult OnSchedule(const std::vector<TLook>& ALooks, double APlace, double AFrom, bool APlaying = true) {
+  // start) and ran on with the wall clock from a moment from AFrom to ATo (WallClock; ATo < AFrom: at
+  // AFrom): every look shows a slide of the time the panel was read in (within kEarly before and kLate
+  // after a slide's change) and the player's clock is the moment's (within kPositionSlack). With
+  // APlaying false the playback stands at APlace.
+  ::testing::AssertionResult OnSchedule(const std::vector<TLook>& ALooks, double APlace, double AFrom, bool APlaying = true,
+                                        double ATo = -1) {
     const double spacing = Spacing();
+    const double to = std::max(AFrom, ATo);
+    auto earliestPlace = [&](double AWhen) { return APlaying ? APlace + std::max(0.0, AWhen - to) : APlace; };
+    auto latestPlace = [&](double AWhen) { return APlaying ? APlace + (AWhen - AFrom) : APlace; };
+    auto slideAt = [&](double APlaceOf) { return std::clamp(static_cast<int>(std::floor(APlaceOf / spacing)), 0, kSlides - 1); };
     int judged = 0;
     for (const TLook& look : ALooks) {
       if (look.At < AFrom) continue;
-      const double place = APlaying ? APlace + (look.At - AFrom) : APlace;
-      const int slide = std::min(kSlides - 1, static_cast<int>(std::floor(place / spacing)));
-      const double sinceChange = place - slide * spacing;
-      const double toNext = (slide + 1) * spacing - place;
-      const bool right = look.Shown == slide || (look.Shown == slide - 1 && sinceChange < kLate) ||
-                         (look.Shown == slide + 1 && slide + 1 < kSlides && toNext < kEarly);
-      if (!right)
+      const double place = latestPlace(look.At);
+      const int earliest = slideAt(earliestPlace(look.At) - kLate), latest = slideAt(latestPlace(look.Done) + kEarly);
+      if (look.Shown < earliest || look.Shown > latest)
         return ::testing::AssertionFailure() << (look.At - AFrom) << " s on (at " << place << " s of the file) the panel shows slide "
-                                             << look.Shown << ", not slide " << slide;
-      if (std::fabs(look.Position - place) > kPositionSlack)
+                                             << look.Shown << ", not slide " << slideAt(place);
+      if (look.Position < earliestPlace(look.At) - kPositionSlack || look.Position > place + kPositionSlack)
         return ::testing::AssertionFailure() << (look.At - AFrom) << " s on (at " << place << " s of the file) the position is "
                                              << look.Position << " s";
       ++judged;
@@ -176,25 +190,28 @@ protected:
   }
 
   // Whether the position events from AFirst on ran from APlace on, never back and never past where
-  // the wall clock could have taken them by AUpTo seconds after the place (the events of the place
-  // before the seek, below ABefore seconds, are passed over).
-  ::testing::AssertionResult PositionsRanFrom(std::size_t AFirst, double ABefore, double APlace, double AUpTo) {
+  // the wall clock could have taken them from AFrom (WallClock), when the playback stood at the place
+  // (the events of the place before a seek, below ABefore seconds, are passed over).
+  ::testing::AssertionResult PositionsRanFrom(std::size_t AFirst, double ABefore, double APlace, double AFrom) {
     std::vector<std::int64_t> positions;
+    double upTo;
     {
       std::lock_guard<std::mutex> guard(FEvents.Lock);
       positions.assign(FEvents.Positions.begin() + static_cast<std::ptrdiff_t>(AFirst), FEvents.Positions.end());
+      upTo = WallClock() - AFrom;
     }
     double last = -1;
     for (const std::int64_t microseconds : positions) {
       const double position = static_cast<double>(microseconds) / 1e6;
       if (last < 0 && position < ABefore) continue;
-      if (position < APlace - 0.05 || position > APlace + AUpTo + kPositionSlack)
-        return ::testing::AssertionFailure() << "a position event at " << position << " s after the seek to " << APlace << " s";
+      if (position < APlace - 0.05 || position > APlace + upTo + kPositionSlack)
+        return ::testing::AssertionFailure() << "a position event at " << position << " s from " << APlace << " s, "
+                                             << upTo << " s on";
       if (position < last - 0.02)
         return ::testing::AssertionFailure() << "the position went back from " << last << " s to " << position << " s";
       last = position;
     }
-    if (last < 0) return ::testing::AssertionFailure() << "no position event after the seek";
+    if (last < 0) return ::testing::AssertionFailure() << "no position event";
     return ::testing::AssertionSuccess();
   }
 
@@ -216,8 +233,8 @@ TEST_P(PlayerSlidesFarApartTest, FromTheStartEachSlideStaysForItsTime) {
   ASSERT_TRUE(first.has_value()) << "no picture";
   EXPECT_EQ(first->Slide, 0);
   const double watch = Spacing() < 15 ? Spacing() + 1.5 : 4.0;
-  const std::vector<TLook> looks = Look(std::chrono::milliseconds(std::lround(watch * 1000)));
-  EXPECT_TRUE(OnSchedule(looks, 0, first->At));
+  EXPECT_TRUE(OnSchedule(Look(std::chrono::milliseconds(std::lround(watch * 1000))), 0, first->At));
+  EXPECT_TRUE(PositionsRanFrom(0, -1, 0, first->At));
   EXPECT_FALSE(FEvents.HasState(psEnd));
 }
 
@@ -235,9 +252,8 @@ TEST_P(PlayerSlidesFarApartTest, ASeekWhilePlayingShowsTheSlideOfThePlaceAndTheN
   const std::optional<TFirstShown> first = AwaitFirstShownSince(seekAt, 2000ms);
   ASSERT_TRUE(first.has_value()) << "no picture after the seek";
   EXPECT_EQ(first->Slide, 1) << "the first slide shown after the seek";
-  const std::vector<TLook> looks = Look(4000ms);
-  EXPECT_TRUE(OnSchedule(looks, place, first->At));
-  EXPECT_TRUE(PositionsRanFrom(events, 2.0, place, looks.back().At - first->At));
+  EXPECT_TRUE(OnSchedule(Look(4000ms), place, first->At));
+  EXPECT_TRUE(PositionsRanFrom(events, 2.0, place, first->At));
 }
 
 // A file opened paused, sought to 2 s before the third slide's time, into the second slide: the panel
@@ -256,12 +272,12 @@ TEST_P(PlayerSlidesFarApartTest, ASeekWhilePausedShowsTheSlideOfThePlaceAndPlayG
   const double seekEnded = WallClock();
   EXPECT_TRUE(OnSchedule(Look(2500ms), place, seekEnded, false)) << "while paused";
   EXPECT_TRUE(FPlayer.Paused());
-  // Play goes on as Resume returns (it may wait a moment for the seek's end to be told).
+  // Play goes on from a moment within the call (it may wait a moment for the seek's end to be told).
+  const double resuming = WallClock();
   FPlayer.Resume();
   const double resumed = WallClock();
-  const std::vector<TLook> looks = Look(3000ms);
-  EXPECT_TRUE(OnSchedule(looks, place, resumed));
-  EXPECT_TRUE(PositionsRanFrom(events, 0.01, place, looks.back().At - resumed));
+  EXPECT_TRUE(OnSchedule(Look(3000ms), place, resuming, true, resumed));
+  EXPECT_TRUE(PositionsRanFrom(events, 0.01, place, resuming));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PlayerSlidesFarApartTest,
