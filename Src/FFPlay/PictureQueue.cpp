@@ -217,8 +217,17 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   // Timed under pictq_mutex: a play after a pause moves the frame timer and the queued pictures' times
   // on together (StreamTogglePause).
   sdl::SDL_mutexP(is->pictq_mutex);
+  // Where the pictures follow no other clock, the first picture of a seek whose place lies within it (a
+  // slide, the place in its middle; video_clock: the picture's end) is put up for the place: the
+  // playback stands there, not at the picture's own time seconds before, and the pictures after it are
+  // timed from there. (Where they follow the sound, its clock stands at the place.)
+  const double seekPlace = is->audio_skip_until;  // NaN after a seek by bytes
+  const bool forThePlace = is->seek_done && is->seek_flushed && !PicturesFollowOtherClock(is) && APTS < seekPlace &&
+                           seekPlace < is->video_clock;
+  vp.Place = forThePlace ? seekPlace : APTS;
+  is->pictq_last_pts = vp.Place;
   bool late = false, dueOnClock = false;
-  vp.TargetTime = ComputeTargetTime(is, APTS, late, dueOnClock);
+  vp.TargetTime = ComputeTargetTime(is, vp.Place, late, dueOnClock);
   vp.QueuedLate = late;
   vp.DueOnClock = dueOnClock;
   vp.ForPause = !PlaysOn(is) && (is->open_paused == 1 || (is->seek_done && is->seek_flushed));
@@ -232,7 +241,7 @@ double NextPictureTime(TVideoState* is) {
   sdl::SDL_mutexP(is->pictq_mutex);
   double next = std::numeric_limits<double>::infinity();
   if (is->pictq_size > 0)
-    next = is->pictq[is->pictq_rindex].PTS;
+    next = is->pictq[is->pictq_rindex].Place;
   else if (!is->video_pictures_ended && !std::isnan(is->pictq_last_pts))
     next = is->pictq_last_pts;
   sdl::SDL_mutexV(is->pictq_mutex);
@@ -307,10 +316,10 @@ bool HeadIsDue(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
   return ANow >= AVp.TargetTime && ANow - is->followed_clock_moved_at >= kClockStands;
 }
 
-// The head of the queue (shown now) becomes the picture the video clock stands at.
+// The head of the queue (shown now) becomes the picture the video clock stands at, from its place.
 void MakeHeadCurrent(TVideoState* is, const TQueuedPicture& AVp, double ANow) {
-  is->video_current_pts = AVp.PTS.load();
-  is->video_current_pts_drift = AVp.PTS - ANow;
+  is->video_current_pts = AVp.Place.load();
+  is->video_current_pts_drift = AVp.Place - ANow;
   is->shown_since_flush = true;
   is->video_current_pos = AVp.BytePos;
 }
@@ -367,6 +376,19 @@ void ShowStep(TVideoState* is, TQueuedPicture& AVp, double ANow) {
   if (is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPlace(is, pts, seek);
 }
 
+// Moves the pictures' own schedule on by ASeconds (when positive): the frame timer, and the pictures
+// queued behind the head, which are timed on it. Play thread; takes pictq_mutex.
+void MoveScheduleOn(TVideoState* is, double ASeconds) {
+  if (!(ASeconds > 0)) return;
+  sdl::SDL_mutexP(is->pictq_mutex);
+  is->frame_timer = is->frame_timer + ASeconds;
+  for (int i = 1; i < is->pictq_size; ++i) {
+    TQueuedPicture& behind = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
+    behind.TargetTime = behind.TargetTime + ASeconds;
+  }
+  sdl::SDL_mutexV(is->pictq_mutex);
+}
+
 }  // namespace
 
 void RefreshVideo(TVideoState* is, bool AAdvance) {
@@ -380,6 +402,8 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     return;
   }
   bool dropped = false;
+  // No picture shown since the last flush: the one shown now starts the video clock (MakeHeadCurrent).
+  const bool clockStarts = !is->shown_since_flush;
   for (;;) {
     // Pictures from before a seek are dropped, and only those: the video thread sets seek_flushed (under
     // pictq_mutex) once it has flushed and the queue ran empty, so a picture queued while it is 0 is old.
@@ -432,6 +456,11 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
       dropped = true;
       continue;
     }
+    // Without another clock to follow, the pictures' schedule starts from the first picture since a
+    // flush as it is put up, as the video clock does: where the refresh comes to it late (a busy
+    // machine), the pictures after it move on by as much (the next slide came that much early, and the
+    // position leapt on with it).
+    if (clockStarts && PlaysOn(is) && !PicturesFollowOtherClock(is)) MoveScheduleOn(is, now - vp.TargetTime);
     ExpireSubtitles(is);
     ShowQueuedPicture(is);
     DisplayVideo(is);

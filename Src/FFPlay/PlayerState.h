@@ -68,6 +68,11 @@ int PacketQueueGet(TPacketQueue& q, AVPacket* pkt, bool block);
 // video thread, which has its overlay made (all zeros at first) and fills it.
 struct TQueuedPicture {
   std::atomic<double> PTS{0};   // seconds, on the input's continuous time line (TimeLine.h)
+  // Seconds, on the same time line: where the playback stands when the picture is put up, its clock and
+  // the schedule of the pictures after it. The picture's time, but for the first picture of a seek whose
+  // place lies within it where the pictures follow no other clock (a slide, sought into its middle): the
+  // seek's place (QueuePicture).
+  std::atomic<double> Place{0};
   std::int64_t BytePos = -1;
   SDL_Overlay* Overlay = nullptr;  // YV12, created and freed on the play thread
   int Width = 0, Height = 0;    // even
@@ -365,8 +370,9 @@ struct TVideoState {
   TShownPicture shown;                 // the picture on screen (see TShownPicture)
   int pictq_size = 0, pictq_rindex = 0, pictq_windex = 0;  // under pictq_mutex
   // Video thread, under pictq_mutex: the time of the newest picture handed to the queue (set as
-  // QueuePicture takes it, so a picture on its way to a slot counts; NaN after a flush), and whether
-  // the decoder has given its last picture (end of input, no seek and no packet since).
+  // QueuePicture takes it, so a picture on its way to a slot counts, and to its place as it is queued;
+  // NaN after a flush), and whether the decoder has given its last picture (end of input, no seek and
+  // no packet since).
   double pictq_last_pts = std::numeric_limits<double>::quiet_NaN();
   bool video_pictures_ended = false;
   // Steps asked for (StepToNextFrame) whose pictures are not shown yet, under pictq_mutex: the refresh
@@ -505,19 +511,19 @@ void AllocPicture(TVideoState* is);
 // Whether the player plays on its own: not paused (a pause, a paused open, a paused seek), not on a
 // step. Frame skipping applies only then. Any thread.
 bool PlaysOn(const TVideoState* is);
-// The wall-clock time at which the picture at APTS is due: the frame timer moved on by the picture's
-// delay (synchronised with the master clock). ALate: the picture reached the queue after its time, on
-// the clock the pictures follow. While playing, frame skipping follows how late the pictures come
-// (see PictureQueue.cpp). Without another clock to follow (no sound) the frame timer keeps the
+// The wall-clock time at which the picture at APTS (its place, TQueuedPicture::Place) is due: the frame
+// timer moved on by the picture's delay (synchronised with the master clock). ALate: the picture
+// reached the queue after its time, on the clock the pictures follow. While playing, frame skipping
+// follows how late the pictures come (see PictureQueue.cpp). Without another clock to follow (no sound) the frame timer keeps the
 // lateness while playing, so the refresh catches up, up to the no-sync threshold; otherwise, and for
 // the first picture after a flush and a picture queued while paused or on a step, a late picture is
 // due now, the moment it is queued. Video thread, under pictq_mutex.
 // ADueOnClock: the picture was timed ahead on the clock the pictures follow (TQueuedPicture::DueOnClock).
 double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate, bool& ADueOnClock);
-// The time of the next picture to be shown: the head of the queue; with the queue empty the picture the
-// video thread is putting into it or, with none on its way, the last one it gave (the one on screen);
-// +infinity when no further picture is to come (the decoder gave its last one) or none has been given
-// since the last flush. Any thread; takes pictq_mutex.
+// The time of the next picture to be shown (its place, TQueuedPicture::Place): the head of the queue;
+// with the queue empty the picture the video thread is putting into it or, with none on its way, the
+// last one it gave (the one on screen); +infinity when no further picture is to come (the decoder gave
+// its last one) or none has been given since the last flush. Any thread; takes pictq_mutex.
 double NextPictureTime(TVideoState* is);
 // Shows the head of the picture queue once it is due (AAdvance: and releases it; without, a redraw
 // while paused). Pictures queued before a seek are dropped; otherwise a late head is dropped only when

@@ -152,8 +152,9 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
 
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
 // video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
-// first (no picture lies past the target); APicturesEnd: then the end of the latest picture read
-// (seconds; NaN none).
+// first and no picture read is shown after the target (with B-frames the last pictures are decoded
+// before it and shown after it: pictures far apart); APicturesEnd: then the end of the latest picture
+// read (seconds; NaN none).
 TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, bool& AInputEnded,
                          double& APicturesEnd) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
@@ -165,17 +166,19 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
   AInputEnded = false;
   APicturesEnd = std::numeric_limits<double>::quiet_NaN();
   bool found = false;
+  bool shownAfter = false;  // a picture read is shown after the target
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
     is->Reading = 1;
     const int ret = ff::av_read_frame(ic, pkt);
     is->Reading = 0;
     if (ret < 0) {  // the end: what was found stands
-      AInputEnded = ret == AVERROR_EOF;
+      AInputEnded = ret == AVERROR_EOF && !shownAfter;
       break;
     }
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
+      if (time != AV_NOPTS_VALUE && time > ATarget) shownAfter = true;
       if (time != AV_NOPTS_VALUE) {
         const double length = static_cast<double>(std::max<std::int64_t>(pkt->duration, 0)) * av_q2d(video->time_base);
         const double end = static_cast<double>(time) / 1000000.0 + length;
