@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -28,6 +29,8 @@ using testing_support::ClipSpec;
 using testing_support::ProbedStream;
 using testing_support::ProbeResult;
 
+struct TSoundFrame;
+
 class TimelineConversionsTest : public TBatchWindowTest {
 protected:
   // Adds AFile once under each preset of ACodes, as the user does (the format chosen with no row
@@ -45,6 +48,12 @@ protected:
     ASSERT_NO_FATAL_FAILURE(RunBatch(600000));
     for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
   }
+
+  // Each row of the batch of ACodes (ConvertUnder) finished, and its output, decoded, passes ACheck
+  // (its sound frames, as SoundOf gives them, and the probe), judged under a trace naming the row's
+  // preset and output. A row whose output cannot be read fails without ACheck.
+  using TSoundCheck = std::function<void(const std::vector<TSoundFrame>&, const ProbeResult&)>;
+  void CheckEachOutputsSound(const std::vector<int>& ACodes, const TSoundCheck& ACheck);
 };
 
 // ---- pictures far apart -----------------------------------------------------------------------------
@@ -241,6 +250,21 @@ std::vector<TSoundFrame> SoundOf(const std::string& APath, ProbeResult& AProbe) 
   return frames;
 }
 
+void TimelineConversionsTest::CheckEachOutputsSound(const std::vector<int>& ACodes, const TSoundCheck& ACheck) {
+  for (std::size_t row = 0; row < ACodes.size(); ++row) {
+    const std::string output = OutputOf(static_cast<int>(row));
+    SCOPED_TRACE("preset " + std::to_string(ACodes[row]) + ", " + output);
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const std::vector<TSoundFrame> sound = SoundOf(output, out);
+    if (!out.Ok) {
+      ADD_FAILURE() << out.Error;
+      continue;
+    }
+    ACheck(sound, out);
+  }
+}
+
 // A format of each container the presets write sound into: the video formats above (and DVD, RM), and
 // every format of sound alone: MP3, WMA, WAV, AAC, M4A, Ogg, RA, AC-3, AIFF, MP2, FLAC, AMR.
 const std::vector<int> kSoundFormatOfEachKind = {100,  303,  607,  3209, 2108, 500,  1300, 1200, 1400, 400,  1502, 1814,
@@ -381,15 +405,10 @@ TEST_P(JumpyInputConversionsTest, HoleLongerThanTheJumpThresholdStaysAtItsTime) 
   ASSERT_GT(resumes, 16.5) << in.Describe();
   const std::vector<int> codes = {100, 303, 2600};
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
-    ProbeResult out;
-    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
-    ASSERT_TRUE(out.Ok) << out.Error;
+  CheckEachOutputsSound(codes, [&](const std::vector<TSoundFrame>& sound, const ProbeResult& out) {
     ExpectToneAfterItsGap(sound, out, 3.1, resumes - 0.1, resumes, 21.0);
     if (out.First(AVMEDIA_TYPE_VIDEO) != nullptr) ExpectPicturesAtTheInputsTimes(out, {1.0, 10.0, 18.5, 20.5});
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, JumpyInputConversionsTest, ::testing::ValuesIn(kInputsThatMayJump),
@@ -619,18 +638,13 @@ TEST_P(UnevenJoinConversionsTest, SecondRecordingsSoundKeepsItsOffsetToItsPictur
   ASSERT_FALSE(input.empty());
   const std::vector<int> codes = {100, 303};
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
-    ProbeResult out;
-    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
-    ASSERT_TRUE(out.Ok) << out.Error;
+  CheckEachOutputsSound(codes, [&](const std::vector<TSoundFrame>& sound, const ProbeResult& out) {
     ExpectSoundSpans(sound, out,
                      {{0, join.FirstSoundLength, kFirstTone},
                       {join.FirstSoundLength, kRecording + join.SecondSoundStart, 0},
                       {kRecording + join.SecondSoundStart, 2 * kRecording, kSecondTone}});
     ExpectEveryPictureInTurn(out, {200, 200});
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, UnevenJoinConversionsTest, ::testing::ValuesIn(kUnevenJoins),
@@ -645,15 +659,10 @@ TEST_F(TimelineConversionsTest, JoinWhoseSecondRecordingHasNoSoundKeepsItsPictur
   ASSERT_FALSE(input.empty());
   const std::vector<int> codes = {100, 303};
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
-    ProbeResult out;
-    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
-    ASSERT_TRUE(out.Ok) << out.Error;
+  CheckEachOutputsSound(codes, [&](const std::vector<TSoundFrame>& sound, const ProbeResult& out) {
     ExpectSoundSpans(sound, out, {{0, kRecording, kFirstTone}});
     ExpectEveryPictureInTurn(out, {200, 200});
-  }
+  });
 }
 
 // A join of H.264 recordings written with B-frames (as x264's defaults have them), with AAC sound: the
@@ -665,15 +674,10 @@ TEST_F(TimelineConversionsTest, JoinOfH264RecordingsWithBFramesHasEveryPictureIn
   ASSERT_FALSE(input.empty());
   const std::vector<int> codes = {100, 303};
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
-    ProbeResult out;
-    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
-    ASSERT_TRUE(out.Ok) << out.Error;
+  CheckEachOutputsSound(codes, [&](const std::vector<TSoundFrame>& sound, const ProbeResult& out) {
     ExpectEveryPictureInTurn(out, {200, 200});
     ExpectSoundSpans(sound, out, {{0, kRecording, kFirstTone}, {kRecording, 2 * kRecording, kSecondTone}});
-  }
+  });
 }
 
 // A join with no jump, the second recording's clock running on from the first's end, where the picture
@@ -709,12 +713,7 @@ TEST_F(TimelineConversionsTest, JoinWhereTheSampleRateChangesHasNoDropOuts) {
 
   const std::vector<int> codes = {100, 303};
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
-    ProbeResult out;
-    const std::vector<TSoundFrame> sound = SoundOf(OutputOf(static_cast<int>(row)), out);
-    ASSERT_TRUE(out.Ok) << out.Error;
+  CheckEachOutputsSound(codes, [&](const std::vector<TSoundFrame>& sound, const ProbeResult& out) {
     ExpectSoundSpans(sound, out, {{0, kRecording, kFirstTone}, {kRecording, 2 * kRecording, kSecondTone}});
     ExpectNoStep(sound, out, 0, std::numeric_limits<double>::infinity());  // the join's included
     ExpectEveryPictureInTurn(out, {200, 200});
@@ -722,7 +721,7 @@ TEST_F(TimelineConversionsTest, JoinWhereTheSampleRateChangesHasNoDropOuts) {
     // priming and the last one filled up), as the pictures are.
     ASSERT_FALSE(sound.empty());
     EXPECT_NEAR(sound.back().End, samples, 0.06) << out.Describe();
-  }
+  });
 }
 
 }  // namespace

@@ -211,7 +211,9 @@ TEST_P(PlayerTimeStampJumpTest, PlaysOnAcrossTheJoin) {
                         << " s, past the first recording's last seconds (up to " << kPart << " s)";
   // The rest of the first recording and two seconds of the second, with nothing between them.
   EXPECT_LT(took, (kPart - place + 2) * 1.3 + 1.0) << "the join held the playback";
-  if (c.SwitchBefore > 0) EXPECT_EQ(FPlayer.AudioStreamIndex(), otherTrack) << "the sound track chosen";
+  if (c.SwitchBefore > 0) {
+    EXPECT_EQ(FPlayer.AudioStreamIndex(), otherTrack) << "the sound track chosen";
+  }
   // By the player's record: the pictures of the second recording from its start came up soon after the
   // last ones of the first, in step with the sound's clock, and no picture from the watch on came ahead
   // of it (a busy machine may hold the pictures before the join up, never bring them early).
