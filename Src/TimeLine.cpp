@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "Src/FFmpegLoader/FFmpegApi.h"
 
 namespace {
 
@@ -177,6 +175,23 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
     if (std::isnan(stream.Shown) || shown > stream.Shown) stream.Shown = shown;
   }
   return {stream.Segment, shift, jumped};
+}
+
+TTimeLine::TPlace TTimeLine::NotePacket(const AVStream* AStream, const AVPacket* APacket) {
+  const double tb = av_q2d(AStream->time_base);
+  auto seconds = [tb](std::int64_t ATime) { return ATime == AV_NOPTS_VALUE ? kNaN : static_cast<double>(ATime) * tb; };
+  const double decoded = seconds(APacket->dts), presented = seconds(APacket->pts);
+  const double time = std::isnan(decoded) ? presented : decoded;
+  const double end = APacket->duration > 0 ? time + static_cast<double>(APacket->duration) * tb : kNaN;
+  return Note(APacket->stream_index, decoded, presented, end);
+}
+
+void TTimeLine::MoveOntoTheLine(const AVStream* AStream, AVPacket* APacket, double AShift) {
+  if (AShift == 0) return;
+  const std::int64_t by =
+      ff::av_rescale_q(static_cast<std::int64_t>(std::llround(AShift * AV_TIME_BASE)), AV_TIME_BASE_Q, AStream->time_base);
+  if (APacket->pts != AV_NOPTS_VALUE) APacket->pts -= by;
+  if (APacket->dts != AV_NOPTS_VALUE) APacket->dts -= by;
 }
 
 int TTimeLine::SegmentOf(int AStream) const {

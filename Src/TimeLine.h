@@ -47,6 +47,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVPacket;
 struct AVStream;
 
 class TTimeLine {
@@ -95,6 +96,11 @@ public:
   // The packet of stream AStream: its decoding time and presentation time in seconds, as the file stamps
   // them (NaN: none), lasting up to AEnd seconds (NaN: not told). Where it belongs.
   TPlace Note(int AStream, double ADecodeTime, double APresentTime, double AEnd);
+  // Note for APacket of AStream (of the input), by its time stamps as the file has them.
+  TPlace NotePacket(const AVStream* AStream, const AVPacket* APacket);
+  // Moves APacket's times (of AStream) back by AShift seconds, its place's shift: onto the continuous
+  // time line.
+  static void MoveOntoTheLine(const AVStream* AStream, AVPacket* APacket, double AShift);
   // The number of AStream's stretch now (the last packet's); the current restart's before any packet.
   int SegmentOf(int AStream) const;
   // The shift of the stretch ASegment (seconds; 0 for one not known).

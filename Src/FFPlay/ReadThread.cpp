@@ -274,15 +274,6 @@ void PublishStretches(TVideoState* is) {
   is->stretches = is->time_line.Stretches();
 }
 
-// Moves APkt's times by ASeconds (its stretch's shift): onto the input's continuous time line.
-void ShiftPacket(const AVStream* AStream, AVPacket* APkt, double ASeconds) {
-  if (ASeconds == 0) return;
-  const std::int64_t by = ff::av_rescale_q(static_cast<std::int64_t>(std::llround(ASeconds * 1000000.0)),
-                                           AVRational{1, 1000000}, AStream->time_base);
-  if (APkt->pts != AV_NOPTS_VALUE) APkt->pts -= by;
-  if (APkt->dts != AV_NOPTS_VALUE) APkt->dts -= by;
-}
-
 // Whether APkt was queued before already: the input is read again for a new sound track, and APkt, of
 // another stream, lies at or before the last packet of its stream queued then (reread_marks). Once a
 // stream's reading passes its mark, its packets are queued again.
@@ -307,16 +298,12 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
     is->queued_marks[APkt->stream_index] = TQueuedMark{APkt->dts != AV_NOPTS_VALUE ? APkt->dts : APkt->pts, APkt->pos};
   const bool video = APkt->stream_index == is->video_stream && !is->video_is_still;
   const AVStream* st = is->ic->streams[APkt->stream_index];
-  const double tb = av_q2d(st->time_base);
-  auto seconds = [tb](std::int64_t ATime) {
-    return ATime == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(ATime) * tb;
-  };
   // As the file stamps it, then on the continuous time line.
   const double stamp = PacketSeconds(is, APkt);
-  const double length = APkt->duration > 0 ? static_cast<double>(APkt->duration) * tb : 0.0;
-  const TTimeLine::TPlace place = is->time_line.Note(APkt->stream_index, seconds(APkt->dts), seconds(APkt->pts), stamp + length);
+  const double length = APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(st->time_base) : 0.0;
+  const TTimeLine::TPlace place = is->time_line.NotePacket(st, APkt);
   if (place.Jumped != 0) PublishStretches(is);
-  ShiftPacket(st, APkt, place.Shift);
+  TTimeLine::MoveOntoTheLine(st, APkt, place.Shift);
   const double time = stamp - place.Shift;
   if (is->video_stream >= 0 && !is->video_is_still && !video && stamp > is->video_span_end + kInterleaveSlack)
     is->read_past_pictures_end = true;

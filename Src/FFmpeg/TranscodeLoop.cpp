@@ -76,18 +76,6 @@ bool WatchableOnTimeLine(const TAVInputStream& AStream) {
          (AStream.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO || AStream.discard == 0);
 }
 
-// Notes APacket of AStream on its file's time line, by its time stamps as the file has them: where it
-// belongs.
-TTimeLine::TPlace NoteOnTimeLine(TAVInputFile& AFile, const TAVInputStream& AStream, const AVPacket* APacket) {
-  const double tb = av_q2d(AStream.st->time_base);
-  auto seconds = [tb](std::int64_t ATime) { return ATime == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(ATime) * tb; };
-  const std::int64_t when = APacket->dts != AV_NOPTS_VALUE ? APacket->dts : APacket->pts;
-  const double end = APacket->duration > 0 && when != AV_NOPTS_VALUE
-                         ? seconds(when) + static_cast<double>(APacket->duration) * tb
-                         : std::nan("");
-  return AFile.time_line.Note(AStream.index, seconds(APacket->dts), seconds(APacket->pts), end);
-}
-
 }  // namespace
 
 void TCustomFFmpeg::Transcode() {
@@ -151,9 +139,7 @@ void TCustomFFmpeg::ShiftAcrossJumps(const TAVInputStream& AStream, AVPacket* AP
     DefaultLogger()->LogF(this, llVerbose, "timestamp discontinuity %lld, new offset= %lld",
                           static_cast<long long>(micro(APlace.Jumped)),
                           static_cast<long long>(Finput_files_ts_offset[AStream.file_index] - micro(APlace.Shift)));
-  const std::int64_t moved = ff::av_rescale_q(micro(APlace.Shift), AV_TIME_BASE_Q, AStream.st->time_base);
-  if (APkt->dts != AV_NOPTS_VALUE) APkt->dts -= moved;
-  if (APkt->pts != AV_NOPTS_VALUE) APkt->pts -= moved;
+  TTimeLine::MoveOntoTheLine(AStream.st, APkt, APlace.Shift);
 }
 
 void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
@@ -260,7 +246,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
     const int ist_index = use ? file.ist_index + pkt->stream_index : -1;
     TAVInputStream* ist = use ? S.ist_table[ist_index] : nullptr;
     // The file's time line follows the packets of every stream, also of pictures no output uses.
-    const TTimeLine::TPlace place = ist != nullptr ? NoteOnTimeLine(file, *ist, pkt) : TTimeLine::TPlace{};
+    const TTimeLine::TPlace place = ist != nullptr ? file.time_line.NotePacket(ist->st, pkt) : TTimeLine::TPlace{};
     if (ist != nullptr && ist->discard != 0) use = false;
 
     if (use) {
