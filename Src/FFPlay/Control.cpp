@@ -62,11 +62,7 @@ void TCustomPlayer::StreamTogglePause(TVideoState* is) {
       const double now = WallClock();
       const double shift = is->shown_since_flush ? now + is->video_current_pts_drift.load() - is->video_current_pts.load()
                                                  : now - std::max(is->frame_timer_started, is->paused_at.load());
-      is->frame_timer = is->frame_timer + shift;
-      for (int i = 0; i < is->pictq_size; ++i) {
-        TQueuedPicture& vp = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
-        vp.TargetTime = vp.TargetTime + shift;
-      }
+      MoveScheduleOnLocked(is, shift);
       sdl::SDL_mutexV(is->pictq_mutex);
       // An input that cannot pause (a file: av_read_pause gives ENOSYS) goes on from where it stood.
       if (is->read_pause_return != AVERROR(ENOSYS)) is->video_current_pts = is->video_current_pts_drift + WallClock();

@@ -376,20 +376,15 @@ void ShowStep(TVideoState* is, TQueuedPicture& AVp, double ANow) {
   if (is->audio_stream >= 0 && PicturesFollowOtherClock(is)) PutSoundAtPlace(is, pts, seek);
 }
 
-// Moves the pictures' own schedule on by ASeconds (when positive): the frame timer, and the pictures
-// queued behind the head, which are timed on it. Play thread; takes pictq_mutex.
-void MoveScheduleOn(TVideoState* is, double ASeconds) {
-  if (!(ASeconds > 0)) return;
-  sdl::SDL_mutexP(is->pictq_mutex);
-  is->frame_timer = is->frame_timer + ASeconds;
-  for (int i = 1; i < is->pictq_size; ++i) {
-    TQueuedPicture& behind = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
-    behind.TargetTime = behind.TargetTime + ASeconds;
-  }
-  sdl::SDL_mutexV(is->pictq_mutex);
-}
-
 }  // namespace
+
+void MoveScheduleOnLocked(TVideoState* is, double ASeconds) {
+  is->frame_timer = is->frame_timer + ASeconds;
+  for (int i = 0; i < is->pictq_size; ++i) {
+    TQueuedPicture& vp = is->pictq[(is->pictq_rindex + i) % VIDEO_PICTURE_QUEUE_SIZE];
+    vp.TargetTime = vp.TargetTime + ASeconds;
+  }
+}
 
 void RefreshVideo(TVideoState* is, bool AAdvance) {
   TCustomPlayer* player = is->Owner;
@@ -460,7 +455,11 @@ void RefreshVideo(TVideoState* is, bool AAdvance) {
     // flush as it is put up, as the video clock does: where the refresh comes to it late (a busy
     // machine), the pictures after it move on by as much (the next slide came that much early, and the
     // position leapt on with it).
-    if (clockStarts && PlaysOn(is) && !PicturesFollowOtherClock(is)) MoveScheduleOn(is, now - vp.TargetTime);
+    if (clockStarts && PlaysOn(is) && !PicturesFollowOtherClock(is) && now > vp.TargetTime) {
+      sdl::SDL_mutexP(is->pictq_mutex);
+      MoveScheduleOnLocked(is, now - vp.TargetTime);
+      sdl::SDL_mutexV(is->pictq_mutex);
+    }
     ExpireSubtitles(is);
     ShowQueuedPicture(is);
     DisplayVideo(is);

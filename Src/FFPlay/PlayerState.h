@@ -511,6 +511,9 @@ void AllocPicture(TVideoState* is);
 // Whether the player plays on its own: not paused (a pause, a paused open, a paused seek), not on a
 // step. Frame skipping applies only then. Any thread.
 bool PlaysOn(const TVideoState* is);
+// Moves the pictures' schedule on by ASeconds: the frame timer and the due times of the pictures
+// queued, which are timed on it. Under pictq_mutex.
+void MoveScheduleOnLocked(TVideoState* is, double ASeconds);
 // The wall-clock time at which the picture at APTS (its place, TQueuedPicture::Place) is due: the frame
 // timer moved on by the picture's delay (synchronised with the master clock). ALate: the picture
 // reached the queue after its time, on the clock the pictures follow. While playing, frame skipping
