@@ -372,25 +372,15 @@ TEST_F(ConversionOutputs, FailedTaskLeavesNoOutputWhetherOrNotPacketsReachedTheF
 // an ad break), converted with the settings of preset 100 (AVI, XviD, the source's size): every picture
 // of both parts is converted, at the size the output was opened with; with a size given, at that size.
 TEST_F(ConversionOutputs, PictureSizeChangingInsideTheFileConvertsWhole) {
-  auto part = [this](const std::string& AName, int AWidth, int AHeight) {
+  auto part = [](int AWidth, int AHeight) {
     ClipSpec spec = testing_support::MpegTsClip();
     spec.Video.Width = AWidth;
     spec.Video.Height = AHeight;
-    return Clip(AName, spec);
+    return spec;
   };
-  const std::string first = part("part1.ts", 320, 240);
-  const std::string second = part("part2.ts", 640, 480);
-  ASSERT_FALSE(first.empty());
-  ASSERT_FALSE(second.empty());
-  const std::string joined = FDir.File("joined.ts");
-  {
-    std::ofstream out(joined, std::ios::binary);
-    for (const std::string& path : {first, second}) {
-      std::ifstream in(path, std::ios::binary);
-      out << in.rdbuf();
-    }
-  }
-  const int partFrames = testing_support::ProbeFile(first).First(AVMEDIA_TYPE_VIDEO)->Frames;
+  const std::string joined = testing_support::MakeJoinedClipOrFail(FDir, "joined.ts", {part(320, 240), part(640, 480)});
+  ASSERT_FALSE(joined.empty());
+  const int partFrames = testing_support::ProbeFile(FDir.File("1-joined.ts")).First(AVMEDIA_TYPE_VIDEO)->Frames;
 
   struct Case {
     const char* Output;
