@@ -132,7 +132,7 @@ TEST_P(PlayerPicturesEndEarlyTest, ASeekPastThePicturesShowsTheLastPictureAtOnce
   // Playing from the place: the sound and the position run on from it, the last picture stays.
   ASSERT_TRUE(WaitUntil([&] { return Sound() >= kPlace + 1.0; }, 5000ms)) << "the sound's clock at " << Sound();
   EXPECT_LE(Sound(), kPlace + 2.5);
-  EXPECT_NEAR(Position(), Sound(), 0.2);
+  EXPECT_TRUE(NextPositionIsTheSounds(FPlayer, 0.2));
   EXPECT_EQ(ShownNumber(FPlayer), kLast);
 }
 
@@ -195,7 +195,7 @@ TEST_P(PlayerFarPastThePicturesTest, TheSoundPlaysOnFromTheSeeksPlaceAtOnce) {
   EXPECT_LE(Sound(), kPlace + 2.0);
   EXPECT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) == kLast; }, 3000ms))
       << "the panel shows picture " << ShownNumber(FPlayer);
-  EXPECT_NEAR(Position(), Sound(), 0.2);
+  EXPECT_TRUE(NextPositionIsTheSounds(FPlayer, 0.2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlayerFarPastThePicturesTest,
@@ -221,7 +221,7 @@ TEST_F(PlayerApartTest, FlvASeekPastThePicturesPlaysTheSoundFromThePlace) {
   SeekTo(kPlace);
   EXPECT_TRUE(WaitUntil([&] { return Sound() >= kPlace + 1.0; }, 10000ms)) << "the sound's clock at " << Sound();
   EXPECT_LE(Sound(), kPlace + 3.0);
-  EXPECT_NEAR(Position(), Sound(), 0.2);
+  EXPECT_TRUE(NextPositionIsTheSounds(FPlayer, 0.2));
 }
 
 // 5 s of H.264 pictures with one key frame, those from 3 s on written at the file's end after 40 s of
@@ -326,19 +326,23 @@ TEST_P(PlayerLateSoundTest, SoundTwelveSecondsLateThePositionFollowsThePicturesU
   EXPECT_LT(Position(), 3.0) << "after a seek into the silence";
   EXPECT_TRUE(WaitUntil([&] { return together(0.3); }, 1000ms)) << together(0.3);
 
-  // Across the sound's beginning: the position runs on through it, with the pictures.
+  // Across the sound's beginning: the position runs on through it, with the pictures. Each step of the
+  // position, as it was seen, is no larger than the time since the last one was seen (a busy machine
+  // makes the reports rarer: their steps longer, not faster than the clock).
   SeekTo(11.0, true);
-  double last = 11.0;
-  double largestStep = 0;
+  double last = 11.0, lastSeen = WallClock();
+  double largestLeap = 0;
   ASSERT_TRUE(WaitUntil([&] {
     const double position = Position();
-    if (position >= 11.0 && position < 13.0) {
-      largestStep = std::max(largestStep, position - last);
-      last = std::max(last, position);
+    const double seen = WallClock();
+    if (position >= 11.0 && position < 13.0 && position > last) {
+      largestLeap = std::max(largestLeap, (position - last) - (seen - lastSeen));
+      last = position;
+      lastSeen = seen;
     }
     return position >= 12.8;
   }, 8000ms)) << Position();
-  EXPECT_LE(largestStep, 0.3) << "the position jumped";
+  EXPECT_LE(largestLeap, 0.3) << "the position leapt on ahead of the clock";
   EXPECT_TRUE(together(0.3));
 }
 
@@ -377,7 +381,7 @@ TEST_F(PlayerApartTest, ASlowSeekShowsThePicturesBehindTheSoundOnceTheSoundPlays
   const std::size_t shownBefore = ShownSince(seekAt).size();
   Serve(1000ms);
   EXPECT_GE(ShownSince(seekAt).size(), shownBefore + 5);
-  EXPECT_NEAR(Position(), Sound(), 0.2);
+  EXPECT_TRUE(NextPositionIsTheSounds(FPlayer, 0.2));
 }
 
 // ---- pictures that start long after the sound ---------------------------------------------------

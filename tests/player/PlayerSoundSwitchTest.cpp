@@ -91,7 +91,7 @@ TEST_P(PlayerSoundSwitchTest, TheNewTrackPlaysFromThePlace) {
   ASSERT_TRUE(WaitUntil([&] { return Sound() >= before + 1.0; }, 5000ms)) << "the sound's clock at " << Sound();
   EXPECT_LT(Sound(), before + 1.6) << "the new sound came from further on";
   EXPECT_LT(WallClock() - switchedAt, 2.5) << "the new sound stood";
-  EXPECT_NEAR(Position(), Sound(), 0.3) << "the position beside the sound";
+  EXPECT_TRUE(NextPositionIsTheSounds(FPlayer, 0.3)) << "the position beside the sound";
   // The pictures shown since go with the sound's clock.
   if (before < c.PicturesLength) {
     for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer))

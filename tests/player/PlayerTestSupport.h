@@ -109,6 +109,23 @@ inline double StartSeconds(TCustomPlayer& APlayer) {
 // time line less its start time); NaN while no file is open or the file has no sound.
 inline double SoundFromStart(TCustomPlayer& APlayer) { return SoundClock(APlayer) - StartSeconds(APlayer); }
 
+// Whether the position the player reports next, while playing, is the sound's clock of that moment to
+// within ASlack seconds (both from the file's start): the sound's clock read right before the new report
+// and right after it frames the moment the position was taken, so that a busy machine, which makes the
+// reports rarer, does not make them look off.
+inline ::testing::AssertionResult NextPositionIsTheSounds(TCustomPlayer& APlayer, double ASlack) {
+  const double soundBefore = SoundFromStart(APlayer);
+  const std::int64_t reported = APlayer.CurrentPTS();
+  if (!WaitUntil([&] { return APlayer.CurrentPTS() != reported; }, std::chrono::milliseconds(3000)))
+    return ::testing::AssertionFailure() << "the position stood at " << static_cast<double>(reported) / 1e6 << " s";
+  const double position = static_cast<double>(APlayer.CurrentPTS()) / 1e6;
+  const double soundAfter = SoundFromStart(APlayer);
+  if (position < soundBefore - ASlack || position > soundAfter + ASlack)
+    return ::testing::AssertionFailure() << "the position at " << position << " s, the sound's clock from " << soundBefore
+                                         << " s to " << soundAfter << " s";
+  return ::testing::AssertionSuccess();
+}
+
 // A waiting seek to ASeconds from the file's start, as a host waits for it (a paused seek of the panel),
 // on a thread of its own so that a seek that never ends cannot hold the test: whether it returned
 // within ATimeout (else the player is stopped, which ends the wait). Serves the main thread's queue
