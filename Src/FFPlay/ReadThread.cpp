@@ -400,6 +400,21 @@ bool LandSoundAlone(TVideoState* is, std::int64_t ATarget, double APicturesEnd, 
   return true;
 }
 
+// Whether the place ATarget (AV_TIME_BASE units) lies before the first key frame the input's index holds
+// for the pictures, by more than the usual offset of a stream's first packet: pictures that start long
+// after the sound. The demuxer lands a seek there at that key frame (Matroska takes no place before its
+// first cue, MP4 lands every stream at the pictures' landing), leaving out the sound before it. Asked
+// after the seek, which reads an index kept at the input's end (Matroska's cues).
+bool BeforeTheIndexedPictures(TVideoState* is, std::int64_t ATarget) {
+  constexpr double kStartSlack = 0.5;
+  AVStream* video = is->ic->streams[is->video_stream];
+  const std::int64_t ts = ff::av_rescale_q(ATarget, AV_TIME_BASE_Q, video->time_base);
+  if (ff::avformat_index_get_entry_from_timestamp(video, ts, AVSEEK_FLAG_BACKWARD) != nullptr) return false;
+  const AVIndexEntry* first = ff::avformat_index_get_entry_from_timestamp(video, ts, 0);
+  return first != nullptr && first->timestamp != AV_NOPTS_VALUE &&
+         static_cast<double>(first->timestamp) * av_q2d(video->time_base) > static_cast<double>(ATarget) / 1000000.0 + kStartSlack;
+}
+
 // A seek searches FFmpeg's default stream, which is the video where there is one. Where the video is a
 // still picture from an ordinary track (a song's cover stored as a track of one picture in a transport
 // or program stream, see one_pictures), a search by its one packet finds no place: the sound's stream
@@ -465,6 +480,14 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   else if (pastThePictures && LandSoundAlone(is, target, is->video_span_end, readAhead))
     ret = 0;
   if (ret < 0) ret = seek();
+  // A place before the pictures' first key frame, in a file with sound: the sound is sought alone to
+  // the place, and the pictures come as the reading reaches them.
+  bool beforeThePictures = false;
+  if (ret >= 0 && timeSeek && movingPictures && is->audio_stream >= 0 && !pastThePictures && !searchedInput &&
+      BeforeTheIndexedPictures(is, target)) {
+    beforeThePictures = LandSoundAlone(is, target, std::numeric_limits<double>::quiet_NaN(), readAhead);
+    if (!beforeThePictures) ret = seek();
+  }
   if (ret < 0) {
     player->LogError(FormatText("%s: error while seeking", is->filename.c_str()), false);
     if (is->video_stream >= 0) player->FPictEvent.Set();
@@ -478,7 +501,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   // decoder shows nothing before the next key frame, so the key frame at or before the target is looked
   // for. The same where the input does not tell the pictures' span (FLV): the reading from the landing
   // tells whether a picture passes the place.
-  if (ret >= 0 && movingPictures && timeSeek && !toTheStart && !pastThePictures &&
+  if (ret >= 0 && movingPictures && timeSeek && !toTheStart && !pastThePictures && !beforeThePictures &&
       (searchedInput || std::isnan(is->video_span_end)))
     LandOnKeyFrame(is, target, readAhead, seek, endedBeforeThePlace, picturesEnd);
   // No picture passes the place: with sound, it is played from the place, and the last picture fetched.
@@ -515,7 +538,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     if (is->video_stream >= 0) {
       is->seek_flushed = 0;
       is->seek_done = 1;
-      if (pastThePictures)
+      if (pastThePictures || beforeThePictures)
         EndSoundWait(is);
       else
         MakeSoundWaitForPicture(is, place);

@@ -38,6 +38,10 @@ ClipSpec ShortPicturesMp4() { return Spans("mp4", "libx264", "aac", 0, 5, 0, 15)
 ClipSpec ShortPicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 0, 2, 0, 20); }
 ClipSpec LatePicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 3, 5, 0, 8); }
 ClipSpec LatePicturesMp4() { return Spans("mp4", "mpeg4", "aac", 3, 5, 0, 8); }
+// Pictures that start long after the sound, further in than the open reads ahead: Matroska then tells the
+// pictures' start as the file's, and both demuxers land a seek before them at their first key frame.
+ClipSpec LongLatePicturesMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 40, 5, 0, 45); }
+ClipSpec LongLatePicturesMp4() { return Spans("mp4", "mpeg4", "aac", 40, 5, 0, 45); }
 ClipSpec LateSoundMkv() { return Spans("matroska", "mpeg4", "libmp3lame", 0, 8, 3, 5); }
 
 // One key frame at the start alone, as screen recordings and short clips often have: a seek decodes
@@ -112,6 +116,8 @@ const SpanCase kSpanCases[] = {
     {"MkvPicturesShorterThanTheSound", ShortPicturesMkv, "short.mkv", false, 0, 2, 0.04, 8},
     {"MkvPicturesStartAfterTheSound", LatePicturesMkv, "late.mkv", false, 3, 8, 0.04, 1.5},
     {"Mp4PicturesStartAfterTheSound", LatePicturesMp4, "late.mp4", false, 3, 8, 0.04, 1.5},
+    {"MkvPicturesStartLongAfterTheSound", LongLatePicturesMkv, "longlate.mkv", false, 40, 45, 0.04, 30},
+    {"Mp4PicturesStartLongAfterTheSound", LongLatePicturesMp4, "longlate.mp4", false, 40, 45, 0.04, 30},
     {"MkvSoundStartsAfterThePictures", LateSoundMkv, "latesound.mkv", false, 0, 8, 0.04, 1.5},
     {"MkvPicturesFarApart", FarApartMkv, "apart.mkv", false, 0, 20, 5, 13},
     {"Mp4PicturesShorterThanTheSoundOneKeyFrame", ShortPicturesOneKeyFrameMp4, "short1.mp4", false, 0, 5, 0.04, 10.5},
