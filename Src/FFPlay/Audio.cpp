@@ -192,6 +192,11 @@ int DecodeAudioFrame(TVideoState* is) {
       // (a gap longer than the streams interleave) comes at its time, after silence up to it.
       if ((is->input_ended || is->read_past_sound_end) && PicturesOutlastTheSound(is)) {
         is->audio_clock_anchored = true;
+        // After a seek past the sound's end the silence runs from the seek's place, not from the end of
+        // the sound left out before it (the demuxer landed the sound on its last packets before the
+        // place), as silence before a seek's place is left out with the sound there.
+        if (is->audio_clock < is->audio_skip_until && LeftOutBeforeSeekPlace(is, is->audio_clock))
+          is->audio_clock = is->audio_skip_until.load();
         return RunningSilence(is, std::numeric_limits<double>::infinity());
       }
       // The same before the sound of the place, while no sound can be read before the pictures: the

@@ -250,6 +250,12 @@ struct TVideoState {
   // latest sound packet read, no earlier than the place the playback started from (seconds on the
   // continuous time line; NaN: not known, after a seek by bytes).
   double sound_read_to = std::numeric_limits<double>::quiet_NaN();
+  // Read thread: the place of the last seek where it lies at or past the sound's end as the input tells
+  // it (audio_span_end), else NaN. A demuxer that seeks each stream to the place by itself (MP4) lands
+  // the sound on its last packet, seconds or minutes before the place: sound that ends at or before this
+  // place is not queued (nothing of it would be heard), so that the sound's clock stands at the place
+  // and runs on from there through silence, not from the sound's end.
+  double sound_gone_before = std::numeric_limits<double>::quiet_NaN();
   // Read thread: the last packet queued of the pictures' and the subtitles' streams since the last
   // seek, by stream; and, while the input is read again for a new sound track from the place the
   // playback is at, those of them still to be passed over: packets up to the mark were queued before.

@@ -258,6 +258,7 @@ bool NoteReadingBesideTheSound(TVideoState* is, const AVPacket* APkt, double ATi
       return false;
     }
     if (is->read_past_sound_end && AEnd <= GetAudioClock(is)) return true;
+    if (AEnd <= is->sound_gone_before) return true;  // NaN compares false
     is->read_past_sound_end = false;
     if (!(AEnd <= readTo)) readTo = AEnd;  // NaN: none known yet
     return false;
@@ -521,6 +522,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     is->read_past_pictures_end = false;
     is->read_past_sound_end = false;
     is->sound_read_to = place;
+    is->sound_gone_before = place >= is->audio_span_end ? place : std::numeric_limits<double>::quiet_NaN();
     // Counted, with its place, before anyone can act on it: what the video thread decided for an older
     // seek is not written out any more (see seek_serial). With video, marked before the video thread
     // can meet the flush: the first picture it decodes after the flush is then the one it takes as the
@@ -606,6 +608,7 @@ bool ReadTheNewSoundFromThePlace(TVideoState* is, double APlace) {
   is->input_ended = 0;
   is->read_past_sound_end = false;
   is->sound_read_to = APlace;
+  is->sound_gone_before = std::numeric_limits<double>::quiet_NaN();
   sdl::SDL_mutexP(is->pictq_mutex);
   // Whatever of the new sound the reading meets before the place is left out, however far back it
   // landed (the pictures' key frame before the place).

@@ -7,6 +7,9 @@
 // containers that tell the sound's span and in ones that do not (the sound's clock stood at the sound's
 // end, the pictures crawled a picture a second or slower, the position stood and no end came).
 //
+// A seek far past the sound's end (playing, and paused then played) lands the position and the pictures
+// at the place, from where they run on (the sound's last packet, before the place, set them back).
+//
 // Judged against the wall clock, since no sound is left to follow (the player runs the sound's clock on
 // through silence, at the pace of SDL's dummy device, a few per cent slow on a busy machine), by the
 // player's position and its own record of what it showed when; every wait is bounded by the events it
@@ -32,6 +35,7 @@ struct SoundEndsContainer {
   const char* File;
   const char* Pictures;
   const char* Sound;
+  int GopSize = 0;  // pictures from one key frame to the next; 0: the clip's own (12)
 };
 
 // What is done with the file before the pictures are watched going on past the sound's end.
@@ -186,5 +190,109 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundEndsCase{"FlvPlayedFromTheStart", kFlv, TWay::PlayedFromTheStart},
                       SoundEndsCase{"TsSoughtBeforeTheSoundsEnd", kTs, TWay::SoughtBeforeTheSoundsEnd}),
     [](const ::testing::TestParamInfo<SoundEndsCase>& AInfo) { return AInfo.param.Name; });
+
+// Seeks past the sound's end by more than the sound and the pictures interleave, playing and paused
+// then played: a demuxer that seeks each stream by itself (MP4) lands the sound on its last packet,
+// seconds before the place. The position lands at the place and runs on with the wall clock, the panel
+// shows the picture of the place and the pictures go on, and the end comes when the pictures end (the
+// position stood at the place for as long as the place lay past the sound's end, or, more than the
+// no-sync threshold past it, went back to the sound's end while the picture stood; the end came that
+// much late).
+constexpr double kLongPicturesEnd = 30.0;
+constexpr double kNearPlace = 8.16;  // key frames (of one every 12 pictures), which a paused seek shows
+constexpr double kFarPlace = 20.16;  // more than the no-sync threshold past the sound's end
+
+struct SeekPastCase {
+  const char* Name;
+  SoundEndsContainer Container;
+  double Place;
+  bool Paused;
+};
+
+void PrintTo(const SeekPastCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerSeekPastTheSoundsEndTest : public ::testing::TestWithParam<SeekPastCase> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadPlayerLibraries());
+    const SoundEndsContainer& container = GetParam().Container;
+    FFile = ClipMadeOnce(container.File, [&] {
+      ClipSpec spec = Spans(container.Format, container.Pictures, container.Sound, 0, kLongPicturesEnd, 0, kSoundEnd);
+      if (container.GopSize > 0) spec.Video.GopSize = container.GopSize;
+      return spec;
+    });
+    ASSERT_FALSE(FFile.empty());
+    FEvents.Attach(FPlayer);
+    FPlayer.TriggerEventInMainThread = false;
+  }
+  void TearDown() override { FPlayer.Stop(true); }
+
+  double Position() { return static_cast<double>(FPlayer.CurrentPTS()) / 1e6; }
+  double LastShownPts() {
+    const std::vector<TShownPicture::TShownEntry> log = ShownLog(FPlayer);
+    return log.empty() ? -1 : log.back().PTS;
+  }
+
+  std::string FFile;
+  EventRecorder FEvents;  // before the player, which calls it until it is gone
+  TFFPlayer FPlayer;
+};
+
+TEST_P(PlayerSeekPastTheSoundsEndTest, ThePositionAndThePicturesRunOnFromThePlace) {
+  const double place = GetParam().Place;
+  if (GetParam().Paused) {
+    ASSERT_TRUE(OpenPausedAndWait(FPlayer, FEvents, FFile));
+    ASSERT_TRUE(WaitingSeekEnds(FPlayer, place, 10000ms)) << "the paused seek did not end";
+    ASSERT_TRUE(WaitUntil([&] { return std::fabs(LastShownPts() - place) < 0.02; }, 5000ms))
+        << "the panel shows the picture of " << LastShownPts() << " s after a paused seek to " << place << " s";
+    Serve(300ms);
+    EXPECT_NEAR(Position(), place, 0.05);
+    FPlayer.Resume();
+  } else {
+    ASSERT_TRUE(FPlayer.Open(FFile, 0, false)) << FPlayer.LastErrMsg();
+    ASSERT_TRUE(WaitUntil([&] { return ShownNumber(FPlayer) >= 0 && Position() >= 0.5; }, 10000ms));
+    FPlayer.Seek(static_cast<std::int64_t>(std::llround(place * 1e6)), TSeekFlags{}, false);
+  }
+  const double from = WallClock();
+  // Playing on from the place at once: the position and the picture on the panel are past it soon.
+  ASSERT_TRUE(WaitUntil([&] { return Position() >= place + 0.3 && LastShownPts() >= place + 0.3; }, 3000ms))
+      << "the position at " << Position() << " s, the picture on the panel of " << LastShownPts() << " s, "
+      << WallClock() - from << " s after the play from " << place << " s";
+  // On at the wall clock's pace (the sound's clock runs on through silence, a few per cent slow on the
+  // dummy device), the position with the picture on the panel.
+  const double wall0 = WallClock(), position0 = Position(), picture0 = LastShownPts();
+  Serve(1500ms);
+  const double wall = WallClock() - wall0, position = Position() - position0, picture = LastShownPts() - picture0;
+  EXPECT_GE(position, 0.8 * wall) << "from " << position0 << " s";
+  EXPECT_LE(position, 1.1 * wall + 0.1) << "from " << position0 << " s";
+  EXPECT_GE(picture, 0.8 * wall - 0.1) << "from " << picture0 << " s";
+  EXPECT_NEAR(LastShownPts(), Position(), 0.5);
+  EXPECT_LE(Position(), place + (WallClock() - from) + 0.2) << "the position ran ahead of the place";
+
+  // The end comes once the pictures have played to theirs, on time.
+  const double left = kLongPicturesEnd - Position();
+  const double endDue = WallClock() + left;
+  ASSERT_TRUE(WaitUntil([&] { return FEvents.HasState(psEnd); }, std::chrono::milliseconds(static_cast<int>((left / 0.8 + 5) * 1000))))
+      << "no end; the position at " << Position() << " s, the picture on the panel of " << LastShownPts() << " s";
+  EXPECT_GE(FEvents.LastEndWall(), endDue - 0.5) << "the end came early";
+  EXPECT_LE(FEvents.LastEndWall(), endDue + 0.1 * left + 1.0) << "the end came late";
+  EXPECT_NEAR(LastShownPts(), kLongPicturesEnd - 0.04, 0.2) << "the last picture shown";
+}
+
+constexpr SoundEndsContainer kLongMp4{"Mp4", "mp4", "soundendslong.mp4", "libx264", "aac"};
+// A key frame every 10 s: a seek to 8.16 s lands the pictures at the start, where the sound is, which
+// is decoded and left out up to its end before the place (its clock then stood at the place). A paused
+// seek shows the key frame before the place: it is sought to one (20 s).
+constexpr SoundEndsContainer kLongMkv{"Mkv", "matroska", "soundendslong.mkv", "libx264", "aac", 250};
+constexpr double kFarKeyFrame = 20.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayerSeekPastTheSoundsEndTest,
+    ::testing::Values(SeekPastCase{"Mp4Near", kLongMp4, kNearPlace, false}, SeekPastCase{"Mp4Far", kLongMp4, kFarPlace, false},
+                      SeekPastCase{"Mp4NearPaused", kLongMp4, kNearPlace, true},
+                      SeekPastCase{"Mp4FarPaused", kLongMp4, kFarPlace, true},
+                      SeekPastCase{"MkvNear", kLongMkv, kNearPlace, false}, SeekPastCase{"MkvFar", kLongMkv, kFarPlace, false},
+                      SeekPastCase{"MkvFarPaused", kLongMkv, kFarKeyFrame, true}),
+    [](const ::testing::TestParamInfo<SeekPastCase>& AInfo) { return AInfo.param.Name; });
 
 }  // namespace
