@@ -116,13 +116,22 @@ double TTimeLine::ShiftOf(int ASegment) const {
   return 0;
 }
 
-int TTimeLine::NewStretch(double ATime) {
-  // The new stretch goes on where everything read before it ends.
-  const double from = ReadingEnd();
+int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime) {
+  // The stream goes on at its own pace: the packet decoded where the stream's decoding ended, or, for one
+  // that tells only when it is shown, shown where the stream's showing ended.
+  const bool decoded = !std::isnan(ADecodeTime) && !std::isnan(AStream.End);
+  const double time = decoded ? ADecodeTime : APresentTime;
+  const double at = decoded ? AStream.End : AStream.Shown;
+  const double shown = std::isnan(APresentTime) ? time : APresentTime;
+  double shift = time - at;
+  // Unless another stream was read on a gap's length past where the packet shows then (its recording
+  // ended seconds after this stream's): the stretch goes on where everything read before it ends.
+  const double end = ReadingEnd();
+  if (std::isnan(shift) || end >= shown - shift + kLeastJump) shift = shown - end;
   TStretch stretch;
   stretch.Segment = ++FLatest;
-  stretch.From = from;
-  stretch.Shift = ATime - from;
+  stretch.From = shown - shift;
+  stretch.Shift = shift;
   FStretches.push_back(stretch);
   return stretch.Segment;
 }
@@ -153,9 +162,8 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
       }
     }
     if (!moved && stream.Evidence && IsJump(AStream, stream, from, step)) {
-      // A jump: after the latest stretch, whichever this stream's reading stood in; the packet shown
-      // right after everything read before it.
-      stream.Segment = NewStretch(std::isnan(APresentTime) ? time : APresentTime);
+      // A jump: after the latest stretch, whichever this stream's reading stood in.
+      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }

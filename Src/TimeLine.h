@@ -22,11 +22,14 @@
 // reordering: its step back is no jump.
 //
 // One shift for the whole input at each jump, as a recorder's restart moves every stream's clock at
-// once: the stretch after a jump is placed right after the end of everything read before it (the latest
-// end of any stream), so that each stream keeps its offset to the others across the jump. The ends and
-// the place are presentation times: pictures are decoded ahead of their showing by their reordering
-// (one frame for MPEG-2, two for x264's B-frames), and whichever stream crosses the jump first, the
-// first picture after it shows right after the last one before it. The shifts
+// once, so that each stream keeps its offset to the others across the jump: the stream that crosses the
+// jump first goes on at its own pace (its first packet after the jump is decoded where its decoding
+// before the jump ended, as FFmpeg's command line closes a jump), and the others follow at their offsets to it;
+// a stream of the recording before may end up to a gap's length later than that and overlap the next
+// recording a little (a sound encoder's last frame, filled up, and its next priming). Where another
+// stream was read further past it (the sound ends, or the pictures, seconds before the other stream),
+// the stretch is placed right after the end of everything read before it by presentation times, so
+// that no stream steps back and the shorter one leaves a hole at the join. The shifts
 // make one continuous time line of the input since the last restart (a seek, the open): a packet's time
 // on it is its time stamp less its stretch's shift (0 in the first stretch). The streams that cross a
 // jump after the first one take its stretch when, measured on the continuous time line, their step is
@@ -149,8 +152,9 @@ private:
   bool HasSound() const;
   // The stretch a jump out of ASegment leads to; 0 none.
   int JumpFrom(int ASegment) const;
-  // Makes a new stretch after the latest, for a stream that jumped to the presentation time ATime.
-  int NewStretch(double ATime);
+  // Makes a new stretch after the latest, for AStream whose packet stamped ADecodeTime and APresentTime
+  // (NaN: none) jumped.
+  int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime);
 
   bool FJumpsPossible = true;
   double FJumpThreshold = kJumpThreshold;
