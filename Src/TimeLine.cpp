@@ -36,7 +36,7 @@ int TTimeLine::Restart() {
   FRestarted = ++FLatest;
   FStretches.assign(1, TStretch{FLatest, -std::numeric_limits<double>::infinity(), 0.0});
   for (auto& [index, stream] : FStreams) {
-    stream.End = stream.Presented = stream.Shown = kNaN;
+    stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
     stream.Segment = FLatest;
     stream.Paced = false;
   }
@@ -63,7 +63,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
   TStream& stream = StreamOf(AStream);
   for (const TStretch& stretch : FStretches)
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
-  stream.End = stream.Presented = stream.Shown = kNaN;
+  stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
   stream.Paced = false;
 }
 
@@ -119,9 +119,9 @@ double TTimeLine::ShiftOf(int ASegment) const {
 int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime) {
   // The stream goes on at its own pace: the packet decoded where the stream's decoding ended, or, for one
   // that tells only when it is shown, shown where the stream's showing ended.
-  const bool decoded = !std::isnan(ADecodeTime) && !std::isnan(AStream.End);
+  const bool decoded = !std::isnan(ADecodeTime) && !std::isnan(AStream.Decoded);
   const double time = decoded ? ADecodeTime : APresentTime;
-  const double at = decoded ? AStream.End : AStream.Shown;
+  const double at = decoded ? AStream.Decoded : AStream.Shown;
   const double shown = std::isnan(APresentTime) ? time : APresentTime;
   double shift = time - at;
   // Unless another stream was read on a gap's length past where the packet shows then (its recording
@@ -173,11 +173,14 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
   const double end = (std::isnan(AEnd) ? time : AEnd) - shift;
   double& reading = presentedOnly ? stream.Presented : stream.End;
   if (moved) {
-    stream.End = stream.Presented = stream.Shown = kNaN;
+    stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
     reading = end;
   } else if (std::isnan(reading) || end > reading) {
     reading = end;
   }
+  const double length = std::isnan(AEnd) ? 0.0 : AEnd - time;
+  if (!presentedOnly) stream.Decoded = ADecodeTime - shift + length;
+  else if (!std::isnan(stream.Decoded)) stream.Decoded += length;
   if (!std::isnan(APresentTime)) {
     const double shown = APresentTime + (std::isnan(AEnd) ? 0.0 : AEnd - time) - shift;
     if (std::isnan(stream.Shown) || shown > stream.Shown) stream.Shown = shown;
@@ -190,6 +193,11 @@ TTimeLine::TPlace TTimeLine::NotePacket(const AVStream* AStream, const AVPacket*
   auto seconds = [tb](std::int64_t ATime) { return ATime == AV_NOPTS_VALUE ? kNaN : static_cast<double>(ATime) * tb; };
   const double decoded = seconds(APacket->dts), presented = seconds(APacket->pts);
   const double time = std::isnan(decoded) ? presented : decoded;
+  if (std::isnan(time) && APacket->duration > 0) {
+    // Unstamped (MPEG-PS stamps a PES, and small pictures share one): decoded after the one before.
+    TStream& stream = StreamOf(APacket->stream_index);
+    if (!std::isnan(stream.Decoded)) stream.Decoded += static_cast<double>(APacket->duration) * tb;
+  }
   const double end = APacket->duration > 0 ? time + static_cast<double>(APacket->duration) * tb : kNaN;
   return Note(APacket->stream_index, decoded, presented, end);
 }

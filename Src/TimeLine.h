@@ -135,6 +135,9 @@ private:
     // Continuous seconds: the latest end of its packets by their presentation times (their time shown
     // plus their duration).
     double Shown = std::numeric_limits<double>::quiet_NaN();
+    // Continuous seconds: where the next packet is decoded, by the last decoding time told and the
+    // durations of the packets since (those that carry only a presentation time count too).
+    double Decoded = std::numeric_limits<double>::quiet_NaN();
     int Segment = 0;
     bool Evidence = false;  // its reading tells holes from jumps
     bool Sound = false;
