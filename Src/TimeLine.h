@@ -24,16 +24,16 @@
 // One shift for the whole input at each jump, as a recorder's restart moves every stream's clock at
 // once, so that each stream keeps its offset to the others across the jump: the stream that crosses the
 // jump first goes on at its own pace (its first packet after the jump is decoded where its decoding
-// before the jump ended, as FFmpeg's command line closes a jump), and the others follow at their offsets to it;
-// a stream of the recording before may end up to a gap's length later than that and overlap the next
-// recording a little (a sound encoder's last frame, filled up, and its next priming). Where another
-// stream was read further past it (the sound ends, or the pictures, seconds before the other stream),
-// the stretch is placed right after the end of everything read before it by presentation times, so
-// that no stream steps back and the shorter one leaves a hole at the join. The shifts
-// make one continuous time line of the input since the last restart (a seek, the open): a packet's time
-// on it is its time stamp less its stretch's shift (0 in the first stretch). The streams that cross a
-// jump after the first one take its stretch when, measured on the continuous time line, their step is
-// no jump of its own (it lies within the jump threshold, or another stream was read on through it).
+// before the jump ended, as FFmpeg's command line closes a jump), and the others follow at their
+// offsets to it. A stream of the recording before may run up to a gap's length past that place and
+// overlap the next recording a little (a sound encoder's last frame, filled up, and its next priming).
+// Where another stream was read further (the crossing stream's recording ended a second or more before
+// the other's), the stretch is placed right after the end of everything read before it, by presentation
+// times, so that no stream steps back and the shorter one leaves a hole at the join. The shifts make
+// one continuous time line of the input since the last restart (a seek, the open): a packet's time on
+// it is its time stamp less its stretch's shift (0 in the first stretch). The streams that cross a jump
+// after the first one take its stretch when, measured on the continuous time line, their step is no
+// jump of its own (it lies within the jump threshold, or another stream was read on through it).
 //
 // Each stretch has a number (a segment), counted up at every restart and every jump, so that a later
 // stretch always has the larger number.
@@ -136,7 +136,7 @@ private:
     // plus their duration).
     double Shown = std::numeric_limits<double>::quiet_NaN();
     // Continuous seconds: where the next packet is decoded, by the last decoding time told and the
-    // durations of the packets since (those that carry only a presentation time count too).
+    // durations of the packets since (those that carry only a presentation time, or none, count too).
     double Decoded = std::numeric_limits<double>::quiet_NaN();
     int Segment = 0;
     bool Evidence = false;  // its reading tells holes from jumps

@@ -69,8 +69,8 @@ TSoundPlace PlaceSound(TOutputStreamState& AState, double AStamp, double AFrameS
   const bool holeBefore = step >= leastSeconds && AApart >= leastSeconds;
   const bool apart = std::fabs(AApart) > kSoundApart;
   // At once: the stamps lay with the samples, and this one stepped away from them (a drop-out, a join
-  // whose recordings overlap).
-  // The samples to leave out there may be more than a frame holds: the next frames go on leaving them out.
+  // whose recordings overlap); where the samples to leave out were more than a frame held, the next
+  // frames go on leaving them out.
   const bool steppedApart = apart && ((std::fabs(step) > kSoundApart && std::fabs(AApart - step) <= kSoundApart) ||
                                       (AState.sound_dropping && AApart < 0));
   if (holeBefore || !AState.sound_started || !apart || steppedApart) {
