@@ -364,6 +364,18 @@ void TCustomFFmpeg::ShowCovers(TTranscodeState& S, int AFile) {
   }
 }
 
+// ---- gaps ----------------------------------------------------------------------------------------------
+
+bool TCustomFFmpeg::GapFitsTheInput(const TAVInputStream* ist, double AGap) const {
+  double length = TTimeLine::kErrorThreshold;
+  if (ist != nullptr && ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())) {
+    const AVFormatContext* input = Finput_files[ist->file_index];
+    if (input != nullptr && input->duration != AV_NOPTS_VALUE && input->duration > 0)
+      length = std::min(length, static_cast<double>(input->duration) / AV_TIME_BASE);
+  }
+  return AGap <= length;
+}
+
 // ---- the end of the pictures ---------------------------------------------------------------------------
 
 std::int64_t TCustomFFmpeg::PictureHoldEnd(const TTranscodeState& S, const TAVOutputStream* ost) const {
