@@ -30,9 +30,24 @@ bool TTimeLine::JumpsPossibleIn(const AVFormatContext* AInput) {
 }
 
 double TTimeLine::EndOf(const AVFormatContext* AInput) {
-  if (AInput == nullptr || AInput->duration == AV_NOPTS_VALUE || AInput->duration <= 0) return kNaN;
-  const double start = AInput->start_time != AV_NOPTS_VALUE ? static_cast<double>(AInput->start_time) : 0.0;
-  return (start + static_cast<double>(AInput->duration)) / AV_TIME_BASE;
+  if (AInput == nullptr) return kNaN;
+  double end = kNaN;
+  if (AInput->duration != AV_NOPTS_VALUE && AInput->duration > 0)
+    end = (StartOf(AInput) * AV_TIME_BASE + static_cast<double>(AInput->duration)) / AV_TIME_BASE;
+  // A stream may tell a longer span than the input (AVI takes the input's from its pictures alone).
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    const AVStream* st = AInput->streams[i];
+    if (st->duration == AV_NOPTS_VALUE || st->duration <= 0 || st->time_base.num <= 0 || st->time_base.den <= 0) continue;
+    const double start = st->start_time != AV_NOPTS_VALUE ? static_cast<double>(st->start_time) : 0.0;
+    const double streamEnd = (start + static_cast<double>(st->duration)) * av_q2d(st->time_base);
+    if (!(streamEnd <= end)) end = streamEnd;
+  }
+  return end;
+}
+
+double TTimeLine::StartOf(const AVFormatContext* AInput) {
+  return AInput != nullptr && AInput->start_time != AV_NOPTS_VALUE ? static_cast<double>(AInput->start_time) / AV_TIME_BASE
+                                                                   : 0.0;
 }
 
 bool TTimeLine::Tells(const AVStream* AStream) {

@@ -69,8 +69,10 @@ public:
 
   // Whether the time stamps of AInput may jump forward (its demuxer has AVFMT_TS_DISCONT).
   static bool JumpsPossibleIn(const AVFormatContext* AInput);
-  // Seconds: the end of AInput's time stamps as its demuxer tells it (start and duration); NaN unknown.
+  // Seconds: the end of AInput's time stamps as its demuxer tells it (its start and duration, or a
+  // stream's where that lies further); NaN unknown. StartOf: its start (0 unknown).
   static double EndOf(const AVFormatContext* AInput);
+  static double StartOf(const AVFormatContext* AInput);
   // Whether AStream can tell holes from jumps by being read: sound, and video that is not a cover (an
   // attached picture). Its caller may know more (a track of one picture): it then watches no such stream.
   static bool Tells(const AVStream* AStream);

@@ -370,8 +370,8 @@ bool TCustomFFmpeg::GapFitsTheInput(const TAVInputStream* ist, double AGap) cons
   double length = TTimeLine::kErrorThreshold;
   if (ist != nullptr && ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())) {
     const AVFormatContext* input = Finput_files[ist->file_index];
-    if (input != nullptr && input->duration != AV_NOPTS_VALUE && input->duration > 0)
-      length = std::min(length, static_cast<double>(input->duration) / AV_TIME_BASE);
+    const double lasts = TTimeLine::EndOf(input) - TTimeLine::StartOf(input);  // NaN unknown
+    if (lasts < length) length = lasts;
   }
   return AGap <= length;
 }

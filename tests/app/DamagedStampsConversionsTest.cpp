@@ -71,6 +71,19 @@ bool RandomTransportStreamStamps(const std::string& APath, std::string* AError) 
       AError);
 }
 
+// Every stamp of the sound ASeconds on (modulo the 33 bits of the clock).
+bool ShiftTransportStreamSound(const std::string& APath, std::int64_t ASeconds, std::string* AError) {
+  return testing_support::EditTransportStreamStamps(
+      APath,
+      [&](int APid, int, std::int64_t& APts, std::int64_t& ADts) {
+        if (APid != kSoundPid) return false;
+        APts += ASeconds * kTicks;
+        if (ADts >= 0) ADts += ASeconds * kTicks;
+        return true;
+      },
+      AError);
+}
+
 bool RandomFlvStamps(const std::string& APath, std::string* AError) {
   std::mt19937 random(5);
   return testing_support::EditFlvStamps(
@@ -100,17 +113,11 @@ const TDamage kDamages[] = {
      }},
     // The sound stamped 50,000 s after the pictures, for the whole file.
     {"TsSoundFarAfterThePictures", "mpegts", ".ts",
-     [](const std::string& APath, std::string* AError) {
-       return testing_support::EditTransportStreamStamps(
-           APath,
-           [](int APid, int, std::int64_t& APts, std::int64_t& ADts) {
-             if (APid != kSoundPid) return false;
-             APts += 50000 * kTicks;
-             if (ADts >= 0) ADts += 50000 * kTicks;
-             return true;
-           },
-           AError);
-     }},
+     [](const std::string& APath, std::string* AError) { return ShiftTransportStreamSound(APath, 50000, AError); }},
+    // The sound stamped 3 s before the pictures, which start 1.4 s into the clock: across the wrap of
+    // its 33 bits.
+    {"TsSoundBackAcrossTheWrap", "mpegts", ".ts",
+     [](const std::string& APath, std::string* AError) { return ShiftTransportStreamSound(APath, -3, AError); }},
     {"TsRandomStamps", "mpegts", ".ts", RandomTransportStreamStamps},
     // The time stamp of the third cluster (of about a second each) 2^50 ms on.
     {"MkvClusterFarOn", "matroska", ".mkv",
