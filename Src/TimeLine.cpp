@@ -181,7 +181,10 @@ bool TTimeLine::FarFromTheOthers(int AStream, double ATime) const {
   double reach = kNaN;
   for (const auto& [index, stream] : FStreams)
     if (index != AStream && stream.Evidence && !(stream.Reach() <= reach)) reach = stream.Reach();
-  return std::fabs(ATime - reach) > FJumpThreshold;  // false while none was read (NaN)
+  // Ahead: a muxer writes a stream's packets by their time, so none comes far before its time; behind:
+  // a stream may come late by what the muxer held back (a picture of a slideshow comes after half a
+  // minute of sound), further than the error threshold it does not.
+  return ATime - reach > FJumpThreshold || reach - ATime > kErrorThreshold;  // false while none was read (NaN)
 }
 
 TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APresentTime, double AEnd) {

@@ -43,8 +43,9 @@
 // presentation time; in an input whose time stamps cannot jump, a stamp past the input's end as its
 // header tells it, or a step of more than kErrorThreshold either way (a broken cluster, a tag's clock
 // wrapped below 0); in an input whose time stamps may jump, a stream whose first packet lies further
-// than the jump threshold from where the other streams are read (its stamps lie apart from theirs for
-// the whole file) takes a stretch of its own, placed where they are read. A stamp left out is no step of
+// than the jump threshold ahead of where the other streams are read, or further than the error
+// threshold behind (its stamps lie apart from theirs for the whole file; a stream muxed late comes
+// behind by what the muxer held back), takes a stretch of its own, placed where they are read. A stamp left out is no step of
 // its stream: the packet is placed by its stream's pace, as the decoders predict it.
 //
 // One reader: the thread that reads the input (the player's read thread, the conversion's loop).

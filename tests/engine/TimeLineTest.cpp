@@ -110,6 +110,17 @@ const TCase kCases[] = {
     {"SoundThatStartsLate", true, kNone,
      Packets(0, 6, Clean, [](int AStream, double AAt) { return AStream == kPictures || AAt >= 3; }),
      [](const TIn&) { return TOut{}; }},
+    // A slideshow's first picture (of 12 s) written after 26 s of the sound, as a transport stream's
+    // muxer holds it back: it stays at its time.
+    {"PicturesMuxedLate", true, kNone,
+     [] {
+       std::vector<TIn> packets = Packets(0, 26, Clean, [](int AStream, double) { return AStream == kSound; });
+       for (const double at : {0.0, 12.0, 24.0}) packets.push_back({kPictures, at, at, at, 12});
+       const std::vector<TIn> rest = Packets(26, 36, Clean, [](int AStream, double) { return AStream == kSound; });
+       packets.insert(packets.end(), rest.begin(), rest.end());
+       return packets;
+     }(),
+     [](const TIn&) { return TOut{}; }},
     // A Matroska cluster (from 3 s to 4 s) stamped 2^50 ms on: past the input's end, its stamps are left
     // out.
     {"ClusterFarOn", false, 6,
