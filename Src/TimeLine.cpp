@@ -164,8 +164,8 @@ void TTimeLine::StampsItCannotHold(const TStream& AStream, double& ADecodeTime, 
   const double shift = ShiftOf(AStream.Segment);
   auto cannotHold = [&](double ATime, double AFrom) {
     const double step = ATime - shift - AFrom;  // NaN for the stream's first packet
-    return ATime > FInputEnd + FJumpThreshold && !(std::fabs(step) < kLeastJump) ? true
-                                                                                 : std::fabs(step) > kErrorThreshold;
+    const bool pastTheEnd = ATime > FInputEnd + FJumpThreshold && !(std::fabs(step) < kLeastJump);
+    return pastTheEnd || std::fabs(step) > kErrorThreshold;
   };
   if (cannotHold(ADecodeTime, std::isnan(AStream.End) ? AStream.Reach() : AStream.End)) {
     ADecodeTime = kNaN;
@@ -180,7 +180,8 @@ void TTimeLine::StampsItCannotHold(const TStream& AStream, double& ADecodeTime, 
 bool TTimeLine::FarFromTheOthers(int AStream, double ATime) const {
   double reach = kNaN;
   for (const auto& [index, stream] : FStreams)
-    if (index != AStream && stream.Evidence && !(stream.Reach() <= reach)) reach = stream.Reach();
+    if (index != AStream && stream.Evidence && !std::isnan(stream.Reach()) && !(stream.Reach() <= reach))
+      reach = stream.Reach();
   // Ahead: a muxer writes a stream's packets by their time, so none comes far before its time; behind:
   // a stream may come late by what the muxer held back (a picture of a slideshow comes after half a
   // minute of sound), further than the error threshold it does not.
