@@ -596,5 +596,9 @@ void ClearSubtitleQueue(TVideoState* is);
 // cannot be had. Any thread (HostWindow.cpp).
 bool HostWindowClientSize(std::uintptr_t AWindow, int& AWidth, int& AHeight);
 
-// Rounds to the nearest integer, halves to the even neighbour.
+// Rounds to the nearest integer, halves to the even neighbour; a value past what 64 bits hold (a time
+// from stamps near their limits) gives the nearest that they hold, NaN gives 0.
 std::int64_t RoundEven(double AValue);
+// The position (microseconds from the input's start AStart, microseconds) of the time ASeconds of the
+// input's stamps: RoundEven of its microseconds less AStart, held within what 64 bits hold.
+std::int64_t PositionOfTime(double ASeconds, std::int64_t AStart);

@@ -54,20 +54,20 @@ TSoundPlace Following(double AApart, bool AKeepsGaps) {
 
 // The rule of the sound's place, for a frame stamped AStamp lasting AFrameSeconds whose stamp lies AApart
 // seconds later than where its samples go (< 0: earlier), in an output whose muxer keeps a gap in the
-// sound (AKeepsGaps) of an input lasting AInputSeconds (0: not known). The sound goes on sample by
-// sample, whatever pace its stamps keep over a few frames, and is placed at its stamp at its start and
-// after a hole: where the stamp steps on from the end of the frame before by a hole's length or more.
-// A hole is filled with silence where the muxer keeps no gap; a jump of the time stamps further than
-// the input lasts is no hole. Where the samples and the stamps stay apart (kSoundApart, kSoundApartFor)
-// the sound follows its stamps again by the least they lay apart: silence or a gap where samples are
-// missing, samples left out where there are more than the stamps hold. Keeps the state in AState.
+// sound (AKeepsGaps); AFits: that far apart fits the input (a stamp further off is not believed). The
+// sound goes on sample by sample, whatever pace its stamps keep over a few frames, and is placed at its
+// stamp at its start and after a hole: where the stamp steps on from the end of the frame before by a
+// hole's length or more. A hole is filled with silence where the muxer keeps no gap. Where the samples
+// and the stamps step apart at once, or stay apart (kSoundApart, kSoundApartFor), the sound follows its
+// stamps again (by the least they lay apart): silence or a gap where samples are missing, samples left
+// out where there are more than the stamps hold. Keeps the state in AState.
 TSoundPlace PlaceSound(TOutputStreamState& AState, double AStamp, double AFrameSeconds, double AApart, bool AKeepsGaps,
-                       double AInputSeconds) {
+                       bool AFits) {
   TSoundPlace place;
   const double leastSeconds = AState.sound_started ? std::max(kLeastHole, 2 * AFrameSeconds) : kLeastHole;
   const double step = AState.sound_started ? AStamp - AState.sound_input_end : AApart;
-  const bool holeBefore = step >= leastSeconds && AApart >= leastSeconds;
-  const bool apart = std::fabs(AApart) > kSoundApart;
+  const bool holeBefore = step >= leastSeconds && AApart >= leastSeconds && AFits;
+  const bool apart = std::fabs(AApart) > kSoundApart && AFits;
   // At once: the stamps lay with the samples, and this one stepped away from them (a drop-out, a join
   // whose recordings overlap); where the samples to leave out were more than a frame held, the next
   // frames go on leaving them out.
@@ -75,9 +75,9 @@ TSoundPlace PlaceSound(TOutputStreamState& AState, double AStamp, double AFrameS
                                       (AState.sound_dropping && AApart < 0));
   if (holeBefore || !AState.sound_started || !apart || steppedApart) {
     AState.sound_apart_since = std::numeric_limits<double>::quiet_NaN();
-    if (holeBefore && !AKeepsGaps && (AInputSeconds <= 0 || AApart <= AInputSeconds))
+    if (holeBefore && !AKeepsGaps)
       place.Silence = AApart;
-    else if (holeBefore || !AState.sound_started)
+    else if (holeBefore || (!AState.sound_started && AFits))
       place.AtStamp = true;
     else if (steppedApart)
       place = Following(AApart, AKeepsGaps);
@@ -313,7 +313,7 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
           data = AdvancedPlanes(data.data(), inChannels, inFormat, drop);
           ist->is_start = 0;
         } else {
-          silence = sampleDelta;
+          if (GapFitsTheInput(ist, delta / encRate)) silence = sampleDelta;
           ist->is_start = 0;
           if (Fverbose > 2)
             DefaultLogger()->LogF(this, llVerbose, "adding %d audio samples of silence",
@@ -330,15 +330,11 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
       }
     }
   } else {
-    // The packets take the time of their samples (PlaceSound).
+    // The packets take the time of their samples (PlaceSound); a gap that does not fit the input
+    // (GapFitsTheInput) is no hole, nor a start, nor followed.
     const double gap = ipts * encRate - static_cast<double>(ost->sync_opts + pending);  // at the encoder's rate
-    const AVFormatContext* input = ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())
-                                       ? Finput_files[ist->file_index]
-                                       : nullptr;
-    const std::int64_t inputLength = input != nullptr ? input->duration : 0;
-    const TSoundPlace place =
-        PlaceSound(*ost, ipts, static_cast<double>(decoded->nb_samples) / inRate, gap / encRate,
-                   MuxerKeepsGaps(os->oformat), inputLength > 0 ? static_cast<double>(inputLength) / AV_TIME_BASE : 0);
+    const TSoundPlace place = PlaceSound(*ost, ipts, static_cast<double>(decoded->nb_samples) / inRate, gap / encRate,
+                                         MuxerKeepsGaps(os->oformat), GapFitsTheInput(ist, std::fabs(gap) / encRate));
     if (place.AtStamp) ost->sync_opts = std::llrint(ipts * encRate) - pending;
     ost->sync_opts += std::llrint(place.Skip * encRate);
     silence = std::llrint(place.Silence * inRate);
@@ -362,7 +358,7 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
       ~Release() { ff::av_freep(p); }
     } release{&planes[0]};
     ff::av_samples_set_silence(planes.data(), 0, chunk, inChannels, inFormat);
-    while (silence > 0) {
+    while (silence > 0 && !FBroken) {  // a stop ends a long one
       const int n = static_cast<int>(std::min<std::int64_t>(silence, chunk));
       ConvertAudioIntoFifo(ost, planes.data(), n);
       EncodeAudioFifo(os, ost, false);
