@@ -49,6 +49,14 @@ double StampOfTime(TVideoState* is, double ATime) {
   return TTimeLine::StampOf(is->stretches, ATime);
 }
 
+std::int64_t PositionOfTime(TVideoState* is, double ATime) {
+  const double stamp = StampOfTime(is, ATime);
+  const std::int64_t start = is->StartTime;
+  std::int64_t position = RoundEven((stamp * 1000000.0 < static_cast<double>(start) ? ATime : stamp) * 1000000.0) - start;
+  if (is->Duration > 0) position = std::min(position, is->Duration);
+  return std::max<std::int64_t>(position, 0);
+}
+
 double GetVideoClock(TVideoState* is) {
   if (is->paused) return is->video_current_pts;
   double drift = is->video_current_pts_drift;

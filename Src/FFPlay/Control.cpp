@@ -186,8 +186,13 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
       // From the read position, which only the read thread can take: it adds it when it seeks.
       accepted = StreamSeek(is, RoundEven(bytes), RoundEven(bytes), ASeekFlags, true);
     } else {
-      double target = (StampOfTime(is, GetMasterClock(is)) + ADelta) * 1000000.0;
-      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags);
+      // ADelta of playing time on the continuous time line, in the time stamps of the stretch it reaches
+      // (back across a join, the recording before it). Past everything read, a join still to come counts
+      // as no time (the read thread goes on across it by what is left of the step).
+      const double place = GetMasterClock(is) + ADelta;
+      const double target = StampOfTime(is, place) * 1000000.0;
+      const bool pastTheReading = ADelta > 0 && !(place <= is->read_to);
+      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags, false, pastTheReading);
     }
     hasVideo = is->video_stream >= 0;
   }

@@ -273,9 +273,11 @@ private:
   void PushQuitEvent(TVideoState* AState);
   void PushAspectEvent(TVideoState* AState);
   // Hands a seek request to the read thread (caller holds FStateLock); false when one is pending.
-  // With AFromReadPos, APos is a byte distance from the input's logical read position.
+  // With AFromReadPos, APos is a byte distance from the input's logical read position. With
+  // AByPlayingTime, APos lies past everything read, counted in playing time: across a join of
+  // recordings met before it, it goes on by what is left of it (a relative seek).
   bool StreamSeek(TVideoState* AState, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags,
-                  bool AFromReadPos = false);
+                  bool AFromReadPos = false, bool AByPlayingTime = false);
   // Waits, serving the main thread's queue, until the read thread carried the seek out and (with
   // video) the first picture after it is queued, or the playback closed. Called without FStateLock.
   void WaitForSeekEnd(TVideoState* AState, bool AHasVideo);

@@ -458,12 +458,12 @@ void TCustomPlayer::UpdatePosition() {
     // cover (a cover, pictures that end before the sound or start after it, pictures far apart).
     const bool soundLeads = is->audio_st != nullptr && (is->video_st == nullptr || is->av_sync_type == AV_SYNC_AUDIO_MASTER);
     if (soundLeads) {
-      pts = RoundEven(StampOfTime(is, GetAudioClock(is)) * 1000000.0) - is->StartTime;
+      pts = PositionOfTime(is, GetAudioClock(is));
       // Sound that ends before the file's length jumps to the end, where no moving pictures go on.
       const bool moving = is->video_st != nullptr && !is->video_is_still;
       if (!moving && is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
     } else if (is->video_st != nullptr) {
-      pts = RoundEven(StampOfTime(is, GetVideoPosition(is)) * 1000000.0) - is->StartTime;
+      pts = PositionOfTime(is, GetVideoPosition(is));
     } else {
       return;
     }

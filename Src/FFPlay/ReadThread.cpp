@@ -150,13 +150,69 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   return true;
 }
 
+// Where the reading for a seek meets a join of recordings (the time stamps jump; TTimeLine tells it as
+// the playback does) before any picture passed the place, the place lies past the end of the recording
+// read so far, and nothing read before the join is of it. The place is then taken in the next
+// recording: a time stamp it holds stays (a seek into the second recording that the demuxer, or the
+// search stepping back from it, landed in the first); a time stamp that no recording covers (the
+// stretch between the joined recordings' times) lands on the next recording's first key frame; and a
+// place counted in playing time (a relative seek past everything read) goes on across the join by what
+// was left of it. Read thread, for one scan.
+class TJoinsOnTheWay {
+public:
+  TJoinsOnTheWay(TVideoState* is, std::int64_t ATarget, bool AByPlayingTime)
+      : FLine(TTimeLine::JumpsPossibleIn(is->ic)), FTarget(ATarget), FByPlayingTime(AByPlayingTime) {
+    FLine.Watch(is->audio_stream, is->video_stream >= 0 && !is->video_is_still ? is->video_stream.load() : -1);
+    FLine.Restart();
+  }
+  // Notes APkt (of AStream). True when it begins the stretch after a join: what was read before it is
+  // not kept, and the place may have moved (Target).
+  bool Crossed(const AVStream* AStream, const AVPacket* APkt) {
+    const TTimeLine::TPlace place = FLine.NotePacket(AStream, APkt);
+    FSegment = place.Segment;
+    if (place.Jumped == 0) return false;
+    const std::int64_t stamp = PacketTime(AStream, APkt, true);
+    const std::int64_t jumped = static_cast<std::int64_t>(std::llround(place.Jumped * AV_TIME_BASE));
+    if (FByPlayingTime)
+      FTarget += jumped;
+    else if (jumped < 0 || stamp == AV_NOPTS_VALUE || FTarget < stamp - kStampSlack)
+      FTakeNextKey = true;
+    return true;
+  }
+  // Whether the packet just noted belongs to a recording before the latest join read (a stream whose
+  // last packets before the join come after the first ones of the next recording: AC-3 that its parser
+  // gives out only once the next recording's sound begins).
+  bool OfAnEarlierRecording() const { return FSegment != FLine.Latest(); }
+  // A key frame at ATime (AV_TIME_BASE units) after a join: when the place lay between the recordings,
+  // it lands there.
+  void KeyFrameAt(std::int64_t ATime) {
+    if (!FTakeNextKey || ATime == AV_NOPTS_VALUE) return;
+    FTarget = ATime;
+    FTakeNextKey = false;
+  }
+  std::int64_t Target() const { return FTarget; }
+  // The place lies between two recordings and waits for the next one's first key frame.
+  bool AwaitsKeyFrame() const { return FTakeNextKey; }
+
+private:
+  // A recording's streams start this far apart: the first packet after a join may be the sound's,
+  // somewhat after the pictures' first.
+  static constexpr std::int64_t kStampSlack = AV_TIME_BASE;
+  TTimeLine FLine;
+  std::int64_t FTarget;
+  bool FByPlayingTime;
+  bool FTakeNextKey = false;
+  int FSegment = 0;
+};
+
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
-// video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
-// first and no picture read is shown after the target (with B-frames the last pictures are decoded
-// before it and shown after it: pictures far apart); APicturesEnd: then the end of the latest picture
-// read (seconds; NaN none).
-TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, bool& AInputEnded,
-                         double& APicturesEnd) {
+// video key frame at or before ATarget on (earlier packets are dropped). APlace: the place then, ATarget
+// or where a join of recordings moved it (TJoinsOnTheWay; AByPlayingTime: ATarget counts playing time
+// past everything read). AInputEnded: the input ended first and no picture read is shown after the
+// place (with B-frames the last pictures are decoded before it and shown after it: pictures far
+// apart); APicturesEnd: then the end of the latest picture read (seconds; NaN none).
+TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, bool AByPlayingTime, TReadAhead& AKept,
+                         bool& AInputEnded, double& APicturesEnd, std::int64_t& APlace) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
   AVFormatContext* ic = is->ic;
   const AVStream* video = ic->streams[is->video_stream];
@@ -165,8 +221,9 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
   AKept.Clear();
   AInputEnded = false;
   APicturesEnd = std::numeric_limits<double>::quiet_NaN();
+  TJoinsOnTheWay joins(is, ATarget, AByPlayingTime);
   bool found = false;
-  bool shownAfter = false;  // a picture read is shown after the target
+  bool shownAfter = false;  // a picture read is shown after the place
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
     is->Reading = 1;
@@ -176,20 +233,33 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
       AInputEnded = ret == AVERROR_EOF && !shownAfter;
       break;
     }
+    if (pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(ic->nb_streams) &&
+        joins.Crossed(ic->streams[pkt->stream_index], pkt)) {
+      AKept.Clear();
+      found = false;
+      shownAfter = false;
+      APicturesEnd = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (joins.OfAnEarlierRecording()) {
+      ff::av_packet_unref(pkt);
+      continue;
+    }
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
-      if (time != AV_NOPTS_VALUE && time > ATarget) shownAfter = true;
+      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0) joins.KeyFrameAt(time);
+      const std::int64_t place = joins.Target();
+      if (time != AV_NOPTS_VALUE && time > place) shownAfter = true;
       if (time != AV_NOPTS_VALUE) {
         const double length = static_cast<double>(std::max<std::int64_t>(pkt->duration, 0)) * av_q2d(video->time_base);
         const double end = static_cast<double>(time) / 1000000.0 + length;
         if (!(end <= APicturesEnd)) APicturesEnd = end;
       }
-      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
-        AKept.Clear();  // a later key frame nearer the target
+      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= place) {
+        AKept.Clear();  // a later key frame nearer the place
         found = true;
       } else {
         const std::int64_t decoded = PacketTime(video, pkt, false);
-        if (decoded != AV_NOPTS_VALUE && decoded > ATarget) {
+        if (decoded != AV_NOPTS_VALUE && decoded > place && !joins.AwaitsKeyFrame()) {
           if (found && !AKept.Take(pkt)) result = TKeyScan::Failed;
           ff::av_packet_unref(pkt);
           break;
@@ -203,27 +273,35 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
     ff::av_packet_unref(pkt);
   }
   ff::av_packet_free(&pkt);
+  APlace = joins.Target();
   if (result == TKeyScan::Failed || is->abort_request != 0) return TKeyScan::Failed;
   return found ? TKeyScan::Found : TKeyScan::NotFound;
 }
 
-// Lands on the video's key frame at or before ATarget from where the seek landed (KeyFrameSearch.h),
-// keeping the packets from it on in AKept: inputs searched by their time stamps land on any picture
-// (also used where the input does not tell the pictures' span, to learn whether any picture passes the
-// target). False when none was found: ASeekAgain (the caller's own seek) puts the input back where it
-// landed first, AKept is empty. APastThePictures: the pictures end before the target (the input ended
-// before any picture passed it), at APicturesEnd (seconds).
-bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain,
-                    bool& APastThePictures, double& APicturesEnd) {
+// Lands on the video's key frame at or before the place ATarget from where the seek landed
+// (KeyFrameSearch.h), keeping the packets from it on in AKept: inputs searched by their time stamps land
+// on any picture (also used where the input does not tell the pictures' span, to learn whether any
+// picture passes the target). ATarget becomes the place where a join of recordings moved it (see
+// TJoinsOnTheWay; AByPlayingTime: it counts playing time). False when none was found: ASeekAgain (the
+// caller's own seek) puts the input back where it landed first, AKept is empty. APastThePictures: the
+// pictures end before the place (the input ended before any picture passed it), at APicturesEnd
+// (seconds).
+bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, bool AByPlayingTime, TReadAhead& AKept,
+                    const std::function<int()>& ASeekAgain, bool& APastThePictures, double& APicturesEnd) {
   TKeyFrameSearch search;
   search.Input = is->ic;
   search.Sound = is->audio_stream;
   search.Target = ATarget;
   search.Landed = true;
   search.Aborted = [is] { return is->abort_request != 0; };
-  const TKeyScan scan = SearchKeyFrameBefore(
-      search, [&] { return ScanForKeyFrame(is, ATarget, AKept, APastThePictures, APicturesEnd); });
-  if (scan == TKeyScan::Found) return true;
+  std::int64_t place = ATarget;
+  const TKeyScan scan = SearchKeyFrameBefore(search, [&] {
+    return ScanForKeyFrame(is, search.Target, AByPlayingTime, AKept, APastThePictures, APicturesEnd, place);
+  });
+  if (scan == TKeyScan::Found) {
+    ATarget = place;
+    return true;
+  }
   AKept.Clear();
   APastThePictures = false;
   if (is->abort_request == 0) ASeekAgain();
@@ -309,6 +387,8 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   if (is->video_stream >= 0 && !is->video_is_still && !video && stamp > is->video_span_end + kInterleaveSlack)
     is->read_past_pictures_end = true;
   const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time, time + length, stamp);
+  if ((video || APkt->stream_index == is->audio_stream) && !std::isnan(time) && !(time + length <= is->read_to))
+    is->read_to = time + length;
   if (APkt->stream_index == is->audio_stream) {
     if (!soundGoneBy) PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
   } else if (video) {
@@ -504,7 +584,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   // tells whether a picture passes the place.
   if (ret >= 0 && movingPictures && timeSeek && !toTheStart && !pastThePictures && !beforeThePictures &&
       (searchedInput || std::isnan(is->video_span_end)))
-    LandOnKeyFrame(is, target, readAhead, seek, endedBeforeThePlace, picturesEnd);
+    LandOnKeyFrame(is, target, is->seek_by_playing_time, readAhead, seek, endedBeforeThePlace, picturesEnd);
   // No picture passes the place: with sound, it is played from the place, and the last picture fetched.
   if (endedBeforeThePlace && is->audio_stream >= 0) {
     readAhead.Clear();
@@ -533,6 +613,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     // Everything from here on is of a new stretch of the time line.
     is->time_line.Restart();
     PublishStretches(is);
+    is->read_to = std::numeric_limits<double>::quiet_NaN();
     is->reread_marks.clear();
     is->queued_marks.clear();
     is->audio_skip_until = place;
@@ -797,11 +878,12 @@ int DecodeThread(void* AArg) {
 }
 
 bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags,
-                               bool AFromReadPos) {
+                               bool AFromReadPos, bool AByPlayingTime) {
   if (is->seek_req) return false;
   FSeeking = true;
   is->seek_paused = is->paused.load();
   is->seek_from_read_pos = AFromReadPos;
+  is->seek_by_playing_time = AByPlayingTime;
   is->seek_pos = APos;
   is->seek_rel = ARel;
   is->seek_flags = SeekFlagsToInt(AFlags);
