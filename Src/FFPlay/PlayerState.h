@@ -481,9 +481,9 @@ double GetAudioClock(TVideoState* is);
 double StampOfTime(TVideoState* is, double ATime);
 // The position of the time ATime (seconds on the continuous time line) in microseconds from the input's
 // start (StartTime), between 0 and the input's length where it is known: its time stamp as the file has
-// it, or, in a stretch stamped before the input's start (a join back below the first recording's
-// start), its time on the continuous time line, which goes on from the recording before it. Any
-// thread; takes stretches_lock.
+// it, or, in a stretch that begins before the input's start by its time stamps (a join back below the
+// first recording's start), its time on the continuous time line, which goes on from the recording
+// before it. Any thread; takes stretches_lock.
 std::int64_t PositionOfTime(TVideoState* is, double ATime);
 // The audio clock from the callback's own fields (audio_clock less the decoded bytes still waiting at
 // audio_buf): exact on the audio thread and under the audio lock, not elsewhere.
