@@ -187,12 +187,16 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
       accepted = StreamSeek(is, RoundEven(bytes), RoundEven(bytes), ASeekFlags, true);
     } else {
       // ADelta of playing time on the continuous time line, in the time stamps of the stretch it reaches
-      // (back across a join, the recording before it). Past everything read, a join still to come counts
-      // as no time (the read thread goes on across it by what is left of the step).
+      // (back across a join read, the recording before it). Past or before everything read since the
+      // last seek, the read thread counts the rest of the step across a join it meets (TSeekCount).
       const double place = GetMasterClock(is) + ADelta;
-      const double target = StampOfTime(is, place) * 1000000.0;
-      const bool pastTheReading = ADelta > 0 && !(place <= is->read_to);
-      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags, false, pastTheReading);
+      double target = StampOfTime(is, place) * 1000000.0;
+      // A step back past the input's start lands at its start, not in silence before it.
+      if (is->ic->start_time != AV_NOPTS_VALUE) target = std::max(target, static_cast<double>(is->ic->start_time));
+      const TSeekCount count = ADelta > 0 && !(place <= is->read_to)     ? TSeekCount::OnPastTheReading
+                               : ADelta < 0 && place < is->read_from ? TSeekCount::BackBeforeTheReading
+                                                                     : TSeekCount::TimeStamp;
+      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags, false, count);
     }
     hasVideo = is->video_stream >= 0;
   }

@@ -173,7 +173,7 @@ struct TVideoState {
   int seek_flags = 0;
   std::int64_t seek_pos = 0;
   bool seek_from_read_pos = false;     // seek_pos is a byte distance from the read position
-  bool seek_by_playing_time = false;   // seek_pos lies past everything read, in playing time (StreamSeek)
+  TSeekCount seek_count = TSeekCount::TimeStamp;  // how seek_pos is counted across a join (StreamSeek)
   std::int64_t seek_rel = 0;
   std::atomic<int> read_pause_return{0};
   AVFormatContext* ic = nullptr;       // read thread
@@ -198,9 +198,10 @@ struct TVideoState {
   // thread, under stretches_lock.
   std::mutex stretches_lock;
   std::vector<TTimeLine::TStretch> stretches;
-  // How far the sound and the moving pictures have been read since the last seek (or the open): the
-  // latest end of their packets queued, seconds on the continuous time line (NaN none). Written by the
-  // read thread, read by a relative seek.
+  // How far the sound and the moving pictures have been read since the last seek (or the open): from
+  // the earliest time of their packets queued to the latest end of them, seconds on the continuous time
+  // line (NaN none). Written by the read thread, read by a relative seek.
+  std::atomic<double> read_from{std::numeric_limits<double>::quiet_NaN()};
   std::atomic<double> read_to{std::numeric_limits<double>::quiet_NaN()};
   bool audio_clock_known = false;      // audio callback: audio_clock came from a packet's time since the last flush
   // After a seek the sound that lies before the new position is not played (the demuxer lands on sound

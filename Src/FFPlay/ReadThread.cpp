@@ -152,66 +152,75 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
 
 // Where the reading for a seek meets a join of recordings (the time stamps jump; TTimeLine tells it as
 // the playback does) before any picture passed the place, the place lies past the end of the recording
-// read so far, and nothing read before the join is of it. The place is then taken in the next
-// recording: a time stamp it holds stays (a seek into the second recording that the demuxer, or the
-// search stepping back from it, landed in the first); a time stamp that no recording covers (the
-// stretch between the joined recordings' times) lands on the next recording's first key frame; and a
-// place counted in playing time (a relative seek past everything read) goes on across the join by what
-// was left of it. Read thread, for one scan.
+// read so far. The place is then taken as it was counted (TSeekCount): by time stamp in the next
+// recording, where a time stamp it holds stays (a seek into the second recording that the demuxer, or
+// the search stepping back from it, landed in the first), and a time stamp that no recording covers
+// (the stretch between the joined recordings' times) lands on the next recording's first key frame; in
+// playing time past the reading, on across the join by what was left of it; in playing time before the
+// reading, as far back before the join as it lay before the next recording's start. Read thread, for
+// one scan.
 class TJoinsOnTheWay {
 public:
-  TJoinsOnTheWay(TVideoState* is, std::int64_t ATarget, bool AByPlayingTime)
-      : FLine(TTimeLine::JumpsPossibleIn(is->ic)), FTarget(ATarget), FByPlayingTime(AByPlayingTime) {
+  TJoinsOnTheWay(TVideoState* is, std::int64_t ATarget, TSeekCount ACount)
+      : FLine(TTimeLine::JumpsPossibleIn(is->ic)), FTarget(ATarget), FCount(ACount) {
     FLine.Watch(is->audio_stream, is->video_stream >= 0 && !is->video_is_still ? is->video_stream.load() : -1);
     FLine.Restart();
   }
-  // Notes APkt (of AStream). True when it begins the stretch after a join: what was read before it is
-  // not kept, and the place may have moved (Target).
+  // Notes APkt (of AStream). True when it begins the stretch after a join: the place may have moved
+  // (Target), and, but for a place back before the join (Back), nothing read before it is of the place.
   bool Crossed(const AVStream* AStream, const AVPacket* APkt) {
     const TTimeLine::TPlace place = FLine.NotePacket(AStream, APkt);
     FSegment = place.Segment;
     if (place.Jumped == 0) return false;
-    const std::int64_t stamp = PacketTime(AStream, APkt, true);
     const std::int64_t jumped = static_cast<std::int64_t>(std::llround(place.Jumped * AV_TIME_BASE));
-    if (FByPlayingTime)
+    if (FCount == TSeekCount::OnPastTheReading) {
       FTarget += jumped;
-    else if (jumped < 0 || stamp == AV_NOPTS_VALUE || FTarget < stamp - kStampSlack)
+    } else if (FCount == TSeekCount::BackBeforeTheReading) {
+      FTarget -= jumped;
+      FBack = true;
+    } else {
+      // Where the next recording's first key frame lies after the place, the place is between the two.
       FTakeNextKey = true;
+      FBeforeTheKey = jumped < 0;  // and so is every place past the end of a recording before a join back
+    }
     return true;
   }
   // Whether the packet just noted belongs to a recording before the latest join read (a stream whose
   // last packets before the join come after the first ones of the next recording: AC-3 that its parser
   // gives out only once the next recording's sound begins).
   bool OfAnEarlierRecording() const { return FSegment != FLine.Latest(); }
-  // A key frame at ATime (AV_TIME_BASE units) after a join: when the place lay between the recordings,
-  // it lands there.
+  // A key frame at ATime (AV_TIME_BASE units): the first after a join lands a place between the
+  // recordings.
   void KeyFrameAt(std::int64_t ATime) {
     if (!FTakeNextKey || ATime == AV_NOPTS_VALUE) return;
-    FTarget = ATime;
+    if (FBeforeTheKey || ATime > FTarget) FTarget = ATime;
     FTakeNextKey = false;
   }
   std::int64_t Target() const { return FTarget; }
-  // The place lies between two recordings and waits for the next one's first key frame.
+  // A join was met and the next recording's first key frame is still to tell whether the place lies
+  // between the recordings.
   bool AwaitsKeyFrame() const { return FTakeNextKey; }
+  // The place lies back in the recording before the join just met (at Target, by its time stamps).
+  bool Back() const { return FBack; }
 
 private:
-  // A recording's streams start this far apart: the first packet after a join may be the sound's,
-  // somewhat after the pictures' first.
-  static constexpr std::int64_t kStampSlack = AV_TIME_BASE;
   TTimeLine FLine;
   std::int64_t FTarget;
-  bool FByPlayingTime;
+  TSeekCount FCount;
   bool FTakeNextKey = false;
+  bool FBeforeTheKey = false;  // the place lies before the next key frame, whatever its time
+  bool FBack = false;
   int FSegment = 0;
 };
 
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
 // video key frame at or before ATarget on (earlier packets are dropped). APlace: the place then, ATarget
-// or where a join of recordings moved it (TJoinsOnTheWay; AByPlayingTime: ATarget counts playing time
-// past everything read). AInputEnded: the input ended first and no picture read is shown after the
-// place (with B-frames the last pictures are decoded before it and shown after it: pictures far
-// apart); APicturesEnd: then the end of the latest picture read (seconds; NaN none).
-TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, bool AByPlayingTime, TReadAhead& AKept,
+// or where a join of recordings moved it (TJoinsOnTheWay, ACount: how ATarget is counted); Moved: it
+// lies back before a join, at APlace, before the key frame kept, which is to be searched for there.
+// AInputEnded: the input ended first and no picture read is shown after the place
+// (with B-frames the last pictures are decoded before it and shown after it: pictures far apart);
+// APicturesEnd: then the end of the latest picture read (seconds; NaN none).
+TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACount, TReadAhead& AKept,
                          bool& AInputEnded, double& APicturesEnd, std::int64_t& APlace) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
   AVFormatContext* ic = is->ic;
@@ -221,8 +230,9 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, bool AByPlayingT
   AKept.Clear();
   AInputEnded = false;
   APicturesEnd = std::numeric_limits<double>::quiet_NaN();
-  TJoinsOnTheWay joins(is, ATarget, AByPlayingTime);
+  TJoinsOnTheWay joins(is, ATarget, ACount);
   bool found = false;
+  std::int64_t keyTime = AV_NOPTS_VALUE;  // the key frame kept from
   bool shownAfter = false;  // a picture read is shown after the place
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
@@ -235,6 +245,13 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, bool AByPlayingT
     }
     if (pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(ic->nb_streams) &&
         joins.Crossed(ic->streams[pkt->stream_index], pkt)) {
+      if (joins.Back()) {
+        // The recording before the join was read past the place: what was kept stands where its key
+        // frame lies at or before the place.
+        ff::av_packet_unref(pkt);
+        if (!(found && keyTime <= joins.Target())) result = TKeyScan::Moved;
+        break;
+      }
       AKept.Clear();
       found = false;
       shownAfter = false;
@@ -257,6 +274,7 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, bool AByPlayingT
       if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= place) {
         AKept.Clear();  // a later key frame nearer the place
         found = true;
+        keyTime = time;
       } else {
         const std::int64_t decoded = PacketTime(video, pkt, false);
         if (decoded != AV_NOPTS_VALUE && decoded > place && !joins.AwaitsKeyFrame()) {
@@ -275,6 +293,10 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, bool AByPlayingT
   ff::av_packet_free(&pkt);
   APlace = joins.Target();
   if (result == TKeyScan::Failed || is->abort_request != 0) return TKeyScan::Failed;
+  if (result == TKeyScan::Moved) {
+    AKept.Clear();
+    return result;
+  }
   return found ? TKeyScan::Found : TKeyScan::NotFound;
 }
 
@@ -282,11 +304,10 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, bool AByPlayingT
 // (KeyFrameSearch.h), keeping the packets from it on in AKept: inputs searched by their time stamps land
 // on any picture (also used where the input does not tell the pictures' span, to learn whether any
 // picture passes the target). ATarget becomes the place where a join of recordings moved it (see
-// TJoinsOnTheWay; AByPlayingTime: it counts playing time). False when none was found: ASeekAgain (the
-// caller's own seek) puts the input back where it landed first, AKept is empty. APastThePictures: the
-// pictures end before the place (the input ended before any picture passed it), at APicturesEnd
-// (seconds).
-bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, bool AByPlayingTime, TReadAhead& AKept,
+// TJoinsOnTheWay; ACount: how it is counted). False when none was found: ASeekAgain (the caller's own
+// seek) puts the input back where it landed first, AKept is empty. APastThePictures: the pictures end
+// before the place (the input ended before any picture passed it), at APicturesEnd (seconds).
+bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, TSeekCount ACount, TReadAhead& AKept,
                     const std::function<int()>& ASeekAgain, bool& APastThePictures, double& APicturesEnd) {
   TKeyFrameSearch search;
   search.Input = is->ic;
@@ -295,10 +316,17 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, bool AByPlayingTime,
   search.Landed = true;
   search.Aborted = [is] { return is->abort_request != 0; };
   std::int64_t place = ATarget;
-  const TKeyScan scan = SearchKeyFrameBefore(search, [&] {
-    return ScanForKeyFrame(is, search.Target, AByPlayingTime, AKept, APastThePictures, APicturesEnd, place);
-  });
-  if (scan == TKeyScan::Found) {
+  auto scan = [&] { return ScanForKeyFrame(is, search.Target, ACount, AKept, APastThePictures, APicturesEnd, place); };
+  TKeyScan found = SearchKeyFrameBefore(search, scan);
+  if (found == TKeyScan::Moved) {
+    // The place lies before the join, further back than the key frame the search met: it is searched
+    // for there by its time stamp.
+    search.Target = place;
+    search.Landed = false;
+    ACount = TSeekCount::TimeStamp;
+    found = SearchKeyFrameBefore(search, scan);
+  }
+  if (found == TKeyScan::Found) {
     ATarget = place;
     return true;
   }
@@ -387,8 +415,10 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   if (is->video_stream >= 0 && !is->video_is_still && !video && stamp > is->video_span_end + kInterleaveSlack)
     is->read_past_pictures_end = true;
   const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time, time + length, stamp);
-  if ((video || APkt->stream_index == is->audio_stream) && !std::isnan(time) && !(time + length <= is->read_to))
-    is->read_to = time + length;
+  if ((video || APkt->stream_index == is->audio_stream) && !std::isnan(time)) {
+    if (!(time >= is->read_from)) is->read_from = time;
+    if (!(time + length <= is->read_to)) is->read_to = time + length;
+  }
   if (APkt->stream_index == is->audio_stream) {
     if (!soundGoneBy) PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
   } else if (video) {
@@ -584,7 +614,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   // tells whether a picture passes the place.
   if (ret >= 0 && movingPictures && timeSeek && !toTheStart && !pastThePictures && !beforeThePictures &&
       (searchedInput || std::isnan(is->video_span_end)))
-    LandOnKeyFrame(is, target, is->seek_by_playing_time, readAhead, seek, endedBeforeThePlace, picturesEnd);
+    LandOnKeyFrame(is, target, is->seek_count, readAhead, seek, endedBeforeThePlace, picturesEnd);
   // No picture passes the place: with sound, it is played from the place, and the last picture fetched.
   if (endedBeforeThePlace && is->audio_stream >= 0) {
     readAhead.Clear();
@@ -613,7 +643,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     // Everything from here on is of a new stretch of the time line.
     is->time_line.Restart();
     PublishStretches(is);
-    is->read_to = std::numeric_limits<double>::quiet_NaN();
+    is->read_from = is->read_to = std::numeric_limits<double>::quiet_NaN();
     is->reread_marks.clear();
     is->queued_marks.clear();
     is->audio_skip_until = place;
@@ -878,12 +908,12 @@ int DecodeThread(void* AArg) {
 }
 
 bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags,
-                               bool AFromReadPos, bool AByPlayingTime) {
+                               bool AFromReadPos, TSeekCount ACount) {
   if (is->seek_req) return false;
   FSeeking = true;
   is->seek_paused = is->paused.load();
   is->seek_from_read_pos = AFromReadPos;
-  is->seek_by_playing_time = AByPlayingTime;
+  is->seek_count = ACount;
   is->seek_pos = APos;
   is->seek_rel = ARel;
   is->seek_flags = SeekFlagsToInt(AFlags);
