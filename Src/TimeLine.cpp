@@ -20,10 +20,34 @@ constexpr double kLeastJump = 1.0;
 // packets back from its end, a second or so off).
 constexpr double kReadIntoGap = 0.5;
 
+// Magnitudes below this convert to a 64-bit integer (2^63, a little less).
+constexpr double kInt64Range = 9.2e18;
+
 }  // namespace
 
 bool TTimeLine::JumpsPossibleIn(const AVFormatContext* AInput) {
   return AInput != nullptr && AInput->iformat != nullptr && (AInput->iformat->flags & AVFMT_TS_DISCONT) != 0;
+}
+
+double TTimeLine::EndOf(const AVFormatContext* AInput) {
+  if (AInput == nullptr) return kNaN;
+  double end = kNaN;
+  if (AInput->duration != AV_NOPTS_VALUE && AInput->duration > 0)
+    end = (StartOf(AInput) * AV_TIME_BASE + static_cast<double>(AInput->duration)) / AV_TIME_BASE;
+  // A stream may tell a longer span than the input (AVI takes the input's from its pictures alone).
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    const AVStream* st = AInput->streams[i];
+    if (st->duration == AV_NOPTS_VALUE || st->duration <= 0 || st->time_base.num <= 0 || st->time_base.den <= 0) continue;
+    const double start = st->start_time != AV_NOPTS_VALUE ? static_cast<double>(st->start_time) : 0.0;
+    const double streamEnd = (start + static_cast<double>(st->duration)) * av_q2d(st->time_base);
+    if (!(streamEnd <= end)) end = streamEnd;
+  }
+  return end;
+}
+
+double TTimeLine::StartOf(const AVFormatContext* AInput) {
+  return AInput != nullptr && AInput->start_time != AV_NOPTS_VALUE ? static_cast<double>(AInput->start_time) / AV_TIME_BASE
+                                                                   : 0.0;
 }
 
 bool TTimeLine::Tells(const AVStream* AStream) {
@@ -39,6 +63,7 @@ int TTimeLine::Restart() {
     stream.End = stream.Presented = stream.Shown = kNaN;
     stream.Segment = FLatest;
     stream.Paced = false;
+    stream.Placed = false;
   }
   return FLatest;
 }
@@ -65,6 +90,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
   stream.End = stream.Presented = stream.Shown = kNaN;
   stream.Paced = false;
+  stream.Placed = true;
 }
 
 TTimeLine::TStream& TTimeLine::StreamOf(int AStream) {
@@ -127,11 +153,51 @@ int TTimeLine::NewStretch(double ATime) {
   return stretch.Segment;
 }
 
+void TTimeLine::StampsItCannotHold(const TStream& AStream, double& ADecodeTime, double& APresentTime,
+                                   TPlace& APlace) const {
+  // No packet is shown before it is decoded.
+  if (ADecodeTime > APresentTime + kLeastJump) {
+    ADecodeTime = kNaN;
+    APlace.DropDecodeTime = true;
+  }
+  if (FJumpsPossible) return;
+  const double shift = ShiftOf(AStream.Segment);
+  auto cannotHold = [&](double ATime, double AFrom) {
+    const double step = ATime - shift - AFrom;  // NaN for the stream's first packet
+    const bool pastTheEnd = ATime > FInputEnd + FJumpThreshold && !(std::fabs(step) < kLeastJump);
+    return pastTheEnd || std::fabs(step) > kErrorThreshold;
+  };
+  if (cannotHold(ADecodeTime, std::isnan(AStream.End) ? AStream.Reach() : AStream.End)) {
+    ADecodeTime = kNaN;
+    APlace.DropDecodeTime = true;
+  }
+  if (cannotHold(APresentTime, AStream.Reach())) {
+    APresentTime = kNaN;
+    APlace.DropPresentTime = true;
+  }
+}
+
+bool TTimeLine::FarFromTheOthers(int AStream, double ATime) const {
+  double reach = kNaN;
+  for (const auto& [index, stream] : FStreams)
+    if (index != AStream && stream.Evidence && !std::isnan(stream.Reach()) && !(stream.Reach() <= reach))
+      reach = stream.Reach();
+  // Ahead: a muxer writes a stream's packets by their time, so none comes far before its time; behind:
+  // a stream may come late by what the muxer held back (a picture of a slideshow comes after half a
+  // minute of sound), further than the error threshold it does not.
+  return ATime - reach > FJumpThreshold || reach - ATime > kErrorThreshold;  // false while none was read (NaN)
+}
+
 TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APresentTime, double AEnd) {
   TStream& stream = StreamOf(AStream);
+  TPlace left;
+  const double stamped = std::isnan(ADecodeTime) ? APresentTime : ADecodeTime;
+  StampsItCannotHold(stream, ADecodeTime, APresentTime, left);
   const bool presentedOnly = std::isnan(ADecodeTime);
   const double time = presentedOnly ? APresentTime : ADecodeTime;
-  if (std::isnan(time)) return {stream.Segment, ShiftOf(stream.Segment)};
+  if (std::isnan(time)) return {stream.Segment, ShiftOf(stream.Segment), 0, left.DropDecodeTime, left.DropPresentTime};
+  // The packet's length, from the time it goes by.
+  AEnd += time - stamped;
   // A decoding time is measured from the stream's decoding times; a presentation time from all it was
   // read to, and one before that is the pictures' reordering, no step back. NaN: the first packet of
   // its stretch.
@@ -140,7 +206,21 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
   const bool reordered = presentedOnly && step < 0;
   bool moved = false;
   double jumped = 0;
-  if (std::fabs(step) >= kLeastJump && !reordered) {
+  if (!stream.Placed && stream.Evidence && FJumpsPossible && FarFromTheOthers(AStream, time - ShiftOf(stream.Segment))) {
+    // The stream's first packet, its stamps apart from the others' (see the top): in a later stretch
+    // where that one holds it beside them (a stream that starts after a jump of the others), else in a
+    // stretch of its own, where the others are read.
+    for (int next = JumpFrom(stream.Segment); next != 0 && !moved; next = JumpFrom(next))
+      if (!FarFromTheOthers(AStream, time - ShiftOf(next))) {
+        stream.Segment = next;
+        moved = true;
+      }
+    if (!moved) {
+      stream.Segment = NewStretch(std::isnan(APresentTime) ? time : APresentTime);
+      moved = true;
+      jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
+    }
+  } else if (std::fabs(step) >= kLeastJump && !reordered) {
     // The jumps other streams met after this stream's stretch: measured after one of them, the step is
     // none of its own (the streams of a recording start and end seconds apart), or a hole that another
     // stream was read on through (a stream missing for a whole recording of a join).
@@ -161,6 +241,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
     }
   }
   stream.Paced = std::fabs(step) < kLeastJump;  // false after the first packet of a stretch (NaN)
+  stream.Placed = true;
   const double shift = ShiftOf(stream.Segment);
   const double end = (std::isnan(AEnd) ? time : AEnd) - shift;
   double& reading = presentedOnly ? stream.Presented : stream.End;
@@ -174,7 +255,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
     const double shown = APresentTime + (std::isnan(AEnd) ? 0.0 : AEnd - time) - shift;
     if (std::isnan(stream.Shown) || shown > stream.Shown) stream.Shown = shown;
   }
-  return {stream.Segment, shift, jumped};
+  return {stream.Segment, shift, jumped, left.DropDecodeTime, left.DropPresentTime};
 }
 
 TTimeLine::TPlace TTimeLine::NotePacket(const AVStream* AStream, const AVPacket* APacket) {
@@ -188,10 +269,28 @@ TTimeLine::TPlace TTimeLine::NotePacket(const AVStream* AStream, const AVPacket*
 
 void TTimeLine::MoveOntoTheLine(const AVStream* AStream, AVPacket* APacket, double AShift) {
   if (AShift == 0) return;
-  const std::int64_t by =
-      ff::av_rescale_q(static_cast<std::int64_t>(std::llround(AShift * AV_TIME_BASE)), AV_TIME_BASE_Q, AStream->time_base);
-  if (APacket->pts != AV_NOPTS_VALUE) APacket->pts -= by;
-  if (APacket->dts != AV_NOPTS_VALUE) APacket->dts -= by;
+  // The shift in the stream's time base: in microseconds first where they hold it, else (a shift of
+  // more than 292,000 years, as stamps near the 64-bit limits make) straight, to the nearest tick.
+  const double micro = AShift * AV_TIME_BASE;
+  std::int64_t by = AV_NOPTS_VALUE;
+  if (std::fabs(micro) < kInt64Range) {
+    by = ff::av_rescale_q(std::llround(micro), AV_TIME_BASE_Q, AStream->time_base);
+  } else {
+    const double ticks = std::nearbyint(AShift / av_q2d(AStream->time_base));
+    if (std::fabs(ticks) < kInt64Range) by = static_cast<std::int64_t>(ticks);
+  }
+  // A time the shift takes past what 64 bits hold is none (as a rescaling that overflows gives).
+  for (std::int64_t* time : {&APacket->pts, &APacket->dts}) {
+    if (*time == AV_NOPTS_VALUE) continue;
+    std::int64_t moved = AV_NOPTS_VALUE;
+    if (by == AV_NOPTS_VALUE || __builtin_sub_overflow(*time, by, &moved)) moved = AV_NOPTS_VALUE;
+    *time = moved;
+  }
+}
+
+void TTimeLine::LeaveOutStampsItCannotHold(AVPacket* APacket, const TPlace& APlace) {
+  if (APlace.DropDecodeTime) APacket->dts = AV_NOPTS_VALUE;
+  if (APlace.DropPresentTime) APacket->pts = AV_NOPTS_VALUE;
 }
 
 int TTimeLine::SegmentOf(int AStream) const {

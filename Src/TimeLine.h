@@ -39,6 +39,15 @@
 // converted, one of each; every other stream (a second sound track, subtitles, a cover) follows the
 // jumps they find and makes none.
 //
+// Stamps the input cannot hold (LeaveOutStampsItCannotHold): a decoding time after the packet's own
+// presentation time; in an input whose time stamps cannot jump, a stamp past the input's end as its
+// header tells it, or a step of more than kErrorThreshold either way (a broken cluster, a tag's clock
+// wrapped below 0); in an input whose time stamps may jump, a stream whose first packet lies further
+// than the jump threshold ahead of where the other streams are read, or further than the error
+// threshold behind (its stamps lie apart from theirs for the whole file; a stream muxed late comes
+// behind by what the muxer held back), takes a stretch of its own, placed where they are read. A stamp left out is no step of
+// its stream: the packet is placed by its stream's pace, as the decoders predict it.
+//
 // One reader: the thread that reads the input (the player's read thread, the conversion's loop).
 #pragma once
 
@@ -55,9 +64,16 @@ public:
   // Seconds: a step forward of this much or less is never a jump (the conversions' default
   // dts_delta_threshold; the player takes it as it stands).
   static constexpr double kJumpThreshold = 10.0;
+  // Seconds: a step of a stream's time stamps by more than this, either way, is one the input cannot
+  // hold where its time stamps cannot jump (the conversions' dts_error_threshold: 30 hours).
+  static constexpr double kErrorThreshold = 30.0 * 3600.0;
 
   // Whether the time stamps of AInput may jump forward (its demuxer has AVFMT_TS_DISCONT).
   static bool JumpsPossibleIn(const AVFormatContext* AInput);
+  // Seconds: the end of AInput's time stamps as its demuxer tells it (its start and duration, or a
+  // stream's where that lies further); NaN unknown. StartOf: its start (0 unknown).
+  static double EndOf(const AVFormatContext* AInput);
+  static double StartOf(const AVFormatContext* AInput);
   // Whether AStream can tell holes from jumps by being read: sound, and video that is not a cover (an
   // attached picture). Its caller may know more (a track of one picture): it then watches no such stream.
   static bool Tells(const AVStream* AStream);
@@ -69,6 +85,9 @@ public:
   void SetJumpsPossible(bool AJumpsPossible) { FJumpsPossible = AJumpsPossible; }
   // Seconds a step forward must exceed to be a jump.
   void SetJumpThreshold(double ASeconds) { FJumpThreshold = ASeconds; }
+  // Seconds: the end of the input's time stamps (EndOf; NaN: unknown), past which an input whose time
+  // stamps cannot jump holds none.
+  void SetInputEnd(double ASeconds) { FInputEnd = ASeconds; }
 
   // A seek, or the open: one new stretch with no shift, every stream in it with nothing read yet, no
   // jump known. Its number.
@@ -92,6 +111,10 @@ public:
     // Seconds the time stamps jumped by: set for the packet that found the jump and began its stretch
     // (its shift less the one before), else 0.
     double Jumped = 0;
+    // Its decoding time, its presentation time, is one the input cannot hold: to be left out
+    // (LeaveOutStampsItCannotHold).
+    bool DropDecodeTime = false;
+    bool DropPresentTime = false;
   };
   // The packet of stream AStream: its decoding time and presentation time in seconds, as the file stamps
   // them (NaN: none), lasting up to AEnd seconds (NaN: not told). Where it belongs.
@@ -101,6 +124,8 @@ public:
   // Moves APacket's times (of AStream) back by AShift seconds, its place's shift: onto the continuous
   // time line.
   static void MoveOntoTheLine(const AVStream* AStream, AVPacket* APacket, double AShift);
+  // Unsets the time stamps of APacket that its place (NotePacket's) tells the input cannot hold.
+  static void LeaveOutStampsItCannotHold(AVPacket* APacket, const TPlace& APlace);
   // The number of AStream's stretch now (the last packet's); the current restart's before any packet.
   int SegmentOf(int AStream) const;
   // The shift of the stretch ASegment (seconds; 0 for one not known).
@@ -136,6 +161,7 @@ private:
     bool Evidence = false;  // its reading tells holes from jumps
     bool Sound = false;
     bool Paced = false;     // its last step was shorter than a gap: it runs at a stream's pace
+    bool Placed = false;    // its place on the line is known: a packet was read, or it is read again
   };
   TStream& StreamOf(int AStream);
   // Whether a watched stream other than AStream was read on into the gap from AFrom to ATo (continuous
@@ -151,9 +177,16 @@ private:
   int JumpFrom(int ASegment) const;
   // Makes a new stretch after the latest, for a stream that jumped to the presentation time ATime.
   int NewStretch(double ATime);
+  // Stamps the input cannot hold (see the top), for the packet of AStream with those times (NaN: none)
+  // that Note is given: which of them to leave out, in its place. The times left are the ones to go by.
+  void StampsItCannotHold(const TStream& AStream, double& ADecodeTime, double& APresentTime, TPlace& APlace) const;
+  // Whether the first packet of AStream, at ATime (its stretch's shift taken off), lies apart from the
+  // reading of the other streams (see the top): a stretch of its own.
+  bool FarFromTheOthers(int AStream, double ATime) const;
 
   bool FJumpsPossible = true;
   double FJumpThreshold = kJumpThreshold;
+  double FInputEnd = std::numeric_limits<double>::quiet_NaN();
   std::map<int, TStream> FStreams;
   std::vector<TStretch> FStretches;
   int FLatest = 0;

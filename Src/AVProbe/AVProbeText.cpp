@@ -65,9 +65,11 @@ std::string ProgramTitle(const AVProgram* AProgram) {
 }  // namespace
 
 std::string SecondsText(std::int64_t AMicroseconds) {
-  std::int64_t magnitude = AMicroseconds < 0 ? -AMicroseconds : AMicroseconds;
-  return FormatText("%s%lld.%.6lld", AMicroseconds < 0 ? "-" : "", static_cast<long long>(magnitude / 1000000),
-                    static_cast<long long>(magnitude % 1000000));
+  // Unsigned: the magnitude of the least 64-bit value has no signed form.
+  const std::uint64_t magnitude =
+      AMicroseconds < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(AMicroseconds) : static_cast<std::uint64_t>(AMicroseconds);
+  return FormatText("%s%llu.%.6llu", AMicroseconds < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 1000000),
+                    static_cast<unsigned long long>(magnitude % 1000000));
 }
 
 std::string FormatFPS(double ARate, const char* ALabel) {

@@ -37,7 +37,7 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
     // The picture on screen, once one was shown: its queue slot may already hold the next one.
     std::lock_guard<std::mutex> shownGuard(is->shown.Lock);
     if (SDL_Overlay* overlay = is->shown.Overlay) {
-      APTS = PositionOfTime(is, is->shown.PTS);
+      APTS = PositionOfClock(is, is->shown.PTS);
       sdl::SDL_LockYUVOverlay(overlay);
       const std::uint8_t* data[4] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1], nullptr};
       int linesize[4] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1], 0};
@@ -55,7 +55,7 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
   // AllocPicture touches it.
   sdl::SDL_mutexP(is->pictq_mutex);
   TQueuedPicture& vp = is->pictq[is->pictq_rindex];
-  APTS = RoundEven(vp.PTS * 1000000.0) - is->StartTime;
+  APTS = PositionOfTime(vp.PTS, is->StartTime);
   if (is->pictq_size > 0 && vp.Overlay != nullptr) {
     sdl::SDL_LockYUVOverlay(vp.Overlay);
     const std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
@@ -84,7 +84,7 @@ bool TCustomPlayer::DoHook(const AVFrame* /*AFrame*/, std::uint8_t* const AData[
     return false;
   }
   TVideoState* is = FVideoState;
-  std::int64_t pts = RoundEven(APTS * 1000000.0) - (is != nullptr ? is->StartTime : 0);
+  std::int64_t pts = PositionOfTime(APTS, is != nullptr ? is->StartTime : 0);
   // Whatever the handler does, nothing may escape into the video thread: a handler that fails or leaves
   // the bitmap at another size leaves the picture as decoded.
   try {

@@ -49,7 +49,7 @@ double StampOfTime(TVideoState* is, double ATime) {
   return TTimeLine::StampOf(is->stretches, ATime);
 }
 
-std::int64_t PositionOfTime(TVideoState* is, double ATime) {
+std::int64_t PositionOfClock(TVideoState* is, double ATime) {
   // A stretch that begins this far before the input's start is stamped before it (a recording whose
   // streams start a little apart begins about at the start).
   constexpr double kStartSlack = 0.5;
@@ -63,7 +63,7 @@ std::int64_t PositionOfTime(TVideoState* is, double ATime) {
       time = beforeTheStart ? ATime : ATime + stretch.Shift;
     }
   }
-  std::int64_t position = RoundEven(time * 1000000.0) - start;
+  std::int64_t position = PositionOfTime(time, start);
   if (is->Duration > 0) position = std::min(position, is->Duration);
   return std::max<std::int64_t>(position, 0);
 }

@@ -1,7 +1,9 @@
 // The player component: creation, libraries, Open and Stop, position bookkeeping and error reports.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "Src/AVProbe/AVProbe.h"
@@ -85,7 +87,18 @@ void WaitServing(Pred ADone, std::chrono::milliseconds ASlice) {
 
 }  // namespace
 
-std::int64_t RoundEven(double AValue) { return static_cast<std::int64_t>(std::nearbyint(AValue)); }
+std::int64_t RoundEven(double AValue) {
+  constexpr double kLimit = 9.2e18;  // a little less than 2^63
+  if (std::isnan(AValue)) return 0;
+  return static_cast<std::int64_t>(std::nearbyint(std::clamp(AValue, -kLimit, kLimit)));
+}
+
+std::int64_t PositionOfTime(double ASeconds, std::int64_t AStart) {
+  const std::int64_t time = RoundEven(ASeconds * 1000000.0);
+  std::int64_t position = 0;
+  if (!__builtin_sub_overflow(time, AStart, &position)) return position;
+  return AStart > 0 ? std::numeric_limits<std::int64_t>::min() + 1 : std::numeric_limits<std::int64_t>::max();
+}
 
 TCustomPlayer::TCustomPlayer() : FAVProbe(std::make_unique<TAVProbe>()) {
   ResetPlayState();
@@ -458,12 +471,12 @@ void TCustomPlayer::UpdatePosition() {
     // cover (a cover, pictures that end before the sound or start after it, pictures far apart).
     const bool soundLeads = is->audio_st != nullptr && (is->video_st == nullptr || is->av_sync_type == AV_SYNC_AUDIO_MASTER);
     if (soundLeads) {
-      pts = PositionOfTime(is, GetAudioClock(is));
+      pts = PositionOfClock(is, GetAudioClock(is));
       // Sound that ends before the file's length jumps to the end, where no moving pictures go on.
       const bool moving = is->video_st != nullptr && !is->video_is_still;
       if (!moving && is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
     } else if (is->video_st != nullptr) {
-      pts = PositionOfTime(is, GetVideoPosition(is));
+      pts = PositionOfClock(is, GetVideoPosition(is));
     } else {
       return;
     }
@@ -474,7 +487,8 @@ void TCustomPlayer::UpdatePosition() {
       if (FLastPTS != is->Duration) FLastPTS = 0;
     }
     std::int64_t last = FLastPTS;
-    if (last == AV_NOPTS_VALUE || std::llabs(pts - last) > 10000) {
+    std::int64_t moved = 0;
+    if (last == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, last, &moved) || moved > 10000 || moved < -10000) {
       FLastPTS = pts;
       if (!FEventsDetached && OnPosition) PushEvent({pePosition, pts});
     }

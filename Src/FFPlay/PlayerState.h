@@ -485,7 +485,7 @@ double StampOfTime(TVideoState* is, double ATime);
 // it, or, in a stretch that begins before the input's start by its time stamps (a join back below the
 // first recording's start), its time on the continuous time line, which goes on from the recording
 // before it. Any thread; takes stretches_lock.
-std::int64_t PositionOfTime(TVideoState* is, double ATime);
+std::int64_t PositionOfClock(TVideoState* is, double ATime);
 // The audio clock from the callback's own fields (audio_clock less the decoded bytes still waiting at
 // audio_buf): exact on the audio thread and under the audio lock, not elsewhere.
 double AudioClockOfBuffer(TVideoState* is);
@@ -608,5 +608,9 @@ void ClearSubtitleQueue(TVideoState* is);
 // cannot be had. Any thread (HostWindow.cpp).
 bool HostWindowClientSize(std::uintptr_t AWindow, int& AWidth, int& AHeight);
 
-// Rounds to the nearest integer, halves to the even neighbour.
+// Rounds to the nearest integer, halves to the even neighbour; a value past what 64 bits hold (a time
+// from stamps near their limits) gives the nearest that they hold, NaN gives 0.
 std::int64_t RoundEven(double AValue);
+// The position (microseconds from the input's start AStart, microseconds) of the time ASeconds of the
+// input's stamps: RoundEven of its microseconds less AStart, held within what 64 bits hold.
+std::int64_t PositionOfTime(double ASeconds, std::int64_t AStart);

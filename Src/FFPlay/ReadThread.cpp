@@ -78,6 +78,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   if (player->seek_by_bytes < 0) player->seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
   // A gap in the time stamps of a container that cannot hold a jump is a hole, also in sound alone.
   is->time_line.SetJumpsPossible(TTimeLine::JumpsPossibleIn(ic));
+  is->time_line.SetInputEnd(TTimeLine::EndOf(ic));
   is->IsImage2 = IsPictureInputFormat(ic->iformat);
   is->IsDevice = 0;
   if (ic->start_time != AV_NOPTS_VALUE) is->StartTime = ic->start_time;
@@ -409,6 +410,7 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   const double stamp = PacketSeconds(is, APkt);
   const double length = APkt->duration > 0 ? static_cast<double>(APkt->duration) * av_q2d(st->time_base) : 0.0;
   const TTimeLine::TPlace place = is->time_line.NotePacket(st, APkt);
+  TTimeLine::LeaveOutStampsItCannotHold(APkt, place);
   if (place.Jumped != 0) PublishStretches(is);
   TTimeLine::MoveOntoTheLine(st, APkt, place.Shift);
   const double time = stamp - place.Shift;

@@ -240,7 +240,7 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
           data = AdvancedPlanes(data.data(), inChannels, inFormat, drop);
           ist->is_start = 0;
         } else {
-          silence = sampleDelta;
+          if (GapFitsTheInput(ist, delta / encRate)) silence = sampleDelta;
           ist->is_start = 0;
           if (Fverbose > 2)
             DefaultLogger()->LogF(this, llVerbose, "adding %d audio samples of silence",
@@ -261,20 +261,16 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
     // time stamps keep (a stream whose rate changed may be stamped at the old rate within a PES), and
     // is placed at its time stamp at its start and after a hole: where the stamp steps on from the end
     // of the frame before by a hole's length or more. A hole is filled with silence where the muxer
-    // keeps no gap; a jump of the time stamps further than the input lasts is no hole.
+    // keeps no gap; a gap that does not fit the input (GapFitsTheInput) is no hole, nor a start.
     const double gap = ipts * encRate - static_cast<double>(ost->sync_opts + pending);  // at the encoder's rate
     const double frameSeconds = static_cast<double>(decoded->nb_samples) / inRate;
     const double leastSeconds = ost->sound_started ? std::max(kLeastHole, 2 * frameSeconds) : kLeastHole;
     const double step = ost->sound_started ? ipts - ost->sound_input_end : gap / encRate;
-    const AVFormatContext* input = ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())
-                                       ? Finput_files[ist->file_index]
-                                       : nullptr;
-    const std::int64_t inputLength = input != nullptr ? input->duration : 0;
-    const bool holeBefore = step >= leastSeconds && gap >= leastSeconds * encRate;
-    if (holeBefore && !MuxerKeepsGaps(os->oformat) &&
-        (inputLength <= 0 || gap / encRate <= static_cast<double>(inputLength) / AV_TIME_BASE))
+    const bool fits = GapFitsTheInput(ist, gap / encRate);
+    const bool holeBefore = step >= leastSeconds && gap >= leastSeconds * encRate && fits;
+    if (holeBefore && !MuxerKeepsGaps(os->oformat))
       silence = std::llrint(gap * inRate / encRate);
-    else if (holeBefore || !ost->sound_started)
+    else if (holeBefore || (!ost->sound_started && fits))
       ost->sync_opts = std::llrint(ipts * encRate) - pending;
     ost->sound_input_end = ipts + frameSeconds;
   }
@@ -291,7 +287,7 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
       ~Release() { ff::av_freep(p); }
     } release{&planes[0]};
     ff::av_samples_set_silence(planes.data(), 0, chunk, inChannels, inFormat);
-    while (silence > 0) {
+    while (silence > 0 && !FBroken) {  // a stop ends a long one
       const int n = static_cast<int>(std::min<std::int64_t>(silence, chunk));
       ConvertAudioIntoFifo(ost, planes.data(), n);
       EncodeAudioFifo(os, ost, false);

@@ -364,6 +364,18 @@ void TCustomFFmpeg::ShowCovers(TTranscodeState& S, int AFile) {
   }
 }
 
+// ---- gaps ----------------------------------------------------------------------------------------------
+
+bool TCustomFFmpeg::GapFitsTheInput(const TAVInputStream* ist, double AGap) const {
+  double length = TTimeLine::kErrorThreshold;
+  if (ist != nullptr && ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())) {
+    const AVFormatContext* input = Finput_files[ist->file_index];
+    const double lasts = TTimeLine::EndOf(input) - TTimeLine::StartOf(input);  // NaN unknown
+    if (lasts < length) length = lasts;
+  }
+  return AGap <= length;
+}
+
 // ---- the end of the pictures ---------------------------------------------------------------------------
 
 std::int64_t TCustomFFmpeg::PictureHoldEnd(const TTranscodeState& S, const TAVOutputStream* ost) const {

@@ -1,6 +1,7 @@
 // The transcoding run: the set-up steps in order, the main loop over the input packets with its timing
 // corrections and limits, join mode's passage from one input to the next, and the end of the run.
 // Conversion thread (or the caller's thread for an inline run).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -113,6 +114,7 @@ void TCustomFFmpeg::WatchTimeLines(TTranscodeState& S) {
     TAVInputFile& file = S.input_files[f];
     file.time_line.SetJumpsPossible(TTimeLine::JumpsPossibleIn(Finput_files[f]));
     file.time_line.SetJumpThreshold(Fdts_delta_threshold);
+    file.time_line.SetInputEnd(TTimeLine::EndOf(Finput_files[f]));
     // One sound and one stream of moving pictures, as the player watches what it plays: the first of
     // each kind the outputs take, else the first moving pictures the demuxer reads.
     int sound = -1, pictures = -1, picturesRead = -1;
@@ -134,7 +136,10 @@ void TCustomFFmpeg::WatchTimeLines(TTranscodeState& S) {
 
 void TCustomFFmpeg::ShiftAcrossJumps(const TAVInputStream& AStream, AVPacket* APkt, const TTimeLine::TPlace& APlace) {
   if (Fcopy_ts || APlace.Shift == 0) return;
-  const auto micro = [](double ASeconds) { return static_cast<std::int64_t>(std::llround(ASeconds * AV_TIME_BASE)); };
+  // (Reported in microseconds as far as 64 bits hold them.)
+  const auto micro = [](double ASeconds) {
+    return static_cast<std::int64_t>(std::llround(std::clamp(ASeconds * AV_TIME_BASE, -4.6e18, 4.6e18)));
+  };
   if (APlace.Jumped != 0 && Fverbose > 2)
     DefaultLogger()->LogF(this, llVerbose, "timestamp discontinuity %lld, new offset= %lld",
                           static_cast<long long>(micro(APlace.Jumped)),
@@ -247,6 +252,7 @@ void TCustomFFmpeg::RunLoop(TTranscodeState& S) {
     TAVInputStream* ist = use ? S.ist_table[ist_index] : nullptr;
     // The file's time line follows the packets of every stream, also of pictures no output uses.
     const TTimeLine::TPlace place = ist != nullptr ? file.time_line.NotePacket(ist->st, pkt) : TTimeLine::TPlace{};
+    TTimeLine::LeaveOutStampsItCannotHold(pkt, place);
     if (ist != nullptr && ist->discard != 0) use = false;
 
     if (use) {

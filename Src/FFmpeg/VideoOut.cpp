@@ -98,7 +98,9 @@ void TCustomFFmpeg::HoldLastPicture(AVFormatContext* os, TAVOutputStream* ost) {
   // The frame at which the held picture ends, in the encoder's frames.
   const std::int64_t end = std::llrint(static_cast<double>(until - Fstart_time) / 1000000.0 / av_q2d(enc->time_base));
   std::int64_t count = 0;
-  if (ConstantRateOutput(os)) {
+  if (!GapFitsTheInput(ost->sync_ist, static_cast<double>(end - ost->sync_opts) * av_q2d(enc->time_base))) {
+    count = 0;  // a hold longer than the input lasts: its stamps are not believed
+  } else if (ConstantRateOutput(os)) {
     count = end - ost->sync_opts;  // every frame up to the end
   } else if (end > ost->sync_opts) {
     // The output keeps each picture's own time: the picture once more as the last frame before the end.
@@ -126,14 +128,16 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
   if (Fvideo_sync_method != 0) {
     const double vdelta = syncIpts - static_cast<double>(ost->sync_opts);
     const bool variableRate = !ConstantRateOutput(os);
+    // A gap the input cannot hold is not kept: the picture follows the one before it.
+    const bool fits = GapFitsTheInput(ist, (vdelta - 1) * av_q2d(enc->time_base));
     if (vdelta < -1.1) {
       nbFrames = 0;
     } else if (variableRate) {
       if (vdelta <= -0.6)
         nbFrames = 0;
-      else if (vdelta > 0.6)
+      else if (vdelta > 0.6 && fits)
         ost->sync_opts = std::llrint(syncIpts);
-    } else if (vdelta > 1.1) {
+    } else if (vdelta > 1.1 && fits) {
       nbFrames = std::llrint(vdelta);
     }
     if (nbFrames == 0) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -315,4 +316,5 @@ TEST(AVProbeText, SecondsText) {
   EXPECT_EQ(SecondsText(1429089), "1.429089");
   EXPECT_EQ(SecondsText(0), "0.000000");
   EXPECT_EQ(SecondsText(-23220), "-0.023220");
+  EXPECT_EQ(SecondsText(std::numeric_limits<std::int64_t>::min()), "-9223372036854.775808");
 }

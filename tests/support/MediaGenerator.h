@@ -276,6 +276,25 @@ ClipSpec SoundTracksMpegTsClip(int ASounds);
 // first stream 0x100, the second 0x101...). False with *AError (when given) on failure.
 bool DropTransportStreamPid(const std::string& APath, int APid, std::string* AError = nullptr);
 
+// ---- damaged time stamps ------------------------------------------------------------------------
+// Edits of a written file's time stamps in place, as a weak reception, a failing disk or a broken muxer
+// leaves them; the content stays as it was. Each returns false with *AError (when given) set when the
+// file cannot be read or written or holds nothing to edit.
+
+// MPEG-TS (188-byte packets): every PES header that carries a presentation time is handed to AEdit with
+// its PID, its number among that PID's PES headers (from 1), and its times in 90 kHz ticks (ADts -1:
+// none); what AEdit leaves in them is written back, modulo 2^33. AEdit returns whether it changed them.
+using TransportStampEdit = std::function<bool(int APid, int APes, std::int64_t& APts, std::int64_t& ADts)>;
+bool EditTransportStreamStamps(const std::string& APath, const TransportStampEdit& AEdit, std::string* AError = nullptr);
+// FLV: the time stamp of every audio (AVideo false) and video tag, in milliseconds, is replaced by what
+// AEdit makes of it, modulo 2^32 (a tag holds 32 bits).
+using FlvStampEdit = std::function<std::uint32_t(bool AVideo, std::uint32_t ATime)>;
+bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::string* AError = nullptr);
+// Matroska as FFmpeg's muxer writes it (each cluster begins with a CRC-32 element, then its time stamp):
+// the time stamp of the ACluster-th cluster (from 1) moved on by AAddMs milliseconds. The CRC-32 element
+// gives the room for the longer number (the cluster keeps its size).
+bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError = nullptr);
+
 // ---- reading the pictures back ------------------------------------------------------------------
 // The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows
 // [3H/8, 5H/8): cell 0 white, cell 1 black (markers), cells 2..15 the number's 14 bits, most

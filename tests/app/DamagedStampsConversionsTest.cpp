@@ -1,0 +1,210 @@
+// Files whose time stamps are damaged, as a weak reception, a failing disk or a broken muxer leaves them,
+// converted through the main window's own path (the format chosen in the category menu and the format
+// combo, the file added, the batch started from the rows): every conversion ends, and its output lasts
+// about as long as the input's content, whatever the stamps claim. The stamps of a small clip are edited
+// in the written file; its pictures and sound stay whole.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/FileRows.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MediaGenerator.h"
+
+namespace {
+
+using namespace app_test;
+using testing_support::ClipSpec;
+using testing_support::ProbeResult;
+
+constexpr double kClipSeconds = 6;
+// The outputs: H.264 and AAC in MP4, and MP3.
+constexpr int kMp4 = 303, kMp3 = 2600;
+// An output larger than this has run away (MP4, MP3): the clip at its presets' bit rates makes about a
+// fifth of it.
+constexpr std::int64_t kRunawayBytes[] = {4 << 20, 1 << 20};
+// A conversion still running after this has run away: each takes about a second on its own.
+constexpr int kRunawayMilliseconds = 90000;
+
+// The clip whose stamps are edited: 6 s of 160x120 H.264 (B-frames as x264 writes them) and AAC.
+ClipSpec CleanClip(const std::string& AFormat) {
+  ClipSpec spec = testing_support::Mp4Clip();
+  spec.Format = AFormat;
+  spec.Duration = kClipSeconds;
+  // Matroska: a cluster a second, so that there is one to damage amid the file.
+  if (AFormat == "matroska") spec.FormatOptions = {{"cluster_time_limit", "1000"}};
+  return spec;
+}
+
+// The PIDs FFmpeg's transport stream muxer gives the pictures and the sound.
+constexpr int kPicturesPid = 0x100, kSoundPid = 0x101;
+constexpr std::int64_t kTicks = 90000;  // of a transport stream's clock, a second
+
+struct TDamage {
+  const char* Name;
+  const char* Format;
+  const char* Extension;
+  std::function<bool(const std::string& APath, std::string* AError)> Edit;
+};
+
+void PrintTo(const TDamage& ADamage, std::ostream* AOut) { *AOut << ADamage.Name; }
+
+// Random stamps, seeded, in 1 of 20 packets: their presentation and decoding times each anywhere in the
+// 33 bits of a transport stream's clock.
+bool RandomTransportStreamStamps(const std::string& APath, std::string* AError) {
+  std::mt19937_64 random(7);
+  return testing_support::EditTransportStreamStamps(
+      APath,
+      [&](int, int, std::int64_t& APts, std::int64_t& ADts) {
+        if (random() % 20 != 0) return false;
+        APts = static_cast<std::int64_t>(random() >> 31);
+        if (ADts >= 0) ADts = static_cast<std::int64_t>(random() >> 31);
+        return true;
+      },
+      AError);
+}
+
+// Every stamp of the sound ASeconds on (modulo the 33 bits of the clock).
+bool ShiftTransportStreamSound(const std::string& APath, std::int64_t ASeconds, std::string* AError) {
+  return testing_support::EditTransportStreamStamps(
+      APath,
+      [&](int APid, int, std::int64_t& APts, std::int64_t& ADts) {
+        if (APid != kSoundPid) return false;
+        APts += ASeconds * kTicks;
+        if (ADts >= 0) ADts += ASeconds * kTicks;
+        return true;
+      },
+      AError);
+}
+
+bool RandomFlvStamps(const std::string& APath, std::string* AError) {
+  std::mt19937 random(5);
+  return testing_support::EditFlvStamps(
+      APath, [&](bool, std::uint32_t ATime) { return random() % 20 == 0 ? static_cast<std::uint32_t>(random()) : ATime; },
+      AError);
+}
+
+// From 2 s on, every tag stamped ABy milliseconds on (modulo 2^32: a step back below 0 wraps).
+bool StepFlvStamps(const std::string& APath, std::uint32_t ABy, std::string* AError) {
+  return testing_support::EditFlvStamps(
+      APath, [&](bool, std::uint32_t ATime) { return ATime >= 2000 ? ATime + ABy : ATime; }, AError);
+}
+
+const TDamage kDamages[] = {
+    // One bit of one picture's decoding time (DTS + 2^32, the 31st PES of the pictures), as a random
+    // byte flip hit it.
+    {"TsOneBitOfADts", "mpegts", ".ts",
+     [](const std::string& APath, std::string* AError) {
+       return testing_support::EditTransportStreamStamps(
+           APath,
+           [](int APid, int APes, std::int64_t&, std::int64_t& ADts) {
+             if (APid != kPicturesPid || APes != 31 || ADts < 0) return false;
+             ADts += std::int64_t{1} << 32;
+             return true;
+           },
+           AError);
+     }},
+    // The sound stamped 50,000 s after the pictures, for the whole file.
+    {"TsSoundFarAfterThePictures", "mpegts", ".ts",
+     [](const std::string& APath, std::string* AError) { return ShiftTransportStreamSound(APath, 50000, AError); }},
+    // The sound stamped 3 s before the pictures, which start 1.4 s into the clock: across the wrap of
+    // its 33 bits.
+    {"TsSoundBackAcrossTheWrap", "mpegts", ".ts",
+     [](const std::string& APath, std::string* AError) { return ShiftTransportStreamSound(APath, -3, AError); }},
+    {"TsRandomStamps", "mpegts", ".ts", RandomTransportStreamStamps},
+    // The time stamp of the third cluster (of about a second each) 2^50 ms on.
+    {"MkvClusterFarOn", "matroska", ".mkv",
+     [](const std::string& APath, std::string* AError) {
+       return testing_support::ShiftMatroskaCluster(APath, 3, std::int64_t{1} << 50, AError);
+     }},
+    {"FlvJumpToFFFF0000", "flv", ".flv",
+     [](const std::string& APath, std::string* AError) { return StepFlvStamps(APath, 0xFFFF0000u - 2000u, AError); }},
+    {"FlvBackBelowZero", "flv", ".flv",
+     [](const std::string& APath, std::string* AError) { return StepFlvStamps(APath, 0u - 5000u, AError); }},
+    {"FlvRandomStamps", "flv", ".flv", RandomFlvStamps},
+};
+
+std::int64_t FileBytes(const std::string& APath) {
+  struct stat info {};
+  return ::stat(APath.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+class DamagedStampsConversionsTest : public TBatchWindowTest, public ::testing::WithParamInterface<TDamage> {};
+
+// The damaged file converts to MP4 and to MP3 and each conversion ends: each output lasts about the
+// clip's 6 s (every stream of it, decoded). A conversion whose output grows past a bound, or that runs
+// on past a bounded wait, is stopped and fails the test.
+TEST_P(DamagedStampsConversionsTest, ConvertsToAboutTheClipsLength) {
+  const TDamage& damage = GetParam();
+  const std::vector<int> codes = {kMp4, kMp3};
+  const std::string input =
+      testing_support::MakeClipOrFail(Media, std::string(damage.Name) + damage.Extension, CleanClip(damage.Format));
+  ASSERT_FALSE(input.empty());
+  std::string error;
+  ASSERT_TRUE(damage.Edit(input, &error)) << error;
+  Start();
+  for (const int code : codes) {
+    ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
+    Dialogs.AnswerOpenFiles({input});
+    Main().btnAdd.Click();
+  }
+  for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+  ASSERT_EQ(Main().lvFiles.Count(), static_cast<int>(codes.size()));
+
+  // The batch, both at once, watched for a runaway.
+  Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
+  Main().bsSkinComboBox7.SetItemIndex(3);
+  Main().lvFiles.SetItemIndex(-1);
+  Dialogs.ClearLog();
+  Main().bsSkinButton2.Click();
+  std::string runaway;
+  const bool ended = testing_support::ServeMainThreadUntil(
+      [&] {
+        if (Main().Quellin->Terminated() && Main().btnClear.Enabled()) return true;
+        for (std::size_t row = 0; row < codes.size(); ++row)
+          if (FileBytes(OutputOf(static_cast<int>(row))) > kRunawayBytes[row]) {
+            runaway = "under preset " + std::to_string(codes[row]) + " the output passed " +
+                      std::to_string(kRunawayBytes[row]) + " bytes";
+            return true;
+          }
+        return false;
+      },
+      kRunawayMilliseconds);
+  if (!ended || !runaway.empty()) {
+    ADD_FAILURE() << (runaway.empty() ? "the batch still ran after " + std::to_string(kRunawayMilliseconds) + " ms"
+                                      : runaway);
+    // Stopped; a conversion that does not even stop (a fill that never looks at the stop) ends the test
+    // process, rather than the test waiting for it.
+    Main().Quellin->Stop(false);
+    if (!WaitForRunEnd(30000)) {
+      std::fprintf(stdout, "a runaway conversion did not stop: the test process ends\n");
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+    return;
+  }
+  for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
+
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    const std::string output = OutputOf(static_cast<int>(row));
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + output);
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    const ProbeResult out = testing_support::ProbeFile(output);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    EXPECT_NEAR(out.Duration, kClipSeconds, 2.5) << out.Describe();
+    for (const testing_support::ProbedStream& stream : out.Streams)
+      EXPECT_NEAR(stream.EndTime() - std::max(out.StartTime, 0.0), kClipSeconds, 2.5) << out.Describe();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DamagedStampsConversionsTest, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<TDamage>& AInfo) { return AInfo.param.Name; });
+
+}  // namespace

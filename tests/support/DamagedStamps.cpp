@@ -1,0 +1,153 @@
+// Edits of the time stamps of written files (see "damaged time stamps" in MediaGenerator.h).
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "tests/support/MediaGenerator.h"
+
+namespace testing_support {
+
+namespace {
+
+using Bytes = std::string;
+
+bool Fail(std::string* AError, const std::string& AWhy) {
+  if (AError != nullptr) *AError = AWhy;
+  return false;
+}
+
+bool ReadWhole(const std::string& APath, Bytes& ABytes) {
+  std::ifstream in(APath, std::ios::binary);
+  ABytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.good() || in.eof();
+}
+
+bool WriteWhole(const std::string& APath, const Bytes& ABytes) {
+  std::ofstream out(APath, std::ios::binary | std::ios::trunc);
+  out.write(ABytes.data(), static_cast<std::streamsize>(ABytes.size()));
+  return out.good();
+}
+
+std::uint8_t At(const Bytes& ABytes, std::size_t AIndex) { return static_cast<std::uint8_t>(ABytes[AIndex]); }
+
+// A PES time stamp: 33 bits in five bytes, behind a four-bit prefix, with marker bits.
+std::int64_t ReadPesTime(const Bytes& ABytes, std::size_t AAt) {
+  return (static_cast<std::int64_t>((At(ABytes, AAt) >> 1) & 7) << 30) | (static_cast<std::int64_t>(At(ABytes, AAt + 1)) << 22) |
+         (static_cast<std::int64_t>(At(ABytes, AAt + 2) >> 1) << 15) | (static_cast<std::int64_t>(At(ABytes, AAt + 3)) << 7) |
+         (At(ABytes, AAt + 4) >> 1);
+}
+
+void WritePesTime(Bytes& ABytes, std::size_t AAt, int APrefix, std::int64_t ATime) {
+  const std::uint64_t v = static_cast<std::uint64_t>(ATime) & ((std::uint64_t{1} << 33) - 1);
+  ABytes[AAt] = static_cast<char>((APrefix << 4) | ((v >> 29) & 0x0E) | 1);
+  ABytes[AAt + 1] = static_cast<char>((v >> 22) & 0xFF);
+  ABytes[AAt + 2] = static_cast<char>(((v >> 14) & 0xFE) | 1);
+  ABytes[AAt + 3] = static_cast<char>((v >> 7) & 0xFF);
+  ABytes[AAt + 4] = static_cast<char>(((v << 1) & 0xFE) | 1);
+}
+
+// The length of an EBML variable-size integer from its first byte (1..8; 0 for an invalid one).
+int VintLength(std::uint8_t AFirst) {
+  for (int length = 1; length <= 8; ++length)
+    if ((AFirst & (0x80 >> (length - 1))) != 0) return length;
+  return 0;
+}
+
+}  // namespace
+
+bool EditTransportStreamStamps(const std::string& APath, const TransportStampEdit& AEdit, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  constexpr std::size_t kPacket = 188;
+  std::map<int, int> counts;
+  bool edited = false;
+  for (std::size_t at = 0; at + kPacket <= bytes.size(); at += kPacket) {
+    if (At(bytes, at) != 0x47) return Fail(AError, "no transport packet at byte " + std::to_string(at));
+    if ((At(bytes, at + 1) & 0x40) == 0) continue;  // no PES starts in it
+    const int pid = ((At(bytes, at + 1) & 0x1f) << 8) | At(bytes, at + 2);
+    const int control = (At(bytes, at + 3) >> 4) & 3;
+    if ((control & 1) == 0) continue;  // no payload
+    const std::size_t pes = at + 4 + ((control & 2) != 0 ? 1 + At(bytes, at + 4) : 0);
+    if (pes + 19 > at + kPacket || At(bytes, pes) != 0 || At(bytes, pes + 1) != 0 || At(bytes, pes + 2) != 1) continue;
+    const int flags = At(bytes, pes + 7) >> 6;  // 2: a presentation time, 3: and a decoding time
+    if (flags != 2 && flags != 3) continue;
+    const int number = ++counts[pid];
+    std::int64_t pts = ReadPesTime(bytes, pes + 9);
+    std::int64_t dts = flags == 3 ? ReadPesTime(bytes, pes + 14) : -1;
+    if (!AEdit(pid, number, pts, dts)) continue;
+    edited = true;
+    WritePesTime(bytes, pes + 9, flags == 3 ? 3 : 2, pts);
+    if (flags == 3) WritePesTime(bytes, pes + 14, 1, dts);
+  }
+  if (!edited) return Fail(AError, "no time stamp edited in " + APath);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
+bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  if (bytes.size() < 13 || bytes.compare(0, 3, "FLV") != 0) return Fail(AError, APath + " is no FLV file");
+  auto number = [&](std::size_t AAt, int ABytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < ABytes; ++i) value = (value << 8) | At(bytes, AAt + i);
+    return value;
+  };
+  bool edited = false;
+  // The header's length, then the first tag after the size of the (absent) tag before it.
+  for (std::size_t at = number(5, 4) + 4; at + 11 <= bytes.size(); at += 11 + number(at + 1, 3) + 4) {
+    const int type = At(bytes, at) & 0x1f;
+    if (type != 8 && type != 9) continue;
+    const std::uint32_t time = number(at + 4, 3) | (static_cast<std::uint32_t>(At(bytes, at + 7)) << 24);
+    const std::uint32_t changed = AEdit(type == 9, time);
+    bytes[at + 4] = static_cast<char>((changed >> 16) & 0xFF);
+    bytes[at + 5] = static_cast<char>((changed >> 8) & 0xFF);
+    bytes[at + 6] = static_cast<char>(changed & 0xFF);
+    bytes[at + 7] = static_cast<char>(changed >> 24);
+    edited = edited || changed != time;
+  }
+  if (!edited) return Fail(AError, "no time stamp edited in " + APath);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
+bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  const std::string clusterId("\x1f\x43\xb6\x75", 4);
+  std::size_t at = 0;
+  for (int found = 0; found < ACluster; ++found) {
+    at = bytes.find(clusterId, found == 0 ? 0 : at + clusterId.size());
+    if (at == std::string::npos) return Fail(AError, "no cluster " + std::to_string(ACluster) + " in " + APath);
+  }
+  const std::size_t sizeAt = at + clusterId.size();
+  const int sizeLength = sizeAt < bytes.size() ? VintLength(At(bytes, sizeAt)) : 0;
+  const std::size_t body = sizeAt + static_cast<std::size_t>(sizeLength);
+  // The CRC-32 element (id BF, size 4), then the time stamp (id E7) of at most six bytes.
+  if (sizeLength == 0 || body + 8 > bytes.size() || At(bytes, body) != 0xBF || At(bytes, body + 1) != 0x84 ||
+      At(bytes, body + 6) != 0xE7)
+    return Fail(AError, "cluster " + std::to_string(ACluster) + " does not begin with a CRC-32 and its time stamp");
+  const std::size_t stamp = body + 6;
+  const int length = At(bytes, stamp + 1) & 0x7f;
+  if ((At(bytes, stamp + 1) & 0x80) == 0 || length < 1 || length > 6 || stamp + 2 + length > bytes.size())
+    return Fail(AError, "an unexpected cluster time stamp");
+  std::uint64_t time = 0;
+  for (int i = 0; i < length; ++i) time = (time << 8) | At(bytes, stamp + 2 + i);
+  time += static_cast<std::uint64_t>(AAddMs);
+  // The new time stamp in eight bytes; what is left of the room (the CRC-32's six bytes and the old
+  // time stamp's) becomes a Void element (id EC), which needs two bytes at least.
+  Bytes replacement("\xE7\x88", 2);
+  for (int i = 7; i >= 0; --i) replacement.push_back(static_cast<char>((time >> (8 * i)) & 0xFF));
+  const std::size_t room = 6 + 2 + static_cast<std::size_t>(length);
+  const std::size_t left = room - replacement.size();
+  if (left == 1) return Fail(AError, "no room for the longer time stamp");
+  if (left >= 2) {
+    replacement.push_back(static_cast<char>(0xEC));
+    replacement.push_back(static_cast<char>(0x80 | (left - 2)));
+    replacement.append(left - 2, '\0');
+  }
+  bytes.replace(body, room, replacement);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
+}  // namespace testing_support
