@@ -37,7 +37,7 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
     // The picture on screen, once one was shown: its queue slot may already hold the next one.
     std::lock_guard<std::mutex> shownGuard(is->shown.Lock);
     if (SDL_Overlay* overlay = is->shown.Overlay) {
-      APTS = PositionOfTime(StampOfTime(is, is->shown.PTS), is->StartTime);
+      APTS = PositionOfClock(is, is->shown.PTS);
       sdl::SDL_LockYUVOverlay(overlay);
       const std::uint8_t* data[4] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1], nullptr};
       int linesize[4] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1], 0};

@@ -186,8 +186,17 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
       // From the read position, which only the read thread can take: it adds it when it seeks.
       accepted = StreamSeek(is, RoundEven(bytes), RoundEven(bytes), ASeekFlags, true);
     } else {
-      double target = (StampOfTime(is, GetMasterClock(is)) + ADelta) * 1000000.0;
-      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags);
+      // ADelta of playing time on the continuous time line, in the time stamps of the stretch it reaches
+      // (back across a join read, the recording before it). Past or before everything read since the
+      // last seek, the read thread counts the rest of the step across a join it meets (TSeekCount).
+      const double place = GetMasterClock(is) + ADelta;
+      double target = StampOfTime(is, place) * 1000000.0;
+      // A step back past the input's start lands at its start, not in silence before it.
+      if (is->ic->start_time != AV_NOPTS_VALUE) target = std::max(target, static_cast<double>(is->ic->start_time));
+      const TSeekCount count = ADelta > 0 && !(place <= is->read_to)     ? TSeekCount::OnPastTheReading
+                               : ADelta < 0 && place < is->read_from ? TSeekCount::BackBeforeTheReading
+                                                                     : TSeekCount::TimeStamp;
+      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags, false, count);
     }
     hasVideo = is->video_stream >= 0;
   }

@@ -55,6 +55,11 @@ enum TRepeatType { rtNone, rtStop, rtLoop };
 enum TShowAudio { saNone, saWave, saRDFT };
 enum TAudioDriver { adDefault, adDirectSound, adWaveOut };
 enum TVideoDriver { vdDefault, vdDirectDraw, vdGDI };
+// How a seek's place is counted where the reading for it meets a join of recordings before the place:
+// by the file's time stamps (an absolute seek), or in playing time from the recording it was counted in,
+// for a place past everything read since the last seek (a relative step forward: a join still to come
+// counts as no time) or before it (a relative step back: the place lies that much before the join).
+enum class TSeekCount { TimeStamp, OnPastTheReading, BackBeforeTheReading };
 enum Tav_sync_type { AV_SYNC_AUDIO_MASTER, AV_SYNC_VIDEO_MASTER, AV_SYNC_EXTERNAL_CLOCK };
 using TAudioVolume = int;  // 0..128
 
@@ -273,9 +278,10 @@ private:
   void PushQuitEvent(TVideoState* AState);
   void PushAspectEvent(TVideoState* AState);
   // Hands a seek request to the read thread (caller holds FStateLock); false when one is pending.
-  // With AFromReadPos, APos is a byte distance from the input's logical read position.
+  // With AFromReadPos, APos is a byte distance from the input's logical read position. ACount: how APos
+  // is counted across a join of recordings (TSeekCount).
   bool StreamSeek(TVideoState* AState, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags,
-                  bool AFromReadPos = false);
+                  bool AFromReadPos = false, TSeekCount ACount = TSeekCount::TimeStamp);
   // Waits, serving the main thread's queue, until the read thread carried the seek out and (with
   // video) the first picture after it is queued, or the playback closed. Called without FStateLock.
   void WaitForSeekEnd(TVideoState* AState, bool AHasVideo);

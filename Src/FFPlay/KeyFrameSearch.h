@@ -15,7 +15,9 @@
 
 #include "Src/FFmpegLoader/FFmpegApi.h"
 
-enum class TKeyScan { Found, NotFound, Failed };
+// Moved: the scan learned that the place lies elsewhere than it was searched for (before a join of
+// recordings it read across); the caller searches for it there.
+enum class TKeyScan { Found, NotFound, Failed, Moved };
 
 struct TKeyFrameSearch {
   AVFormatContext* Input = nullptr;
@@ -26,7 +28,7 @@ struct TKeyFrameSearch {
 };
 
 // Scans from where the input stands (AScan) and steps back until the scan finds the key frame, fails,
-// or has read from the input's start. NotFound when no key frame was met (or the input could not be
+// moves the place, or has read from the input's start. NotFound when no key frame was met (or the input could not be
 // sought).
 TKeyScan SearchKeyFrameBefore(const TKeyFrameSearch& ASearch, const std::function<TKeyScan()>& AScan);
 

@@ -471,12 +471,12 @@ void TCustomPlayer::UpdatePosition() {
     // cover (a cover, pictures that end before the sound or start after it, pictures far apart).
     const bool soundLeads = is->audio_st != nullptr && (is->video_st == nullptr || is->av_sync_type == AV_SYNC_AUDIO_MASTER);
     if (soundLeads) {
-      pts = PositionOfTime(StampOfTime(is, GetAudioClock(is)), is->StartTime);
+      pts = PositionOfClock(is, GetAudioClock(is));
       // Sound that ends before the file's length jumps to the end, where no moving pictures go on.
       const bool moving = is->video_st != nullptr && !is->video_is_still;
       if (!moving && is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
     } else if (is->video_st != nullptr) {
-      pts = PositionOfTime(StampOfTime(is, GetVideoPosition(is)), is->StartTime);
+      pts = PositionOfClock(is, GetVideoPosition(is));
     } else {
       return;
     }

@@ -173,6 +173,7 @@ struct TVideoState {
   int seek_flags = 0;
   std::int64_t seek_pos = 0;
   bool seek_from_read_pos = false;     // seek_pos is a byte distance from the read position
+  TSeekCount seek_count = TSeekCount::TimeStamp;  // how seek_pos is counted across a join (StreamSeek)
   std::int64_t seek_rel = 0;
   std::atomic<int> read_pause_return{0};
   AVFormatContext* ic = nullptr;       // read thread
@@ -197,6 +198,11 @@ struct TVideoState {
   // thread, under stretches_lock.
   std::mutex stretches_lock;
   std::vector<TTimeLine::TStretch> stretches;
+  // How far the sound and the moving pictures have been read since the last seek (or the open): from
+  // the earliest time of their packets queued to the latest end of them, seconds on the continuous time
+  // line (NaN none). Written by the read thread, read by a relative seek.
+  std::atomic<double> read_from{std::numeric_limits<double>::quiet_NaN()};
+  std::atomic<double> read_to{std::numeric_limits<double>::quiet_NaN()};
   bool audio_clock_known = false;      // audio callback: audio_clock came from a packet's time since the last flush
   // After a seek the sound that lies before the new position is not played (the demuxer lands on sound
   // that starts before the pictures, which would hold the pictures back until it has played): seconds on
@@ -474,6 +480,12 @@ double GetAudioClock(TVideoState* is);
 // (TimeLine.h): the same time within the first stretch since the last seek. Any thread; takes
 // stretches_lock.
 double StampOfTime(TVideoState* is, double ATime);
+// The position of the time ATime (seconds on the continuous time line) in microseconds from the input's
+// start (StartTime), between 0 and the input's length where it is known: its time stamp as the file has
+// it, or, in a stretch that begins before the input's start by its time stamps (a join back below the
+// first recording's start), its time on the continuous time line, which goes on from the recording
+// before it. Any thread; takes stretches_lock.
+std::int64_t PositionOfClock(TVideoState* is, double ATime);
 // The audio clock from the callback's own fields (audio_clock less the decoded bytes still waiting at
 // audio_buf): exact on the audio thread and under the audio lock, not elsewhere.
 double AudioClockOfBuffer(TVideoState* is);

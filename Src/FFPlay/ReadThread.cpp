@@ -151,13 +151,78 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   return true;
 }
 
+// Where the reading for a seek meets a join of recordings (the time stamps jump; TTimeLine tells it as
+// the playback does) before any picture passed the place, the place lies past the end of the recording
+// read so far. The place is then taken as it was counted (TSeekCount): by time stamp in the next
+// recording, where a time stamp it holds stays (a seek into the second recording that the demuxer, or
+// the search stepping back from it, landed in the first), and a time stamp that no recording covers
+// (the stretch between the joined recordings' times) lands on the next recording's first key frame; in
+// playing time past the reading, on across the join by what was left of it; in playing time before the
+// reading, as far back before the join as it lay before the next recording's start. Read thread, for
+// one scan.
+class TJoinsOnTheWay {
+public:
+  TJoinsOnTheWay(TVideoState* is, std::int64_t ATarget, TSeekCount ACount)
+      : FLine(TTimeLine::JumpsPossibleIn(is->ic)), FTarget(ATarget), FCount(ACount) {
+    FLine.Watch(is->audio_stream, is->video_stream >= 0 && !is->video_is_still ? is->video_stream.load() : -1);
+    FLine.Restart();
+  }
+  // Notes APkt (of AStream). True when it begins the stretch after a join: the place may have moved
+  // (Target), and, but for a place back before the join (Back), nothing read before it is of the place.
+  bool Crossed(const AVStream* AStream, const AVPacket* APkt) {
+    const TTimeLine::TPlace place = FLine.NotePacket(AStream, APkt);
+    FSegment = place.Segment;
+    if (place.Jumped == 0) return false;
+    const std::int64_t jumped = static_cast<std::int64_t>(std::llround(place.Jumped * AV_TIME_BASE));
+    if (FCount == TSeekCount::OnPastTheReading) {
+      FTarget += jumped;
+    } else if (FCount == TSeekCount::BackBeforeTheReading) {
+      FTarget -= jumped;
+      FBack = true;
+    } else {
+      // Where the next recording's first key frame lies after the place, the place is between the two.
+      FTakeNextKey = true;
+      FBeforeTheKey = jumped < 0;  // and so is every place past the end of a recording before a join back
+    }
+    return true;
+  }
+  // Whether the packet just noted belongs to a recording before the latest join read (a stream whose
+  // last packets before the join come after the first ones of the next recording: AC-3 that its parser
+  // gives out only once the next recording's sound begins).
+  bool OfAnEarlierRecording() const { return FSegment != FLine.Latest(); }
+  // A key frame at ATime (AV_TIME_BASE units): the first after a join lands a place between the
+  // recordings.
+  void KeyFrameAt(std::int64_t ATime) {
+    if (!FTakeNextKey || ATime == AV_NOPTS_VALUE) return;
+    if (FBeforeTheKey || ATime > FTarget) FTarget = ATime;
+    FTakeNextKey = false;
+  }
+  std::int64_t Target() const { return FTarget; }
+  // A join was met and the next recording's first key frame is still to tell whether the place lies
+  // between the recordings.
+  bool AwaitsKeyFrame() const { return FTakeNextKey; }
+  // The place lies back in the recording before the join just met (at Target, by its time stamps).
+  bool Back() const { return FBack; }
+
+private:
+  TTimeLine FLine;
+  std::int64_t FTarget;
+  TSeekCount FCount;
+  bool FTakeNextKey = false;
+  bool FBeforeTheKey = false;  // the place lies before the next key frame, whatever its time
+  bool FBack = false;
+  int FSegment = 0;
+};
+
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
-// video key frame at or before ATarget on (earlier packets are dropped). AInputEnded: the input ended
-// first and no picture read is shown after the target (with B-frames the last pictures are decoded
-// before it and shown after it: pictures far apart); APicturesEnd: then the end of the latest picture
-// read (seconds; NaN none).
-TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, bool& AInputEnded,
-                         double& APicturesEnd) {
+// video key frame at or before ATarget on (earlier packets are dropped). APlace: the place then, ATarget
+// or where a join of recordings moved it (TJoinsOnTheWay, ACount: how ATarget is counted); Moved: it
+// lies back before a join, at APlace, before the key frame kept, which is to be searched for there.
+// AInputEnded: the input ended first and no picture read is shown after the place
+// (with B-frames the last pictures are decoded before it and shown after it: pictures far apart);
+// APicturesEnd: then the end of the latest picture read (seconds; NaN none).
+TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACount, TReadAhead& AKept,
+                         bool& AInputEnded, double& APicturesEnd, std::int64_t& APlace) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
   AVFormatContext* ic = is->ic;
   const AVStream* video = ic->streams[is->video_stream];
@@ -166,8 +231,10 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
   AKept.Clear();
   AInputEnded = false;
   APicturesEnd = std::numeric_limits<double>::quiet_NaN();
+  TJoinsOnTheWay joins(is, ATarget, ACount);
   bool found = false;
-  bool shownAfter = false;  // a picture read is shown after the target
+  std::int64_t keyTime = AV_NOPTS_VALUE;  // the key frame kept from
+  bool shownAfter = false;  // a picture read is shown after the place
   TKeyScan result = TKeyScan::NotFound;
   for (int n = 0; n < kMaxPackets && is->abort_request == 0; ++n) {
     is->Reading = 1;
@@ -177,20 +244,41 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
       AInputEnded = ret == AVERROR_EOF && !shownAfter;
       break;
     }
+    if (pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(ic->nb_streams) &&
+        joins.Crossed(ic->streams[pkt->stream_index], pkt)) {
+      if (joins.Back()) {
+        // The recording before the join was read past the place: what was kept stands where its key
+        // frame lies at or before the place.
+        ff::av_packet_unref(pkt);
+        if (!(found && keyTime <= joins.Target())) result = TKeyScan::Moved;
+        break;
+      }
+      AKept.Clear();
+      found = false;
+      shownAfter = false;
+      APicturesEnd = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (joins.OfAnEarlierRecording()) {
+      ff::av_packet_unref(pkt);
+      continue;
+    }
     if (pkt->stream_index == is->video_stream) {
       const std::int64_t time = PacketTime(video, pkt, true);
-      if (time != AV_NOPTS_VALUE && time > ATarget) shownAfter = true;
+      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0) joins.KeyFrameAt(time);
+      const std::int64_t place = joins.Target();
+      if (time != AV_NOPTS_VALUE && time > place) shownAfter = true;
       if (time != AV_NOPTS_VALUE) {
         const double length = static_cast<double>(std::max<std::int64_t>(pkt->duration, 0)) * av_q2d(video->time_base);
         const double end = static_cast<double>(time) / 1000000.0 + length;
         if (!(end <= APicturesEnd)) APicturesEnd = end;
       }
-      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= ATarget) {
-        AKept.Clear();  // a later key frame nearer the target
+      if ((pkt->flags & AV_PKT_FLAG_KEY) != 0 && time != AV_NOPTS_VALUE && time <= place) {
+        AKept.Clear();  // a later key frame nearer the place
         found = true;
+        keyTime = time;
       } else {
         const std::int64_t decoded = PacketTime(video, pkt, false);
-        if (decoded != AV_NOPTS_VALUE && decoded > ATarget) {
+        if (decoded != AV_NOPTS_VALUE && decoded > place && !joins.AwaitsKeyFrame()) {
           if (found && !AKept.Take(pkt)) result = TKeyScan::Failed;
           ff::av_packet_unref(pkt);
           break;
@@ -204,27 +292,45 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKep
     ff::av_packet_unref(pkt);
   }
   ff::av_packet_free(&pkt);
+  APlace = joins.Target();
   if (result == TKeyScan::Failed || is->abort_request != 0) return TKeyScan::Failed;
+  if (result == TKeyScan::Moved) {
+    AKept.Clear();
+    return result;
+  }
   return found ? TKeyScan::Found : TKeyScan::NotFound;
 }
 
-// Lands on the video's key frame at or before ATarget from where the seek landed (KeyFrameSearch.h),
-// keeping the packets from it on in AKept: inputs searched by their time stamps land on any picture
-// (also used where the input does not tell the pictures' span, to learn whether any picture passes the
-// target). False when none was found: ASeekAgain (the caller's own seek) puts the input back where it
-// landed first, AKept is empty. APastThePictures: the pictures end before the target (the input ended
-// before any picture passed it), at APicturesEnd (seconds).
-bool LandOnKeyFrame(TVideoState* is, std::int64_t ATarget, TReadAhead& AKept, const std::function<int()>& ASeekAgain,
-                    bool& APastThePictures, double& APicturesEnd) {
+// Lands on the video's key frame at or before the place ATarget from where the seek landed
+// (KeyFrameSearch.h), keeping the packets from it on in AKept: inputs searched by their time stamps land
+// on any picture (also used where the input does not tell the pictures' span, to learn whether any
+// picture passes the target). ATarget becomes the place where a join of recordings moved it (see
+// TJoinsOnTheWay; ACount: how it is counted). False when none was found: ASeekAgain (the caller's own
+// seek) puts the input back where it landed first, AKept is empty. APastThePictures: the pictures end
+// before the place (the input ended before any picture passed it), at APicturesEnd (seconds).
+bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, TSeekCount ACount, TReadAhead& AKept,
+                    const std::function<int()>& ASeekAgain, bool& APastThePictures, double& APicturesEnd) {
   TKeyFrameSearch search;
   search.Input = is->ic;
   search.Sound = is->audio_stream;
   search.Target = ATarget;
   search.Landed = true;
   search.Aborted = [is] { return is->abort_request != 0; };
-  const TKeyScan scan = SearchKeyFrameBefore(
-      search, [&] { return ScanForKeyFrame(is, ATarget, AKept, APastThePictures, APicturesEnd); });
-  if (scan == TKeyScan::Found) return true;
+  std::int64_t place = ATarget;
+  auto scan = [&] { return ScanForKeyFrame(is, search.Target, ACount, AKept, APastThePictures, APicturesEnd, place); };
+  TKeyScan found = SearchKeyFrameBefore(search, scan);
+  if (found == TKeyScan::Moved) {
+    // The place lies before the join, further back than the key frame the search met: it is searched
+    // for there by its time stamp.
+    search.Target = place;
+    search.Landed = false;
+    ACount = TSeekCount::TimeStamp;
+    found = SearchKeyFrameBefore(search, scan);
+  }
+  if (found == TKeyScan::Found) {
+    ATarget = place;
+    return true;
+  }
   AKept.Clear();
   APastThePictures = false;
   if (is->abort_request == 0) ASeekAgain();
@@ -311,6 +417,10 @@ void QueuePacket(TVideoState* is, TCustomPlayer* player, AVPacket* APkt) {
   if (is->video_stream >= 0 && !is->video_is_still && !video && stamp > is->video_span_end + kInterleaveSlack)
     is->read_past_pictures_end = true;
   const bool soundGoneBy = NoteReadingBesideTheSound(is, APkt, time, time + length, stamp);
+  if ((video || APkt->stream_index == is->audio_stream) && !std::isnan(time)) {
+    if (!(time >= is->read_from)) is->read_from = time;
+    if (!(time + length <= is->read_to)) is->read_to = time + length;
+  }
   if (APkt->stream_index == is->audio_stream) {
     if (!soundGoneBy) PacketQueuePut(is->audioq, APkt, &player->Fflush_pkt);
   } else if (video) {
@@ -506,7 +616,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   // tells whether a picture passes the place.
   if (ret >= 0 && movingPictures && timeSeek && !toTheStart && !pastThePictures && !beforeThePictures &&
       (searchedInput || std::isnan(is->video_span_end)))
-    LandOnKeyFrame(is, target, readAhead, seek, endedBeforeThePlace, picturesEnd);
+    LandOnKeyFrame(is, target, is->seek_count, readAhead, seek, endedBeforeThePlace, picturesEnd);
   // No picture passes the place: with sound, it is played from the place, and the last picture fetched.
   if (endedBeforeThePlace && is->audio_stream >= 0) {
     readAhead.Clear();
@@ -535,6 +645,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     // Everything from here on is of a new stretch of the time line.
     is->time_line.Restart();
     PublishStretches(is);
+    is->read_from = is->read_to = std::numeric_limits<double>::quiet_NaN();
     is->reread_marks.clear();
     is->queued_marks.clear();
     is->audio_skip_until = place;
@@ -799,11 +910,12 @@ int DecodeThread(void* AArg) {
 }
 
 bool TCustomPlayer::StreamSeek(TVideoState* is, std::int64_t APos, std::int64_t ARel, TSeekFlags AFlags,
-                               bool AFromReadPos) {
+                               bool AFromReadPos, TSeekCount ACount) {
   if (is->seek_req) return false;
   FSeeking = true;
   is->seek_paused = is->paused.load();
   is->seek_from_read_pos = AFromReadPos;
+  is->seek_count = ACount;
   is->seek_pos = APos;
   is->seek_rel = ARel;
   is->seek_flags = SeekFlagsToInt(AFlags);

@@ -4,7 +4,8 @@
 // A jump is no hole in the sound: the pictures and the sound play on across the join without waiting out
 // the distance, and after a seek before the join nothing of the second recording is left out for its
 // time alone (it lies wholly before the seek's place by its time stamps, within seconds of it). The
-// position follows the file's time stamps and jumps with them. So too where the recordings differ at the
+// position follows the file's time stamps and jumps with them; where the second recording is stamped
+// before the file's start, it goes on from the first one's end in playing time. So too where the recordings differ at the
 // join: H.264 with B-frames on both sides, the first recording's sound ending seconds before its
 // pictures, the second's starting seconds after them or missing, a second sound track chosen before the
 // join, a new picture size and sample rate after it. A join whose time stamps move on by 10 s or less is
@@ -248,7 +249,9 @@ TEST_P(PlayerTimeStampJumpTest, PlaysOnAcrossTheJoin) {
   EXPECT_LT(firstOfSecond - lastOfFirst, 0.5) << "the picture stood at the join";
   EXPECT_GE(secondsFirstSecond, 12) << "pictures of the second recording's first second shown";
   // The position (seconds from the file's start) in the file's time stamps: in the first recording, then
-  // in the second, running on in each.
+  // in the second, running on in each. A second recording stamped before the file's start goes on from
+  // the first one's end in playing time.
+  const double secondPosition = c.JumpBy >= 0 ? secondStart : firstEnd;
   std::vector<double> stamps;
   {
     std::lock_guard<std::mutex> guard(FEvents.Lock);
@@ -259,10 +262,10 @@ TEST_P(PlayerTimeStampJumpTest, PlaysOnAcrossTheJoin) {
   double last = -std::numeric_limits<double>::infinity();
   for (const double stamp : stamps) {
     const bool ofFirst = stamp >= firstEnd - 2.8 && stamp <= firstEnd + 0.3;
-    const bool ofSecond = stamp >= secondStart - 0.3 && stamp <= secondStart + kPart;
+    const bool ofSecond = stamp >= secondPosition - 0.3 && stamp <= secondPosition + kPart;
     ASSERT_TRUE(ofFirst || ofSecond) << "the position at " << stamp - start << " s, the recordings at "
                                      << firstEnd - kPart - start << "-" << firstEnd - start << " s and from "
-                                     << secondStart - start << " s";
+                                     << secondPosition - start << " s";
     if (ofSecond && !inSecond) {
       inSecond = true;
       last = stamp;
@@ -272,7 +275,7 @@ TEST_P(PlayerTimeStampJumpTest, PlaysOnAcrossTheJoin) {
     last = std::max(last, stamp);
   }
   EXPECT_TRUE(inSecond) << "no position in the second recording";
-  EXPECT_GE(last, secondStart + 1.5) << "the position's last report";
+  EXPECT_GE(last, secondPosition + 1.5) << "the position's last report";
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, PlayerTimeStampJumpTest, ::testing::ValuesIn(kCases),
@@ -325,5 +328,213 @@ TEST_P(PlayerShortJoinTest, PausesAtTheJoinForItsLength) {
 
 INSTANTIATE_TEST_SUITE_P(Joins, PlayerShortJoinTest, ::testing::ValuesIn(kShortJoins),
                          [](const ::testing::TestParamInfo<JoinCase>& AInfo) { return AInfo.param.Name; });
+
+// Seeks in joined recordings: a place no recording covers (between the first recording's end and the
+// second one's start by the time stamps) lands on the second recording's first picture and plays on
+// from there; a place in the second recording lands there, also where the demuxer, or the search for
+// the key frame stepping back from the place, lands in the first recording (AC-3, whose parser gives
+// the first recording's last sound out after the second one's first picture); a relative step moves by
+// its amount of playing time across the join, back and forth, also back across a join not read since
+// the last seek; the position stays within the file's
+// length and follows the pictures on both sides of the join, also where the second recording is stamped
+// before the first one's start. H.264 with B-frames, as x264 writes it by default.
+//
+// Judged by the player's own record of the pictures it showed (their time stamps and the clock they
+// followed) and by the position it reported.
+
+// What a row does, in order: a waiting seek to a place (Value: seconds from the first recording's end,
+// by its time stamps), a waiting relative step (Value: seconds of playing time), or play on until the
+// sound's clock is a second into the second recording.
+enum class TJoinAction { SeekTo, StepBy, PlayIntoTheSecond };
+struct TJoinStep {
+  TJoinAction Action;
+  double Value = 0;
+};
+
+struct TJoinSeekCase {
+  JoinCase Join;
+  std::vector<TJoinStep> Steps;
+};
+
+void PrintTo(const TJoinSeekCase& ACase, std::ostream* AOut) { *AOut << ACase.Join.Name; }
+
+// Both recordings in an M2TS as a camera or the ffmpeg tool writes it: a key frame every 10 s (x264's
+// default), and several sound frames to a PES packet (the muxer may hold the sound back up to 0.7 s), so
+// that the demuxer gives the last of them out only once the next PES packet of the sound begins.
+std::vector<ClipSpec> M2tsOnBothSides(const JoinCase& ACase) {
+  std::vector<ClipSpec> parts = SameOnBothSides(ACase);
+  for (ClipSpec& part : parts) {
+    part.Video.GopSize = 250;
+    part.FormatOptions = {{"mpegts_m2ts_mode", "1"}, {"max_delay", "700000"}};
+  }
+  return parts;
+}
+
+const TJoinSeekCase kJoinSeeks[] = {
+    {{"TsBetweenTheRecordings", "mpegts", "gap.ts", "libx264", "aac", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, 20}}},
+    {{"MpgBetweenTheRecordings", "mpeg", "gap.mpg", "libx264", "mp2", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, 20}}},
+    // 2 s into the second recording, whose one key frame is its first picture: the search for the key
+    // frame steps back into the first recording.
+    {{"M2tsAc3InTheSecondsFirstKeyInterval", "mpegts", "ac3.m2ts", "libx264", "ac3", 1000, M2tsOnBothSides},
+     {{TJoinAction::SeekTo, 1002}}},
+    {{"TsStepBackAndForth", "mpegts", "steps.ts", "libx264", "mp2", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, -1.5}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -3}, {TJoinAction::StepBy, 3}}},
+    // Sought into the second recording: the step back crosses a join that was not read since.
+    {{"TsStepBackBeforeTheSeek", "mpegts", "back-steps.ts", "libx264", "aac", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, 40}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -4}}},
+    {{"TsBackBelowTheFirstsStart", "mpegts", "back.ts", "libx264", "mp2", -1},
+     {{TJoinAction::SeekTo, -1.5}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -5}}},
+};
+
+class PlayerJoinSeekTest : public ::testing::TestWithParam<TJoinSeekCase> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadPlayerLibraries());
+    FFile = MakeJoined(GetParam().Join);
+    ASSERT_FALSE(FFile.empty());
+    FEvents.Attach(FPlayer);
+    FPlayer.TriggerEventInMainThread = false;
+  }
+  void TearDown() override { FPlayer.Stop(true); }
+
+  // The recordings' time stamps (seconds), known once the file is open.
+  void Measure() {
+    FStart = StartSeconds(FPlayer);
+    FFirstEnd = FStart + kPart;
+    const double jumpBy = GetParam().Join.JumpBy;
+    FSecondStart = jumpBy >= 0 ? FFirstEnd + jumpBy : FStart - kBackBy;
+  }
+  bool InSecond(double AStamp) const { return AStamp >= FSecondStart - 0.5 && AStamp < FSecondStart + kPart + 0.5; }
+  // Seconds of playing time from the file's start to the time stamp AStamp, and back.
+  double PlayingTimeOf(double AStamp) const { return InSecond(AStamp) ? kPart + AStamp - FSecondStart : AStamp - FStart; }
+  double StampOfPlayingTime(double ATime) const { return ATime < kPart ? FStart + ATime : FSecondStart + ATime - kPart; }
+  // The position the player tells for AStamp: its time stamp from the file's start, or its playing time
+  // where the second recording is stamped before the file's start.
+  double PositionOf(double AStamp) const {
+    return GetParam().Join.JumpBy < 0 && InSecond(AStamp) ? PlayingTimeOf(AStamp) : AStamp - FStart;
+  }
+  // The positions reported from the AFrom-th on, in seconds.
+  std::vector<double> PositionsFrom(std::size_t AFrom) {
+    std::lock_guard<std::mutex> guard(FEvents.Lock);
+    std::vector<double> positions;
+    for (std::size_t i = AFrom; i < FEvents.Positions.size(); ++i) positions.push_back(static_cast<double>(FEvents.Positions[i]) / 1e6);
+    return positions;
+  }
+  // Runs ASeek, a waiting seek, on a thread of its own, serving the main thread's queue meanwhile.
+  ::testing::AssertionResult SeekAndWait(const std::function<void()>& ASeek) {
+    std::atomic<bool> returned{false};
+    std::thread seeker([&] {
+      ASeek();
+      returned = true;
+    });
+    const bool ended = WaitUntil([&] { return returned.load(); }, 10000ms);
+    if (!ended) FPlayer.Stop(true);
+    seeker.join();
+    return ended ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the seek did not end";
+  }
+  // After a seek that is to land on the picture of the time stamp AStamp: the player shows it first,
+  // then plays on from it for more than a second in step with the clock it follows, showing nothing of
+  // another place, and its position runs on from there within the file's length.
+  void ExpectLandedAt(double AStamp, const std::string& AStep) {
+    SCOPED_TRACE(AStep + ", to land at " + std::to_string(AStamp - FStart) + " s");
+    const double seekEnded = WallClock();
+    Serve(150ms);  // a position taken before the seek may still be on its way
+    const std::size_t positionsFrom = FEvents.PositionCount();
+    auto shownSince = [&] {
+      std::vector<TShownPicture::TShownEntry> shown;
+      for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer))
+        if (entry.At >= seekEnded) shown.push_back(entry);
+      return shown;
+    };
+    const bool playedOn = WaitUntil([&] {
+      for (const TShownPicture::TShownEntry& entry : shownSince())
+        if (entry.PTS >= AStamp + 1.2) return true;
+      return false;
+    }, 10000ms);
+    const std::vector<TShownPicture::TShownEntry> shown = shownSince();
+    ASSERT_FALSE(shown.empty()) << "no picture shown after the seek; the sound's clock at "
+                                << SoundClock(FPlayer) - FStart << " s, " << FEvents.StateCount(psEnd) << " ends";
+    EXPECT_NEAR(shown.front().PTS - FStart, AStamp - FStart, 0.5) << "the first picture shown";
+    EXPECT_TRUE(playedOn) << "the last picture shown at " << shown.back().PTS - FStart << " s, the sound's clock at "
+                          << SoundClock(FPlayer) - FStart << " s";
+    int outOfStep = 0, elsewhere = 0;
+    for (const TShownPicture::TShownEntry& entry : shown) {
+      if (std::fabs(entry.PTS - entry.Clock) > 0.3) ++outOfStep;
+      if (entry.PTS < AStamp - 0.5 || entry.PTS > AStamp + 2.0) ++elsewhere;
+    }
+    EXPECT_EQ(outOfStep, 0) << "pictures out of step with the clock, of " << shown.size();
+    EXPECT_EQ(elsewhere, 0) << "pictures of another place, of " << shown.size();
+    const std::vector<double> positions = PositionsFrom(positionsFrom);
+    ASSERT_FALSE(positions.empty()) << "no position reported";
+    const double expected = PositionOf(AStamp);
+    int elsewhereToo = 0;
+    for (const double position : positions)
+      if (position < expected - 0.5 || position > expected + 2.5) ++elsewhereToo;
+    EXPECT_EQ(elsewhereToo, 0) << "positions elsewhere, of " << positions.size() << " from " << positions.front() << " s";
+    EXPECT_GE(positions.back(), expected + 0.8) << "the position's last report";
+  }
+  // Plays on until the sound's clock is a second into the second recording: the position runs on across
+  // the join within the file's length.
+  void PlayIntoTheSecond() {
+    const std::size_t positionsFrom = FEvents.PositionCount();
+    ASSERT_TRUE(WaitUntil([&] {
+      const double sound = SoundClock(FPlayer);
+      return InSecond(sound) && sound >= FSecondStart + 1 && sound < FSecondStart + 3;
+    }, 15000ms)) << "the sound's clock at " << SoundClock(FPlayer) - FStart << " s";
+    const double length = FEvents.DurationSeconds();
+    double last = -1;
+    int wrong = 0;
+    std::ostringstream firstWrong;
+    for (const double position : PositionsFrom(positionsFrom)) {
+      const bool outside = position < 0 || (length > 0 && position > length);
+      if ((outside || position < last - 0.05) && wrong++ == 0)
+        firstWrong << "the position at " << position << " s after " << last << " s, the file's length " << length << " s";
+      last = std::max(last, position);
+    }
+    EXPECT_EQ(wrong, 0) << "positions outside the file or back; " << firstWrong.str();
+    if (last >= 0) {
+      EXPECT_GE(last, PositionOf(FSecondStart + 0.8)) << "the position's last report";
+    }
+  }
+
+  std::string FFile;
+  EventRecorder FEvents;  // before the player, which calls it until it is gone
+  TFFPlayer FPlayer;
+  double FStart = 0, FFirstEnd = 0, FSecondStart = 0;
+};
+
+TEST_P(PlayerJoinSeekTest, LandsWhereThePlaceIs) {
+  ASSERT_TRUE(FPlayer.Open(FFile, 0, false)) << FPlayer.LastErrMsg();
+  ASSERT_TRUE(WaitUntil([&] { return SoundFromStart(FPlayer) >= 0.3 && !ShownLog(FPlayer).empty(); }, 10000ms));
+  Measure();
+  for (const TJoinStep& step : GetParam().Steps) {
+    switch (step.Action) {
+      case TJoinAction::SeekTo: {
+        const double place = FFirstEnd + step.Value;
+        const bool between = GetParam().Join.JumpBy >= 0 && place > FFirstEnd && place < FSecondStart;
+        ASSERT_TRUE(WaitingSeekEnds(FPlayer, place - FStart, 10000ms));
+        ExpectLandedAt(between ? FSecondStart : place, "a seek to " + std::to_string(place - FStart) + " s");
+        break;
+      }
+      case TJoinAction::StepBy: {
+        const double from = SoundClock(FPlayer);
+        ASSERT_TRUE(SeekAndWait([&] { FPlayer.Seek(step.Value, TSeekFlags{}, true); }));
+        ExpectLandedAt(StampOfPlayingTime(PlayingTimeOf(from) + step.Value),
+                       "a step of " + std::to_string(step.Value) + " s from " + std::to_string(from - FStart) + " s");
+        break;
+      }
+      case TJoinAction::PlayIntoTheSecond:
+        PlayIntoTheSecond();
+        break;
+    }
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(FEvents.StateCount(psEnd), 0) << "the play ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, PlayerJoinSeekTest, ::testing::ValuesIn(kJoinSeeks),
+                         [](const ::testing::TestParamInfo<TJoinSeekCase>& AInfo) { return AInfo.param.Join.Name; });
 
 }  // namespace
