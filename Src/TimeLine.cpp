@@ -19,6 +19,10 @@ constexpr double kLeastJump = 1.0;
 // jump starts, give or take how coarsely the file interleaves them (an Ogg page of sound times its
 // packets back from its end, a second or so off).
 constexpr double kReadIntoGap = 0.5;
+// Seconds one stream of a recording may run on past another at its end without a join leaving a hole
+// in the shorter one: a sound encoder's last frame, filled up, and its priming; about what FFmpeg's
+// command line lets a stream step back at a jump before it moves the file on.
+constexpr double kLeastOverrun = 0.1;
 
 // Magnitudes below this convert to a 64-bit integer (2^63, a little less).
 constexpr double kInt64Range = 9.2e18;
@@ -148,10 +152,11 @@ int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APr
   const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
   const bool decoded = !std::isnan(ADecodeTime) && !std::isnan(AStream.Decoded);
   double shift = decoded ? ADecodeTime - AStream.Decoded : shown - AStream.Shown;
-  // Unless another stream was read on a gap's length past where the packet shows then (its recording
-  // ended seconds after this stream's): the stretch goes on where everything read before it ends.
+  // Unless another stream was read on past where the packet shows then by more than a last frame's
+  // unevenness (its recording ended later than this stream's): the stretch goes on where everything
+  // read before it ends, so that nothing of the next recording overlaps the one before.
   const double end = ReadingEnd();
-  if (std::isnan(shift) || end >= shown - shift + kLeastJump) shift = shown - end;
+  if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
   TStretch stretch;
   stretch.Segment = ++FLatest;
   stretch.From = shown - shift;

@@ -335,8 +335,9 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
     const double gap = ipts * encRate - static_cast<double>(ost->sync_opts + pending);  // at the encoder's rate
     const TSoundPlace place = PlaceSound(*ost, ipts, static_cast<double>(decoded->nb_samples) / inRate, gap / encRate,
                                          MuxerKeepsGaps(os->oformat), GapFitsTheInput(ist, std::fabs(gap) / encRate));
-    if (place.AtStamp) ost->sync_opts = std::llrint(ipts * encRate) - pending;
-    ost->sync_opts += std::llrint(place.Skip * encRate);
+    std::int64_t to = place.AtStamp ? std::llrint(ipts * encRate) - pending : ost->sync_opts;
+    to += std::llrint(place.Skip * encRate);
+    MoveSoundOn(os, ost, to);
     silence = std::llrint(place.Silence * inRate);
     if (place.Drop > 0) {
       const int drop = static_cast<int>(std::min<std::int64_t>(std::llrint(place.Drop * inRate), samples));
@@ -367,6 +368,18 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
   }
   ConvertAudioIntoFifo(ost, data.data(), samples);
   EncodeAudioFifo(os, ost, false);
+}
+
+void TCustomFFmpeg::MoveSoundOn(AVFormatContext* os, TAVOutputStream* ost, std::int64_t ATo) {
+  const int frameSize = ost->enc_ctx->frame_size;
+  const int waiting = ost->fifo ? ff::av_audio_fifo_size(ost->fifo.get()) : 0;
+  // The waiting samples take a whole frame from sync_opts on; the new samples start at ATo + waiting.
+  if (frameSize > 1 && waiting > 0 && waiting < frameSize && ATo + waiting >= ost->sync_opts + frameSize) {
+    EncodeAudioSamples(os, ost, waiting, frameSize);
+    ost->sync_opts = ATo + waiting;
+    return;
+  }
+  ost->sync_opts = ATo;
 }
 
 void TCustomFFmpeg::FlushAudio(AVFormatContext* os, TAVOutputStream* ost) {

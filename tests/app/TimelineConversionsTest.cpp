@@ -621,6 +621,10 @@ void PrintTo(const TUnevenJoin& AJoin, std::ostream* AOut) { *AOut << AJoin.Name
 const TUnevenJoin kUnevenJoins[] = {
     {"FirstSoundEndsBeforeItsPictures", kRecording - 3, 0},
     {"SecondSoundStartsAfterItsPictures", kRecording, 3},
+    // Less than a second apart: the join still leaves the hole, and nothing of the second recording is
+    // left out.
+    {"FirstSoundEndsHalfASecondBeforeItsPictures", kRecording - 0.5, 0},
+    {"SecondSoundStartsHalfASecondAfterItsPictures", kRecording, 0.5},
 };
 
 class UnevenJoinConversionsTest : public TimelineConversionsTest, public ::testing::WithParamInterface<TUnevenJoin> {};
