@@ -561,7 +561,8 @@ TEST_F(MainCommandsTest, ProgressAndTaskEndsGoIntoTheirRows) {
     std::string Progress, Fps_, Elapsed;
   } cases[] = {
       {1500000, 3000000, 25, "50%", "25", "00:00:01"},
-      {4500000, 3000000, 0, "150%", "25", "00:00:04"},  // past the input's end; fps 0 keeps the last
+      {2999999, 3000000, 25, "99%", "25", "00:00:02"},
+      {4500000, 3000000, 0, "99%", "25", "00:00:04"},   // past the length expected; fps 0 keeps the last
       {3661000000, 0, -1, "N/A", "25", "01:01:01"},      // no known duration
   };
   for (const Case& c : cases) {
