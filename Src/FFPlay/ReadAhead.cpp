@@ -38,9 +38,10 @@ TPictureStamps::TPictureStamps(AVFormatContext* AInput, const AVStream* AStream)
 std::int64_t TPictureStamps::Note(const AVPacket* APkt) {
   const std::int64_t own = PacketTime(FStream, APkt, true);
   const std::int64_t length = APkt->duration > 0 ? APkt->duration : FPicture;
-  const std::int64_t dts = APkt->dts != AV_NOPTS_VALUE ? APkt->dts
-                           : FDts != AV_NOPTS_VALUE && length > 0 && APkt->pts == AV_NOPTS_VALUE ? FDts + length
-                                                                                                 : APkt->pts;
+  // A packet stamped with its presentation time alone is decoded at that time (a muxer leaves the
+  // decoding time out where the two are equal).
+  std::int64_t dts = APkt->dts != AV_NOPTS_VALUE ? APkt->dts : APkt->pts;
+  if (dts == AV_NOPTS_VALUE && FDts != AV_NOPTS_VALUE && length > 0) dts = FDts + length;
   FDts = dts;
   FPts = AV_NOPTS_VALUE;
   if (own != AV_NOPTS_VALUE || dts == AV_NOPTS_VALUE || (APkt->flags & AV_PKT_FLAG_KEY) == 0) return own;

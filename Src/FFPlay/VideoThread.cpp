@@ -377,8 +377,8 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
         APts = AV_NOPTS_VALUE;
       const double tb = av_q2d(is->video_st.load()->time_base);
       const double lasts = ADurations.Typical(is);
-      const std::int64_t ticks = AFrame->pkt_duration > 0 ? AFrame->pkt_duration : std::llround(lasts / tb);
-      APts = AUnstamped.TimeOf(APts, ticks);
+      const std::int64_t ticks = std::llround(lasts / tb);
+      APts = AUnstamped.TimeOf(APts, AFrame->pkt_duration > 0 ? AFrame->pkt_duration : ticks);
       // A picture left behind by a seek is held (the last may stand for the place), not shown.
       if (LeftBehindBySeek(is, APts, lasts)) {
         AHeld.Hold(AFrame, APts, ticks);
