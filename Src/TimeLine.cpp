@@ -19,6 +19,10 @@ constexpr double kLeastJump = 1.0;
 // jump starts, give or take how coarsely the file interleaves them (an Ogg page of sound times its
 // packets back from its end, a second or so off).
 constexpr double kReadIntoGap = 0.5;
+// Seconds one stream of a recording may run on past another at its end without a join leaving a hole
+// in the shorter one: a sound encoder's last frame, filled up, and its priming; about what FFmpeg's
+// command line lets a stream step back at a jump before it moves the file on.
+constexpr double kLeastOverrun = 0.1;
 
 // Magnitudes below this convert to a 64-bit integer (2^63, a little less).
 constexpr double kInt64Range = 9.2e18;
@@ -60,7 +64,7 @@ int TTimeLine::Restart() {
   FRestarted = ++FLatest;
   FStretches.assign(1, TStretch{FLatest, -std::numeric_limits<double>::infinity(), 0.0});
   for (auto& [index, stream] : FStreams) {
-    stream.End = stream.Presented = stream.Shown = kNaN;
+    stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
     stream.Segment = FLatest;
     stream.Paced = false;
     stream.Placed = false;
@@ -88,7 +92,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
   TStream& stream = StreamOf(AStream);
   for (const TStretch& stretch : FStretches)
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
-  stream.End = stream.Presented = stream.Shown = kNaN;
+  stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
   stream.Paced = false;
   stream.Placed = true;
 }
@@ -142,13 +146,21 @@ double TTimeLine::ShiftOf(int ASegment) const {
   return 0;
 }
 
-int TTimeLine::NewStretch(double ATime) {
-  // The new stretch goes on where everything read before it ends.
-  const double from = ReadingEnd();
+int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime) {
+  // The stream goes on at its own pace: the packet decoded where the stream's decoding ended, or, for one
+  // that tells only when it is shown, shown where the stream's showing ended.
+  const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
+  const bool decoded = !std::isnan(ADecodeTime) && !std::isnan(AStream.Decoded);
+  double shift = decoded ? ADecodeTime - AStream.Decoded : shown - AStream.Shown;
+  // Unless another stream was read on past where the packet shows then by more than a last frame's
+  // unevenness (its recording ended later than this stream's): the stretch goes on where everything
+  // read before it ends, so that nothing of the next recording overlaps the one before.
+  const double end = ReadingEnd();
+  if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
   TStretch stretch;
   stretch.Segment = ++FLatest;
-  stretch.From = from;
-  stretch.Shift = ATime - from;
+  stretch.From = shown - shift;
+  stretch.Shift = shift;
   FStretches.push_back(stretch);
   return stretch.Segment;
 }
@@ -216,7 +228,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
         moved = true;
       }
     if (!moved) {
-      stream.Segment = NewStretch(std::isnan(APresentTime) ? time : APresentTime);
+      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }
@@ -233,9 +245,8 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
       }
     }
     if (!moved && stream.Evidence && IsJump(AStream, stream, from, step)) {
-      // A jump: after the latest stretch, whichever this stream's reading stood in; the packet shown
-      // right after everything read before it.
-      stream.Segment = NewStretch(std::isnan(APresentTime) ? time : APresentTime);
+      // A jump: after the latest stretch, whichever this stream's reading stood in.
+      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }
@@ -246,11 +257,14 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
   const double end = (std::isnan(AEnd) ? time : AEnd) - shift;
   double& reading = presentedOnly ? stream.Presented : stream.End;
   if (moved) {
-    stream.End = stream.Presented = stream.Shown = kNaN;
+    stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
     reading = end;
   } else if (std::isnan(reading) || end > reading) {
     reading = end;
   }
+  const double length = std::isnan(AEnd) ? 0.0 : AEnd - time;
+  if (!presentedOnly) stream.Decoded = ADecodeTime - shift + length;
+  else if (!std::isnan(stream.Decoded)) stream.Decoded += length;
   if (!std::isnan(APresentTime)) {
     const double shown = APresentTime + (std::isnan(AEnd) ? 0.0 : AEnd - time) - shift;
     if (std::isnan(stream.Shown) || shown > stream.Shown) stream.Shown = shown;
@@ -263,6 +277,11 @@ TTimeLine::TPlace TTimeLine::NotePacket(const AVStream* AStream, const AVPacket*
   auto seconds = [tb](std::int64_t ATime) { return ATime == AV_NOPTS_VALUE ? kNaN : static_cast<double>(ATime) * tb; };
   const double decoded = seconds(APacket->dts), presented = seconds(APacket->pts);
   const double time = std::isnan(decoded) ? presented : decoded;
+  if (std::isnan(time) && APacket->duration > 0) {
+    // Unstamped (MPEG-PS stamps a PES, and small pictures share one): decoded after the one before.
+    TStream& stream = StreamOf(APacket->stream_index);
+    if (!std::isnan(stream.Decoded)) stream.Decoded += static_cast<double>(APacket->duration) * tb;
+  }
   const double end = APacket->duration > 0 ? time + static_cast<double>(APacket->duration) * tb : kNaN;
   return Note(APacket->stream_index, decoded, presented, end);
 }

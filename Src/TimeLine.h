@@ -22,15 +22,18 @@
 // reordering: its step back is no jump.
 //
 // One shift for the whole input at each jump, as a recorder's restart moves every stream's clock at
-// once: the stretch after a jump is placed right after the end of everything read before it (the latest
-// end of any stream), so that each stream keeps its offset to the others across the jump. The ends and
-// the place are presentation times: pictures are decoded ahead of their showing by their reordering
-// (one frame for MPEG-2, two for x264's B-frames), and whichever stream crosses the jump first, the
-// first picture after it shows right after the last one before it. The shifts
-// make one continuous time line of the input since the last restart (a seek, the open): a packet's time
-// on it is its time stamp less its stretch's shift (0 in the first stretch). The streams that cross a
-// jump after the first one take its stretch when, measured on the continuous time line, their step is
-// no jump of its own (it lies within the jump threshold, or another stream was read on through it).
+// once, so that each stream keeps its offset to the others across the jump: the stream that crosses the
+// jump first goes on at its own pace (its first packet after the jump is decoded where its decoding
+// before the jump ended, as FFmpeg's command line closes a jump), and the others follow at their
+// offsets to it. A stream of the recording before may run up to a gap's length past that place and
+// overlap the next recording a little (a sound encoder's last frame, filled up, and its next priming).
+// Where another stream was read further (the crossing stream's recording ended a second or more before
+// the other's), the stretch is placed right after the end of everything read before it, by presentation
+// times, so that no stream steps back and the shorter one leaves a hole at the join. The shifts make
+// one continuous time line of the input since the last restart (a seek, the open): a packet's time on
+// it is its time stamp less its stretch's shift (0 in the first stretch). The streams that cross a jump
+// after the first one take its stretch when, measured on the continuous time line, their step is no
+// jump of its own (it lies within the jump threshold, or another stream was read on through it).
 //
 // Each stretch has a number (a segment), counted up at every restart and every jump, so that a later
 // stretch always has the larger number.
@@ -157,6 +160,9 @@ private:
     // Continuous seconds: the latest end of its packets by their presentation times (their time shown
     // plus their duration).
     double Shown = std::numeric_limits<double>::quiet_NaN();
+    // Continuous seconds: where the next packet is decoded, by the last decoding time told and the
+    // durations of the packets since (those that carry only a presentation time, or none, count too).
+    double Decoded = std::numeric_limits<double>::quiet_NaN();
     int Segment = 0;
     bool Evidence = false;  // its reading tells holes from jumps
     bool Sound = false;
@@ -175,8 +181,9 @@ private:
   bool HasSound() const;
   // The stretch a jump out of ASegment leads to; 0 none.
   int JumpFrom(int ASegment) const;
-  // Makes a new stretch after the latest, for a stream that jumped to the presentation time ATime.
-  int NewStretch(double ATime);
+  // Makes a new stretch after the latest, for AStream whose packet stamped ADecodeTime and APresentTime
+  // (NaN: none) jumped, or came apart from the others as the stream's first.
+  int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime);
   // Stamps the input cannot hold (see the top), for the packet of AStream with those times (NaN: none)
   // that Note is given: which of them to leave out, in its place. The times left are the ones to go by.
   void StampsItCannotHold(const TStream& AStream, double& ADecodeTime, double& APresentTime, TPlace& APlace) const;

@@ -26,6 +26,79 @@ constexpr int kSilenceChunk = 16384;
 // their frames further (a decoder's frames carry time stamps that are not exact to the sample).
 constexpr double kLeastHole = 0.1;
 
+// Seconds the time stamps of the sound may lie apart from where its samples go, and seconds of input they
+// must stay further apart than that, all to one side, before the sound follows its stamps again. The
+// short drop-outs of weak reception (a packet left out here and there) stay and add up; a stream whose
+// stamps keep another pace within a PES (its sample rate changed, and the demuxer counts the frames of
+// a PES on from the PES's stamp at the old rate) comes back to its stamps at the next PES, at most
+// 0.35 s of sound later in an MPEG-TS.
+constexpr double kSoundApart = 0.01;
+constexpr double kSoundApartFor = 0.5;
+
+// Where the samples of a decoded audio frame go, when no audio sync method is set: in seconds.
+struct TSoundPlace {
+  bool AtStamp = false;   // at the frame's time stamp (the output's position moves there)
+  double Silence = 0;     // after this much silence
+  double Skip = 0;        // after the output's position moved on by this much (the muxer keeps the gap)
+  double Drop = 0;        // the frame's first samples left out, this much of them
+};
+
+// The sound moved by AApart seconds (> 0: on, < 0: back), to follow its stamps again.
+TSoundPlace Following(double AApart, bool AKeepsGaps) {
+  TSoundPlace place;
+  if (AApart < 0) place.Drop = -AApart;
+  else if (AKeepsGaps) place.Skip = AApart;
+  else place.Silence = AApart;
+  return place;
+}
+
+// The rule of the sound's place, for a frame stamped AStamp lasting AFrameSeconds whose stamp lies AApart
+// seconds later than where its samples go (< 0: earlier), in an output whose muxer keeps a gap in the
+// sound (AKeepsGaps); AFits: that far apart fits the input (a stamp further off is not believed). The
+// sound goes on sample by sample, whatever pace its stamps keep over a few frames, and is placed at its
+// stamp at its start and after a hole: where the stamp steps on from the end of the frame before by a
+// hole's length or more. A hole is filled with silence where the muxer keeps no gap. Where the samples
+// and the stamps step apart at once, or stay apart (kSoundApart, kSoundApartFor), the sound follows its
+// stamps again (by the least they lay apart): silence or a gap where samples are missing, samples left
+// out where there are more than the stamps hold. Keeps the state in AState.
+TSoundPlace PlaceSound(TOutputStreamState& AState, double AStamp, double AFrameSeconds, double AApart, bool AKeepsGaps,
+                       bool AFits) {
+  TSoundPlace place;
+  const double leastSeconds = AState.sound_started ? std::max(kLeastHole, 2 * AFrameSeconds) : kLeastHole;
+  const double step = AState.sound_started ? AStamp - AState.sound_input_end : AApart;
+  const bool holeBefore = step >= leastSeconds && AApart >= leastSeconds && AFits;
+  const bool apart = std::fabs(AApart) > kSoundApart && AFits;
+  // At once: the stamps lay with the samples, and this one stepped away from them (a drop-out, a join
+  // whose recordings overlap); where the samples to leave out were more than a frame held, the next
+  // frames go on leaving them out.
+  const bool steppedApart = apart && ((std::fabs(step) > kSoundApart && std::fabs(AApart - step) <= kSoundApart) ||
+                                      (AState.sound_dropping && AApart < 0));
+  if (holeBefore || !AState.sound_started || !apart || steppedApart) {
+    AState.sound_apart_since = std::numeric_limits<double>::quiet_NaN();
+    if (holeBefore && !AKeepsGaps)
+      place.Silence = AApart;
+    else if (holeBefore || (!AState.sound_started && AFits))
+      place.AtStamp = true;
+    else if (steppedApart)
+      place = Following(AApart, AKeepsGaps);
+  } else {
+    if (std::isnan(AState.sound_apart_since) || (AApart > 0) != (AState.sound_apart_least > 0)) {
+      AState.sound_apart_since = AStamp;
+      AState.sound_apart_least = AApart;
+    } else if (std::fabs(AApart) < std::fabs(AState.sound_apart_least)) {
+      AState.sound_apart_least = AApart;
+    }
+    if (AStamp - AState.sound_apart_since >= kSoundApartFor) {
+      place = Following(AState.sound_apart_least, AKeepsGaps);
+      AState.sound_apart_since = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+  AState.sound_dropping = place.Drop > AFrameSeconds;
+  AState.sound_input_end = AStamp + AFrameSeconds;
+  AState.sound_started = true;
+  return place;
+}
+
 // Whether the muxer keeps each packet's time, so that a gap in the sound stays a gap when the output is
 // played: a muxer that takes pictures at a variable rate or negative time stamps stores the time of
 // every packet (MP4, MOV, 3GP, Matroska, WebM, FLV, MPEG-TS). The others place the sound by its samples
@@ -257,22 +330,21 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
       }
     }
   } else {
-    // The packets take the time of their samples: the sound goes on sample by sample, whatever pace its
-    // time stamps keep (a stream whose rate changed may be stamped at the old rate within a PES), and
-    // is placed at its time stamp at its start and after a hole: where the stamp steps on from the end
-    // of the frame before by a hole's length or more. A hole is filled with silence where the muxer
-    // keeps no gap; a gap that does not fit the input (GapFitsTheInput) is no hole, nor a start.
+    // The packets take the time of their samples (PlaceSound); a gap that does not fit the input
+    // (GapFitsTheInput) is no hole, nor a start, nor followed.
     const double gap = ipts * encRate - static_cast<double>(ost->sync_opts + pending);  // at the encoder's rate
-    const double frameSeconds = static_cast<double>(decoded->nb_samples) / inRate;
-    const double leastSeconds = ost->sound_started ? std::max(kLeastHole, 2 * frameSeconds) : kLeastHole;
-    const double step = ost->sound_started ? ipts - ost->sound_input_end : gap / encRate;
-    const bool fits = GapFitsTheInput(ist, gap / encRate);
-    const bool holeBefore = step >= leastSeconds && gap >= leastSeconds * encRate && fits;
-    if (holeBefore && !MuxerKeepsGaps(os->oformat))
-      silence = std::llrint(gap * inRate / encRate);
-    else if (holeBefore || (!ost->sound_started && fits))
-      ost->sync_opts = std::llrint(ipts * encRate) - pending;
-    ost->sound_input_end = ipts + frameSeconds;
+    const TSoundPlace place = PlaceSound(*ost, ipts, static_cast<double>(decoded->nb_samples) / inRate, gap / encRate,
+                                         MuxerKeepsGaps(os->oformat), GapFitsTheInput(ist, std::fabs(gap) / encRate));
+    std::int64_t to = place.AtStamp ? std::llrint(ipts * encRate) - pending : ost->sync_opts;
+    to += std::llrint(place.Skip * encRate);
+    MoveSoundOn(os, ost, to);
+    silence = std::llrint(place.Silence * inRate);
+    if (place.Drop > 0) {
+      const int drop = static_cast<int>(std::min<std::int64_t>(std::llrint(place.Drop * inRate), samples));
+      samples -= drop;
+      if (samples == 0) return;
+      data = AdvancedPlanes(data.data(), inChannels, inFormat, drop);
+    }
   }
   ost->sound_started = true;
 
@@ -296,6 +368,18 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
   }
   ConvertAudioIntoFifo(ost, data.data(), samples);
   EncodeAudioFifo(os, ost, false);
+}
+
+void TCustomFFmpeg::MoveSoundOn(AVFormatContext* os, TAVOutputStream* ost, std::int64_t ATo) {
+  const int frameSize = ost->enc_ctx->frame_size;
+  const int waiting = ost->fifo ? ff::av_audio_fifo_size(ost->fifo.get()) : 0;
+  // The waiting samples take a whole frame from sync_opts on; the new samples start at ATo + waiting.
+  if (frameSize > 1 && waiting > 0 && waiting < frameSize && ATo + waiting >= ost->sync_opts + frameSize) {
+    EncodeAudioSamples(os, ost, waiting, frameSize);
+    ost->sync_opts = ATo + waiting;
+    return;
+  }
+  ost->sync_opts = ATo;
 }
 
 void TCustomFFmpeg::FlushAudio(AVFormatContext* os, TAVOutputStream* ost) {

@@ -861,6 +861,11 @@ protected:
   void EncodeAudioFifo(AVFormatContext* os, TAVOutputStream* ost, bool AFinal);
   void EncodeAudioSamples(AVFormatContext* os, TAVOutputStream* ost, int ATake, int AFrameSamples);
   void FlushAudio(AVFormatContext* os, TAVOutputStream* ost);
+  // Moves the output's sound on to ATo (sync_opts, counting the samples still pending, as a gap in the
+  // sound leaves it): the samples waiting in the FIFO, filled up to a frame with silence, are encoded
+  // first at their own time where that frame ends before the gap does, so that the end of the sound
+  // before a gap stays before it rather than going on with the sound after it.
+  void MoveSoundOn(AVFormatContext* os, TAVOutputStream* ost, std::int64_t ATo);
   // Video (VideoOut.cpp): frame-rate sync, crop and scale (unless AFiltered: the picture comes out of
   // the filter graph) and the encoding of APicture, whose time is APts and duration ADuration
   // (microseconds; 0 unknown). The frames of a gap before it show the picture encoded before it

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -181,6 +182,12 @@ struct TOutputStreamState {
   // Where the samples the audio path has taken end on the input's time line (seconds, the time of the
   // last frame taken plus its length): the next frame's time stamp steps on from here.
   double sound_input_end = 0;
+  // Since when (input seconds, NaN: not) the time stamps of the frames taken have lain further than a
+  // small bound from where their samples go, all to one side, and the least they lay apart by (seconds,
+  // later than the samples > 0): the sound follows its stamps again once they stay apart (PlaceSound).
+  double sound_apart_since = std::numeric_limits<double>::quiet_NaN();
+  double sound_apart_least = 0;
+  bool sound_dropping = false;  // the samples left out to follow the stamps were more than the last frame held
   TAVFramePtr audio_frame;       // one encoder frame taken from the FIFO (reused)
   TAVFramePtr enc_frame;         // the picture handed to the encoder (a reference, reused)
   // The picture encoded last, as the encoder was given it (cropped and scaled; a reference), shown again

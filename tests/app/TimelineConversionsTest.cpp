@@ -621,6 +621,10 @@ void PrintTo(const TUnevenJoin& AJoin, std::ostream* AOut) { *AOut << AJoin.Name
 const TUnevenJoin kUnevenJoins[] = {
     {"FirstSoundEndsBeforeItsPictures", kRecording - 3, 0},
     {"SecondSoundStartsAfterItsPictures", kRecording, 3},
+    // Less than a second apart: the join still leaves the hole, and nothing of the second recording is
+    // left out.
+    {"FirstSoundEndsHalfASecondBeforeItsPictures", kRecording - 0.5, 0},
+    {"SecondSoundStartsHalfASecondAfterItsPictures", kRecording, 0.5},
 };
 
 class UnevenJoinConversionsTest : public TimelineConversionsTest, public ::testing::WithParamInterface<TUnevenJoin> {};
@@ -723,5 +727,160 @@ TEST_F(TimelineConversionsTest, JoinWhereTheSampleRateChangesHasNoDropOuts) {
     EXPECT_NEAR(sound.back().End, samples, 0.06) << out.Describe();
   });
 }
+
+// ---- the sound's offset to the pictures ---------------------------------------------------------------
+//
+// A recording that flashes white for one picture and beeps for 40 ms at the same instant every 2 s:
+// the time of each flash less the time of the beep beside it, measured in the decoded output, is the
+// sound's offset to the pictures there. It stays what it is at the start through the whole output,
+// across joins of recordings and past the sound's drop-outs, in every kind of container.
+
+constexpr double kFlashRecording = 4;  // seconds of each flash-and-beep recording
+
+// The flash-and-beep recording (testing_support::FlashAndBeepClip) in MPEG-TS, H.264 with B-frames and
+// ASound, ASeconds long, its clock starting at AClock seconds; written as FFmpeg's command line writes a
+// transport stream, with a muxing delay of 0.7 s (the sound's PES hold several frames and come later in
+// the file than the pictures of their time).
+ClipSpec FlashRecording(const std::string& ASound, double AClock, double ASeconds = kFlashRecording) {
+  ClipSpec spec = testing_support::FlashAndBeepClip("mpegts", "libx264", ASound, ASeconds);
+  spec.StartOffset = AClock;
+  spec.FormatOptions = {{"max_delay", "700000"}};
+  return spec;
+}
+
+// The flash-and-beep pairs of a decoded output: the flash's time less the beep's (seconds), in the
+// output's order, and the output's frame (seconds).
+struct TSyncMeasure {
+  std::vector<double> Offsets;
+  std::vector<double> FlashTimes;
+  double Frame = 0.04;
+};
+
+// Decodes APath: each flash (a white picture after dark ones) paired with the beep that starts nearest to
+// it (within half a second), the beep's start to the sample. Not the flash of the first picture: an
+// output may show it from the start of the sound before it.
+TSyncMeasure MeasureFlashesAndBeeps(const std::string& APath, ProbeResult& AOut) {
+  std::vector<bool> white;
+  std::vector<std::vector<double>> sound;
+  int videoIndex = -1, soundIndex = -1;
+  AOut = testing_support::ProbeFile(APath, true, [&](int AStream, const AVFrame* AFrame) {
+    if (AFrame->width > 0 && AFrame->height > 0) {
+      if (videoIndex < 0) videoIndex = AStream;
+      if (AStream != videoIndex) return;
+      const testing_support::Rgb colour =
+          testing_support::AverageColour(AFrame, 0, 0, AFrame->width, AFrame->height);
+      white.push_back(colour.R > 160 && colour.G > 160 && colour.B > 160);
+    } else if (AFrame->nb_samples > 0 && AFrame->sample_rate > 0) {
+      if (soundIndex < 0) soundIndex = AStream;
+      if (AStream != soundIndex) return;
+      sound.emplace_back();
+      if (!FirstChannel(AFrame, sound.back())) sound.back().clear();
+    }
+  });
+  TSyncMeasure measure;
+  const ProbedStream* video = AOut.First(AVMEDIA_TYPE_VIDEO);
+  const ProbedStream* audio = AOut.First(AVMEDIA_TYPE_AUDIO);
+  if (video == nullptr || audio == nullptr || audio->SampleRate <= 0) return measure;
+  if (video->FrameRate.num > 0 && video->FrameRate.den > 0) measure.Frame = 1 / av_q2d(video->FrameRate);
+  // The beeps' starts: the first loud sample after a quiet second.
+  std::vector<double> beeps;
+  double next = 0, lastLoud = -1e9;
+  for (std::size_t i = 0; i < sound.size(); ++i) {
+    const double stamp = i < audio->FrameTimes.size() ? audio->FrameTimes[i] : std::numeric_limits<double>::quiet_NaN();
+    const double start = std::isnan(stamp) ? next : stamp;
+    for (std::size_t k = 0; k < sound[i].size(); ++k) {
+      if (std::fabs(sound[i][k]) < 0.1) continue;
+      const double at = start + static_cast<double>(k) / audio->SampleRate;
+      if (at - lastLoud > 1.0) beeps.push_back(at);
+      lastLoud = at;
+    }
+    next = start + static_cast<double>(sound[i].size()) / audio->SampleRate;
+  }
+  // The flashes, in the order shown.
+  std::vector<std::pair<double, bool>> pictures;
+  for (std::size_t i = 0; i < white.size() && i < video->FrameTimes.size(); ++i)
+    if (!std::isnan(video->FrameTimes[i])) pictures.emplace_back(video->FrameTimes[i], white[i]);
+  std::stable_sort(pictures.begin(), pictures.end());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    if (!pictures[i].second || i == 0 || pictures[i - 1].second) continue;
+    const double flash = pictures[i].first;
+    const auto nearest = std::min_element(beeps.begin(), beeps.end(), [flash](double A, double B) {
+      return std::fabs(A - flash) < std::fabs(B - flash);
+    });
+    if (nearest == beeps.end() || std::fabs(*nearest - flash) > 0.5) continue;
+    measure.Offsets.push_back(flash - *nearest);
+    measure.FlashTimes.push_back(flash);
+  }
+  return measure;
+}
+
+struct TSyncInput {
+  const char* Name;
+  const char* File;
+  std::vector<ClipSpec> Recordings;  // one, or several joined end to end
+};
+
+void PrintTo(const TSyncInput& AInput, std::ostream* AOut) { *AOut << AInput.Name; }
+
+// The clock 2^33 ticks of 90 kHz wrap around at (seconds).
+constexpr double kClockWrap = 8589934592.0 / 90000;
+
+std::vector<TSyncInput> SyncInputs() {
+  auto joined = [](std::initializer_list<double> AClocks) {
+    std::vector<ClipSpec> parts;
+    for (const double clock : AClocks) parts.push_back(FlashRecording("aac", clock));
+    return parts;
+  };
+  ClipSpec aacDropOuts = testing_support::FlashAndBeepClip("matroska", "libx264", "aac", 16);
+  aacDropOuts.Audio[0].DropEvery = 40;
+  ClipSpec mp2DropOuts = FlashRecording("mp2", 0, 16);
+  mp2DropOuts.Audio[0].DropEvery = 40;
+  return {
+      {"JoinedFiveTimesGoingBack", "back.ts", joined({0, 0, 0, 0, 0, 0})},
+      {"JoinedFiveTimesGoingForward", "forward.ts", joined({0, 100, 200, 300, 400, 500})},
+      {"AacDropOuts", "aacdrops.mkv", {aacDropOuts}},
+      {"Mp2DropOuts", "mp2drops.ts", {mp2DropOuts}},
+      // The second recording's clock (on the pictures' grid) wraps around 2.3 s in.
+      {"JoinedIntoAClockWrap", "wrap.ts",
+       {FlashRecording("aac", 0), FlashRecording("aac", std::floor((kClockWrap - 2.3) * 25) / 25, 6)}},
+  };
+}
+
+class SoundOffsetConversionsTest : public TimelineConversionsTest, public ::testing::WithParamInterface<TSyncInput> {};
+
+// AVI, MP4, WMV, MPEG-PS and MKV outputs of a flash-and-beep recording that is joined end to end five
+// times (its clock going back or on at each join, or wrapping around), or whose AAC or MP2 sound lost
+// every 40th packet: the sound's offset to the pictures at the end lies within one output frame of its
+// offset at the start.
+TEST_P(SoundOffsetConversionsTest, SoundKeepsItsOffsetToThePicturesToTheEnd) {
+  const TSyncInput& sync = GetParam();
+  const std::string input = sync.Recordings.size() == 1
+                                ? testing_support::MakeClipOrFail(Media, sync.File, sync.Recordings.front())
+                                : testing_support::MakeJoinedClipOrFail(Media, sync.File, sync.Recordings);
+  ASSERT_FALSE(input.empty());
+  double seconds = 0;
+  for (const ClipSpec& recording : sync.Recordings) seconds += recording.Duration;
+  const std::vector<int> codes = {100, 303, 1300, 400, 1000};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    const std::string output = OutputOf(static_cast<int>(row));
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + output);
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const TSyncMeasure measured = MeasureFlashesAndBeeps(output, out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    std::ostringstream pairs;
+    for (std::size_t i = 0; i < measured.Offsets.size(); ++i)
+      pairs << " " << std::lround(measured.Offsets[i] * 1000) << "@" << measured.FlashTimes[i];
+    SCOPED_TRACE("offsets in ms (@ the flash's second):" + pairs.str());
+    // A flash every 2 s; a constant-rate output may drop a flash's picture now and then.
+    ASSERT_GE(measured.Offsets.size(), static_cast<std::size_t>(seconds / 2 * 0.75)) << out.Describe();
+    EXPECT_GT(measured.FlashTimes.back(), seconds - 4.5) << out.Describe();
+    EXPECT_NEAR(measured.Offsets.back(), measured.Offsets.front(), measured.Frame) << out.Describe();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FlashAndBeep, SoundOffsetConversionsTest, ::testing::ValuesIn(SyncInputs()),
+                         [](const ::testing::TestParamInfo<TSyncInput>& AInfo) { return AInfo.param.Name; });
 
 }  // namespace

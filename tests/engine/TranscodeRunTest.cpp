@@ -281,12 +281,14 @@ TEST_F(TranscodeRun, ReportsFollowTheRunAtTheReportInterval) {
 // ---- packets that hold several frames ----------------------------------------------------------------
 
 // av_read_frame that doubles the data of every packet of stream AStream: the packet then holds its
-// frame twice.
+// frame twice, and its time stamps are stretched to hold both (the stream's stamps from its first one
+// on count twice as fast).
 class TDoubledPackets {
 public:
   explicit TDoubledPackets(int AStream) {
     FOriginal = ff::av_read_frame;
     FStream = AStream;
+    FFirst = AV_NOPTS_VALUE;
     ff::av_read_frame = &Read;
   }
   ~TDoubledPackets() { ff::av_read_frame = FOriginal; }
@@ -298,10 +300,15 @@ private:
     const int size = APacket->size;
     if (ff::av_grow_packet(APacket, size) < 0) return AVERROR(ENOMEM);
     std::memcpy(APacket->data + size, APacket->data, static_cast<std::size_t>(size));
+    if (FFirst == AV_NOPTS_VALUE) FFirst = APacket->dts != AV_NOPTS_VALUE ? APacket->dts : APacket->pts;
+    for (std::int64_t* stamp : {&APacket->pts, &APacket->dts})
+      if (*stamp != AV_NOPTS_VALUE && FFirst != AV_NOPTS_VALUE) *stamp = FFirst + 2 * (*stamp - FFirst);
+    if (APacket->duration > 0) APacket->duration *= 2;
     return ret;
   }
   static inline decltype(ff::av_read_frame) FOriginal = nullptr;
   static inline int FStream = 0;
+  static inline std::int64_t FFirst = AV_NOPTS_VALUE;
 };
 
 TEST_F(TranscodeRun, SeveralFramesInAPacketAreWarnedAboutOncePerStream) {

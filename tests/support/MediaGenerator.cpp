@@ -87,6 +87,7 @@ struct Track {
   VideoTrackSpec Video;
   SwsContext* Sws = nullptr;
   int Dropped = 0;               // packets left out so far (DropFirstPackets)
+  std::int64_t Encoded = 0;      // audio packets the encoder gave so far (AudioTrackSpec::DropEvery)
   std::vector<AVPacket*> Deferred;  // packets written at the file's end (WrittenLastFrom), owned
   std::vector<std::uint8_t> Rgb;
   // audio: samples [0, Total) in frames of FrameSize, Next the first sample of the next frame
@@ -591,6 +592,10 @@ void ClipWriter::WritePackets(Track& ATrack) {
       ff::av_packet_unref(FPacket);
       continue;
     }
+    if (ATrack.Kind == AVMEDIA_TYPE_AUDIO && ATrack.Audio->DropEvery > 0 && ++ATrack.Encoded % ATrack.Audio->DropEvery == 0) {
+      ff::av_packet_unref(FPacket);
+      continue;
+    }
     if (FPacket->duration <= 0)
       FPacket->duration = ATrack.Kind == AVMEDIA_TYPE_VIDEO ? 1 : ATrack.FrameSize;
     ATrack.Jump(FPacket);
@@ -677,7 +682,8 @@ void ClipWriter::EncodeAudio(Track& ATrack) {
   for (int i = 0; i < frame->nb_samples; ++i) {
     const double t = double(ATrack.Next + i) / spec.SampleRate;
     for (int c = 0; c < channels; ++c) {
-      double v = i < real ? spec.Amplitude * std::sin(2 * kPi * spec.ToneHz * (c + 1) * t) : 0.0;
+      const bool beeping = spec.BeepEvery <= 0 || std::fmod(t + 1e-9, spec.BeepEvery) < spec.BeepLength;
+      double v = i < real && beeping ? spec.Amplitude * std::sin(2 * kPi * spec.ToneHz * (c + 1) * t) : 0.0;
       if (spec.Noise > 0 && i < real) {
         std::uint32_t& state = ATrack.NoiseState;  // xorshift32
         state ^= state << 13;
@@ -956,6 +962,24 @@ ClipSpec LateSoundMpegClip(const std::string& AFormat) {
   AudioTrackSpec audio;
   audio.Codec = "mp2";
   spec.Audio.push_back(audio);
+  return spec;
+}
+
+ClipSpec FlashAndBeepClip(const std::string& AFormat, const std::string& AVideoCodec, const std::string& AAudioCodec,
+                          double ASeconds) {
+  ClipSpec spec;
+  spec.Format = AFormat;
+  spec.Duration = ASeconds;
+  spec.Video.Codec = AVideoCodec;
+  spec.Video.FlashEvery = 50;
+  AudioTrackSpec beep;
+  beep.Codec = AAudioCodec;
+  beep.SampleRate = 48000;
+  beep.Channels = 1;
+  beep.ToneHz = 1000;
+  beep.BeepEvery = 2;
+  beep.BeepLength = 0.04;
+  spec.Audio.push_back(beep);
   return spec;
 }
 

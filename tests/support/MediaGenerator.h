@@ -84,6 +84,9 @@ struct VideoTrackSpec {
   // pictures' span (1: a cover stored as an ordinary track of one picture, unmarked, as FFmpeg's command
   // line writes an MP3's cover into Matroska); 0: pictures over the whole span.
   int PictureCount = 0;
+  // > 0: every FlashEvery-th picture (the first one too) is all white, the others all dark grey (under the
+  // frame-number strip, when drawn): a flash that tells one picture's time, for syncing with a beep.
+  int FlashEvery = 0;
 };
 
 // One audio stream: a sine tone, channel c at ToneHz * (c + 1).
@@ -100,6 +103,13 @@ struct AudioTrackSpec {
   // Peak of white noise added to the tone (0..1 of full scale), the same in every run: a lossless
   // encoder then needs about as many bytes as the samples take uncompressed, a lossy one its bit rate.
   double Noise = 0;
+  // > 0: the tone sounds only BeepLength seconds from every BeepEvery seconds of the track's sound on
+  // (from its first sample), silence in between: a beep that tells a sample's time.
+  double BeepEvery = 0;
+  double BeepLength = 0.04;
+  // > 0: every DropEvery-th encoded packet (the DropEvery-th, the 2 x DropEvery-th...) is left out, the
+  // others keep their time stamps: the short drop-outs that weak reception leaves in a recording.
+  int DropEvery = 0;
 };
 
 // What of a cover's encoded picture is damaged, as in a file whose cover went bad (the damaged bytes hold
@@ -260,6 +270,12 @@ ClipSpec LongM4aClip();           // ipod (.m4a): 20 min of alac (24-bit, the en
 // 14 s of numbered MPEG-2 pictures, 640x360 at a constant 8 Mbit/s (the encoder pads the plain pictures
 // out), and a tone (mp2) from 12 s on: 12 MB of pictures before the sound. Made in about a second.
 ClipSpec LateSoundMpegClip(const std::string& AFormat);
+// ASeconds of 160x120 pictures, 25 a second, that flash white for one picture every 2 s from the first
+// on, with a mono beep of 40 ms at 48 kHz at the same instants (the sound's first sample at the first
+// picture's time): the sound's offset to the pictures can be measured all along. AVideoCodec:
+// libx264 writes B-frames as x264's defaults do.
+ClipSpec FlashAndBeepClip(const std::string& AFormat, const std::string& AVideoCodec, const std::string& AAudioCodec,
+                          double ASeconds);
 // A song of 10 s (mp2) with its cover as a track of one picture numbered 0 (160x120, AVideoCodec: h264
 // or mpeg2video): the demuxer gives the picture's packet out at the input's end.
 ClipSpec OnePictureSongMpegClip(const std::string& AFormat, const std::string& AVideoCodec);

@@ -70,7 +70,10 @@ void DrawPicture(const VideoTrackSpec& ATrack, std::int64_t AIndex, std::vector<
     p[0] = static_cast<std::uint8_t>(c.R), p[1] = static_cast<std::uint8_t>(c.G), p[2] = static_cast<std::uint8_t>(c.B);
   };
   const int bands = std::clamp(ATrack.ColourBands, 0, 8);
-  if (ATrack.Quadrants) {
+  if (ATrack.FlashEvery > 0) {
+    const std::uint8_t level = AIndex % ATrack.FlashEvery == 0 ? 255 : 32;
+    std::fill(ARgb.begin(), ARgb.end() - kRgbReadTail, level);
+  } else if (ATrack.Quadrants) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) put(x, y, kBandColours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)]);
   } else if (bands > 0) {
