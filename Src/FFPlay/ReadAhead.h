@@ -31,6 +31,28 @@ private:
   std::vector<AVPacket*> FPackets;
 };
 
+// The times of the pictures' packets in decoding order, where the input stamps only some of them: an
+// MPEG program stream stamps the picture that begins a PES packet (several small pictures share one),
+// and FFmpeg's parser gives H.264 with B-frames no time in between. A packet without a time stamp is
+// decoded one picture after the one read before it. Read thread.
+class TPictureStamps {
+public:
+  TPictureStamps(AVFormatContext* AInput, const AVStream* AStream);
+  // The time (AV_TIME_BASE units; AV_NOPTS_VALUE none known) of APkt, the stream's next packet in
+  // decoding order: its own (pts, else dts); for a key frame without one, the presentation time counted
+  // on from the last packet stamped, its decoding time plus the decoder's delay in pictures.
+  std::int64_t Note(const AVPacket* APkt);
+  // Writes the times counted for the packet last noted into APkt (that packet) where it has none: a key
+  // frame a seek lands on tells the decoder, and so the pictures after it, where they are.
+  void Stamp(AVPacket* APkt) const;
+
+private:
+  const AVStream* FStream;
+  std::int64_t FPicture;               // one picture's length at the stream's rate, stream time base; 0 unknown
+  std::int64_t FDts = AV_NOPTS_VALUE;  // decoding time of the last packet noted, stream time base
+  std::int64_t FPts = AV_NOPTS_VALUE;  // presentation time counted for it (a key frame's), stream time base
+};
+
 // Time of a packet's time stamp (pts, else dts) in AV_TIME_BASE units; AV_NOPTS_VALUE when it has none.
 std::int64_t PacketTime(const AVStream* AStream, const AVPacket* APkt, bool APreferPts);
 

@@ -232,6 +232,7 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACoun
   AInputEnded = false;
   APicturesEnd = std::numeric_limits<double>::quiet_NaN();
   TJoinsOnTheWay joins(is, ATarget, ACount);
+  TPictureStamps stamps(ic, video);
   bool found = false;
   std::int64_t keyTime = AV_NOPTS_VALUE;  // the key frame kept from
   bool shownAfter = false;  // a picture read is shown after the place
@@ -263,7 +264,7 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACoun
       continue;
     }
     if (pkt->stream_index == is->video_stream) {
-      const std::int64_t time = PacketTime(video, pkt, true);
+      const std::int64_t time = stamps.Note(pkt);
       if ((pkt->flags & AV_PKT_FLAG_KEY) != 0) joins.KeyFrameAt(time);
       const std::int64_t place = joins.Target();
       if (time != AV_NOPTS_VALUE && time > place) shownAfter = true;
@@ -276,6 +277,7 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACoun
         AKept.Clear();  // a later key frame nearer the place
         found = true;
         keyTime = time;
+        stamps.Stamp(pkt);
       } else {
         const std::int64_t decoded = PacketTime(video, pkt, false);
         if (decoded != AV_NOPTS_VALUE && decoded > place && !joins.AwaitsKeyFrame()) {

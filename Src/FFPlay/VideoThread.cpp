@@ -312,6 +312,27 @@ double PlaceOfTheSeek(TVideoState* is) {
   return PlaysOn(is) && PicturesFollowOtherClock(is) ? GetMasterClock(is) : is->audio_skip_until.load();
 }
 
+// The time of a decoded picture that comes without one (an MPEG program stream stamps only the
+// pictures that begin its PES packets, and FFmpeg's parser gives H.264 with B-frames no time in
+// between): the end of the picture decoded before it, whether that one was shown or left behind by a
+// seek, so that the pictures after a seek's key frame are told by their own place (none from the place
+// before the seek). Video thread.
+class TUnstampedPictures {
+public:
+  // APts: the picture's own time or AV_NOPTS_VALUE, ALength its length (both stream time base); returns
+  // the time it takes (AV_NOPTS_VALUE: none known since the last flush).
+  std::int64_t TimeOf(std::int64_t APts, std::int64_t ALength) {
+    if (APts == AV_NOPTS_VALUE) APts = FNext;
+    FNext = APts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : APts + std::max<std::int64_t>(ALength, 0);
+    return APts;
+  }
+  // A flush: the next picture does not follow the last one.
+  void Restart() { FNext = AV_NOPTS_VALUE; }
+
+private:
+  std::int64_t FNext = AV_NOPTS_VALUE;
+};
+
 // How the video thread feeds its decoder.
 struct TDecoderFeed {
   bool Draining = false;  // the end of the pictures was sent: the decoder gives what it holds
@@ -323,7 +344,8 @@ struct TDecoderFeed {
 // 1 a picture to show is in AFrame (APts in stream time base units; AWasHeld: it is the held picture,
 // shown for a place past the pictures' end), 0 none yet, -1 aborted.
 int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPacket* APkt, TDecoderFeed& AFeed,
-                      TDecodePace& APace, TPictureDurations& ADurations, THeldPicture& AHeld, bool& AWasHeld) {
+                      TDecodePace& APace, TPictureDurations& ADurations, TUnstampedPictures& AUnstamped,
+                      THeldPicture& AHeld, bool& AWasHeld) {
   AWasHeld = false;
   TCustomPlayer* player = is->Owner;
   if (AHeld.NextToShow()) return AHeld.TakeNext(AFrame, APts) ? 1 : 0;
@@ -353,16 +375,18 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
         APts = dts;
       else
         APts = AV_NOPTS_VALUE;
-      // A picture left behind by a seek is held (the last may stand for the place), not shown.
+      const double tb = av_q2d(is->video_st.load()->time_base);
       const double lasts = ADurations.Typical(is);
+      const std::int64_t ticks = std::llround(lasts / tb);
+      APts = AUnstamped.TimeOf(APts, AFrame->pkt_duration > 0 ? AFrame->pkt_duration : ticks);
+      // A picture left behind by a seek is held (the last may stand for the place), not shown.
       if (LeftBehindBySeek(is, APts, lasts)) {
-        AHeld.Hold(AFrame, APts, std::llround(lasts / av_q2d(is->video_st.load()->time_base)));
+        AHeld.Hold(AFrame, APts, ticks);
         continue;
       }
       // Pictures far apart (a slide show, a song with a few pictures): the picture held is the one on
       // the screen at the seek's place, when this one comes after it. It is shown for the place first
       // (the sound stays at the place), and this one when it falls due.
-      const double tb = av_q2d(is->video_st.load()->time_base);
       if (AHeld.Holds() && APts != AV_NOPTS_VALUE && AHeld.Pts() != AV_NOPTS_VALUE &&
           static_cast<double>(APts - AHeld.Pts()) * tb >= kLongPicture &&
           static_cast<double>(APts) * tb > PlaceOfTheSeek(is)) {
@@ -409,6 +433,7 @@ int DecodeVideoPacket(TVideoState* is, AVFrame* AFrame, std::int64_t& APts, AVPa
       *APkt = AVPacket{};  // the flush packet owns nothing
       HandleFlush(is);
       AHeld.Restart();
+      AUnstamped.Restart();
       APace.Restart();
       ADurations.Restart();
       AFeed = TDecoderFeed{};
@@ -469,6 +494,7 @@ int VideoThread(void* AArg) {
   TDecodePace pace;
   TPictureDurations durations;
   TDecoderFeed feed;
+  TUnstampedPictures unstamped;
   bool failed = decoded == nullptr || filtered == nullptr || held == nullptr || pkt == nullptr;
   while (!failed) {
     if (HoldsForPause(is)) {
@@ -479,7 +505,7 @@ int VideoThread(void* AArg) {
     std::int64_t ptsInt = AV_NOPTS_VALUE;
     pace.Enter();
     bool wasHeld = false;
-    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, feed, pace, durations, heldPicture, wasHeld);
+    int r = DecodeVideoPacket(is, decoded, ptsInt, pkt, feed, pace, durations, unstamped, heldPicture, wasHeld);
     pace.Leave();
     if (r < 0) break;
     if (r == 0) continue;

@@ -386,6 +386,15 @@ const TJoinSeekCase kJoinSeeks[] = {
      {{TJoinAction::SeekTo, 40}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -4}}},
     {{"TsBackBelowTheFirstsStart", "mpegts", "back.ts", "libx264", "mp2", -1},
      {{TJoinAction::SeekTo, -1.5}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -5}}},
+    // H.264 with B-frames in MPEG program streams, whose key frames may come without a time stamp: sought
+    // into the second recording, then back into the first; stepped back across the join; sought in one
+    // recording.
+    {{"MpgH264SeekBackIntoTheFirst", "mpeg", "back-h264.mpg", "libx264", "mp2", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, 42}, {TJoinAction::SeekTo, -4}}},
+    {{"MpgH264StepBackIntoTheFirst", "mpeg", "step-h264.mpg", "libx264", "mp2", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, -1.5}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -4}}},
+    {{"MpgH264OneRecording", "mpeg", "one-h264.mpg", "libx264", "mp2", 0},
+     {{TJoinAction::SeekTo, -4}}},
 };
 
 class PlayerJoinSeekTest : public ::testing::TestWithParam<TJoinSeekCase> {
