@@ -590,6 +590,8 @@ public:
   // of the completion text, command groups, the after-batch action of bsSkinComboBox5 (the output
   // folder is opened only when it exists), then one warning box naming the failed files and why).
   void QuellinProgress(TCustomFFmpegVCL* Sender, PProgressInfo AProgressInfo);
+  // "nn%" of ACurrent out of ATotal (> 0) microseconds, 0 to 99: "100%" is the finished task's.
+  static std::string ShownPercent(std::int64_t ACurrent, std::int64_t ATotal);
   void QuellinTerminate(TCustomFFmpegVCL* Sender, const TTerminateInfo& ATerminateInfo);
   // A task of the run writes under another name than its row's (taken since Start): the row shows the
   // name written, and the log says so as for a name taken before Start. Main thread.

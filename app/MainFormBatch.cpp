@@ -3,6 +3,7 @@
 //
 // Row r of the list is task r of a run, because Start rebuilds the task list from the rows in order.
 // Main thread only: the converter delivers its events on the main thread.
+#include <algorithm>
 #include <initializer_list>
 
 #include "app/FileRows.h"
@@ -312,14 +313,20 @@ const char* TForm1::BatchDoneText() {
 
 const char* TForm1::BatchStoppedText() { return "转换已停止。"; }
 
+// The share converted of the expected length, in whole per cent. Only the task's end says 100 %: where the
+// output runs past the length expected (recordings joined end to end whose clock goes back at a join are
+// longer than their time stamps' span, the length the probe finds), the row stays at 99 %.
+std::string TForm1::ShownPercent(std::int64_t ACurrent, std::int64_t ATotal) {
+  return std::to_string(std::clamp<std::int64_t>(ACurrent * 100 / ATotal, 0, 99)) + "%";
+}
+
 void TForm1::QuellinProgress(TCustomFFmpegVCL*, PProgressInfo AInfo) {
   const int rowIndex = AInfo ? RowOfTask(AInfo->TaskIndex) : -1;
   if (rowIndex < 0) return;
   TListItem& row = lvFiles.Item(rowIndex);
   using namespace file_row;
-  row.SetSubItem(siProgress, AInfo->TotalDuration > 0
-                                 ? std::to_string(AInfo->CurrentDuration * 100 / AInfo->TotalDuration) + "%"
-                                 : std::string("N/A"));
+  row.SetSubItem(siProgress, AInfo->TotalDuration > 0 ? ShownPercent(AInfo->CurrentDuration, AInfo->TotalDuration)
+                                                      : std::string("N/A"));
   if (AInfo->FPS > 0) row.SetSubItem(siFps, std::to_string(AInfo->FPS));
   row.SetSubItem(siElapsed, SecToDate(static_cast<int>(AInfo->CurrentDuration / 1000000)));
   row.SetSubItem(siOutputSize, SizeText(AInfo->CurrentSize));

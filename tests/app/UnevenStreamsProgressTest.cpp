@@ -247,4 +247,42 @@ TEST_F(UnevenStreamsProgressTest, TimeNeverGoesBackWhereAStreamStartsLateOrComes
   }
 }
 
+// Three 8 s MPEG-TS recordings joined end to end, each one's clock starting again at 0 (a recorder's
+// restarts): the list shows the time stamps' span, 8 s, while the conversion closes the joins and makes
+// 24 s. The row's percentage rises, never goes back and never passes 99 % before the task ends at 100 %.
+TEST_F(UnevenStreamsProgressTest, JoinLongerThanItsTimeStampsSpanStaysBelowAHundredPerCentUntilDone) {
+  ClipSpec recording;
+  recording.Format = "mpegts";
+  recording.Duration = 8;
+  recording.Video.Codec = "mpeg2video";
+  testing_support::AudioTrackSpec sound;
+  sound.Codec = "mp2";
+  sound.SampleRate = 22050;
+  sound.Channels = 1;
+  recording.Audio = {sound};
+  const std::string input = testing_support::MakeJoinedClipOrFail(Media, "restarts.ts", {recording, recording, recording});
+  ASSERT_FALSE(input.empty());
+
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), 100));
+  Dialogs.AnswerOpenFiles({input});
+  Main().btnAdd.Click();
+  ASSERT_EQ(Main().lvFiles.Count(), 1);
+  std::vector<std::vector<TRowReport>> reports;
+  ASSERT_NO_FATAL_FAILURE(RunBatchReportingEveryPacket(reports));
+
+  const ProbeResult out = testing_support::ProbeFile(OutputOf(0));
+  ASSERT_TRUE(out.Ok) << out.Error;
+  ASSERT_NEAR(OutputLength(out), 24, 0.5) << out.Describe();
+  const std::vector<TRowReport>& events = reports[0];
+  ASSERT_GT(events.size(), 100u);
+  ExpectNeverBack(events);
+  const auto most = std::max_element(events.begin(), events.end(), [](const TRowReport& A, const TRowReport& B) {
+    return ShownPercent(A.Progress) < ShownPercent(B.Progress);
+  });
+  EXPECT_LE(ShownPercent(most->Progress), 99) << "at " << most->CurrentDuration << " us";
+  EXPECT_GT(events[events.size() / 4].CurrentDuration / 1e6, 4.0) << "the conversion closes the joins";
+  EXPECT_EQ(Cell(0, file_row::siProgress), "100%");
+}
+
 }  // namespace
