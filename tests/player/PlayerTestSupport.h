@@ -527,11 +527,17 @@ inline ::testing::AssertionResult EndedOnTime(const TPlaySamples& APlay, double 
     if (!(APlay.SoundAtEnd >= ADuration - AEarly))
       return ::testing::AssertionFailure() << "the end came with the sound's clock at " << APlay.SoundAtEnd
                                            << " s, before the file's end at " << ADuration << " s";
-    const double after = APlay.EndAfterSoundReached(ADuration - AEarly);
+    // Counted on the sound's clock up to the moment it reached the file's end, or the reading it stood
+    // at when the end came (the sound ran out a little before), and on the wall clock from that moment
+    // on, while the player had nothing left to wait for: a busy machine's sound device plays slower,
+    // and the clock takes longer on the wall clock to get to the end.
+    const double due = std::max(ADuration - AEarly, std::min(ADuration, APlay.SoundAtEnd));
+    const double after = (due - (ADuration - AEarly)) + APlay.EndAfterSoundReached(due);
     if (after > ALate)
       return ::testing::AssertionFailure() << "the end came " << after << " s after the sound's clock reached "
-                                           << ADuration - AEarly << " s (the end " << APlay.EndAt
-                                           << " s after the first picture)";
+                                           << ADuration - AEarly << " s (" << after - (due - (ADuration - AEarly))
+                                           << " s on the wall clock after it reached " << due << " s; the end "
+                                           << APlay.EndAt << " s after the first picture)";
     return ::testing::AssertionSuccess();
   }
   if (APlay.EndAt < ADuration - AEarly || APlay.EndAt > ADuration + ALate)

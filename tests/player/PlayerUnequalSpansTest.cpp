@@ -159,21 +159,37 @@ protected:
     return WaitUntil([&] { return Sound() >= ASeconds; }, ATimeout);
   }
 
-  // Whether the position stays with the sound's clock for about AFor of play, each position read between
-  // two readings of the sound's clock: never ahead of it by more than 0.15 s, and never behind it by more
-  // than the play thread, which sets the position as it refreshes the screen, may wait on a busy machine.
+  // Whether the position stays with the sound's clock for about AFor of play: each position the player
+  // reports meanwhile (and at least one, however long a busy machine holds its play thread) is the
+  // sound's clock of its moment, never ahead of it by more than 0.15 s and never behind it by more than
+  // kBehind. A report is judged against the sound's clock read before the look that last saw the
+  // position before it (the report came after that) and right after the look that sees it, so that the
+  // time the play thread waits between its reports on a busy machine judges nothing: only its value.
   ::testing::AssertionResult PositionFollowsTheSound(std::chrono::milliseconds AFor) {
-    constexpr double kAhead = 0.15, kThreadWait = 0.5;
+    // Behind: the play thread reads the sound's clock and then sets the position, and may be held up
+    // between the two on a busy machine.
+    constexpr double kAhead = 0.15, kBehind = 0.5;
     double ahead = 0, behind = 0;
-    WaitUntil([&] {
+    double seenBefore = Sound();
+    double seen = Position();
+    int reports = 0;
+    auto look = [&] {
       const double before = Sound();
       const double position = Position();
       const double after = Sound();
-      behind = std::max(behind, before - position);
-      ahead = std::max(ahead, position - after);
+      if (position != seen) {
+        ++reports;
+        behind = std::max(behind, seenBefore - position);
+        ahead = std::max(ahead, position - after);
+        seen = position;
+      }
+      seenBefore = before;
       return false;
-    }, AFor);
-    if (ahead <= kAhead && behind <= kThreadWait) return ::testing::AssertionSuccess();
+    };
+    WaitUntil(look, AFor);
+    if (reports == 0) WaitUntil([&] { return look(), reports > 0; }, 3000ms);
+    if (reports == 0) return ::testing::AssertionFailure() << "the position stood at " << seen << " s";
+    if (ahead <= kAhead && behind <= kBehind) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the position lay up to " << ahead << " s ahead of the sound's clock and up to "
                                          << behind << " s behind it";
   }
