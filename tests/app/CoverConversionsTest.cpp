@@ -14,6 +14,7 @@
 // gives a video every encoder of the presets takes.
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ struct TMusicCase {
   // so; FFmpeg's command line so copies an MP3's cover into MKV, MKA and MP4).
   bool CoverAsTrack = false;
 };
+
+void PrintTo(const TMusicCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
 class MusicWithCover : public CoverConversionsTest, public ::testing::WithParamInterface<TMusicCase> {};
 
@@ -199,6 +202,8 @@ struct TTwoVideoCase {
   double ShownAspect;  // their width / height as shown
 };
 
+void PrintTo(const TTwoVideoCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
 // A downloaded video: a 16:9 MP4 (320x180, square pixels, yuv420p, 30 pictures a second) carrying a
 // square JPEG cover.
 ClipSpec Mp4WithACover() {
@@ -305,6 +310,8 @@ struct TDamagedCoverCase {
   testing_support::CoverDamage Damage;
 };
 
+void PrintTo(const TDamagedCoverCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
 class DamagedCover : public CoverConversionsTest, public ::testing::WithParamInterface<TDamagedCoverCase> {};
 
 // A song whose cover cannot be decoded converts under a format of every kind of container as a song
@@ -353,6 +360,8 @@ struct TCoverSizeCase {
   const char* Name;
   int Width, Height;
 };
+
+void PrintTo(const TCoverSizeCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
 class CoverOfAnySize : public CoverConversionsTest, public ::testing::WithParamInterface<TCoverSizeCase> {};
 
