@@ -26,14 +26,26 @@ constexpr int kSilenceChunk = 16384;
 // their frames further (a decoder's frames carry time stamps that are not exact to the sample).
 constexpr double kLeastHole = 0.1;
 
-// Seconds the time stamps of the sound may lie apart from where its samples go, and seconds of input they
-// must stay further apart than that, all to one side, before the sound follows its stamps again. The
-// short drop-outs of weak reception (a packet left out here and there) stay and add up; a stream whose
-// stamps keep another pace within a PES (its sample rate changed, and the demuxer counts the frames of
-// a PES on from the PES's stamp at the old rate) comes back to its stamps at the next PES, at most
-// 0.35 s of sound later in an MPEG-TS.
+// Seconds the time stamps of the sound may lie apart from where its samples go before the sound follows
+// its stamps again, and seconds of sound after a frame whose stamps judge whether its own stamp lies apart
+// for real: only where the stamps of every frame over that span bear it out, all to one side (a
+// drop-out: samples missing; a join whose recordings overlap: more samples than the stamps hold). A
+// stamp that jitters about where its samples go (captures that stamp by the wall clock, muxers that
+// round), a late one here and there, and a stream whose stamps keep another pace within a PES (its
+// sample rate changed, and the demuxer counts the frames of a PES on from the PES's stamp at the old
+// rate, for at most 0.35 s of sound in an MPEG-TS) come back within the span: the sound goes on sample
+// by sample.
 constexpr double kSoundApart = 0.01;
-constexpr double kSoundApartFor = 0.5;
+constexpr double kSoundAhead = 0.5;
+
+// A clock that drifts slowly from the samples: where the stamps around a frame lie more than
+// kDriftTolerance seconds from its samples (the middle of their offsets over kSoundAhead, so that
+// jitter and a late stamp weigh nothing), the resampler stretches or squeezes the sound toward them, at
+// most kMostStretch of its length (5 ms a second, some 9 cents of pitch), until they lie within
+// kDriftInStep; an offset left over a second is made up within the next one.
+constexpr double kDriftTolerance = 0.004;
+constexpr double kDriftInStep = 0.0005;
+constexpr double kMostStretch = 0.005;
 
 // Where the samples of a decoded audio frame go, when no audio sync method is set: in seconds.
 struct TSoundPlace {
@@ -41,6 +53,7 @@ struct TSoundPlace {
   double Silence = 0;     // after this much silence
   double Skip = 0;        // after the output's position moved on by this much (the muxer keeps the gap)
   double Drop = 0;        // the frame's first samples left out, this much of them
+  bool Moved() const { return AtStamp || Silence > 0 || Skip > 0 || Drop > 0; }
 };
 
 // The sound moved by AApart seconds (> 0: on, < 0: back), to follow its stamps again.
@@ -52,48 +65,65 @@ TSoundPlace Following(double AApart, bool AKeepsGaps) {
   return place;
 }
 
+// What the stamps of the frames held after a frame tell of it: their offsets from where their samples go
+// when the sound goes on sample by sample from the frame, whose own offset is AApart and whose samples
+// end at AEnd (output seconds).
+struct TSoundAheadView {
+  // The least offset (seconds, signed) when every frame after it lies more than kSoundApart from its
+  // samples, all to one side; 0 when one does not, or no frame follows.
+  double BorneOut = 0;
+  // The middle of the offsets of the frame and the frames after it that lie within a hole's length of
+  // their samples (a hole or a join is no drift).
+  double Level = 0;
+};
+
+TSoundAheadView LookAhead(const std::deque<TAVOutputStream::THeldSound>& AHeld, double AApart, double AEnd) {
+  TSoundAheadView view;
+  std::vector<double> near;
+  if (std::fabs(AApart) < kLeastHole) near.push_back(AApart);
+  double at = AEnd, least = 0;
+  bool allApart = !AHeld.empty(), positive = false;
+  for (const TAVOutputStream::THeldSound& held : AHeld) {
+    const double apart = held.Stamp - at;
+    at += static_cast<double>(held.Frame->nb_samples) / held.Frame->sample_rate;
+    if (std::fabs(apart) < kLeastHole) near.push_back(apart);
+    if (!allApart) continue;
+    if (&held == &AHeld.front()) positive = apart > 0;
+    if (std::fabs(apart) <= kSoundApart || (apart > 0) != positive) allApart = false;
+    else if (&held == &AHeld.front() || std::fabs(apart) < std::fabs(least)) least = apart;
+  }
+  if (allApart) view.BorneOut = least;
+  if (!near.empty()) {
+    const auto middle = near.begin() + static_cast<std::ptrdiff_t>(near.size() / 2);
+    std::nth_element(near.begin(), middle, near.end());
+    view.Level = *middle;
+  }
+  return view;
+}
+
 // The rule of the sound's place, for a frame stamped AStamp lasting AFrameSeconds whose stamp lies AApart
-// seconds later than where its samples go (< 0: earlier), in an output whose muxer keeps a gap in the
-// sound (AKeepsGaps); AFits: that far apart fits the input (a stamp further off is not believed). The
-// sound goes on sample by sample, whatever pace its stamps keep over a few frames, and is placed at its
-// stamp at its start and after a hole: where the stamp steps on from the end of the frame before by a
-// hole's length or more. A hole is filled with silence where the muxer keeps no gap. Where the samples
-// and the stamps step apart at once, or stay apart (kSoundApart, kSoundApartFor), the sound follows its
-// stamps again (by the least they lay apart): silence or a gap where samples are missing, samples left
-// out where there are more than the stamps hold. Keeps the state in AState.
-TSoundPlace PlaceSound(TOutputStreamState& AState, double AStamp, double AFrameSeconds, double AApart, bool AKeepsGaps,
-                       bool AFits) {
+// seconds later than where its samples go (< 0: earlier), the frames after it bearing out ABorneOut
+// (TSoundAheadView), in an output whose muxer keeps a gap in the sound (AKeepsGaps); AFits: that far
+// apart fits the input (a stamp further off is not believed). The sound goes on sample by sample,
+// whatever its stamps do about it over a few frames, and is placed at its stamp at its start and after a
+// hole: where the stamp steps on from the end of the frame before by a hole's length or more. A hole is
+// filled with silence where the muxer keeps no gap. Where the stamps part from the samples for real (the
+// stamps after the frame bear it out, kSoundApart), the sound follows its stamps again by the least
+// they lie apart: silence or a gap where samples are missing, samples left out where there are more
+// than the stamps hold. Keeps the state in AState.
+TSoundPlace PlaceSound(TOutputStreamState& AState, double AStamp, double AFrameSeconds, double AApart,
+                       double ABorneOut, bool AKeepsGaps, bool AFits) {
   TSoundPlace place;
   const double leastSeconds = AState.sound_started ? std::max(kLeastHole, 2 * AFrameSeconds) : kLeastHole;
   const double step = AState.sound_started ? AStamp - AState.sound_input_end : AApart;
   const bool holeBefore = step >= leastSeconds && AApart >= leastSeconds && AFits;
-  const bool apart = std::fabs(AApart) > kSoundApart && AFits;
-  // At once: the stamps lay with the samples, and this one stepped away from them (a drop-out, a join
-  // whose recordings overlap); where the samples to leave out were more than a frame held, the next
-  // frames go on leaving them out.
-  const bool steppedApart = apart && ((std::fabs(step) > kSoundApart && std::fabs(AApart - step) <= kSoundApart) ||
-                                      (AState.sound_dropping && AApart < 0));
-  if (holeBefore || !AState.sound_started || !apart || steppedApart) {
-    AState.sound_apart_since = std::numeric_limits<double>::quiet_NaN();
-    if (holeBefore && !AKeepsGaps)
-      place.Silence = AApart;
-    else if (holeBefore || (!AState.sound_started && AFits))
-      place.AtStamp = true;
-    else if (steppedApart)
-      place = Following(AApart, AKeepsGaps);
-  } else {
-    if (std::isnan(AState.sound_apart_since) || (AApart > 0) != (AState.sound_apart_least > 0)) {
-      AState.sound_apart_since = AStamp;
-      AState.sound_apart_least = AApart;
-    } else if (std::fabs(AApart) < std::fabs(AState.sound_apart_least)) {
-      AState.sound_apart_least = AApart;
-    }
-    if (AStamp - AState.sound_apart_since >= kSoundApartFor) {
-      place = Following(AState.sound_apart_least, AKeepsGaps);
-      AState.sound_apart_since = std::numeric_limits<double>::quiet_NaN();
-    }
-  }
-  AState.sound_dropping = place.Drop > AFrameSeconds;
+  const bool borneOut = std::fabs(AApart) > kSoundApart && AFits && ABorneOut != 0 && (ABorneOut > 0) == (AApart > 0);
+  if (holeBefore && !AKeepsGaps)
+    place.Silence = AApart;
+  else if (holeBefore || (!AState.sound_started && AFits))
+    place.AtStamp = true;
+  else if (borneOut)
+    place = Following(std::fabs(ABorneOut) < std::fabs(AApart) ? ABorneOut : AApart, AKeepsGaps);
   AState.sound_input_end = AStamp + AFrameSeconds;
   AState.sound_started = true;
   return place;
@@ -195,6 +225,8 @@ void TCustomFFmpeg::PrepareAudioConverter(TAVOutputStream* ost, const AVFrame* A
                                      SampleFormatName(enc->sample_fmt)));
   }
   ost->swr.reset(swr);
+  ost->sound_compensating = false;
+  ost->sound_compensation_refused = false;
   ost->swr_in_format = inFormat;
   ost->swr_in_rate = inRate;
   ost->swr_in_channels = inChannels;
@@ -280,77 +312,131 @@ void TCustomFFmpeg::EncodeAudioFifo(AVFormatContext* os, TAVOutputStream* ost, b
 
 void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, const AVFrame* decoded) {
   if (decoded == nullptr || decoded->nb_samples <= 0) return;
+  // With nothing held before it, the frame's resampler is made now: samples it cannot convert are refused
+  // at once (as are samples at no rate, whatever is held).
+  if (ost->held_sound.empty() || decoded->sample_rate <= 0) PrepareAudioConverter(ost, decoded);
+  const TAVInputStream* syncIst = ost->sync_ist != nullptr ? ost->sync_ist : ist;
+  const double ipts = static_cast<double>(syncIst->pts - Fstart_time) / 1000000.0;
+  if (Faudio_sync_method != 0) {
+    SyncSoundByMethod(os, ost, ist, decoded, ipts);
+    return;
+  }
+  // The packets take the time of their samples, placed once the stamps after them are known.
+  TAVOutputStream::THeldSound held;
+  held.Frame.reset(ff::av_frame_alloc());
+  if (!held.Frame || ff::av_frame_ref(held.Frame.get(), decoded) < 0) throw FFmpegException("Out of memory in do_audio_out");
+  held.Stamp = ipts;
+  held.Ist = ist;
+  ost->held_sound_seconds += static_cast<double>(decoded->nb_samples) / decoded->sample_rate;
+  ost->held_sound.push_back(std::move(held));
+  PlaceHeldSound(os, ost, false);
+}
+
+void TCustomFFmpeg::SyncSoundByMethod(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist,
+                                      const AVFrame* decoded, double AStamp) {
   AVCodecContext* enc = ost->enc_ctx;
   PrepareAudioConverter(ost, decoded);
   EnsureFifo(ost);
-
-  const auto inFormat = static_cast<AVSampleFormat>(decoded->format);
-  const int inChannels = decoded->ch_layout.nb_channels;
   const int inRate = decoded->sample_rate;
   const int encRate = enc->sample_rate;
-  const TAVInputStream* syncIst = ost->sync_ist != nullptr ? ost->sync_ist : ist;
-  const double ipts = static_cast<double>(syncIst->pts - Fstart_time) / 1000000.0;
   // Samples taken in but not yet encoded, at the encoder's rate.
   const std::int64_t pending =
       ff::av_audio_fifo_size(ost->fifo.get()) + ff::swr_get_delay(ost->swr.get(), encRate);
-
-  std::vector<const std::uint8_t*> data = AdvancedPlanes(decoded->extended_data, inChannels, inFormat, 0);
-  int samples = decoded->nb_samples;
+  int drop = 0;
   std::int64_t silence = 0;
-
-  if (Faudio_sync_method != 0) {
-    const double delta = ipts * encRate - static_cast<double>(ost->sync_opts) - static_cast<double>(pending);
-    const double idelta = delta * inRate / encRate;  // in input samples
-    const auto sampleDelta = static_cast<std::int64_t>(std::trunc(idelta));
-    if (std::fabs(delta) > 50) {
-      if (ist->is_start != 0 || std::fabs(delta) > encRate * static_cast<double>(Faudio_drift_threshold)) {
-        if (sampleDelta < 0) {
-          const int drop = static_cast<int>(std::min<std::int64_t>(-sampleDelta, samples));
-          if (Fverbose > 2)
-            DefaultLogger()->LogF(this, llVerbose, "discarding %d audio samples", static_cast<int>(std::trunc(-delta)));
-          samples -= drop;
-          if (samples == 0) return;
-          data = AdvancedPlanes(data.data(), inChannels, inFormat, drop);
-          ist->is_start = 0;
-        } else {
-          if (GapFitsTheInput(ist, delta / encRate)) silence = sampleDelta;
-          ist->is_start = 0;
-          if (Fverbose > 2)
-            DefaultLogger()->LogF(this, llVerbose, "adding %d audio samples of silence",
-                                  static_cast<int>(std::trunc(delta)));
-        }
-      } else if (Faudio_sync_method > 1) {
-        const int limit = Faudio_sync_method;
-        const int comp = static_cast<int>(std::clamp<double>(std::trunc(delta), -limit, limit));
+  const double delta = AStamp * encRate - static_cast<double>(ost->sync_opts) - static_cast<double>(pending);
+  const double idelta = delta * inRate / encRate;  // in input samples
+  const auto sampleDelta = static_cast<std::int64_t>(std::trunc(idelta));
+  if (std::fabs(delta) > 50) {
+    if (ist->is_start != 0 || std::fabs(delta) > encRate * static_cast<double>(Faudio_drift_threshold)) {
+      if (sampleDelta < 0) {
+        drop = static_cast<int>(std::min<std::int64_t>(-sampleDelta, decoded->nb_samples));
         if (Fverbose > 2)
-          DefaultLogger()->LogF(this, llVerbose, "compensating audio timestamp drift:%f compensation:%d in:%d", delta,
-                                comp, encRate);
-        const int ret = ff::swr_set_compensation(ost->swr.get(), comp, encRate);
-        if (ret < 0) DefaultLogger()->Log(this, llError, FormatAVError("swr_set_compensation()", ret));
+          DefaultLogger()->LogF(this, llVerbose, "discarding %d audio samples", static_cast<int>(std::trunc(-delta)));
+        if (drop == decoded->nb_samples) return;  // a block cut entirely: the next one is still a start
+        ist->is_start = 0;
+      } else {
+        if (GapFitsTheInput(ist, delta / encRate)) silence = sampleDelta;
+        ist->is_start = 0;
+        if (Fverbose > 2)
+          DefaultLogger()->LogF(this, llVerbose, "adding %d audio samples of silence", static_cast<int>(std::trunc(delta)));
       }
-    }
-  } else {
-    // The packets take the time of their samples (PlaceSound); a gap that does not fit the input
-    // (GapFitsTheInput) is no hole, nor a start, nor followed.
-    const double gap = ipts * encRate - static_cast<double>(ost->sync_opts + pending);  // at the encoder's rate
-    const TSoundPlace place = PlaceSound(*ost, ipts, static_cast<double>(decoded->nb_samples) / inRate, gap / encRate,
-                                         MuxerKeepsGaps(os->oformat), GapFitsTheInput(ist, std::fabs(gap) / encRate));
-    std::int64_t to = place.AtStamp ? std::llrint(ipts * encRate) - pending : ost->sync_opts;
-    to += std::llrint(place.Skip * encRate);
-    MoveSoundOn(os, ost, to);
-    silence = std::llrint(place.Silence * inRate);
-    if (place.Drop > 0) {
-      const int drop = static_cast<int>(std::min<std::int64_t>(std::llrint(place.Drop * inRate), samples));
-      samples -= drop;
-      if (samples == 0) return;
-      data = AdvancedPlanes(data.data(), inChannels, inFormat, drop);
+    } else if (Faudio_sync_method > 1) {
+      const int limit = Faudio_sync_method;
+      const int comp = static_cast<int>(std::clamp<double>(std::trunc(delta), -limit, limit));
+      if (Fverbose > 2)
+        DefaultLogger()->LogF(this, llVerbose, "compensating audio timestamp drift:%f compensation:%d in:%d", delta,
+                              comp, encRate);
+      const int ret = ff::swr_set_compensation(ost->swr.get(), comp, encRate);
+      if (ret < 0) DefaultLogger()->Log(this, llError, FormatAVError("swr_set_compensation()", ret));
     }
   }
   ost->sound_started = true;
+  PutSound(os, ost, decoded, drop, silence);
+}
 
-  if (silence > 0) {
+void TCustomFFmpeg::PlaceHeldSound(AVFormatContext* os, TAVOutputStream* ost, bool AAll) {
+  while (!ost->held_sound.empty()) {
+    const AVFrame* first = ost->held_sound.front().Frame.get();
+    const double length = static_cast<double>(first->nb_samples) / first->sample_rate;
+    if (!AAll && ost->held_sound_seconds - length < kSoundAhead) return;
+    TAVOutputStream::THeldSound head = std::move(ost->held_sound.front());
+    ost->held_sound.pop_front();
+    ost->held_sound_seconds = ost->held_sound.empty() ? 0 : ost->held_sound_seconds - length;
+    PlaceSoundFrame(os, ost, head);
+  }
+}
+
+void TCustomFFmpeg::PlaceSoundFrame(AVFormatContext* os, TAVOutputStream* ost, const TAVOutputStream::THeldSound& AHeld) {
+  const AVFrame* frame = AHeld.Frame.get();
+  PrepareAudioConverter(ost, frame);
+  EnsureFifo(ost);
+  const int inRate = frame->sample_rate;
+  const int encRate = ost->enc_ctx->sample_rate;
+  const double length = static_cast<double>(frame->nb_samples) / inRate;
+  // Where the frame's samples go: after the samples taken in but not yet encoded (seconds).
+  const std::int64_t pending = ff::av_audio_fifo_size(ost->fifo.get()) + ff::swr_get_delay(ost->swr.get(), encRate);
+  const double reached = static_cast<double>(ost->sync_opts + pending) / encRate;
+  const double apart = AHeld.Stamp - reached;
+  const TSoundAheadView ahead = LookAhead(ost->held_sound, apart, reached + length);
+  // A gap that does not fit the input (GapFitsTheInput) is no hole, nor a start, nor followed.
+  const TSoundPlace place = PlaceSound(*ost, AHeld.Stamp, length, apart, ahead.BorneOut, MuxerKeepsGaps(os->oformat),
+                                       GapFitsTheInput(AHeld.Ist, std::fabs(apart)));
+  std::int64_t to = place.AtStamp ? std::llrint(AHeld.Stamp * encRate) - pending : ost->sync_opts;
+  to += std::llrint(place.Skip * encRate);
+  MoveSoundOn(os, ost, to);
+  if (!place.Moved()) CompensateSoundDrift(ost, ahead.Level);
+  const int drop = static_cast<int>(std::min<std::int64_t>(std::llrint(place.Drop * inRate), frame->nb_samples));
+  PutSound(os, ost, frame, drop, std::llrint(place.Silence * inRate));
+}
+
+void TCustomFFmpeg::CompensateSoundDrift(TAVOutputStream* ost, double AApart) {
+  if (ost->sound_compensation_refused) return;
+  const double tolerance = ost->sound_compensating ? kDriftInStep : kDriftTolerance;
+  const bool wanted = std::fabs(AApart) > tolerance;
+  if (!wanted && !ost->sound_compensating) return;
+  const int encRate = ost->enc_ctx->sample_rate;
+  const auto most = static_cast<std::int64_t>(std::ceil(kMostStretch * encRate));
+  const int delta = wanted ? static_cast<int>(std::clamp<std::int64_t>(std::llrint(AApart * encRate), -most, most)) : 0;
+  // Over the next second of output samples: delta samples more (> 0, stretched) or fewer.
+  const int ret = ff::swr_set_compensation(ost->swr.get(), delta, wanted ? encRate : 0);
+  if (ret < 0) {
+    DefaultLogger()->Log(this, llError, FormatAVError("swr_set_compensation()", ret));
+    ost->sound_compensation_refused = true;
+    ost->sound_compensating = false;
+    return;
+  }
+  ost->sound_compensating = wanted;
+}
+
+void TCustomFFmpeg::PutSound(AVFormatContext* os, TAVOutputStream* ost, const AVFrame* AFrame, int ADrop,
+                             std::int64_t ASilence) {
+  const auto inFormat = static_cast<AVSampleFormat>(AFrame->format);
+  const int inChannels = AFrame->ch_layout.nb_channels;
+  const int samples = AFrame->nb_samples - ADrop;
+  if (ASilence > 0) {
     // Silence in the input's own format, converted like the samples that follow it, in chunks.
-    const int chunk = static_cast<int>(std::min<std::int64_t>(silence, kSilenceChunk));
+    const int chunk = static_cast<int>(std::min<std::int64_t>(ASilence, kSilenceChunk));
     std::vector<std::uint8_t*> planes(static_cast<std::size_t>(std::max(inChannels, 1)), nullptr);
     if (ff::av_samples_alloc(planes.data(), nullptr, inChannels, chunk, inFormat, 1) < 0)
       throw FFmpegException("Out of memory in do_audio_out");
@@ -359,13 +445,15 @@ void TCustomFFmpeg::DoAudioOut(AVFormatContext* os, TAVOutputStream* ost, TAVInp
       ~Release() { ff::av_freep(p); }
     } release{&planes[0]};
     ff::av_samples_set_silence(planes.data(), 0, chunk, inChannels, inFormat);
-    while (silence > 0 && !FBroken) {  // a stop ends a long one
-      const int n = static_cast<int>(std::min<std::int64_t>(silence, chunk));
+    while (ASilence > 0 && !FBroken) {  // a stop ends a long one
+      const int n = static_cast<int>(std::min<std::int64_t>(ASilence, chunk));
       ConvertAudioIntoFifo(ost, planes.data(), n);
       EncodeAudioFifo(os, ost, false);
-      silence -= n;
+      ASilence -= n;
     }
   }
+  if (samples <= 0) return;
+  const std::vector<const std::uint8_t*> data = AdvancedPlanes(AFrame->extended_data, inChannels, inFormat, ADrop);
   ConvertAudioIntoFifo(ost, data.data(), samples);
   EncodeAudioFifo(os, ost, false);
 }
@@ -383,7 +471,9 @@ void TCustomFFmpeg::MoveSoundOn(AVFormatContext* os, TAVOutputStream* ost, std::
 }
 
 void TCustomFFmpeg::FlushAudio(AVFormatContext* os, TAVOutputStream* ost) {
-  // What the resampler holds, then the FIFO's remainder, then what the encoder holds back.
+  // The frames held to be placed, what the resampler holds, then the FIFO's remainder, then what the
+  // encoder holds back.
+  PlaceHeldSound(os, ost, true);
   if (ost->swr) ConvertAudioIntoFifo(ost, nullptr, 0);
   EncodeAudioFifo(os, ost, true);
   EncodeAndWrite(os, ost, nullptr);

@@ -861,6 +861,24 @@ protected:
   void EncodeAudioFifo(AVFormatContext* os, TAVOutputStream* ost, bool AFinal);
   void EncodeAudioSamples(AVFormatContext* os, TAVOutputStream* ost, int ATake, int AFrameSamples);
   void FlushAudio(AVFormatContext* os, TAVOutputStream* ost);
+  // The audio sync of the "async" option (Faudio_sync_method != 0) for the decoded frame stamped AStamp
+  // (seconds of the output's time line): silence put in or samples left out where the stamp lies far
+  // from the samples, the resampler's compensation within the drift threshold; then the frame taken.
+  void SyncSoundByMethod(AVFormatContext* os, TAVOutputStream* ost, TAVInputStream* ist, const AVFrame* decoded,
+                         double AStamp);
+  // Without an audio sync method the frames are held (ost->held_sound) until the frames after the first
+  // one span the look-ahead, and then placed one by one by their stamps and the stamps after them
+  // (PlaceSoundFrame); with AAll every held frame is placed (the end of the input's sound). The end of
+  // every input of a run places its held sound before the encoders are drained and before the running
+  // state moves on to the next input (EndOfJoinInput).
+  void PlaceHeldSound(AVFormatContext* os, TAVOutputStream* ost, bool AAll);
+  void PlaceSoundFrame(AVFormatContext* os, TAVOutputStream* ost, const TAVOutputStream::THeldSound& AHeld);
+  // The resampler asked to stretch (AApart > 0: the stamps lie later than the samples) or squeeze the
+  // sound toward its stamps, a little at a time, or to stop; a resampler that refuses is asked no more.
+  void CompensateSoundDrift(TAVOutputStream* ost, double AApart);
+  // AFrame's samples into the FIFO and the encoder after ASilence samples of silence (at AFrame's rate),
+  // its first ADrop samples left out.
+  void PutSound(AVFormatContext* os, TAVOutputStream* ost, const AVFrame* AFrame, int ADrop, std::int64_t ASilence);
   // Moves the output's sound on to ATo (sync_opts, counting the samples still pending, as a gap in the
   // sound leaves it): the samples waiting in the FIFO, filled up to a frame with silence, are encoded
   // first at their own time where that frame ends before the gap does, so that the end of the sound

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -182,12 +183,6 @@ struct TOutputStreamState {
   // Where the samples the audio path has taken end on the input's time line (seconds, the time of the
   // last frame taken plus its length): the next frame's time stamp steps on from here.
   double sound_input_end = 0;
-  // Since when (input seconds, NaN: not) the time stamps of the frames taken have lain further than a
-  // small bound from where their samples go, all to one side, and the least they lay apart by (seconds,
-  // later than the samples > 0): the sound follows its stamps again once they stay apart (PlaceSound).
-  double sound_apart_since = std::numeric_limits<double>::quiet_NaN();
-  double sound_apart_least = 0;
-  bool sound_dropping = false;  // the samples left out to follow the stamps were more than the last frame held
   TAVFramePtr audio_frame;       // one encoder frame taken from the FIFO (reused)
   TAVFramePtr enc_frame;         // the picture handed to the encoder (a reference, reused)
   // The picture encoded last, as the encoder was given it (cropped and scaled; a reference), shown again
@@ -272,6 +267,23 @@ struct TAVOutputStream : TOutputStreamState {
   int swr_in_rate = 0;
   int swr_in_channels = 0;
   std::uint64_t swr_in_mask = 0;
+  // The decoded frames the audio path holds before it places them, in their order: a frame's place is
+  // judged by the stamps of the frames after it (PlaceHeldSound). Each a reference of the decoder's
+  // frame, with its time stamp (seconds of the output's time line) and the input stream that gave it.
+  // They belong to this record's input: the path places them all before the running state moves on to
+  // the next input's record, and before the encoder is drained.
+  struct THeldSound {
+    TAVFramePtr Frame;
+    double Stamp = 0;
+    const TAVInputStream* Ist = nullptr;
+  };
+  std::deque<THeldSound> held_sound;
+  double held_sound_seconds = 0;  // the samples of the held frames, seconds
+  // The resampler stretches or squeezes the sound a little toward its stamps (swr_set_compensation);
+  // sound_compensation_refused: it cannot, and the path no longer asks it. Both are reset with the
+  // resampler.
+  bool sound_compensating = false;
+  bool sound_compensation_refused = false;
 };
 
 // A node of a list of opened codecs (doubly linked, new nodes at the head). st is the TAVOutputStream of

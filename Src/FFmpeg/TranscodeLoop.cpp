@@ -316,6 +316,12 @@ bool TCustomFFmpeg::EndOfJoinInput(TTranscodeState& S, int k) {
     if (ist->dec_ctx != nullptr) ff::avcodec_flush_buffers(ist->dec_ctx);
     ist->decoder_flushed = 1;
   }
+  // The sound held to be placed by the stamps after it goes out with this input's sound.
+  const int block = k * S.block_size;
+  for (int j = block; j < block + S.block_size && j < S.nb_ostreams(); ++j) {
+    TAVOutputStream* ost = S.ost_table[j];
+    if (ost->encoding_needed != 0 && TypeOf(ost) == AVMEDIA_TYPE_AUDIO) PlaceHeldSound(Foutput_files[ost->file_index], ost, true);
+  }
   // The covers stand to the end of the sound, the last pictures for their time. The encoders keep
   // running into the next input; only after the last one are they drained.
   ShowCovers(S, k);

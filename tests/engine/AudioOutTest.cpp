@@ -142,12 +142,14 @@ TEST_F(OutputPathTest, ShortBlocksWaitForAWholeEncoderFrame) {
   TAVFramePtr first = MakeAudioFrame(AV_SAMPLE_FMT_S16, 44100, 2, 700, 0);
   in.ist.pts = 0;
   f.DoAudioOut(out.Context(), &ost, &in.ist, first.get());
+  f.PlaceHeldSound(out.Context(), &ost, true);  // placed at once, not held for the stamps after it
   EXPECT_EQ(ost.sync_opts, 0);  // nothing encoded yet
   EXPECT_EQ(ff::av_audio_fifo_size(ost.fifo.get()), 700);
 
   TAVFramePtr second = MakeAudioFrame(AV_SAMPLE_FMT_S16, 44100, 2, 700, 700);
   in.ist.pts = 700 * 1000000LL / 44100;
   f.DoAudioOut(out.Context(), &ost, &in.ist, second.get());
+  f.PlaceHeldSound(out.Context(), &ost, true);
   EXPECT_EQ(ost.sync_opts, 1152);  // one frame went to the encoder, the rest waits
   EXPECT_EQ(ff::av_audio_fifo_size(ost.fifo.get()), 1400 - 1152);
   out.Finish(f);
@@ -172,8 +174,10 @@ TEST_P(AudioLastFrameTest, RemainderIsPaddedUnlessTheEncoderTakesASmallFrame) {
   TAVOutputStream& ost = AddAudio(out, in, c.Encoder, 44100, 2);
   ASSERT_TRUE(out.Open());
   FeedAudio(f, out, ost, in, {AV_SAMPLE_FMT_S16, 44100, 2}, static_cast<double>(c.Samples) / 44100, 1000);
-  EXPECT_GT(ff::av_audio_fifo_size(ost.fifo.get()), 0);
+  // The remainder waits: held to be placed by the stamps after it, or in the FIFO.
+  EXPECT_TRUE(!ost.held_sound.empty() || ff::av_audio_fifo_size(ost.fifo.get()) > 0);
   out.Finish(f);
+  EXPECT_TRUE(ost.held_sound.empty());
   EXPECT_EQ(ff::av_audio_fifo_size(ost.fifo.get()), 0);
   ProbeResult probe = ProbeFile(path);
   ASSERT_TRUE(probe.Ok);

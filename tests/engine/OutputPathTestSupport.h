@@ -29,6 +29,7 @@ public:
   using TCustomFFmpeg::DoVideoOut;
   using TCustomFFmpeg::DoVideoStats;
   using TCustomFFmpeg::FlushEncoder;
+  using TCustomFFmpeg::PlaceHeldSound;
   using TCustomFFmpeg::WriteFrame;
 
   using TCustomFFmpeg::FBroken;
