@@ -883,4 +883,136 @@ TEST_P(SoundOffsetConversionsTest, SoundKeepsItsOffsetToThePicturesToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(FlashAndBeep, SoundOffsetConversionsTest, ::testing::ValuesIn(SyncInputs()),
                          [](const ::testing::TestParamInfo<TSyncInput>& AInfo) { return AInfo.param.Name; });
 
+// ---- sound whose stamps lie off its samples -----------------------------------------------------------
+//
+// Captures stamp their sound by the wall clock and muxers round stamps: the stamps lie a few milliseconds
+// either side of where the samples go, or drift slowly from them. Such sound is no drop-out: it goes on
+// sample by sample in every output, a drifting clock followed by stretching or squeezing the sound a
+// little at a time.
+
+// The breaks in the sound of a decoded output as a listener meets them: runs of 3 ms or more quieter than
+// -30 dB inside the sound (from its first loud sample to its last frame: a WMA encoder's last one holds
+// the tone's decay and a blip after it), and gaps or overlaps of 3 ms or more between its frames' times;
+// with its samples' length and the span of its frames' times (seconds).
+struct TSoundBreaks {
+  int Silences = 0;
+  double Silent = 0;     // seconds of them in all
+  double FirstAt = -1;   // seconds of the output's sound where the first one lies
+  double Samples = 0;
+  double Span = 0;
+};
+
+TSoundBreaks BreaksOf(const std::string& APath, ProbeResult& AOut) {
+  constexpr double kQuiet = 0.0316;  // -30 dB
+  constexpr double kLeast = 0.003;
+  TSoundBreaks breaks;
+  int soundIndex = -1, rate = 0;
+  std::int64_t at = 0, quietFrom = -1;
+  bool loud = false;
+  std::vector<double> samples, lengths;
+  std::vector<std::pair<std::int64_t, std::int64_t>> quiet;  // runs of quiet samples: first, end
+  AOut = testing_support::ProbeFile(APath, true, [&](int AStream, const AVFrame* AFrame) {
+    if (AFrame->nb_samples <= 0 || AFrame->sample_rate <= 0) return;
+    if (soundIndex < 0) soundIndex = AStream;
+    if (AStream != soundIndex || !FirstChannel(AFrame, samples)) return;
+    rate = AFrame->sample_rate;
+    lengths.push_back(static_cast<double>(AFrame->nb_samples) / rate);
+    for (const double v : samples) {
+      if (std::fabs(v) >= kQuiet) {
+        if (loud && quietFrom >= 0 && static_cast<double>(at - quietFrom) / rate >= kLeast) quiet.emplace_back(quietFrom, at);
+        loud = true;
+        quietFrom = -1;
+      } else if (quietFrom < 0) {
+        quietFrom = at;
+      }
+      ++at;
+    }
+  });
+  const ProbedStream* sound = AOut.First(AVMEDIA_TYPE_AUDIO);
+  if (sound == nullptr || rate <= 0) return breaks;
+  breaks.Samples = static_cast<double>(at) / rate;
+  const auto lastFrame = at - static_cast<std::int64_t>(std::llround(lengths.back() * rate));
+  for (const auto& [from, to] : quiet) {
+    if (to > lastFrame) break;
+    if (breaks.Silences++ == 0) breaks.FirstAt = static_cast<double>(from) / rate;
+    breaks.Silent += static_cast<double>(to - from) / rate;
+  }
+  double first = std::numeric_limits<double>::quiet_NaN(), reached = first;
+  for (std::size_t i = 0; i < lengths.size() && i < sound->FrameTimes.size(); ++i) {
+    const double stamp = sound->FrameTimes[i];
+    if (std::isnan(stamp)) continue;
+    if (std::isnan(first)) first = stamp;
+    if (!std::isnan(reached) && std::fabs(stamp - reached) >= kLeast) {
+      if (breaks.Silences++ == 0) breaks.FirstAt = reached - first;
+      breaks.Silent += std::fabs(stamp - reached);
+    }
+    reached = stamp + lengths[i];
+  }
+  if (!std::isnan(first)) breaks.Span = reached - first;
+  return breaks;
+}
+
+struct TStampedSound {
+  const char* Name;
+  const char* File;
+  ClipSpec Recording;
+};
+
+void PrintTo(const TStampedSound& AInput, std::ostream* AOut) { *AOut << AInput.Name; }
+
+// A capture in Matroska, as its stamps go (160x120 H.264, a steady tone in AAC at 48 kHz), ASeconds long.
+ClipSpec CaptureWithStamps(double ASeconds, double AJitter, int ALateEvery, double APace) {
+  ClipSpec spec = testing_support::Mp4Clip();
+  spec.Format = "matroska";
+  spec.Duration = ASeconds;
+  testing_support::AudioTrackSpec& sound = spec.Audio[0];
+  sound.SampleRate = 48000;
+  sound.StampJitter = AJitter;
+  sound.LateEvery = ALateEvery;
+  sound.LateBy = ALateEvery > 0 ? 0.015 : 0;
+  sound.StampPace = APace;
+  return spec;
+}
+
+std::vector<TStampedSound> StampedSounds() {
+  return {
+      {"JitteringTwelveMilliseconds", "jitter.mkv", CaptureWithStamps(20, 0.012, 0, 1)},
+      {"OneStampInTenLate", "late.mkv", CaptureWithStamps(20, 0, 10, 1)},
+      {"WebcamOverThreeMinutes", "webcam.mkv", CaptureWithStamps(180, 0.015, 0, 1)},
+      {"ClockATenthOfAPercentFast", "fast.mkv", CaptureWithStamps(40, 0, 0, 1.001)},
+  };
+}
+
+class StampedSoundConversionsTest : public TimelineConversionsTest, public ::testing::WithParamInterface<TStampedSound> {};
+
+// MP4, AVI, WMV, MKV and MPEG-PS outputs of a capture whose sound stamps jitter or drift from its
+// samples: no silence put in and no gap or cut between the frames anywhere inside the sound, and the
+// sound lasts as long as its stamps span (the samples, each kept; a fast clock's stretched to its
+// stamps).
+TEST_P(StampedSoundConversionsTest, SoundGoesOnSampleBySample) {
+  const TStampedSound& stamped = GetParam();
+  const std::string input = testing_support::MakeClipOrFail(Media, stamped.File, stamped.Recording);
+  ASSERT_FALSE(input.empty());
+  ProbeResult in;
+  const TSoundBreaks source = BreaksOf(input, in);
+  ASSERT_GT(source.Span, stamped.Recording.Duration - 0.1) << in.Describe();
+  const std::vector<int> codes = {303, 100, 1300, 1000, 400};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    const std::string output = OutputOf(static_cast<int>(row));
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + output);
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    ProbeResult out;
+    const TSoundBreaks sound = BreaksOf(output, out);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    EXPECT_EQ(sound.Silences, 0) << sound.Silent << " s of silence, gaps and cuts, the first at " << sound.FirstAt
+                                 << " s; " << out.Describe();
+    // To within two of the output encoder's frames (its priming, the last one filled up).
+    EXPECT_NEAR(sound.Samples, source.Span, 0.06) << out.Describe();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, StampedSoundConversionsTest, ::testing::ValuesIn(StampedSounds()),
+                         [](const ::testing::TestParamInfo<TStampedSound>& AInfo) { return AInfo.param.Name; });
+
 }  // namespace

@@ -97,6 +97,11 @@ struct Track {
   std::int64_t HoleStart = -1, HoleEnd = -1;
   std::int64_t Next = 0, Total = 0;
   std::uint32_t NoiseState = 2463534242u;  // AudioTrackSpec::Noise
+  // AudioTrackSpec's StampJitter, LateEvery and StampPace: the packets moved so far, the random state of
+  // the jitter, and the last stamp written (stream time base), which the next one stays above.
+  std::int64_t Moved = 0;
+  std::uint32_t JitterState = 2891336453u;
+  std::int64_t LastMovedStamp = AV_NOPTS_VALUE;
   // Clip time of unit 0 in seconds (VideoStart, AudioStart): the encoder counts from 0, the packets are
   // moved by this much in the stream's time base.
   double Start = 0;
@@ -164,6 +169,9 @@ private:
   // Writes the pictures held back (VideoTrackSpec::WrittenLastFrom) and lets them go.
   void WriteDeferredPictures();
   void WritePackets(Track& ATrack);
+  // An audio packet's stamps (stream time base) moved as AudioTrackSpec's StampJitter, LateEvery and
+  // StampPace ask.
+  void MoveSoundStamp(Track& ATrack, AVPacket* APacket);
   std::int64_t UnitsPerSecondScaled(double ASeconds, AVRational ATimeBase) const;
 
   std::string FPath;
@@ -618,6 +626,7 @@ void ClipWriter::WritePackets(Track& ATrack) {
       if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts += shift;
       if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts += shift;
     }
+    if (ATrack.Kind == AVMEDIA_TYPE_AUDIO) MoveSoundStamp(ATrack, FPacket);
     // In decoding order: once one picture is held back, every later packet is (with B-frames some of
     // them show before WrittenLastFrom).
     if (ATrack.Kind == AVMEDIA_TYPE_VIDEO && ATrack.Video.WrittenLastFrom >= 0 && FPacket->pts != AV_NOPTS_VALUE &&
@@ -630,6 +639,26 @@ void ClipWriter::WritePackets(Track& ATrack) {
     }
     Check(ff::av_interleaved_write_frame(FOutput, FPacket), "cannot write a packet");
   }
+}
+
+void ClipWriter::MoveSoundStamp(Track& ATrack, AVPacket* APacket) {
+  const AudioTrackSpec& audio = *ATrack.Audio;
+  if ((audio.StampJitter <= 0 && audio.LateEvery <= 0 && audio.StampPace == 1) || APacket->pts == AV_NOPTS_VALUE) return;
+  const double unit = av_q2d(ATrack.Stream->time_base);
+  double by = (audio.StampPace - 1) * static_cast<double>(APacket->pts) * unit;
+  if (audio.StampJitter > 0) {
+    std::uint32_t& state = ATrack.JitterState;  // xorshift32
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    by += (static_cast<double>(state) / 4294967296.0 - 0.5) * 2 * audio.StampJitter;
+  }
+  if (audio.LateEvery > 0 && ATrack.Moved % audio.LateEvery == audio.LateEvery / 2) by += audio.LateBy;
+  ++ATrack.Moved;
+  std::int64_t stamp = APacket->pts + Round(by / unit);
+  if (ATrack.LastMovedStamp != AV_NOPTS_VALUE) stamp = std::max(stamp, ATrack.LastMovedStamp + 1);
+  ATrack.LastMovedStamp = stamp;
+  APacket->dts = APacket->pts = stamp;
 }
 
 void ClipWriter::Send(Track& ATrack, AVFrame* AFrame) {

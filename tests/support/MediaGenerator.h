@@ -110,6 +110,17 @@ struct AudioTrackSpec {
   // > 0: every DropEvery-th encoded packet (the DropEvery-th, the 2 x DropEvery-th...) is left out, the
   // others keep their time stamps: the short drop-outs that weak reception leaves in a recording.
   int DropEvery = 0;
+  // Sound whose time stamps lie off where its samples go, as captures that stamp by the wall clock and
+  // muxers that round leave them (the samples themselves unchanged; each packet's presentation and
+  // decoding times moved together, kept rising as FFmpeg's command line keeps them, in the stream's time
+  // base). StampJitter > 0: every packet moved by a random amount within +-StampJitter seconds, the same
+  // in every run. LateEvery > 0: every LateEvery-th packet (the LateEvery/2-th, then every LateEvery-th)
+  // stamped LateBy seconds late. StampPace != 1: the stamps count StampPace seconds for each second of
+  // samples (1.001: a sound clock 0.1 % fast against its samples).
+  double StampJitter = 0;
+  int LateEvery = 0;
+  double LateBy = 0;
+  double StampPace = 1;
 };
 
 // What of a cover's encoded picture is damaged, as in a file whose cover went bad (the damaged bytes hold
