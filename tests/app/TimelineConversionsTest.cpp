@@ -54,6 +54,17 @@ protected:
   // preset and output. A row whose output cannot be read fails without ACheck.
   using TSoundCheck = std::function<void(const std::vector<TSoundFrame>&, const ProbeResult&)>;
   void CheckEachOutputsSound(const std::vector<int>& ACodes, const TSoundCheck& ACheck);
+
+  // Each row of the batch of ACodes (ConvertUnder) finished, and ACheck run on its output's path under a
+  // trace naming the row's preset and output.
+  void CheckEachOutput(const std::vector<int>& ACodes, const std::function<void(const std::string&)>& ACheck) {
+    for (std::size_t row = 0; row < ACodes.size(); ++row) {
+      const std::string output = OutputOf(static_cast<int>(row));
+      SCOPED_TRACE("preset " + std::to_string(ACodes[row]) + ", " + output);
+      EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+      ACheck(output);
+    }
+  }
 };
 
 // ---- pictures far apart -----------------------------------------------------------------------------
@@ -251,18 +262,15 @@ std::vector<TSoundFrame> SoundOf(const std::string& APath, ProbeResult& AProbe) 
 }
 
 void TimelineConversionsTest::CheckEachOutputsSound(const std::vector<int>& ACodes, const TSoundCheck& ACheck) {
-  for (std::size_t row = 0; row < ACodes.size(); ++row) {
-    const std::string output = OutputOf(static_cast<int>(row));
-    SCOPED_TRACE("preset " + std::to_string(ACodes[row]) + ", " + output);
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+  CheckEachOutput(ACodes, [&](const std::string& AOutput) {
     ProbeResult out;
-    const std::vector<TSoundFrame> sound = SoundOf(output, out);
+    const std::vector<TSoundFrame> sound = SoundOf(AOutput, out);
     if (!out.Ok) {
       ADD_FAILURE() << out.Error;
-      continue;
+      return;
     }
     ACheck(sound, out);
-  }
+  });
 }
 
 // A format of each container the presets write sound into: the video formats above (and DVD, RM), and
@@ -862,12 +870,9 @@ TEST_P(SoundOffsetConversionsTest, SoundKeepsItsOffsetToThePicturesToTheEnd) {
   for (const ClipSpec& recording : sync.Recordings) seconds += recording.Duration;
   const std::vector<int> codes = {100, 303, 1300, 400, 1000};
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    const std::string output = OutputOf(static_cast<int>(row));
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + output);
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+  CheckEachOutput(codes, [&](const std::string& AOutput) {
     ProbeResult out;
-    const TSyncMeasure measured = MeasureFlashesAndBeeps(output, out);
+    const TSyncMeasure measured = MeasureFlashesAndBeeps(AOutput, out);
     ASSERT_TRUE(out.Ok) << out.Error;
     std::ostringstream pairs;
     for (std::size_t i = 0; i < measured.Offsets.size(); ++i)
@@ -877,7 +882,7 @@ TEST_P(SoundOffsetConversionsTest, SoundKeepsItsOffsetToThePicturesToTheEnd) {
     ASSERT_GE(measured.Offsets.size(), static_cast<std::size_t>(seconds / 2 * 0.75)) << out.Describe();
     EXPECT_GT(measured.FlashTimes.back(), seconds - 4.5) << out.Describe();
     EXPECT_NEAR(measured.Offsets.back(), measured.Offsets.front(), measured.Frame) << out.Describe();
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(FlashAndBeep, SoundOffsetConversionsTest, ::testing::ValuesIn(SyncInputs()),
@@ -998,18 +1003,15 @@ TEST_P(StampedSoundConversionsTest, SoundGoesOnSampleBySample) {
   ASSERT_GT(source.Span, stamped.Recording.Duration - 0.1) << in.Describe();
   const std::vector<int> codes = {303, 100, 1300, 1000, 400};
   ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
-  for (std::size_t row = 0; row < codes.size(); ++row) {
-    const std::string output = OutputOf(static_cast<int>(row));
-    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + output);
-    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+  CheckEachOutput(codes, [&](const std::string& AOutput) {
     ProbeResult out;
-    const TSoundBreaks sound = BreaksOf(output, out);
+    const TSoundBreaks sound = BreaksOf(AOutput, out);
     ASSERT_TRUE(out.Ok) << out.Error;
     EXPECT_EQ(sound.Silences, 0) << sound.Silent << " s of silence, gaps and cuts, the first at " << sound.FirstAt
                                  << " s; " << out.Describe();
     // To within two of the output encoder's frames (its priming, the last one filled up).
     EXPECT_NEAR(sound.Samples, source.Span, 0.06) << out.Describe();
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, StampedSoundConversionsTest, ::testing::ValuesIn(StampedSounds()),
