@@ -1,5 +1,6 @@
 // The panel's handling of the end of a file (a seek to 0 with sfAny, then a pause) in every container,
 // and the position of sound-only files after a seek while paused.
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -180,13 +181,15 @@ TEST_P(PlayerShortClipRewindTest, EndsAndGoesBackToTheStart) {
   EventRecorder events;
   TFFPlayer player;
   events.Attach(player);
-  for (int round = 1; round <= 2; ++round) {
-    SCOPED_TRACE(round == 1 ? "opened playing" : "played again after the rewind");
-    if (round == 1)
+  const char* const rounds[] = {"opened playing", "played again after the rewind", "sought to the middle and played"};
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(rounds[round - 1]);
+    if (round == 1) {
       ASSERT_TRUE(PlayToTheEnd(player, events, file));
-    else {
+    } else {
+      if (round == 3) player.Seek(events.Duration / 2, TSeekFlags{}, true);
       player.Resume();
-      ASSERT_TRUE(WaitUntil([&] { return events.StateCount(psEnd) >= 2; }, 20000ms)) << "no second psEnd";
+      ASSERT_TRUE(WaitUntil([&] { return events.StateCount(psEnd) >= round; }, 20000ms)) << "no end";
     }
     RewindAsThePanelDoes(player);
     ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms)) << "no picture after the rewind";
@@ -204,14 +207,31 @@ INSTANTIATE_TEST_SUITE_P(
         ShortClipCase{"TS, 0.2 s with AAC a priming ahead", "aac-ahead.ts", 5, 0, "aac", 0.024, true},
         ShortClipCase{"TS, 0.2 s with AAC a priming ahead, no sound device", "aac-ahead.ts", 5, 0, "aac", 0.024, false},
         ShortClipCase{"TS, one picture with AAC a priming ahead", "one-picture.ts", 1, 0, "aac", 0.024, true},
+        ShortClipCase{"TS, one picture with AAC a priming ahead, no sound device", "one-picture.ts", 1, 0, "aac", 0.024,
+                      false},
         ShortClipCase{"TS, 0.5 s with AAC a priming ahead", "half-second.ts", 12, 0, "aac", 0.024, true},
         ShortClipCase{"TS, 0.2 s with MP2", "mp2.ts", 5, 0, "mp2", 0, true},
         ShortClipCase{"TS, 0.2 s without sound", "silent.ts", 5, 0, "", 0, true},
         ShortClipCase{"MP4, 0.2 s with AAC", "aac.mp4", 5, 0, "aac", 0, true},
         ShortClipCase{"MP4, 0.2 s with AAC, no sound device", "aac.mp4", 5, 0, "aac", 0, false},
         ShortClipCase{"MKV, 0.2 s with AAC", "aac.mkv", 5, 0, "aac", 0, true},
+        ShortClipCase{"MKV, 0.2 s with AAC, no sound device", "aac.mkv", 5, 0, "aac", 0, false},
         ShortClipCase{"MKV, one picture without sound", "one-picture.mkv", 1, 0, "", 0, true},
         ShortClipCase{"ADTS, 0.2 s of AAC alone", "sound.aac", 0, 0.2, "aac", 0, true}),
-    [](const ::testing::TestParamInfo<ShortClipCase>& AInfo) { return "Row" + std::to_string(AInfo.index); });
+    [](const ::testing::TestParamInfo<ShortClipCase>& AInfo) {
+      // The case's name in letters and digits, each word capitalised.
+      std::string name;
+      bool wordStart = true;
+      for (const char* p = AInfo.param.Name; *p != '\0'; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (std::isalnum(ch) == 0) {
+          wordStart = true;
+          continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+        wordStart = false;
+      }
+      return name;
+    });
 
 }  // namespace
