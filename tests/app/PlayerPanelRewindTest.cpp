@@ -1,6 +1,7 @@
 // The player panel at the end of a file, headless (SDL's dummy drivers): the panel's rewind brings the
 // player, its picture and the slider back to the start, for a sound-only file and for a transport
-// stream alike, and play then goes on from there.
+// stream alike, and play then goes on from there; a clip of a fraction of a second whose sound starts
+// before its pictures goes back to the start too, with a sound device and without one.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The panel's handling of the end of a file (a seek to 0 with sfAny, then a pause) in every container,
-// and the position of sound-only files after a seek while paused.
+// the position of sound-only files after a seek while paused, and clips of a fraction of a second, with a
+// sound device and without one.
 #include <cctype>
 #include <cmath>
 #include <optional>
