@@ -253,8 +253,8 @@ void MakeSoundWaitForPicture(TVideoState* is, double APlace) {
   if (is->video_stream < 0 || is->audio_stream < 0 || is->video_is_still || is->video_decoding_stopped) return;
   // A place before the pictures' start (by more than the usual offset of a stream's first packet) or
   // at or after their end has no picture of its own to wait for.
-  constexpr double kStartSlack = 0.5;
-  if (!std::isnan(APlace) && (APlace < is->video_span_start - kStartSlack || APlace >= is->video_span_end)) return;
+  if (!std::isnan(APlace) && (APlace < is->video_span_start - kStreamStartSlack || APlace >= is->video_span_end))
+    return;
   is->sound_waits_until = WallClock() + kNoSyncThreshold;
 }
 

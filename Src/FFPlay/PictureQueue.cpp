@@ -163,6 +163,7 @@ double ComputeTargetTime(TVideoState* is, double APTS, bool& ALate, bool& ADueOn
 int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APos) {
   TCustomPlayer* player = is->Owner;
   sdl::SDL_mutexP(is->pictq_mutex);
+  const bool firstSinceFlush = std::isnan(is->pictq_last_pts);
   is->pictq_last_pts = APTS;
   if (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && is->refresh != 1) LowerSkipFrames(is);
   while (is->pictq_size >= VIDEO_PICTURE_QUEUE_SIZE && !is->videoq.Aborted())
@@ -224,7 +225,13 @@ int QueuePicture(TVideoState* is, AVFrame* AFrame, double APTS, std::int64_t APo
   const double seekPlace = is->audio_skip_until;  // NaN after a seek by bytes
   const bool forThePlace = is->seek_done && is->seek_flushed && !PicturesFollowOtherClock(is) && APTS < seekPlace &&
                            seekPlace < is->video_clock;
-  vp.Place = forThePlace ? seekPlace : APTS;
+  // Likewise the first picture of a playback from the input's start, where it comes a little after the
+  // start (the input's sound, not played, starts first: an encoder's priming): the playback stands at
+  // the start, as it does where the sound plays, and the pictures are timed from there.
+  const double start = static_cast<double>(is->StartTime) / 1000000.0;
+  const bool forTheStart = firstSinceFlush && is->plays_from_the_start && !PicturesFollowOtherClock(is) &&
+                           APTS > start && APTS < start + kStreamStartSlack;
+  vp.Place = forThePlace ? seekPlace : forTheStart ? start : APTS;
   is->pictq_last_pts = vp.Place;
   bool late = false, dueOnClock = false;
   vp.TargetTime = ComputeTargetTime(is, vp.Place, late, dueOnClock);

@@ -148,6 +148,9 @@ constexpr double kPauseDrain = 0.25;
 // Seconds: pictures that last this long or longer are each a share of the file (a slide): they are never
 // skipped, and the one after is timed on the clock the pictures follow alone.
 constexpr double kLongPicture = 0.2;
+// Seconds: the usual offset of a stream's first packet from the input's start (an encoder's priming,
+// streams of a recording that start a little apart); a stream that starts within it starts at the start.
+constexpr double kStreamStartSlack = 0.5;
 constexpr int VIDEO_PICTURE_QUEUE_SIZE = 2;
 constexpr int SUBPICTURE_QUEUE_SIZE = 4;
 constexpr int SAMPLE_ARRAY_SIZE = 2 * 65536;
@@ -213,6 +216,14 @@ struct TVideoState {
   // reading for the seek met the input's end first: the pictures' last one stands for it. Set by the
   // read thread with each seek, under pictq_mutex together with seek_serial; read by the video thread.
   std::atomic<bool> seek_past_pictures{false};
+  // The playback runs from the input's start: after an open without a start time of its own, and after
+  // a seek to the start (the panel's rewind at the end), until the next seek. A seek to the start then
+  // plays as the open does: the sound before the first picture (an encoder's priming, sound that starts
+  // a little before the pictures) plays, rather than the sound starting with the picture; and where the
+  // pictures follow no other clock, a first picture a little after the start stands for the start (see
+  // QueuePicture). Set by the read thread at the open, before anything is read, and with each seek,
+  // under pictq_mutex together with seek_serial; read by the video thread.
+  std::atomic<bool> plays_from_the_start{false};
   // Counts the seeks carried out (read thread, under pictq_mutex, as it marks the seek done): whoever
   // decided something for one seek writes it out only while no newer seek has come (PutSoundAtPlace).
   std::atomic<unsigned> seek_serial{0};

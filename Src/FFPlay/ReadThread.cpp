@@ -652,6 +652,7 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
     is->queued_marks.clear();
     is->audio_skip_until = place;
     is->seek_past_pictures = pastThePictures || endedBeforeThePlace;
+    is->plays_from_the_start = toTheInputsStart;
     if (is->video_stream >= 0) {
       is->seek_flushed = 0;
       is->seek_done = 1;
@@ -888,6 +889,7 @@ int DecodeThread(void* AArg) {
     is->sound_read_to = start;
     AnchorAudioClock(is, start);
     sdl::SDL_mutexP(is->pictq_mutex);
+    is->plays_from_the_start = player->start_time == AV_NOPTS_VALUE;
     MakeSoundWaitForPicture(is, start);
     sdl::SDL_mutexV(is->pictq_mutex);
     ReadLoop(is, player);

@@ -532,7 +532,8 @@ int VideoThread(void* AArg) {
       // queued: a pause meanwhile (StreamTogglePause) stops right after it. What is decided here for
       // the seek is written out only while no newer seek has come (seek_flushed, seek_serial).
       // The sound that waited for the first picture after the seek starts with it, when that lies
-      // beyond the target. (A sound that waits for no picture, as before the pictures' start, or no
+      // beyond the target; at the input's start it plays from there, as after the open, and the picture
+      // comes when it is due. (A sound that waits for no picture, as before the pictures' start, or no
       // longer, its wait's time having run out, plays from the target.) A seek while paused shows the
       // key frame before the target: where that picture ends before the target, the playback stands
       // at the picture, sound and position, so that play goes on from what is on the screen (not the
@@ -542,7 +543,7 @@ int VideoThread(void* AArg) {
       const unsigned seek = is->seek_serial;
       const bool soundWaited = seekShown && !std::isnan(pts) && SoundWaitsForPicture(is);
       const double skip = is->audio_skip_until;
-      if (soundWaited && pts > skip) is->audio_skip_until = pts;
+      if (soundWaited && pts > skip && !is->plays_from_the_start) is->audio_skip_until = pts;
       sdl::SDL_mutexV(is->pictq_mutex);
       if (soundWaited && pts <= skip && is->paused && !wasHeld && pts + durations.Typical(is) <= skip &&
           skip - pts < kNoSyncThreshold)

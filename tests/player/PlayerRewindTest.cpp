@@ -1,6 +1,10 @@
 // The panel's handling of the end of a file (a seek to 0 with sfAny, then a pause) in every container,
-// and the position of sound-only files after a seek while paused.
+// the position of sound-only files after a seek while paused, and clips of a fraction of a second, with a
+// sound device and without one.
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <ostream>
 
 #include "Src/FFPlay/PlayerState.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -23,6 +27,18 @@ testing_support::ClipSpec NumberedClip(const std::string& AFormat, const std::st
 void RewindAsThePanelDoes(TCustomPlayer& APlayer) {
   APlayer.Seek(std::int64_t(0), TSeekFlags{sfAny}, false);
   APlayer.Pause();
+}
+
+// The player is paused and its position stays at APosition for a while (any other position it takes
+// meanwhile is reported).
+void ExpectStaysPausedAt(TCustomPlayer& APlayer, std::int64_t APosition) {
+  std::int64_t other = APosition;
+  WaitUntil([&] {
+    if (APlayer.CurrentPTS() != APosition) other = APlayer.CurrentPTS();
+    return false;
+  }, 300ms);
+  EXPECT_EQ(other, APosition);
+  EXPECT_TRUE(APlayer.Paused());
 }
 
 struct RewindCase {
@@ -113,13 +129,7 @@ TEST_F(PlayerRewindTest, SoundOnlyPositionIsTheSeeksPlaceWhilePaused) {
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 750000 && events.LastPosition() == 750000; }, 3000ms))
         << player.CurrentPTS() << " " << events.LastPosition();
     // It stays there while paused (the silence the device plays meanwhile is no sound of the file).
-    std::int64_t other = 750000;
-    WaitUntil([&] {
-      if (player.CurrentPTS() != 750000) other = player.CurrentPTS();
-      return false;
-    }, 300ms);
-    EXPECT_EQ(other, 750000);
-    EXPECT_TRUE(player.Paused());
+    ExpectStaysPausedAt(player, 750000);
 
     player.Resume();
     EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() >= 900000; }, 10000ms)) << player.CurrentPTS();
@@ -127,5 +137,102 @@ TEST_F(PlayerRewindTest, SoundOnlyPositionIsTheSeeksPlaceWhilePaused) {
     player.Stop(true);
   }
 }
+
+
+// Clips of a fraction of a second, played to their end and rewound as the panel does, with a sound
+// device and without one (the file's sound then is not played). An encoder's priming stamps the sound
+// of an MPEG-TS a little before its first picture (VideoStart stands for it): the input starts with the
+// sound, and the rewind stands at that start, position 0, with the first picture shown, as the open
+// does; play then ends there again.
+struct ShortClipCase {
+  const char* Name;
+  const char* File;
+  int Frames;          // 0: sound only, for Seconds
+  double Seconds;
+  const char* Audio;   // "": none
+  double VideoStart;
+  bool SoundDevice;
+};
+
+void PrintTo(const ShortClipCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+testing_support::ClipSpec ShortClip(const ShortClipCase& ACase) {
+  const std::string file = ACase.File;
+  const std::string format = file.ends_with(".ts") ? "mpegts" : file.ends_with(".mp4") ? "mp4" : file.ends_with(".mkv") ? "matroska" : "";
+  testing_support::ClipSpec spec = player_test::NumberedClip(format, "libx264", ACase.Audio, 44100, ACase.Frames,
+                                                             ACase.Frames + 1, 2);
+  spec.HasVideo = ACase.Frames > 0;
+  spec.Duration = ACase.Seconds;
+  spec.VideoStart = ACase.VideoStart;
+  return spec;
+}
+
+class PlayerShortClipRewindTest : public ::testing::TestWithParam<ShortClipCase> {
+protected:
+  void SetUp() override { ASSERT_TRUE(LoadPlayerLibraries()); }
+  TempDir FDir;
+};
+
+TEST_P(PlayerShortClipRewindTest, EndsAndGoesBackToTheStart) {
+  const ShortClipCase& c = GetParam();
+  const std::string file = testing_support::MakeClipOrFail(FDir, c.File, ShortClip(c));
+  ASSERT_FALSE(file.empty());
+  std::optional<ScopedEnv> noDevice;
+  if (!c.SoundDevice) noDevice.emplace("SDL_AUDIODRIVER", "no_such_device");
+  EventRecorder events;
+  TFFPlayer player;
+  events.Attach(player);
+  const char* const rounds[] = {"opened playing", "played again after the rewind", "sought to the middle and played"};
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(rounds[round - 1]);
+    if (round == 1) {
+      ASSERT_TRUE(PlayToTheEnd(player, events, file));
+    } else {
+      if (round == 3) player.Seek(events.Duration / 2, TSeekFlags{}, true);
+      player.Resume();
+      ASSERT_TRUE(WaitUntil([&] { return events.StateCount(psEnd) >= round; }, 20000ms)) << "no end";
+    }
+    RewindAsThePanelDoes(player);
+    ASSERT_TRUE(WaitUntil([&] { return !player.Seeking(); }, 10000ms)) << "no picture after the rewind";
+    EXPECT_TRUE(WaitUntil([&] { return player.CurrentPTS() == 0 && events.LastPosition() == 0; }, 3000ms))
+        << player.CurrentPTS() << " " << events.LastPosition() << " of " << events.Duration;
+    ExpectStaysPausedAt(player, 0);
+    if (c.Frames > 0) EXPECT_EQ(ShownNumber(player), 0);
+  }
+  player.Stop(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortClips, PlayerShortClipRewindTest,
+    ::testing::Values(
+        ShortClipCase{"TS, 0.2 s with AAC a priming ahead", "aac-ahead.ts", 5, 0, "aac", 0.024, true},
+        ShortClipCase{"TS, 0.2 s with AAC a priming ahead, no sound device", "aac-ahead.ts", 5, 0, "aac", 0.024, false},
+        ShortClipCase{"TS, one picture with AAC a priming ahead", "one-picture.ts", 1, 0, "aac", 0.024, true},
+        ShortClipCase{"TS, one picture with AAC a priming ahead, no sound device", "one-picture.ts", 1, 0, "aac", 0.024,
+                      false},
+        ShortClipCase{"TS, 0.5 s with AAC a priming ahead", "half-second.ts", 12, 0, "aac", 0.024, true},
+        ShortClipCase{"TS, 0.2 s with MP2", "mp2.ts", 5, 0, "mp2", 0, true},
+        ShortClipCase{"TS, 0.2 s without sound", "silent.ts", 5, 0, "", 0, true},
+        ShortClipCase{"MP4, 0.2 s with AAC", "aac.mp4", 5, 0, "aac", 0, true},
+        ShortClipCase{"MP4, 0.2 s with AAC, no sound device", "aac.mp4", 5, 0, "aac", 0, false},
+        ShortClipCase{"MKV, 0.2 s with AAC", "aac.mkv", 5, 0, "aac", 0, true},
+        ShortClipCase{"MKV, 0.2 s with AAC, no sound device", "aac.mkv", 5, 0, "aac", 0, false},
+        ShortClipCase{"MKV, one picture without sound", "one-picture.mkv", 1, 0, "", 0, true},
+        ShortClipCase{"ADTS, 0.2 s of AAC alone", "sound.aac", 0, 0.2, "aac", 0, true}),
+    [](const ::testing::TestParamInfo<ShortClipCase>& AInfo) {
+      // The case's name in letters and digits, each word capitalised.
+      std::string name;
+      bool wordStart = true;
+      for (const char* p = AInfo.param.Name; *p != '\0'; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (std::isalnum(ch) == 0) {
+          wordStart = true;
+          continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+        wordStart = false;
+      }
+      return name;
+    });
 
 }  // namespace
