@@ -64,8 +64,16 @@ std::int64_t PositionOfClock(TVideoState* is, double ATime) {
     }
   }
   std::int64_t position = PositionOfTime(time, start);
-  if (is->Duration > 0) position = std::min(position, is->Duration);
+  if (PlayLength(is) > 0) position = std::min(position, PlayLength(is));
   return std::max<std::int64_t>(position, 0);
+}
+
+std::int64_t PlayLength(const TVideoState* is) { return is->Duration; }
+
+void GrowPlayLength(TVideoState* is, std::int64_t APosition) {
+  std::int64_t length = is->Duration;
+  while (length > 0 && APosition > length && !is->Duration.compare_exchange_weak(length, APosition)) {
+  }
 }
 
 double GetVideoClock(TVideoState* is) {
@@ -88,7 +96,7 @@ double GetExternalClock(TVideoState* is) {
 
 bool AheadWithinTheFile(const TVideoState* is, double ATime, double ALead) {
   if (ALead < kNoSyncThreshold) return true;
-  return is->Duration > 0 && ATime <= static_cast<double>(is->StartTime + is->Duration) / 1000000.0;
+  return PlayLength(is) > 0 && ATime <= static_cast<double>(is->StartTime + PlayLength(is)) / 1000000.0;
 }
 
 bool PicturesFollowOtherClock(const TVideoState* is) {

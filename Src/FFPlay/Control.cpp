@@ -143,6 +143,12 @@ void TCustomPlayer::StepToNextFrame() {
   if (!wasStepping) SetPlayState(psStep);
 }
 
+std::int64_t TCustomPlayer::Length() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  return is != nullptr && !is->IsImage2 ? PlayLength(is) : -1;
+}
+
 bool TCustomPlayer::Paused() {
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
   TVideoState* is = FVideoState;

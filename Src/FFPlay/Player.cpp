@@ -335,7 +335,7 @@ void TCustomPlayer::TriggerFileOpen() {
   if (FHookContext) ResetRGBConvertContext(*FHookContext);
   TVideoState* is = FVideoState;
   if (is != nullptr && OnFileOpen) {
-    std::int64_t duration = is->IsImage2 ? 0 : is->Duration;
+    std::int64_t duration = is->IsImage2 ? 0 : PlayLength(is);
     int w = -1, h = -1;
     if (is->video_ctx != nullptr && is->video_ctx->width > 0) {
       w = is->video_ctx->width;
@@ -474,17 +474,18 @@ void TCustomPlayer::UpdatePosition() {
       pts = PositionOfClock(is, GetAudioClock(is));
       // Sound that ends before the file's length jumps to the end, where no moving pictures go on.
       const bool moving = is->video_st != nullptr && !is->video_is_still;
-      if (!moving && is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
+      if (!moving && is->AudioDuration > 0 && pts >= is->AudioDuration && PlayLength(is) > pts) pts = PlayLength(is);
     } else if (is->video_st != nullptr) {
       pts = PositionOfClock(is, GetVideoPosition(is));
     } else {
       return;
     }
     // The clock runs on with the wall clock after the last picture: the position stops at the end.
-    FCurrentPTS = is->Duration > 0 && pts > is->Duration ? is->Duration : pts;
-    if (is->Duration > 0 && pts >= is->Duration) {
-      pts = is->Duration;
-      if (FLastPTS != is->Duration) FLastPTS = 0;
+    const std::int64_t length = PlayLength(is);
+    FCurrentPTS = length > 0 && pts > length ? length : pts;
+    if (length > 0 && pts >= length) {
+      pts = length;
+      if (FLastPTS != length) FLastPTS = 0;
     }
     std::int64_t last = FLastPTS;
     std::int64_t moved = 0;

@@ -427,7 +427,9 @@ struct TVideoState {
   // which reading a transport stream changes): the read thread starts reading only then.
   std::atomic<int> ReadAllowed{0};
   std::int64_t StartTime = 0;
-  std::int64_t Duration = -1;
+  // Microseconds: the play's length (see PlayLength); -1 unknown. Set by the read thread at the open,
+  // grown by the position's report (UpdatePosition); read through PlayLength only.
+  std::atomic<std::int64_t> Duration{-1};
   std::atomic<std::int64_t> AudioDuration{-1};
   int IsImage2 = 0;
   int IsDevice = 0;
@@ -500,6 +502,12 @@ bool FromSeekLanding(const TVideoState* is, double ATime);
 // where the seek landed up to the place (audio_skip_until), within the no-sync threshold of the place
 // or after where the seek landed the pictures. Audio callback, or under the audio lock.
 bool LeftOutBeforeSeekPlace(TVideoState* is, double ATime);
+// Microseconds: the play's length, as the input lists it, grown to what was played past it (a header
+// whose length falls short: a VBR MP3 without a Xing header); -1 unknown. Any thread.
+std::int64_t PlayLength(const TVideoState* is);
+// The play reached the position APosition (microseconds from the input's start): a known length short
+// of it grows to it. Any thread.
+void GrowPlayLength(TVideoState* is, std::int64_t APosition);
 double GetVideoClock(TVideoState* is);
 double GetExternalClock(TVideoState* is);
 double GetMasterClock(TVideoState* is);
