@@ -44,38 +44,6 @@ void PublishAudioClock(TVideoState* is) { is->audio_clock_published = AudioClock
 
 double GetAudioClock(TVideoState* is) { return is->audio_clock_published; }
 
-double StampOfTime(TVideoState* is, double ATime) {
-  std::lock_guard<std::mutex> guard(is->stretches_lock);
-  return TTimeLine::StampOf(is->stretches, ATime);
-}
-
-std::int64_t PositionOfClock(TVideoState* is, double ATime) {
-  // A stretch that begins this far before the input's start is stamped before it (a recording whose
-  // streams start a little apart begins about at the start).
-  constexpr double kStartSlack = 0.5;
-  const std::int64_t start = is->StartTime;
-  double time = ATime;
-  {
-    std::lock_guard<std::mutex> guard(is->stretches_lock);
-    for (const TTimeLine::TStretch& stretch : is->stretches) {
-      if (!(stretch.From <= ATime)) continue;
-      const bool beforeTheStart = stretch.From + stretch.Shift < static_cast<double>(start) / 1000000.0 - kStartSlack;
-      time = beforeTheStart ? ATime : ATime + stretch.Shift;
-    }
-  }
-  std::int64_t position = PositionOfTime(time, start);
-  if (PlayLength(is) > 0) position = std::min(position, PlayLength(is));
-  return std::max<std::int64_t>(position, 0);
-}
-
-std::int64_t PlayLength(const TVideoState* is) { return is->Duration; }
-
-void GrowPlayLength(TVideoState* is, std::int64_t APosition) {
-  std::int64_t length = is->Duration;
-  while (length > 0 && APosition > length && !is->Duration.compare_exchange_weak(length, APosition)) {
-  }
-}
-
 double GetVideoClock(TVideoState* is) {
   if (is->paused) return is->video_current_pts;
   double drift = is->video_current_pts_drift;

@@ -427,6 +427,9 @@ const TJoinSeekCase kJoinSeeks[] = {
     // Sought into the second recording: the step back crosses a join that was not read since.
     {{"TsStepBackBeforeTheSeek", "mpegts", "back-steps.ts", "libx264", "aac", 40, SameOnBothSides},
      {{TJoinAction::SeekTo, 40}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -4}}},
+    // The position's bounds: a step back past the file's start lands at its start, the position at 0.
+    {{"TsStepBackPastTheStart", "mpegts", "before-start.ts", "libx264", "mp2", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, -7}, {TJoinAction::StepBy, -5}}},
     {{"TsBackBelowTheFirstsStart", "mpegts", "back.ts", "libx264", "mp2", -1},
      {{TJoinAction::SeekTo, -1.5}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -5}}},
     // H.264 with B-frames in MPEG program streams, whose key frames may come without a time stamp: sought
@@ -524,10 +527,14 @@ protected:
     const std::vector<double> positions = PositionsFrom(positionsFrom);
     ASSERT_FALSE(positions.empty()) << "no position reported";
     const double expected = PositionOf(AStamp);
-    int elsewhereToo = 0;
-    for (const double position : positions)
+    const double length = FEvents.DurationSeconds();
+    int elsewhereToo = 0, outside = 0;
+    for (const double position : positions) {
       if (position < expected - 0.5 || position > expected + 2.5) ++elsewhereToo;
+      if (position < 0 || (length > 0 && position > length)) ++outside;
+    }
     EXPECT_EQ(elsewhereToo, 0) << "positions elsewhere, of " << positions.size() << " from " << positions.front() << " s";
+    EXPECT_EQ(outside, 0) << "positions outside the file's " << length << " s, of " << positions.size();
     EXPECT_GE(positions.back(), expected + 0.8) << "the position's last report";
   }
   // Plays on until the sound's clock is a second into the second recording: the position runs on across
@@ -576,7 +583,7 @@ TEST_P(PlayerJoinSeekTest, LandsWhereThePlaceIs) {
       case TJoinAction::StepBy: {
         const double from = SoundClock(FPlayer);
         ASSERT_TRUE(SeekAndWait([&] { FPlayer.Seek(step.Value, TSeekFlags{}, true); }));
-        ExpectLandedAt(StampOfPlayingTime(PlayingTimeOf(from) + step.Value),
+        ExpectLandedAt(StampOfPlayingTime(std::max(0.0, PlayingTimeOf(from) + step.Value)),
                        "a step of " + std::to_string(step.Value) + " s from " + std::to_string(from - FStart) + " s");
         break;
       }
