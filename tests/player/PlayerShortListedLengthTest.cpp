@@ -79,6 +79,10 @@ protected:
   // length has grown to the last one.
   void ExpectFollowedTo(double ASeconds, const std::string& AStep) {
     SCOPED_TRACE(AStep);
+    // Reports taken before the last step may still be on their way (they come in order): from the first
+    // one beside the sound's clock on.
+    ASSERT_TRUE(WaitUntil([&] { return std::fabs(FEvents.LastPosition() / 1e6 - SoundFromStart(FPlayer)) < 0.5; }, 10000ms))
+        << "the last position " << FEvents.LastPosition() / 1e6 << " s, the sound's clock at " << SoundFromStart(FPlayer) << " s";
     const std::size_t from = FEvents.PositionCount();
     const double clockFrom = SoundFromStart(FPlayer);
     ASSERT_TRUE(WaitUntil([&] { return SoundFromStart(FPlayer) >= ASeconds; }, 15000ms))
