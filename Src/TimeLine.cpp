@@ -317,9 +317,14 @@ int TTimeLine::SegmentOf(int AStream) const {
   return found != FStreams.end() ? found->second.Segment : FRestarted;
 }
 
-double TTimeLine::StampOf(const std::vector<TStretch>& AStretches, double ATime) {
-  double shift = 0;
+const TTimeLine::TStretch* TTimeLine::StretchOf(const std::vector<TStretch>& AStretches, double ATime) {
+  const TStretch* holding = nullptr;
   for (const TStretch& stretch : AStretches)
-    if (stretch.From <= ATime) shift = stretch.Shift;
-  return ATime + shift;
+    if (stretch.From <= ATime) holding = &stretch;
+  return holding;
+}
+
+double TTimeLine::StampOf(const std::vector<TStretch>& AStretches, double ATime) {
+  const TStretch* stretch = StretchOf(AStretches, ATime);
+  return ATime + (stretch != nullptr ? stretch->Shift : 0.0);
 }

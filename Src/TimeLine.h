@@ -144,6 +144,10 @@ public:
     double Shift = 0;
   };
   const std::vector<TStretch>& Stretches() const { return FStretches; }
+  // The stretch of AStretches (a copy of Stretches, for a thread that keeps one) that holds the place
+  // ATime on the continuous time line: the last that begins at or before it; nullptr where none does
+  // (none known, or ATime NaN).
+  static const TStretch* StretchOf(const std::vector<TStretch>& AStretches, double ATime);
   // The time stamp of the place ATime on the continuous time line, by the stretch that holds it
   // (AStretches: a copy of Stretches, for a thread that keeps one).
   static double StampOf(const std::vector<TStretch>& AStretches, double ATime);

@@ -288,6 +288,12 @@ void TForm1::FillStreamLists() {
 void TForm1::FFPlayerPosition(TCustomPlayer*, std::int64_t APTS) {
   if (bsSkinSlider1_down_UP != "UP") return;
   Label3.SetCaption(Seconds(APTS));
+  // Past a length the file's header lists short, the player's length grows with the play: so do the
+  // slider's range and the length shown (a late report of a file played before is no growth).
+  if (FDuration > 0 && APTS > FDuration && FFPlayer.Length() > FDuration) {
+    FDuration = FFPlayer.Length();
+    Label2.SetCaption(Seconds(FDuration));
+  }
   // With no file open (FDuration 0) the report is a late one of a stopped playback: the slider stays.
   if (APTS >= 0 && FDuration > 0)
     bsSkinSlider1.SetValue(static_cast<int>(static_cast<std::int64_t>(bsSkinSlider1.MaxValue()) * APTS / FDuration));

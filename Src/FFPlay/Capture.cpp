@@ -55,7 +55,7 @@ TBitmap* TCustomPlayer::CurrentFrame(std::int64_t& APTS) {
   // AllocPicture touches it.
   sdl::SDL_mutexP(is->pictq_mutex);
   TQueuedPicture& vp = is->pictq[is->pictq_rindex];
-  APTS = PositionOfTime(vp.PTS, is->StartTime);
+  APTS = PositionOfClock(is, vp.PTS);
   if (is->pictq_size > 0 && vp.Overlay != nullptr) {
     sdl::SDL_LockYUVOverlay(vp.Overlay);
     const std::uint8_t* data[4] = {vp.Overlay->pixels[0], vp.Overlay->pixels[2], vp.Overlay->pixels[1], nullptr};
@@ -84,7 +84,7 @@ bool TCustomPlayer::DoHook(const AVFrame* /*AFrame*/, std::uint8_t* const AData[
     return false;
   }
   TVideoState* is = FVideoState;
-  std::int64_t pts = PositionOfTime(APTS, is != nullptr ? is->StartTime : 0);
+  std::int64_t pts = is != nullptr ? PositionOfClock(is, APTS) : PositionOfTime(APTS, 0);
   // Whatever the handler does, nothing may escape into the video thread: a handler that fails or leaves
   // the bitmap at another size leaves the picture as decoded.
   try {

@@ -44,30 +44,6 @@ void PublishAudioClock(TVideoState* is) { is->audio_clock_published = AudioClock
 
 double GetAudioClock(TVideoState* is) { return is->audio_clock_published; }
 
-double StampOfTime(TVideoState* is, double ATime) {
-  std::lock_guard<std::mutex> guard(is->stretches_lock);
-  return TTimeLine::StampOf(is->stretches, ATime);
-}
-
-std::int64_t PositionOfClock(TVideoState* is, double ATime) {
-  // A stretch that begins this far before the input's start is stamped before it (a recording whose
-  // streams start a little apart begins about at the start).
-  constexpr double kStartSlack = 0.5;
-  const std::int64_t start = is->StartTime;
-  double time = ATime;
-  {
-    std::lock_guard<std::mutex> guard(is->stretches_lock);
-    for (const TTimeLine::TStretch& stretch : is->stretches) {
-      if (!(stretch.From <= ATime)) continue;
-      const bool beforeTheStart = stretch.From + stretch.Shift < static_cast<double>(start) / 1000000.0 - kStartSlack;
-      time = beforeTheStart ? ATime : ATime + stretch.Shift;
-    }
-  }
-  std::int64_t position = PositionOfTime(time, start);
-  if (is->Duration > 0) position = std::min(position, is->Duration);
-  return std::max<std::int64_t>(position, 0);
-}
-
 double GetVideoClock(TVideoState* is) {
   if (is->paused) return is->video_current_pts;
   double drift = is->video_current_pts_drift;
@@ -88,7 +64,7 @@ double GetExternalClock(TVideoState* is) {
 
 bool AheadWithinTheFile(const TVideoState* is, double ATime, double ALead) {
   if (ALead < kNoSyncThreshold) return true;
-  return is->Duration > 0 && ATime <= static_cast<double>(is->StartTime + is->Duration) / 1000000.0;
+  return PlayLength(is) > 0 && ATime <= static_cast<double>(is->StartTime + PlayLength(is)) / 1000000.0;
 }
 
 bool PicturesFollowOtherClock(const TVideoState* is) {

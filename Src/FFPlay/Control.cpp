@@ -4,6 +4,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "Src/FFPlay/PlayerState.h"
@@ -143,6 +144,12 @@ void TCustomPlayer::StepToNextFrame() {
   if (!wasStepping) SetPlayState(psStep);
 }
 
+std::int64_t TCustomPlayer::Length() {
+  std::lock_guard<std::recursive_mutex> guard(FStateLock);
+  TVideoState* is = FVideoState;
+  return is != nullptr && !is->IsImage2 ? PlayLength(is) : -1;
+}
+
 bool TCustomPlayer::Paused() {
   std::lock_guard<std::recursive_mutex> guard(FStateLock);
   TVideoState* is = FVideoState;
@@ -159,10 +166,11 @@ void TCustomPlayer::Seek(std::int64_t APTS, TSeekFlags ASeekFlags, bool AWaitFor
     if (ASeekFlags.Contains(sfByte)) {
       accepted = StreamSeek(is, APTS, 0, ASeekFlags);
     } else {
+      // By the file's time stamps, from its start. A place past the length its header lists is sought
+      // too: the length may fall short of what the input holds (a VBR MP3 without a Xing header).
       std::int64_t target = APTS;
-      // An input of unknown length has no limit to apply.
-      if (is->ic->duration != AV_NOPTS_VALUE && target > is->ic->duration) target = is->ic->duration;
-      if (is->ic->start_time != AV_NOPTS_VALUE) target += is->ic->start_time;
+      if (is->ic->start_time != AV_NOPTS_VALUE && __builtin_add_overflow(target, is->ic->start_time, &target))
+        target = APTS > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
       accepted = StreamSeek(is, target, APTS <= 0 ? 1 : 0, ASeekFlags);
     }
     hasVideo = is->video_stream >= 0;
@@ -187,16 +195,14 @@ void TCustomPlayer::Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeek
       accepted = StreamSeek(is, RoundEven(bytes), RoundEven(bytes), ASeekFlags, true);
     } else {
       // ADelta of playing time on the continuous time line, in the time stamps of the stretch it reaches
-      // (back across a join read, the recording before it). Past or before everything read since the
-      // last seek, the read thread counts the rest of the step across a join it meets (TSeekCount).
+      // (back across a join read, the recording before it; a step back past the input's start lands at
+      // its start). Past or before everything read since the last seek, the read thread counts the rest
+      // of the step across a join it meets that the reading had not met (TSeekCount).
       const double place = GetMasterClock(is) + ADelta;
-      double target = StampOfTime(is, place) * 1000000.0;
-      // A step back past the input's start lands at its start, not in silence before it.
-      if (is->ic->start_time != AV_NOPTS_VALUE) target = std::max(target, static_cast<double>(is->ic->start_time));
       const TSeekCount count = ADelta > 0 && !(place <= is->read_to)     ? TSeekCount::OnPastTheReading
                                : ADelta < 0 && place < is->read_from ? TSeekCount::BackBeforeTheReading
                                                                      : TSeekCount::TimeStamp;
-      accepted = StreamSeek(is, RoundEven(target), RoundEven(ADelta * 1000000.0), ASeekFlags, false, count);
+      accepted = StreamSeek(is, SeekStampOfTime(is, place), RoundEven(ADelta * 1000000.0), ASeekFlags, false, count);
     }
     hasVideo = is->video_stream >= 0;
   }

@@ -166,6 +166,9 @@ public:
   HWND ScreenHandle() const { return FScreenHandle; }
   TAVProbe* AVProbe() const { return FAVProbe.get(); }
   std::int64_t CurrentPTS() const { return FCurrentPTS; }
+  // Microseconds: the length of the file that plays, as its header lists it, grown to what has been
+  // played past a listed length that falls short; -1 unknown or no file open. Any thread.
+  std::int64_t Length();
   TPlayState PlayState() const { return FState; }
 
   TAudioDriver AudioDriver = adDefault;

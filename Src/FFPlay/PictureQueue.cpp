@@ -269,8 +269,8 @@ bool PicturesShownToTheEnd(TVideoState* is) {
   // and duration; where the file's length is known, no later than that length (or the picture's own
   // time), so that a wrong, long duration does not hold the end.
   double end = is->video_clock;
-  if (is->Duration > 0)
-    end = std::min(end, std::max(static_cast<double>(is->StartTime + is->Duration) / 1000000.0, lastPts));
+  if (PlayLength(is) > 0)
+    end = std::min(end, std::max(static_cast<double>(is->StartTime + PlayLength(is)) / 1000000.0, lastPts));
   // On the clock the pictures follow: the sound's, where they follow it (a picture shown late for a
   // seek's place, far into its time, has lasted its time once the sound is at its end).
   return (PicturesFollowOtherClock(is) ? GetMasterClock(is) : GetVideoClock(is)) >= end;

@@ -335,7 +335,7 @@ void TCustomPlayer::TriggerFileOpen() {
   if (FHookContext) ResetRGBConvertContext(*FHookContext);
   TVideoState* is = FVideoState;
   if (is != nullptr && OnFileOpen) {
-    std::int64_t duration = is->IsImage2 ? 0 : is->Duration;
+    std::int64_t duration = is->IsImage2 ? 0 : PlayLength(is);
     int w = -1, h = -1;
     if (is->video_ctx != nullptr && is->video_ctx->width > 0) {
       w = is->video_ctx->width;
@@ -472,20 +472,26 @@ void TCustomPlayer::UpdatePosition() {
     const bool soundLeads = is->audio_st != nullptr && (is->video_st == nullptr || is->av_sync_type == AV_SYNC_AUDIO_MASTER);
     if (soundLeads) {
       pts = PositionOfClock(is, GetAudioClock(is));
-      // Sound that ends before the file's length jumps to the end, where no moving pictures go on.
+      // Sound that ends before the file's length jumps to the end, where no moving pictures go on; not
+      // sound that plays on past the span its stream lists (a header whose lengths fall short).
+      constexpr std::int64_t kSoundEndSlack = 1000000;
       const bool moving = is->video_st != nullptr && !is->video_is_still;
-      if (!moving && is->AudioDuration > 0 && pts >= is->AudioDuration && is->Duration > pts) pts = is->Duration;
+      const std::int64_t soundEnd = is->AudioDuration;
+      if (!moving && soundEnd > 0 && pts >= soundEnd && pts - soundEnd <= kSoundEndSlack && PlayLength(is) > pts)
+        pts = PlayLength(is);
     } else if (is->video_st != nullptr) {
       pts = PositionOfClock(is, GetVideoPosition(is));
     } else {
       return;
     }
-    // The clock runs on with the wall clock after the last picture: the position stops at the end.
-    FCurrentPTS = is->Duration > 0 && pts > is->Duration ? is->Duration : pts;
-    if (is->Duration > 0 && pts >= is->Duration) {
-      pts = is->Duration;
-      if (FLastPTS != is->Duration) FLastPTS = 0;
-    }
+    // Past the length the file lists, the position follows the play as far as the input goes on, and
+    // the length grows with it; where the clock runs on with the wall clock after the last picture, the
+    // position stops at the end, which is told once more as it is reached.
+    const std::int64_t listed = PlayLength(is);
+    pts = PlayedPosition(is, pts);
+    const std::int64_t length = PlayLength(is);
+    FCurrentPTS = pts;
+    if (length > 0 && pts >= length && length == listed && FLastPTS != length) FLastPTS = 0;
     std::int64_t last = FLastPTS;
     std::int64_t moved = 0;
     if (last == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, last, &moved) || moved > 10000 || moved < -10000) {

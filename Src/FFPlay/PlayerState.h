@@ -203,7 +203,8 @@ struct TVideoState {
   std::vector<TTimeLine::TStretch> stretches;
   // How far the sound and the moving pictures have been read since the last seek (or the open): from
   // the earliest time of their packets queued to the latest end of them, seconds on the continuous time
-  // line (NaN none). Written by the read thread, read by a relative seek.
+  // line (NaN none). Written by the read thread, read by a relative seek and the position's report
+  // (PlayedPosition).
   std::atomic<double> read_from{std::numeric_limits<double>::quiet_NaN()};
   std::atomic<double> read_to{std::numeric_limits<double>::quiet_NaN()};
   bool audio_clock_known = false;      // audio callback: audio_clock came from a packet's time since the last flush
@@ -438,7 +439,9 @@ struct TVideoState {
   // which reading a transport stream changes): the read thread starts reading only then.
   std::atomic<int> ReadAllowed{0};
   std::int64_t StartTime = 0;
-  std::int64_t Duration = -1;
+  // Microseconds: the play's length (see PlayLength); -1 unknown. Set by the read thread at the open,
+  // grown by the position's report (UpdatePosition); read through PlayLength only.
+  std::atomic<std::int64_t> Duration{-1};
   std::atomic<std::int64_t> AudioDuration{-1};
   int IsImage2 = 0;
   int IsDevice = 0;
@@ -487,16 +490,6 @@ const AVPacket* StillPicturePacket(const TVideoState* is, int AStream);
 // Clocks (Clocks.cpp), seconds.
 // The audio clock for any thread: as published by the last PublishAudioClock.
 double GetAudioClock(TVideoState* is);
-// The time stamp, as the file has it, of the time ATime (seconds) on the input's continuous time line
-// (TimeLine.h): the same time within the first stretch since the last seek. Any thread; takes
-// stretches_lock.
-double StampOfTime(TVideoState* is, double ATime);
-// The position of the time ATime (seconds on the continuous time line) in microseconds from the input's
-// start (StartTime), between 0 and the input's length where it is known: its time stamp as the file has
-// it, or, in a stretch that begins before the input's start by its time stamps (a join back below the
-// first recording's start), its time on the continuous time line, which goes on from the recording
-// before it. Any thread; takes stretches_lock.
-std::int64_t PositionOfClock(TVideoState* is, double ATime);
 // The audio clock from the callback's own fields (audio_clock less the decoded bytes still waiting at
 // audio_buf): exact on the audio thread and under the audio lock, not elsewhere.
 double AudioClockOfBuffer(TVideoState* is);
@@ -530,6 +523,34 @@ double GetVideoPosition(TVideoState* is);
 double WallClock();
 int RefreshThread(void* AArg);
 int SyncAudioSamples(TVideoState* is, std::int16_t* ASamples, int ASize);
+
+// The play's time and the file's (PlayTime.cpp): the one place where a time of the play (seconds on
+// the input's continuous time line, TimeLine.h, which the clocks, the pictures and the seeks' places
+// run on) and a time of the file (its time stamps, and the position: microseconds from its start) are
+// turned into each other, by the stretches of the time line read since the last seek (stretches), and
+// where the play's length is kept. Any thread; they take stretches_lock.
+//
+// The time stamp, as the file has it, of the time ATime: the same time within the first stretch since
+// the last seek.
+double StampOfTime(TVideoState* is, double ATime);
+// The position of the time ATime, 0 or more: its time stamp as the file has it, or, in a stretch that
+// begins before the input's start by its time stamps (a join back below the first recording's start),
+// its time on the continuous time line, which goes on from the recording before it. Not bounded by the
+// length (PlayedPosition is).
+std::int64_t PositionOfClock(TVideoState* is, double ATime);
+// The time stamp (AV_TIME_BASE units) a seek to the time ATime searches for: StampOfTime, and the
+// input's start for a time before it.
+std::int64_t SeekStampOfTime(TVideoState* is, double ATime);
+// Microseconds: the play's length, as the input lists it, grown to what was played past it (a header
+// whose length falls short: a VBR MP3 without a Xing header); -1 unknown.
+std::int64_t PlayLength(const TVideoState* is);
+// The play reached the position APosition (microseconds from the input's start): a known length short
+// of it grows to it.
+void GrowPlayLength(TVideoState* is, std::int64_t APosition);
+// The position to tell for a clock at APosition (PositionOfClock): past the length, as far as the
+// reading has found the input to go on (read_to: a clock that runs on with the wall clock after the
+// last picture stops there), the length growing to it; else APosition.
+std::int64_t PlayedPosition(TVideoState* is, std::int64_t APosition);
 
 // Video (VideoThread.cpp).
 int VideoThread(void* AArg);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -157,15 +158,20 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
 // recording, where a time stamp it holds stays (a seek into the second recording that the demuxer, or
 // the search stepping back from it, landed in the first), and a time stamp that no recording covers
 // (the stretch between the joined recordings' times) lands on the next recording's first key frame; in
-// playing time past the reading, on across the join by what was left of it; in playing time before the
-// reading, as far back before the join as it lay before the next recording's start. Read thread, for
-// one scan.
+// playing time past the reading, on across the join by what was left of it, unless the playback's
+// reading had met that join already (AKnown: its stretches before the seek), whose jump the place
+// then holds; in playing time before the reading, as far back before the join as it lay before the
+// next recording's start. After the scan, the reading from there on leaves out what the demuxer still
+// gives of the recording before the join (LeftBehind). Read thread, for one scan and the reading
+// after it.
 class TJoinsOnTheWay {
 public:
-  TJoinsOnTheWay(TVideoState* is, std::int64_t ATarget, TSeekCount ACount)
-      : FLine(TTimeLine::JumpsPossibleIn(is->ic)), FTarget(ATarget), FCount(ACount) {
-    FLine.Watch(is->audio_stream, is->video_stream >= 0 && !is->video_is_still ? is->video_stream.load() : -1);
-    FLine.Restart();
+  TJoinsOnTheWay(TVideoState* is, std::int64_t ATarget, TSeekCount ACount, std::vector<TTimeLine::TStretch> AKnown)
+      : FLine(TTimeLine::JumpsPossibleIn(is->ic)), FTarget(ATarget), FCount(ACount), FKnown(std::move(AKnown)) {
+    FSound = is->audio_stream;
+    FPictures = is->video_stream >= 0 && !is->video_is_still ? is->video_stream.load() : -1;
+    FLine.Watch(FSound, FPictures);
+    FFirst = FLine.Restart();
   }
   // Notes APkt (of AStream). True when it begins the stretch after a join: the place may have moved
   // (Target), and, but for a place back before the join (Back), nothing read before it is of the place.
@@ -174,7 +180,7 @@ public:
     FSegment = place.Segment;
     if (place.Jumped == 0) return false;
     const std::int64_t jumped = static_cast<std::int64_t>(std::llround(place.Jumped * AV_TIME_BASE));
-    if (FCount == TSeekCount::OnPastTheReading) {
+    if (FCount == TSeekCount::OnPastTheReading && !MetBefore()) {
       FTarget += jumped;
     } else if (FCount == TSeekCount::BackBeforeTheReading) {
       FTarget -= jumped;
@@ -203,15 +209,54 @@ public:
   bool AwaitsKeyFrame() const { return FTakeNextKey; }
   // The place lies back in the recording before the join just met (at Target, by its time stamps).
   bool Back() const { return FBack; }
+  // The scan met a join.
+  bool Joined() const { return FLine.Latest() != FFirst; }
+  // For a packet APkt (of AStream) the reading meets after the scan: whether it belongs to the
+  // recording before the join the scan crossed (AC-3's last sound before the join comes after the
+  // next recording's first pictures, which may be after the scan ended): it is left out, as in the
+  // scan. Once each stream watched has given a packet of the recording landed in, or the reading is
+  // past the landing by a jump's threshold, nothing more of the recording before can come: false.
+  bool LeftBehind(const AVStream* AStream, const AVPacket* APkt) {
+    if (FCaughtUp) return false;
+    FSegment = FLine.NotePacket(AStream, APkt).Segment;
+    if (OfAnEarlierRecording()) return true;
+    if (APkt->stream_index == FSound) FSoundCaughtUp = true;
+    if (APkt->stream_index == FPictures) FPicturesCaughtUp = true;
+    const std::int64_t time = PacketTime(AStream, APkt, false);
+    const bool farOn = time != AV_NOPTS_VALUE &&
+                       time - FTarget > static_cast<std::int64_t>(TTimeLine::kJumpThreshold * AV_TIME_BASE);
+    FCaughtUp = farOn || ((FSound < 0 || FSoundCaughtUp) && (FPictures < 0 || FPicturesCaughtUp));
+    return false;
+  }
 
 private:
+  // Whether the join just met is one the playback's reading met before the seek: about the same jump,
+  // from about the same time stamp of the recording before it.
+  bool MetBefore() const {
+    constexpr double kSameJoin = 2.0;  // seconds: the streams of a recording end about this far apart
+    const std::vector<TTimeLine::TStretch>& met = FLine.Stretches();
+    if (met.size() < 2) return false;
+    const double jump = met.back().Shift - met[met.size() - 2].Shift;
+    const double from = met.back().From + met[met.size() - 2].Shift;
+    for (std::size_t k = 1; k < FKnown.size(); ++k) {
+      const double knownJump = FKnown[k].Shift - FKnown[k - 1].Shift;
+      const double knownFrom = FKnown[k].From + FKnown[k - 1].Shift;
+      if (std::fabs(jump - knownJump) <= kSameJoin && std::fabs(from - knownFrom) <= kSameJoin) return true;
+    }
+    return false;
+  }
+
   TTimeLine FLine;
   std::int64_t FTarget;
   TSeekCount FCount;
+  std::vector<TTimeLine::TStretch> FKnown;
+  int FSound = -1, FPictures = -1;
+  int FFirst = 0;
   bool FTakeNextKey = false;
   bool FBeforeTheKey = false;  // the place lies before the next key frame, whatever its time
   bool FBack = false;
   int FSegment = 0;
+  bool FSoundCaughtUp = false, FPicturesCaughtUp = false, FCaughtUp = false;
 };
 
 // Reads on from where a seek landed until the video passes ATarget, keeping the packets from the last
@@ -222,7 +267,8 @@ private:
 // (with B-frames the last pictures are decoded before it and shown after it: pictures far apart);
 // APicturesEnd: then the end of the latest picture read (seconds; NaN none).
 TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACount, TReadAhead& AKept,
-                         bool& AInputEnded, double& APicturesEnd, std::int64_t& APlace) {
+                         bool& AInputEnded, double& APicturesEnd, std::int64_t& APlace,
+                         std::optional<TJoinsOnTheWay>& AJoins) {
   constexpr int kMaxPackets = 200000;  // about an hour of a usual stream: more is no sensible search
   AVFormatContext* ic = is->ic;
   const AVStream* video = ic->streams[is->video_stream];
@@ -231,7 +277,7 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACoun
   AKept.Clear();
   AInputEnded = false;
   APicturesEnd = std::numeric_limits<double>::quiet_NaN();
-  TJoinsOnTheWay joins(is, ATarget, ACount);
+  TJoinsOnTheWay& joins = AJoins.emplace(is, ATarget, ACount, is->time_line.Stretches());
   TPictureStamps stamps(ic, video);
   bool found = false;
   std::int64_t keyTime = AV_NOPTS_VALUE;  // the key frame kept from
@@ -310,8 +356,11 @@ TKeyScan ScanForKeyFrame(TVideoState* is, std::int64_t ATarget, TSeekCount ACoun
 // TJoinsOnTheWay; ACount: how it is counted). False when none was found: ASeekAgain (the caller's own
 // seek) puts the input back where it landed first, AKept is empty. APastThePictures: the pictures end
 // before the place (the input ended before any picture passed it), at APicturesEnd (seconds).
+// ALeftBehind: where the key frame was found past a join, the joins met, to leave out what the reading
+// after AKept still meets of the recording before it (TJoinsOnTheWay::LeftBehind).
 bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, TSeekCount ACount, TReadAhead& AKept,
-                    const std::function<int()>& ASeekAgain, bool& APastThePictures, double& APicturesEnd) {
+                    const std::function<int()>& ASeekAgain, bool& APastThePictures, double& APicturesEnd,
+                    std::optional<TJoinsOnTheWay>& ALeftBehind) {
   TKeyFrameSearch search;
   search.Input = is->ic;
   search.Sound = is->audio_stream;
@@ -319,7 +368,10 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, TSeekCount ACount, T
   search.Landed = true;
   search.Aborted = [is] { return is->abort_request != 0; };
   std::int64_t place = ATarget;
-  auto scan = [&] { return ScanForKeyFrame(is, search.Target, ACount, AKept, APastThePictures, APicturesEnd, place); };
+  std::optional<TJoinsOnTheWay> joins;
+  auto scan = [&] {
+    return ScanForKeyFrame(is, search.Target, ACount, AKept, APastThePictures, APicturesEnd, place, joins);
+  };
   TKeyScan found = SearchKeyFrameBefore(search, scan);
   if (found == TKeyScan::Moved) {
     // The place lies before the join, further back than the key frame the search met: it is searched
@@ -331,6 +383,7 @@ bool LandOnKeyFrame(TVideoState* is, std::int64_t& ATarget, TSeekCount ACount, T
   }
   if (found == TKeyScan::Found) {
     ATarget = place;
+    if (joins && joins->Joined() && !APastThePictures) ALeftBehind = std::move(joins);
     return true;
   }
   AKept.Clear();
@@ -550,8 +603,10 @@ std::int64_t TimeInStream(const AVFormatContext* AInput, int AStream, std::int64
 // Carries out the seek asked for. True when it flushed the video; APlace: the seek's place in seconds
 // (NaN for a seek by bytes or one that failed). AFetch: the fetch of the pictures' last picture, for a
 // place at or past their end (see LastPictureFetch.h).
-bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFetch, double& APlace) {
+bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFetch, double& APlace,
+                  std::optional<TJoinsOnTheWay>& ALeftBehind) {
   AVFormatContext* ic = is->ic;
+  ALeftBehind.reset();
   // The pictures of the last seek are over: nothing of an older fetch may reach the queue after the flush.
   AFetch.Stop();
   std::int64_t target = is->seek_pos;
@@ -618,9 +673,10 @@ bool CarryOutSeek(TVideoState* is, TCustomPlayer* player, TLastPictureFetch& AFe
   // tells whether a picture passes the place.
   if (ret >= 0 && movingPictures && timeSeek && !toTheStart && !pastThePictures && !beforeThePictures &&
       (searchedInput || std::isnan(is->video_span_end)))
-    LandOnKeyFrame(is, target, is->seek_count, readAhead, seek, endedBeforeThePlace, picturesEnd);
+    LandOnKeyFrame(is, target, is->seek_count, readAhead, seek, endedBeforeThePlace, picturesEnd, ALeftBehind);
   // No picture passes the place: with sound, it is played from the place, and the last picture fetched.
   if (endedBeforeThePlace && is->audio_stream >= 0) {
+    ALeftBehind.reset();
     readAhead.Clear();
     if (!LandSoundAlone(is, target, picturesEnd, readAhead)) {
       player->LogError(FormatText("%s: error while seeking the sound", is->filename.c_str()), false);
@@ -765,6 +821,9 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
   if (pkt == nullptr) return;
   bool eof = false;
   TLastPictureFetch fetch;  // stopped before the streams close (the caller closes them after this returns)
+  // After a seek whose search for the key frame crossed a join: what is still to come of the recording
+  // before it is left out.
+  std::optional<TJoinsOnTheWay> leftBehind;
   // The still picture is queued at the start and again after each seek that flushed the video.
   bool stillPictureDue = true;
   double stillPlace = StartPlace(is, player);
@@ -776,9 +835,12 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       else
         ff::av_read_play(ic);
     }
-    if (ServeSwitchRequest(is, fetch)) eof = false;
+    if (ServeSwitchRequest(is, fetch)) {
+      eof = false;
+      leftBehind.reset();
+    }
     if (is->seek_req) {
-      if (CarryOutSeek(is, player, fetch, stillPlace)) stillPictureDue = true;
+      if (CarryOutSeek(is, player, fetch, stillPlace, leftBehind)) stillPictureDue = true;
       eof = false;
     }
     if (stillPictureDue && is->video_stream >= 0 && is->video_is_still) QueueStillPicture(is, player, stillPlace);
@@ -858,7 +920,9 @@ void ReadLoop(TVideoState* is, TCustomPlayer* player) {
       SleepMs(100);
       continue;
     }
-    QueuePacket(is, player, pkt);
+    const bool ofStream = pkt->stream_index >= 0 && pkt->stream_index < static_cast<int>(ic->nb_streams);
+    if (!(leftBehind && ofStream && leftBehind->LeftBehind(ic->streams[pkt->stream_index], pkt)))
+      QueuePacket(is, player, pkt);
     ff::av_packet_unref(pkt);
   }
   ff::av_packet_free(&pkt);

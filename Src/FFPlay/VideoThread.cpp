@@ -470,8 +470,8 @@ int OutputVideoFrame(TVideoState* is, AVFrame* AFrame, double APts, std::int64_t
   double duration = ADurations.Of(is, AFrame, APts);
   // The still picture stands for the rest of the file from its place (its time): up to the file's end
   // where that is known.
-  if (is->video_is_still && !std::isnan(APts) && is->Duration > 0)
-    duration = std::max(0.0, static_cast<double>(is->StartTime + is->Duration) / 1000000.0 - APts);
+  if (is->video_is_still && !std::isnan(APts) && PlayLength(is) > 0)
+    duration = std::max(0.0, static_cast<double>(is->StartTime + PlayLength(is)) / 1000000.0 - APts);
   if (!std::isnan(APts))
     is->video_clock = APts;
   else

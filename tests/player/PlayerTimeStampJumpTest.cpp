@@ -345,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(Joins, PlayerShortJoinTest, ::testing::ValuesIn(kShortJ
 // What a row does, in order: a waiting seek to a place (Value: seconds from the first recording's end,
 // by its time stamps), a waiting relative step (Value: seconds of playing time), or play on until the
 // sound's clock is a second into the second recording.
-enum class TJoinAction { SeekTo, StepBy, PlayIntoTheSecond };
+// PlayTo: play on until the sound's clock is at Value (seconds from the first recording's end).
+enum class TJoinAction { SeekTo, StepBy, PlayIntoTheSecond, PlayTo };
 struct TJoinStep {
   TJoinAction Action;
   double Value = 0;
@@ -370,11 +371,53 @@ std::vector<ClipSpec> M2tsOnBothSides(const JoinCase& ACase) {
   return parts;
 }
 
+// Both recordings as the ffmpeg tool writes them by default: a key frame every 10 s (x264's default),
+// so that each recording's one key frame is its first picture (the search for the key frame before a
+// place in the second recording steps back across the join), and several sound frames to a PES packet
+// (the muxer holds the sound back up to 0.7 s: the demuxer gives the first recording's last sound out
+// only once the second one's sound begins, after its first pictures).
+std::vector<ClipSpec> TenSecondKeys(const JoinCase& ACase) {
+  std::vector<ClipSpec> parts = SameOnBothSides(ACase);
+  for (ClipSpec& part : parts) {
+    part.Video.GopSize = 250;
+    part.Video.Width = 320;
+    part.Video.Height = 240;
+    part.FormatOptions = {{"max_delay", "700000"}};
+  }
+  return parts;
+}
+// The same with the second recording's sound starting 0.5 s after its pictures: the first recording's
+// last sound comes out only after more of the second one's pictures.
+std::vector<ClipSpec> TenSecondKeysSecondSoundLate(const JoinCase& ACase) {
+  std::vector<ClipSpec> parts = TenSecondKeys(ACase);
+  parts[1].AudioStart = 0.5;
+  parts[1].AudioLength = kPart - 0.5;
+  return parts;
+}
+// The same with AC-3 at 448 kbit/s, a broadcast's rate: the read-ahead holds some 6 s of it.
+std::vector<ClipSpec> Ac3At448(const JoinCase& ACase) {
+  std::vector<ClipSpec> parts = TenSecondKeys(ACase);
+  for (ClipSpec& part : parts) part.Audio[0].BitRate = 448000;
+  return parts;
+}
+
 const TJoinSeekCase kJoinSeeks[] = {
     {{"TsBetweenTheRecordings", "mpegts", "gap.ts", "libx264", "aac", 40, SameOnBothSides},
      {{TJoinAction::SeekTo, 20}}},
+    {{"TsAacSecondSoundLateBetweenTheRecordings", "mpegts", "gap-aac-late.ts", "libx264", "aac", 80, TenSecondKeysSecondSoundLate},
+     {{TJoinAction::SeekTo, 50}}},
     {{"MpgBetweenTheRecordings", "mpeg", "gap.mpg", "libx264", "mp2", 40, SameOnBothSides},
      {{TJoinAction::SeekTo, 20}}},
+    // AC-3, whose parser gives the first recording's last sound out after the second one's first
+    // pictures, once the search for the key frame has ended.
+    {{"TsAc3SecondSoundLateBetweenTheRecordings", "mpegts", "gap-ac3-late.ts", "libx264", "ac3", 80, TenSecondKeysSecondSoundLate},
+     {{TJoinAction::SeekTo, 50}}},
+    // Steps forward across the join: once the reading has crossed it (but not reached the step's
+    // place), and before the reading has come to it.
+    {{"TsAc3At448StepOnAcrossTheReadJoin", "mpegts", "step-ac3.ts", "libx264", "ac3", 40, Ac3At448},
+     {{TJoinAction::SeekTo, -4}, {TJoinAction::PlayTo, -2}, {TJoinAction::StepBy, 7}}},
+    {{"TsAc3At448StepOnAcrossAJoinNotRead", "mpegts", "step-ac3-ahead.ts", "libx264", "ac3", 40, Ac3At448},
+     {{TJoinAction::SeekTo, -7.5}, {TJoinAction::StepBy, 9}}},
     // 2 s into the second recording, whose one key frame is its first picture: the search for the key
     // frame steps back into the first recording.
     {{"M2tsAc3InTheSecondsFirstKeyInterval", "mpegts", "ac3.m2ts", "libx264", "ac3", 1000, M2tsOnBothSides},
@@ -384,6 +427,9 @@ const TJoinSeekCase kJoinSeeks[] = {
     // Sought into the second recording: the step back crosses a join that was not read since.
     {{"TsStepBackBeforeTheSeek", "mpegts", "back-steps.ts", "libx264", "aac", 40, SameOnBothSides},
      {{TJoinAction::SeekTo, 40}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -4}}},
+    // The position's bounds: a step back past the file's start lands at its start, the position at 0.
+    {{"TsStepBackPastTheStart", "mpegts", "before-start.ts", "libx264", "mp2", 40, SameOnBothSides},
+     {{TJoinAction::SeekTo, -7}, {TJoinAction::StepBy, -5}}},
     {{"TsBackBelowTheFirstsStart", "mpegts", "back.ts", "libx264", "mp2", -1},
      {{TJoinAction::SeekTo, -1.5}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -5}}},
     // H.264 with B-frames in MPEG program streams, whose key frames may come without a time stamp: sought
@@ -395,6 +441,9 @@ const TJoinSeekCase kJoinSeeks[] = {
      {{TJoinAction::SeekTo, -1.5}, {TJoinAction::PlayIntoTheSecond}, {TJoinAction::StepBy, -4}}},
     {{"MpgH264OneRecording", "mpeg", "one-h264.mpg", "libx264", "mp2", 0},
      {{TJoinAction::SeekTo, -4}}},
+    // A step forward across the join onto a key frame that comes without a time stamp.
+    {{"MpgH264StepOnAcrossTheJoin", "mpeg", "step-on-h264.mpg", "libx264", "mp2", 40, TenSecondKeys},
+     {{TJoinAction::SeekTo, -3}, {TJoinAction::StepBy, 5}}},
 };
 
 class PlayerJoinSeekTest : public ::testing::TestWithParam<TJoinSeekCase> {
@@ -478,10 +527,14 @@ protected:
     const std::vector<double> positions = PositionsFrom(positionsFrom);
     ASSERT_FALSE(positions.empty()) << "no position reported";
     const double expected = PositionOf(AStamp);
-    int elsewhereToo = 0;
-    for (const double position : positions)
+    const double length = FEvents.DurationSeconds();
+    int elsewhereToo = 0, outside = 0;
+    for (const double position : positions) {
       if (position < expected - 0.5 || position > expected + 2.5) ++elsewhereToo;
+      if (position < 0 || (length > 0 && position > length)) ++outside;
+    }
     EXPECT_EQ(elsewhereToo, 0) << "positions elsewhere, of " << positions.size() << " from " << positions.front() << " s";
+    EXPECT_EQ(outside, 0) << "positions outside the file's " << length << " s, of " << positions.size();
     EXPECT_GE(positions.back(), expected + 0.8) << "the position's last report";
   }
   // Plays on until the sound's clock is a second into the second recording: the position runs on across
@@ -530,12 +583,16 @@ TEST_P(PlayerJoinSeekTest, LandsWhereThePlaceIs) {
       case TJoinAction::StepBy: {
         const double from = SoundClock(FPlayer);
         ASSERT_TRUE(SeekAndWait([&] { FPlayer.Seek(step.Value, TSeekFlags{}, true); }));
-        ExpectLandedAt(StampOfPlayingTime(PlayingTimeOf(from) + step.Value),
+        ExpectLandedAt(StampOfPlayingTime(std::max(0.0, PlayingTimeOf(from) + step.Value)),
                        "a step of " + std::to_string(step.Value) + " s from " + std::to_string(from - FStart) + " s");
         break;
       }
       case TJoinAction::PlayIntoTheSecond:
         PlayIntoTheSecond();
+        break;
+      case TJoinAction::PlayTo:
+        ASSERT_TRUE(WaitUntil([&] { return SoundClock(FPlayer) >= FFirstEnd + step.Value; }, 15000ms))
+            << "the sound's clock at " << SoundClock(FPlayer) - FStart << " s";
         break;
     }
     if (HasFatalFailure()) return;

@@ -712,8 +712,9 @@ void ClipWriter::EncodeAudio(Track& ATrack) {
     const double t = double(ATrack.Next + i) / spec.SampleRate;
     for (int c = 0; c < channels; ++c) {
       const bool beeping = spec.BeepEvery <= 0 || std::fmod(t + 1e-9, spec.BeepEvery) < spec.BeepLength;
-      double v = i < real && beeping ? spec.Amplitude * std::sin(2 * kPi * spec.ToneHz * (c + 1) * t) : 0.0;
-      if (spec.Noise > 0 && i < real) {
+      const bool loud = spec.LoudFor <= 0 || t < spec.LoudFor;
+      double v = i < real && beeping && loud ? spec.Amplitude * std::sin(2 * kPi * spec.ToneHz * (c + 1) * t) : 0.0;
+      if (spec.Noise > 0 && i < real && loud) {
         std::uint32_t& state = ATrack.NoiseState;  // xorshift32
         state ^= state << 13;
         state ^= state >> 17;

@@ -121,6 +121,10 @@ struct AudioTrackSpec {
   int LateEvery = 0;
   double LateBy = 0;
   double StampPace = 1;
+  // > 0: the tone and the noise sound only for the first LoudFor seconds of the track's sound, silence
+  // after: a VBR encoder writes the first frames at a high rate and the rest at its lowest, so that a
+  // length estimated from the first frames' rate falls far short.
+  double LoudFor = 0;
 };
 
 // What of a cover's encoded picture is damaged, as in a file whose cover went bad (the damaged bytes hold
