@@ -7,9 +7,6 @@
 
 namespace {
 
-// Seconds: a stretch that begins this far before the input's start is stamped before it (a recording
-// whose streams start a little apart begins about at the start).
-constexpr double kStartSlack = 0.5;
 // Microseconds: a listed length that the input's packets pass by no more than this is right (the
 // length of the last packets, rounded), not short of what the input holds.
 constexpr std::int64_t kLengthSlack = 1000000;
@@ -26,7 +23,9 @@ THolding HoldingOf(TVideoState* is, double ATime) {
   std::lock_guard<std::mutex> guard(is->stretches_lock);
   if (const TTimeLine::TStretch* stretch = TTimeLine::StretchOf(is->stretches, ATime)) {
     holding.Shift = stretch->Shift;
-    holding.BeforeTheStart = stretch->From + stretch->Shift < static_cast<double>(is->StartTime) / 1000000.0 - kStartSlack;
+    // Stamped before the start by more than a stream's usual offset from it (a recording whose streams
+    // start a little apart begins about at the start).
+    holding.BeforeTheStart = stretch->From + stretch->Shift < static_cast<double>(is->StartTime) / 1000000.0 - kStreamStartSlack;
   }
   return holding;
 }

@@ -574,13 +574,12 @@ bool LandSoundAlone(TVideoState* is, std::int64_t ATarget, double APicturesEnd, 
 // first cue, MP4 lands every stream at the pictures' landing), leaving out the sound before it. Asked
 // after the seek, which reads an index kept at the input's end (Matroska's cues).
 bool BeforeTheIndexedPictures(TVideoState* is, std::int64_t ATarget) {
-  constexpr double kStartSlack = 0.5;
   AVStream* video = is->ic->streams[is->video_stream];
   const std::int64_t ts = ff::av_rescale_q(ATarget, AV_TIME_BASE_Q, video->time_base);
   if (ff::avformat_index_get_entry_from_timestamp(video, ts, AVSEEK_FLAG_BACKWARD) != nullptr) return false;
   const AVIndexEntry* first = ff::avformat_index_get_entry_from_timestamp(video, ts, 0);
   return first != nullptr && first->timestamp != AV_NOPTS_VALUE &&
-         static_cast<double>(first->timestamp) * av_q2d(video->time_base) > static_cast<double>(ATarget) / 1000000.0 + kStartSlack;
+         static_cast<double>(first->timestamp) * av_q2d(video->time_base) > static_cast<double>(ATarget) / 1000000.0 + kStreamStartSlack;
 }
 
 // A seek searches FFmpeg's default stream, which is the video where there is one. Where the video is a
