@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/FileRows.h"
 #include "app/MainForm.h"
 #include "Src/AVProbe/AVProbe.h"
 #include "gui/model/BitmapCanvas.h"
@@ -289,10 +290,14 @@ void TForm1::FFPlayerPosition(TCustomPlayer*, std::int64_t APTS) {
   if (bsSkinSlider1_down_UP != "UP") return;
   Label3.SetCaption(Seconds(APTS));
   // Past a length the file's header lists short, the player's length grows with the play: so do the
-  // slider's range and the length shown (a late report of a file played before is no growth).
+  // slider's range, the length shown and the length its rows in the list show (a late report of a file
+  // played before is no growth).
   if (FDuration > 0 && APTS > FDuration && FFPlayer.Length() > FDuration) {
     FDuration = FFPlayer.Length();
     Label2.SetCaption(Seconds(FDuration));
+    for (int i = 0; i < lvFiles.Count(); ++i)
+      if (TListItem& row = lvFiles.Item(i); row.Caption() == T_Movie_PLayer_FileName)
+        row.SetSubItem(file_row::siDuration, DurationText(FDuration));
   }
   // With no file open (FDuration 0) the report is a late one of a stopped playback: the slider stays.
   if (APTS >= 0 && FDuration > 0)

@@ -51,7 +51,11 @@ std::int64_t PlayLength(const TVideoState* is) { return is->Duration; }
 
 void GrowPlayLength(TVideoState* is, std::int64_t APosition) {
   std::int64_t length = is->Duration;
-  while (length > 0 && APosition > length && !is->Duration.compare_exchange_weak(length, APosition)) {
+  while (length > 0 && APosition > length) {
+    if (is->Duration.compare_exchange_weak(length, APosition)) {
+      is->DurationGrown = true;
+      return;
+    }
   }
 }
 
@@ -61,8 +65,15 @@ std::int64_t PlayedPosition(TVideoState* is, std::int64_t APosition) {
   // Past a listed length that falls short: as far as the reading has found the input to go on.
   const double read = is->read_to;
   const std::int64_t reach = std::isnan(read) ? length : PositionOfClock(is, read);
-  if (reach - length <= kLengthSlack) return length;
+  if (!is->DurationGrown && reach - length <= kLengthSlack) return length;
   const std::int64_t position = std::min(APosition, reach);
   GrowPlayLength(is, position);
   return position;
+}
+
+std::int64_t GrownPlayEnd(TVideoState* is) {
+  if (!is->DurationGrown) return -1;
+  const double read = is->read_to;
+  if (!std::isnan(read)) GrowPlayLength(is, PositionOfClock(is, read));
+  return PlayLength(is);
 }

@@ -501,6 +501,11 @@ void TCustomPlayer::UpdatePosition() {
     // The end: the input read and its packets taken, and with video the last picture shown for its time.
     if (is->IsDevice == 0 && is->EventEOF == 0 && is->ReachEOF == 1 &&
         (is->video_st == nullptr || PicturesShownToTheEnd(is))) {
+      // A length that grew with the play ends where the input did: the position is told there.
+      if (const std::int64_t end = GrownPlayEnd(is); end >= 0 && end != FLastPTS) {
+        FLastPTS = FCurrentPTS = end;
+        if (!FEventsDetached && OnPosition) PushEvent({pePosition, end});
+      }
       if (is->video_st != nullptr) is->EventEOF = 1;
       SetPlayState(psEnd);
     }

@@ -442,6 +442,8 @@ struct TVideoState {
   // Microseconds: the play's length (see PlayLength); -1 unknown. Set by the read thread at the open,
   // grown by the position's report (UpdatePosition); read through PlayLength only.
   std::atomic<std::int64_t> Duration{-1};
+  // Duration grew past the length the input lists (GrowPlayLength); it then grows on to the input's end.
+  std::atomic<bool> DurationGrown{false};
   std::atomic<std::int64_t> AudioDuration{-1};
   int IsImage2 = 0;
   int IsDevice = 0;
@@ -551,6 +553,9 @@ void GrowPlayLength(TVideoState* is, std::int64_t APosition);
 // reading has found the input to go on (read_to: a clock that runs on with the wall clock after the
 // last picture stops there), the length growing to it; else APosition.
 std::int64_t PlayedPosition(TVideoState* is, std::int64_t APosition);
+// The play reached the input's end: where a length that grew with the play (PlayLength) ends, at the end
+// of what was read, the length grown to it; -1 where the length the input lists held.
+std::int64_t GrownPlayEnd(TVideoState* is);
 
 // Video (VideoThread.cpp).
 int VideoThread(void* AArg);

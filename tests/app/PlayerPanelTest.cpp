@@ -526,6 +526,43 @@ TEST_F(PlayerPanelTest, AtTheEndThePlayerGoesBackToTheStartAndPauses) {
   EXPECT_EQ(Main().FFPlayer.FileName(), Clip);  // still open, ready to play again
 }
 
+// A VBR MP3 without a Xing header lists a length estimated from its first frames' rate, far short of what
+// it holds (loud at first, then silence at the encoder's lowest rate): played to its end, the slider's
+// length, the length label and the file's row in the list grow to what was played.
+TEST_F(PlayerPanelTest, ALengthListedShortGrowsToWhatWasPlayed) {
+  constexpr double kHolds = 8.0;  // seconds
+  testing_support::ClipSpec spec;
+  spec.Format = "mp3";
+  spec.HasVideo = false;
+  spec.Duration = kHolds;
+  testing_support::AudioTrackSpec audio;
+  audio.Codec = "libmp3lame";
+  audio.Amplitude = 0.3;
+  audio.Noise = 0.5;
+  audio.LoudFor = 1.0;
+  audio.CodecOptions = {{"flags", "+qscale"}, {"global_quality", "0"}};
+  spec.Audio.push_back(audio);
+  spec.FormatOptions = {{"write_xing", "0"}};
+  const std::string song = testing_support::MakeClipOrFail(Media, "vbr.mp3", spec);
+  ASSERT_FALSE(song.empty());
+  Start();
+  AddAndOpen(song);
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("Pause") > 0; }));
+  TForm1& form = Main();
+  auto rowSeconds = [&] {
+    const std::string text = form.lvFiles.Item(0).SubItem(file_row::siDuration);  // "hh:mm:ss"
+    return text.size() == 8 ? std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 + std::stoi(text.substr(6, 2)) : -1;
+  };
+  ASSERT_LT(std::stod(form.Label2.Caption()), kHolds / 2) << "the header's length is no longer short";
+  ASSERT_LT(rowSeconds(), kHolds / 2);
+  form.bsSkinLinkImage1.Click();  // play
+  ASSERT_TRUE(testing_support::ServeMainThreadUntil([&] { return LogCount("End") > 0 && LogCount("Pause") > 1; }));
+  EXPECT_GE(std::stod(form.Label2.Caption()), kHolds - 0.5);
+  EXPECT_GE(rowSeconds(), static_cast<int>(kHolds) - 1);
+  // Back at the start, of the grown length.
+  EXPECT_TRUE(testing_support::ServeMainThreadUntil([&] { return form.bsSkinSlider1.Value() == 0; }));
+}
+
 // A sound device that cannot be opened, as on a machine without one: the player's SDL entry point is
 // replaced while the object lives (make and destroy it while no file plays).
 class TRefusedSoundDevice {
