@@ -1,5 +1,6 @@
 // Edits of the time stamps of written files (see "damaged time stamps" in MediaGenerator.h).
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -147,6 +148,38 @@ bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t A
     replacement.append(left - 2, '\0');
   }
   bytes.replace(body, room, replacement);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
+bool SetHeaderLength(const std::string& APath, double ASeconds, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  auto putDouble = [&](std::size_t AAt, double AValue) {
+    std::uint64_t raw = 0;
+    static_assert(sizeof raw == sizeof AValue);
+    std::memcpy(&raw, &AValue, sizeof raw);
+    for (int i = 0; i < 8; ++i) bytes[AAt + i] = static_cast<char>((raw >> (8 * (7 - i))) & 0xFF);
+  };
+  if (bytes.compare(0, 3, "FLV") == 0) {
+    // The AMF name "duration" (a 16-bit length before it), then the number's marker (0) and its 8 bytes.
+    const std::string name("\x00\x08" "duration\x00", 11);
+    const std::size_t at = bytes.find(name);
+    if (at == std::string::npos || at + name.size() + 8 > bytes.size()) return Fail(AError, "no duration in " + APath);
+    if (ASeconds < 0) bytes[at + 2] = 'X';  // "Xuration": an entry no demuxer reads
+    else putDouble(at + name.size(), ASeconds);
+  } else {
+    // Duration (id 44 89), size 8, in milliseconds as the segment's TimestampScale of FFmpeg's muxer.
+    const std::string name("\x44\x89\x88", 3);
+    const std::size_t at = bytes.find(name);
+    if (bytes.compare(0, 4, "\x1a\x45\xdf\xa3") != 0 || at == std::string::npos || at + 11 > bytes.size())
+      return Fail(AError, "no 8-byte Duration in " + APath);
+    if (ASeconds < 0) {
+      // A Void element (id EC) of the same 11 bytes: 9 bytes of content.
+      bytes.replace(at, 11, std::string("\xEC\x89", 2) + std::string(9, '\0'));
+    } else {
+      putDouble(at + 3, ASeconds * 1000.0);
+    }
+  }
   return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
 }
 

@@ -310,6 +310,11 @@ bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::str
 // the time stamp of the ACluster-th cluster (from 1) moved on by AAddMs milliseconds. The CRC-32 element
 // gives the room for the longer number (the cluster keeps its size).
 bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError = nullptr);
+// The length a file's header tells, as a live recorder or a cutter leaves it stale: a Matroska file's
+// Duration (as FFmpeg's muxer writes it: an 8-byte float in the segment's info), an FLV file's
+// "duration" in its onMetaData. ASeconds < 0: the header tells no length (Matroska: the element becomes
+// a Void one of its size; FLV: the entry is renamed, so the demuxer does not know it).
+bool SetHeaderLength(const std::string& APath, double ASeconds, std::string* AError = nullptr);
 
 // ---- reading the pictures back ------------------------------------------------------------------
 // The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows
