@@ -163,7 +163,7 @@ bool TTimeLine::BorneOut(int AStream, const TStream& AStamped, double ATime, dou
   // Read alone: by its own next stamps (read beside another stream, that one tells; a stream's own
   // stamps bear out a broken cluster's stamps as well as a true gap's).
   for (const auto& [index, stream] : FStreams)
-    if (index != AStream && stream.Evidence) return false;
+    if (index != AStream && stream.Evidence && stream.Placed) return false;
   return std::fabs(ATime - AStamped.LeftPastTheEnd) < kLeastJump;
 }
 
@@ -175,16 +175,16 @@ void TTimeLine::StampsItCannotHold(int AIndex, TStream& AStream, double& ADecode
   }
   if (FJumpsPossible) return;
   const double shift = ShiftOf(AStream.Segment);
+  // The stamps are judged by the stream's stamp left out before this packet; this packet's, when left out
+  // past the end, is the one its next packet is judged by.
   const double told = FLength.ToldEnd();
+  double leftPast = kNaN;
   auto cannotHold = [&](double ATime, double AFrom) {
     const double step = ATime - shift - AFrom;  // NaN for the stream's first packet
     if (std::fabs(step) > kErrorThreshold) return true;
-    if (!(ATime > told + FJumpThreshold) || std::fabs(step) < kLeastJump) return false;
-    if (BorneOut(AIndex, AStream, ATime, AFrom)) {
-      AStream.LeftPastTheEnd = kNaN;
+    if (!(ATime > told + FJumpThreshold) || std::fabs(step) < kLeastJump || BorneOut(AIndex, AStream, ATime, AFrom))
       return false;
-    }
-    AStream.LeftPastTheEnd = ATime;
+    if (std::isnan(leftPast)) leftPast = ATime;
     return true;
   };
   if (cannotHold(ADecodeTime, std::isnan(AStream.End) ? AStream.Reach() : AStream.End)) {
@@ -195,6 +195,7 @@ void TTimeLine::StampsItCannotHold(int AIndex, TStream& AStream, double& ADecode
     APresentTime = kNaN;
     APlace.DropPresentTime = true;
   }
+  AStream.LeftPastTheEnd = leftPast;
 }
 
 bool TTimeLine::FarFromTheOthers(int AStream, double ATime) const {

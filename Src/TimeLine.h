@@ -97,7 +97,8 @@ public:
   const TInputLength& Length() const { return FLength; }
   // Whether a stamp of AStream at ATime seconds (as the file stamps it) is borne out by the reading
   // around it: another watched stream was read on past the middle of the stream's step to it, or, for a
-  // stream read alone, the stream's own stamp before it, left out, lay within a second of it.
+  // stream read alone (no other watched stream read since the restart), the stream's own stamp before
+  // it, left out, lay within a second of it.
   bool BorneOut(int AStream, double ATime) const;
 
   // A seek, or the open: one new stretch with no shift, every stream in it with nothing read yet, no

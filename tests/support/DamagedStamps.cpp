@@ -86,6 +86,60 @@ bool EditTransportStreamStamps(const std::string& APath, const TransportStampEdi
   return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
 }
 
+bool EditProgramStreamStamps(const std::string& APath, const ProgramStampEdit& AEdit, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  int pictures = 0, sounds = 0;
+  bool edited = false;
+  std::size_t at = 0;
+  while (at + 6 <= bytes.size()) {
+    if (At(bytes, at) != 0 || At(bytes, at + 1) != 0 || At(bytes, at + 2) != 1)
+      return Fail(AError, "no start code at byte " + std::to_string(at));
+    const int id = At(bytes, at + 3);
+    if (id == 0xB9) break;  // the program's end
+    if (id == 0xBA) {
+      // A pack header: MPEG-2's of 14 bytes and its stuffing, MPEG-1's of 12.
+      if ((At(bytes, at + 4) & 0xC0) == 0x40) {
+        if (at + 14 > bytes.size()) break;
+        at += 14 + (At(bytes, at + 13) & 7);
+      } else {
+        at += 12;
+      }
+      continue;
+    }
+    const std::size_t length = (static_cast<std::size_t>(At(bytes, at + 4)) << 8) | At(bytes, at + 5);
+    const std::size_t end = at + 6 + length;
+    if (end > bytes.size()) return Fail(AError, "a packet past the end at byte " + std::to_string(at));
+    const bool video = id >= 0xE0 && id <= 0xEF, sound = id >= 0xC0 && id <= 0xDF;
+    if (video || sound) {
+      std::size_t pts = 0, dts = 0;  // where the times are; 0 none
+      std::size_t header = at + 6;
+      if ((At(bytes, header) & 0xC0) == 0x80) {  // MPEG-2: flags, then the header's length
+        const int flags = At(bytes, header + 1) >> 6;
+        if (flags >= 2) pts = header + 3;
+        if (flags == 3) dts = header + 8;
+      } else {  // MPEG-1: stuffing, a buffer size, then the times behind their prefixes
+        while (header < end && At(bytes, header) == 0xFF) ++header;
+        if (header < end && (At(bytes, header) & 0xC0) == 0x40) header += 2;
+        if (header < end && (At(bytes, header) & 0xE0) == 0x20) pts = header;
+        if (header < end && (At(bytes, header) & 0xF0) == 0x30) dts = header + 5;
+      }
+      if (pts != 0 && dts + 5 <= end && pts + 5 <= end) {
+        std::int64_t presented = ReadPesTime(bytes, pts);
+        std::int64_t decoded = dts != 0 ? ReadPesTime(bytes, dts) : -1;
+        if (AEdit(video, video ? ++pictures : ++sounds, presented, decoded)) {
+          edited = true;
+          WritePesTime(bytes, pts, dts != 0 ? 3 : 2, presented);
+          if (dts != 0) WritePesTime(bytes, dts, 1, decoded);
+        }
+      }
+    }
+    at = end;
+  }
+  if (!edited) return Fail(AError, "no time stamp edited in " + APath);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
 bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::string* AError) {
   Bytes bytes;
   if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
