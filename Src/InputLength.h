@@ -41,7 +41,8 @@ public:
   // Sets the header's end (tests of the time line; NaN: none).
   void SetToldEnd(double ASeconds) { FToldEnd = ASeconds; }
 
-  // APacket of AStream was read: its own duration counts for its stream (sound and moving pictures).
+  // APacket of AStream was read: its own duration counts for its stream (sound and moving pictures). A
+  // reading that seeks back counts what it reads again: Holds is then more than the input holds.
   void NotePacket(const AVStream* AStream, const AVPacket* APacket);
   // Seconds the input holds by its packets' own lengths: the longest stream's packets read so far,
   // carried over the rest of the input in proportion to the bytes read (its size known); 0 before a
