@@ -33,25 +33,9 @@ bool TTimeLine::JumpsPossibleIn(const AVFormatContext* AInput) {
   return AInput != nullptr && AInput->iformat != nullptr && (AInput->iformat->flags & AVFMT_TS_DISCONT) != 0;
 }
 
-double TTimeLine::EndOf(const AVFormatContext* AInput) {
-  if (AInput == nullptr) return kNaN;
-  double end = kNaN;
-  if (AInput->duration != AV_NOPTS_VALUE && AInput->duration > 0)
-    end = (StartOf(AInput) * AV_TIME_BASE + static_cast<double>(AInput->duration)) / AV_TIME_BASE;
-  // A stream may tell a longer span than the input (AVI takes the input's from its pictures alone).
-  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
-    const AVStream* st = AInput->streams[i];
-    if (st->duration == AV_NOPTS_VALUE || st->duration <= 0 || st->time_base.num <= 0 || st->time_base.den <= 0) continue;
-    const double start = st->start_time != AV_NOPTS_VALUE ? static_cast<double>(st->start_time) : 0.0;
-    const double streamEnd = (start + static_cast<double>(st->duration)) * av_q2d(st->time_base);
-    if (!(streamEnd <= end)) end = streamEnd;
-  }
-  return end;
-}
-
-double TTimeLine::StartOf(const AVFormatContext* AInput) {
-  return AInput != nullptr && AInput->start_time != AV_NOPTS_VALUE ? static_cast<double>(AInput->start_time) / AV_TIME_BASE
-                                                                   : 0.0;
+void TTimeLine::Open(const AVFormatContext* AInput) {
+  FJumpsPossible = JumpsPossibleIn(AInput);
+  FLength = TInputLength(AInput);
 }
 
 bool TTimeLine::Tells(const AVStream* AStream) {
@@ -68,6 +52,7 @@ int TTimeLine::Restart() {
     stream.Segment = FLatest;
     stream.Paced = false;
     stream.Placed = false;
+    stream.LeftPastTheEnd = kNaN;
   }
   return FLatest;
 }
@@ -92,7 +77,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
   TStream& stream = StreamOf(AStream);
   for (const TStretch& stretch : FStretches)
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
-  stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
+  stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.LeftPastTheEnd = kNaN;
   stream.Paced = false;
   stream.Placed = true;
 }
@@ -165,8 +150,24 @@ int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APr
   return stretch.Segment;
 }
 
-void TTimeLine::StampsItCannotHold(const TStream& AStream, double& ADecodeTime, double& APresentTime,
-                                   TPlace& APlace) const {
+bool TTimeLine::BorneOut(int AStream, double ATime) const {
+  const auto found = FStreams.find(AStream);
+  if (found == FStreams.end()) return false;
+  const TStream& stream = found->second;
+  return BorneOut(AStream, stream, ATime, std::isnan(stream.End) ? stream.Reach() : stream.End);
+}
+
+bool TTimeLine::BorneOut(int AStream, const TStream& AStamped, double ATime, double AFrom) const {
+  const double to = ATime - ShiftOf(AStamped.Segment);
+  if (!std::isnan(AFrom) && to > AFrom && ReadOnBeside(AStream, AFrom, to)) return true;
+  // Read alone: by its own next stamps (read beside another stream, that one tells; a stream's own
+  // stamps bear out a broken cluster's stamps as well as a true gap's).
+  for (const auto& [index, stream] : FStreams)
+    if (index != AStream && stream.Evidence && stream.Placed) return false;
+  return std::fabs(ATime - AStamped.LeftPastTheEnd) < kLeastJump;
+}
+
+void TTimeLine::StampsItCannotHold(int AIndex, TStream& AStream, double& ADecodeTime, double& APresentTime, TPlace& APlace) {
   // No packet is shown before it is decoded.
   if (ADecodeTime > APresentTime + kLeastJump) {
     ADecodeTime = kNaN;
@@ -174,10 +175,17 @@ void TTimeLine::StampsItCannotHold(const TStream& AStream, double& ADecodeTime, 
   }
   if (FJumpsPossible) return;
   const double shift = ShiftOf(AStream.Segment);
+  // The stamps are judged by the stream's stamp left out before this packet; this packet's, when left out
+  // past the end, is the one its next packet is judged by.
+  const double told = FLength.ToldEnd();
+  double leftPast = kNaN;
   auto cannotHold = [&](double ATime, double AFrom) {
     const double step = ATime - shift - AFrom;  // NaN for the stream's first packet
-    const bool pastTheEnd = ATime > FInputEnd + FJumpThreshold && !(std::fabs(step) < kLeastJump);
-    return pastTheEnd || std::fabs(step) > kErrorThreshold;
+    if (std::fabs(step) > kErrorThreshold) return true;
+    if (!(ATime > told + FJumpThreshold) || std::fabs(step) < kLeastJump || BorneOut(AIndex, AStream, ATime, AFrom))
+      return false;
+    if (std::isnan(leftPast)) leftPast = ATime;
+    return true;
   };
   if (cannotHold(ADecodeTime, std::isnan(AStream.End) ? AStream.Reach() : AStream.End)) {
     ADecodeTime = kNaN;
@@ -187,6 +195,7 @@ void TTimeLine::StampsItCannotHold(const TStream& AStream, double& ADecodeTime, 
     APresentTime = kNaN;
     APlace.DropPresentTime = true;
   }
+  AStream.LeftPastTheEnd = leftPast;
 }
 
 bool TTimeLine::FarFromTheOthers(int AStream, double ATime) const {
@@ -204,7 +213,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
   TStream& stream = StreamOf(AStream);
   TPlace left;
   const double stamped = std::isnan(ADecodeTime) ? APresentTime : ADecodeTime;
-  StampsItCannotHold(stream, ADecodeTime, APresentTime, left);
+  StampsItCannotHold(AStream, stream, ADecodeTime, APresentTime, left);
   const bool presentedOnly = std::isnan(ADecodeTime);
   const double time = presentedOnly ? APresentTime : ADecodeTime;
   if (std::isnan(time)) return {stream.Segment, ShiftOf(stream.Segment), 0, left.DropDecodeTime, left.DropPresentTime};
@@ -283,6 +292,7 @@ TTimeLine::TPlace TTimeLine::NotePacket(const AVStream* AStream, const AVPacket*
     if (!std::isnan(stream.Decoded)) stream.Decoded += static_cast<double>(APacket->duration) * tb;
   }
   const double end = APacket->duration > 0 ? time + static_cast<double>(APacket->duration) * tb : kNaN;
+  FLength.NotePacket(AStream, APacket);
   return Note(APacket->stream_index, decoded, presented, end);
 }
 

@@ -43,9 +43,10 @@
 // jumps they find and makes none.
 //
 // Stamps the input cannot hold (LeaveOutStampsItCannotHold): a decoding time after the packet's own
-// presentation time; in an input whose time stamps cannot jump, a stamp past the input's end as its
-// header tells it, or a step of more than kErrorThreshold either way (a broken cluster, a tag's clock
-// wrapped below 0); in an input whose time stamps may jump, a stream whose first packet lies further
+// presentation time; in an input whose time stamps cannot jump, a step of more than kErrorThreshold
+// either way (a broken cluster, a tag's clock wrapped below 0), or a step of a second or more to a stamp
+// past the input's end as its header tells it that nothing bears out (BorneOut: a header's length may
+// fall short of what the file holds, so the file itself must tell); in an input whose time stamps may jump, a stream whose first packet lies further
 // than the jump threshold ahead of where the other streams are read, or further than the error
 // threshold behind (its stamps lie apart from theirs for the whole file; a stream muxed late comes
 // behind by what the muxer held back), takes a stretch of its own, placed where they are read. A stamp left out is no step of
@@ -57,6 +58,8 @@
 #include <limits>
 #include <map>
 #include <vector>
+
+#include "Src/InputLength.h"
 
 struct AVFormatContext;
 struct AVPacket;
@@ -73,10 +76,6 @@ public:
 
   // Whether the time stamps of AInput may jump forward (its demuxer has AVFMT_TS_DISCONT).
   static bool JumpsPossibleIn(const AVFormatContext* AInput);
-  // Seconds: the end of AInput's time stamps as its demuxer tells it (its start and duration, or a
-  // stream's where that lies further); NaN unknown. StartOf: its start (0 unknown).
-  static double EndOf(const AVFormatContext* AInput);
-  static double StartOf(const AVFormatContext* AInput);
   // Whether AStream can tell holes from jumps by being read: sound, and video that is not a cover (an
   // attached picture). Its caller may know more (a track of one picture): it then watches no such stream.
   static bool Tells(const AVStream* AStream);
@@ -88,9 +87,19 @@ public:
   void SetJumpsPossible(bool AJumpsPossible) { FJumpsPossible = AJumpsPossible; }
   // Seconds a step forward must exceed to be a jump.
   void SetJumpThreshold(double ASeconds) { FJumpThreshold = ASeconds; }
-  // Seconds: the end of the input's time stamps (EndOf; NaN: unknown), past which an input whose time
-  // stamps cannot jump holds none.
-  void SetInputEnd(double ASeconds) { FInputEnd = ASeconds; }
+  // The input AInput, opened and its stream info found: whether its stamps may jump, and its length
+  // (what its header tells; what its packets hold is noted as they are read). Once, before Restart.
+  void Open(const AVFormatContext* AInput);
+  // Seconds: the end of the input's time stamps as its header tells it (NaN: unknown), past which an
+  // input whose time stamps cannot jump holds no stamp that nothing bears out (Open sets it).
+  void SetInputEnd(double ASeconds) { FLength.SetToldEnd(ASeconds); }
+  // The input's length: told by its header, held by the packets read (NotePacket counts them).
+  const TInputLength& Length() const { return FLength; }
+  // Whether a stamp of AStream at ATime seconds (as the file stamps it) is borne out by the reading
+  // around it: another watched stream was read on past the middle of the stream's step to it, or, for a
+  // stream read alone (no other watched stream read since the restart), the stream's own stamp before
+  // it, left out, lay within a second of it.
+  bool BorneOut(int AStream, double ATime) const;
 
   // A seek, or the open: one new stretch with no shift, every stream in it with nothing read yet, no
   // jump known. Its number.
@@ -172,6 +181,9 @@ private:
     bool Sound = false;
     bool Paced = false;     // its last step was shorter than a gap: it runs at a stream's pace
     bool Placed = false;    // its place on the line is known: a packet was read, or it is read again
+    // Seconds as stamped: its last stamp left out as past the input's end with nothing to bear it out
+    // (NaN: none since), which its next stamps may bear out.
+    double LeftPastTheEnd = std::numeric_limits<double>::quiet_NaN();
   };
   TStream& StreamOf(int AStream);
   // Whether a watched stream other than AStream was read on into the gap from AFrom to ATo (continuous
@@ -188,16 +200,19 @@ private:
   // Makes a new stretch after the latest, for AStream whose packet stamped ADecodeTime and APresentTime
   // (NaN: none) jumped, or came apart from the others as the stream's first.
   int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime);
-  // Stamps the input cannot hold (see the top), for the packet of AStream with those times (NaN: none)
-  // that Note is given: which of them to leave out, in its place. The times left are the ones to go by.
-  void StampsItCannotHold(const TStream& AStream, double& ADecodeTime, double& APresentTime, TPlace& APlace) const;
+  // Stamps the input cannot hold (see the top), for the packet of AStream (number AIndex) with those
+  // times (NaN: none) that Note is given: which of them to leave out, in its place. The times left are
+  // the ones to go by.
+  void StampsItCannotHold(int AIndex, TStream& AStream, double& ADecodeTime, double& APresentTime, TPlace& APlace);
+  // BorneOut for AStream, whose reading stood at AFrom (continuous seconds).
+  bool BorneOut(int AStream, const TStream& AStamped, double ATime, double AFrom) const;
   // Whether the first packet of AStream, at ATime (its stretch's shift taken off), lies apart from the
   // reading of the other streams (see the top): a stretch of its own.
   bool FarFromTheOthers(int AStream, double ATime) const;
 
   bool FJumpsPossible = true;
   double FJumpThreshold = kJumpThreshold;
-  double FInputEnd = std::numeric_limits<double>::quiet_NaN();
+  TInputLength FLength;
   std::map<int, TStream> FStreams;
   std::vector<TStretch> FStretches;
   int FLatest = 0;

@@ -78,12 +78,12 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   if (ic->pb != nullptr) ic->pb->eof_reached = 0;
   if (player->seek_by_bytes < 0) player->seek_by_bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
   // A gap in the time stamps of a container that cannot hold a jump is a hole, also in sound alone.
-  is->time_line.SetJumpsPossible(TTimeLine::JumpsPossibleIn(ic));
-  is->time_line.SetInputEnd(TTimeLine::EndOf(ic));
+  is->time_line.Open(ic);
   is->IsImage2 = IsPictureInputFormat(ic->iformat);
   is->IsDevice = 0;
   if (ic->start_time != AV_NOPTS_VALUE) is->StartTime = ic->start_time;
-  is->Duration = ic->duration != AV_NOPTS_VALUE ? ic->duration : -1;
+  // The length the header tells; what the packets hold is the time line's to tell (Length).
+  is->Duration = is->time_line.Length().ToldDuration();
 
   if (player->start_time != AV_NOPTS_VALUE) {
     std::int64_t target = player->start_time;

@@ -896,9 +896,10 @@ protected:
                      int& frame_size);
   // Whether a gap of AGap seconds in the frames of ist (nullptr: of no input known), before the frame at
   // its time, fits its input, so that the gap may be filled (silence, the picture before it shown again)
-  // or kept as a gap of the output's times: no longer than the input lasts as its demuxer tells it, nor
-  // than the time line's error threshold. A longer one holds more than the input does: its stamps are
-  // not believed, and the frame follows the ones before it.
+  // or kept as a gap of the output's times: no longer than the input holds by its packets' own lengths
+  // (TInputLength::GapFits; not the length its header tells, nor one computed from the stamps in doubt).
+  // A longer one holds more than the input does: its stamps are not believed, and the frame follows
+  // the ones before it.
   bool GapFitsTheInput(const TAVInputStream* ist, double AGap) const;
   // Whether os takes frames at a constant rate (the frame-rate sync duplicates and drops) rather than
   // each picture at its own time (variable rate, or no sync).

@@ -367,13 +367,8 @@ void TCustomFFmpeg::ShowCovers(TTranscodeState& S, int AFile) {
 // ---- gaps ----------------------------------------------------------------------------------------------
 
 bool TCustomFFmpeg::GapFitsTheInput(const TAVInputStream* ist, double AGap) const {
-  double length = TTimeLine::kErrorThreshold;
-  if (ist != nullptr && ist->file_index >= 0 && ist->file_index < static_cast<int>(Finput_files.size())) {
-    const AVFormatContext* input = Finput_files[ist->file_index];
-    const double lasts = TTimeLine::EndOf(input) - TTimeLine::StartOf(input);  // NaN unknown
-    if (lasts < length) length = lasts;
-  }
-  return AGap <= length;
+  if (ist == nullptr || ist->input_length == nullptr) return AGap <= TInputLength::kLongestGap;
+  return ist->input_length->GapFits(AGap);
 }
 
 // ---- the end of the pictures ---------------------------------------------------------------------------

@@ -104,6 +104,9 @@ struct TAVInputFile {
 // One stream of an input file during a conversion. Times are microseconds.
 struct TAVInputStream {
   int file_index = 0;                  // the input file
+  // What its file holds, as its time line counts the packets read (TTimeLine::Length; the file's record
+  // owns it); nullptr before the loop watches the time lines. Read by the loop's thread.
+  const TInputLength* input_length = nullptr;
   int index = 0;                       // the stream's index within its file
   AVStream* st = nullptr;              // FFmpeg's stream (owned by the input's format context)
   AVCodecContext* dec_ctx = nullptr;   // the decoder context (borrowed from the openers' record); may be

@@ -112,14 +112,14 @@ void TCustomFFmpeg::Transcode() {
 void TCustomFFmpeg::WatchTimeLines(TTranscodeState& S) {
   for (int f = 0; f < static_cast<int>(S.input_files.size()); ++f) {
     TAVInputFile& file = S.input_files[f];
-    file.time_line.SetJumpsPossible(TTimeLine::JumpsPossibleIn(Finput_files[f]));
+    file.time_line.Open(Finput_files[f]);
     file.time_line.SetJumpThreshold(Fdts_delta_threshold);
-    file.time_line.SetInputEnd(TTimeLine::EndOf(Finput_files[f]));
     // One sound and one stream of moving pictures, as the player watches what it plays: the first of
     // each kind the outputs take, else the first moving pictures the demuxer reads.
     int sound = -1, pictures = -1, picturesRead = -1;
     for (int k = 0; k < file.nb_streams; ++k) {
-      const TAVInputStream& ist = *S.ist_table[file.ist_index + k];
+      TAVInputStream& ist = *S.ist_table[file.ist_index + k];
+      ist.input_length = &file.time_line.Length();
       if (!WatchableOnTimeLine(ist)) continue;
       if (ist.st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
         if (sound < 0) sound = ist.index;

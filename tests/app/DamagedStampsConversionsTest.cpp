@@ -2,7 +2,7 @@
 // converted through the main window's own path (the format chosen in the category menu and the format
 // combo, the file added, the batch started from the rows): every conversion ends, and its output lasts
 // about as long as the input's content, whatever the stamps claim. The stamps of a small clip are edited
-// in the written file; its pictures and sound stay whole.
+// in the written file, or given to the muxer damaged; its pictures and sound stay whole.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -25,6 +25,8 @@ using testing_support::ClipSpec;
 using testing_support::ProbeResult;
 
 constexpr double kClipSeconds = 6;
+// Seconds an output may lie off the length its content makes.
+constexpr double kLeeway = 2.5;
 // The outputs: H.264 and AAC in MP4, and MP3.
 constexpr int kMp4 = 303, kMp3 = 2600;
 // An output larger than this has run away (MP4, MP3): the clip at its presets' bit rates makes about a
@@ -51,7 +53,15 @@ struct TDamage {
   const char* Name;
   const char* Format;
   const char* Extension;
+  // The edit of the written file's stamps; nullptr: none (the muxer wrote them damaged, Damage).
   std::function<bool(const std::string& APath, std::string* AError)> Edit;
+  // What differs from CleanClip: other encoders, stamps the muxer is given damaged (which it writes in
+  // their order, a stream far from the others all before or after them); nullptr: nothing.
+  std::function<void(ClipSpec& AClip)> Damage = nullptr;
+  // Seconds: the longest output the file's content makes. Longer than the clip where the muxer wrote
+  // one stream wholly after the other: the converter, as FFmpeg's command line, may then place the far
+  // stream after the other's end, no further.
+  double Longest = kClipSeconds;
 };
 
 void PrintTo(const TDamage& ADamage, std::ostream* AOut) { *AOut << ADamage.Name; }
@@ -97,6 +107,37 @@ bool StepFlvStamps(const std::string& APath, std::uint32_t ABy, std::string* AEr
       APath, [&](bool, std::uint32_t ATime) { return ATime >= 2000 ? ATime + ABy : ATime; }, AError);
 }
 
+// An MPEG-PS of APictures (an encoder) and MP2 whose pictures, or sound (AVideo false), the muxer is given
+// ASeconds late for the whole file.
+std::function<void(ClipSpec&)> ProgramStreamOneStreamLate(const char* APictures, bool AVideo, double ASeconds) {
+  return [=](ClipSpec& AClip) {
+    AClip.Video.Codec = APictures;
+    AClip.Audio[0].Codec = "mp2";
+    AClip.Jump.At = 0;
+    AClip.Jump.By = ASeconds;
+    AClip.Jump.Video = AVideo;
+    AClip.Jump.Audio = !AVideo;
+  };
+}
+
+// Seconds: 2^32 ticks of the 90 kHz clock, as one flipped bit of a broken muxer's clock moves a stream.
+constexpr double kBit32Seconds = 4294967296.0 / kTicks;
+
+// The clock stepping back 1.5 s at every second of the clip (from its first stamp), in both streams: a
+// PES decoded ASecond into the clip is stamped 1.5 x ASecond earlier, so that the stamps soon wrap below
+// 0 to the top of the clock's 33 bits.
+struct TSteppingBack {
+  std::int64_t First = -1;
+  bool operator()(std::int64_t& APts, std::int64_t& ADts) {
+    const std::int64_t decoded = ADts >= 0 ? ADts : APts;
+    if (First < 0) First = decoded;
+    const std::int64_t steps = decoded > First ? (decoded - First) / kTicks : 0;
+    APts -= steps * kTicks * 3 / 2;
+    if (ADts >= 0) ADts -= steps * kTicks * 3 / 2;
+    return steps > 0;
+  }
+};
+
 const TDamage kDamages[] = {
     // One bit of one picture's decoding time (DTS + 2^32, the 31st PES of the pictures), as a random
     // byte flip hit it.
@@ -124,11 +165,48 @@ const TDamage kDamages[] = {
      [](const std::string& APath, std::string* AError) {
        return testing_support::ShiftMatroskaCluster(APath, 3, std::int64_t{1} << 50, AError);
      }},
+    // The third cluster an hour on: within what a stamp may step by, but past the header's length, and
+    // nothing read beside it bears it out (the sound and the pictures of the cluster moved alike).
+    {"MkvClusterAnHourOn", "matroska", ".mkv",
+     [](const std::string& APath, std::string* AError) {
+       return testing_support::ShiftMatroskaCluster(APath, 3, 3600 * 1000, AError);
+     }},
     {"FlvJumpToFFFF0000", "flv", ".flv",
      [](const std::string& APath, std::string* AError) { return StepFlvStamps(APath, 0xFFFF0000u - 2000u, AError); }},
     {"FlvBackBelowZero", "flv", ".flv",
      [](const std::string& APath, std::string* AError) { return StepFlvStamps(APath, 0u - 5000u, AError); }},
     {"FlvRandomStamps", "flv", ".flv", RandomFlvStamps},
+    // MPEG-PS, MPEG-2 or H.264 pictures with MP2: the sound 50,000 s after or before the pictures, or the
+    // pictures 2^32 ticks on, for the whole file.
+    {"PsMpeg2SoundFarAfterThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("mpeg2video", false, 50000),
+     2 * kClipSeconds},
+    {"PsH264SoundFarAfterThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", false, 50000),
+     2 * kClipSeconds},
+    {"PsMpeg2SoundFarBeforeThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("mpeg2video", true, 50000),
+     2 * kClipSeconds},
+    {"PsH264SoundFarBeforeThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", true, 50000),
+     2 * kClipSeconds},
+    {"PsMpeg2PicturesMovedBy2To32Ticks", "mpeg", ".mpg", nullptr,
+     ProgramStreamOneStreamLate("mpeg2video", true, kBit32Seconds), 2 * kClipSeconds},
+    {"PsH264PicturesMovedBy2To32Ticks", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", true, kBit32Seconds),
+     2 * kClipSeconds},
+    // The clock stepping back 1.5 s every second: an MPEG-TS of H.264 and AAC, an MPEG-PS of MPEG-2 and MP2.
+    {"TsSteppingBackEverySecond", "mpegts", ".ts",
+     [](const std::string& APath, std::string* AError) {
+       TSteppingBack step;
+       return testing_support::EditTransportStreamStamps(
+           APath, [&](int, int, std::int64_t& APts, std::int64_t& ADts) { return step(APts, ADts); }, AError);
+     }},
+    {"PsSteppingBackEverySecond", "mpeg", ".mpg",
+     [](const std::string& APath, std::string* AError) {
+       TSteppingBack step;
+       return testing_support::EditProgramStreamStamps(
+           APath, [&](bool, int, std::int64_t& APts, std::int64_t& ADts) { return step(APts, ADts); }, AError);
+     },
+     [](ClipSpec& AClip) {
+       AClip.Video.Codec = "mpeg2video";
+       AClip.Audio[0].Codec = "mp2";
+     }},
 };
 
 std::int64_t FileBytes(const std::string& APath) {
@@ -139,16 +217,19 @@ std::int64_t FileBytes(const std::string& APath) {
 class DamagedStampsConversionsTest : public TBatchWindowTest, public ::testing::WithParamInterface<TDamage> {};
 
 // The damaged file converts to MP4 and to MP3 and each conversion ends: each output lasts about the
-// clip's 6 s (every stream of it, decoded). A conversion whose output grows past a bound, or that runs
+// clip's 6 s (every stream of it, decoded), or at most as long as its streams one after the other. A conversion whose output grows past a bound, or that runs
 // on past a bounded wait, is stopped and fails the test.
 TEST_P(DamagedStampsConversionsTest, ConvertsToAboutTheClipsLength) {
   const TDamage& damage = GetParam();
   const std::vector<int> codes = {kMp4, kMp3};
-  const std::string input =
-      testing_support::MakeClipOrFail(Media, std::string(damage.Name) + damage.Extension, CleanClip(damage.Format));
+  ClipSpec clip = CleanClip(damage.Format);
+  if (damage.Damage) damage.Damage(clip);
+  const std::string input = testing_support::MakeClipOrFail(Media, std::string(damage.Name) + damage.Extension, clip);
   ASSERT_FALSE(input.empty());
   std::string error;
-  ASSERT_TRUE(damage.Edit(input, &error)) << error;
+  if (damage.Edit) {
+    ASSERT_TRUE(damage.Edit(input, &error)) << error;
+  }
   Start();
   for (const int code : codes) {
     ASSERT_NO_FATAL_FAILURE(ChoosePresetForNewFiles(Main(), code));
@@ -198,9 +279,13 @@ TEST_P(DamagedStampsConversionsTest, ConvertsToAboutTheClipsLength) {
     EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
     const ProbeResult out = testing_support::ProbeFile(output);
     ASSERT_TRUE(out.Ok) << out.Error;
-    EXPECT_NEAR(out.Duration, kClipSeconds, 2.5) << out.Describe();
-    for (const testing_support::ProbedStream& stream : out.Streams)
-      EXPECT_NEAR(stream.EndTime() - std::max(out.StartTime, 0.0), kClipSeconds, 2.5) << out.Describe();
+    EXPECT_GE(out.Duration, kClipSeconds - kLeeway) << out.Describe();
+    EXPECT_LE(out.Duration, damage.Longest + kLeeway) << out.Describe();
+    for (const testing_support::ProbedStream& stream : out.Streams) {
+      const double end = stream.EndTime() - std::max(out.StartTime, 0.0);
+      EXPECT_GE(end, kClipSeconds - kLeeway) << out.Describe();
+      EXPECT_LE(end, damage.Longest + kLeeway) << out.Describe();
+    }
   }
 }
 

@@ -478,6 +478,75 @@ TEST_F(TimelineConversionsTest, TransportStreamSlidesFurtherApartThanTheJumpThre
   }
 }
 
+// ---- a header whose length falls short ---------------------------------------------------------------
+
+// What a file's header tells of its length, as live recorders and cutters leave it: stale, a fraction
+// of what the file holds (a Duration never brought up to date, metadata written when the recording
+// began), or none at all.
+struct THeaderLength {
+  const char* Name;
+  double Told;  // seconds; < 0: the header tells none
+};
+
+void PrintTo(const THeaderLength& ALength, std::ostream* AOut) { *AOut << ALength.Name; }
+
+const THeaderLength kHeaderLengths[] = {{"ShortOfTheFile", 10}, {"None", -1}};
+
+class HeaderLengthConversionsTest : public TimelineConversionsTest,
+                                    public ::testing::WithParamInterface<THeaderLength> {
+protected:
+  // AName made from ASpec with its header's length set to the parameter's.
+  std::string MakeWithHeaderLength(const std::string& AName, const ClipSpec& ASpec) {
+    const std::string input = testing_support::MakeClipOrFail(Media, AName, ASpec);
+    std::string error;
+    if (!input.empty() && !testing_support::SetHeaderLength(input, GetParam().Told, &error)) {
+      ADD_FAILURE() << error;
+      return "";
+    }
+    return input;
+  }
+};
+
+// A Matroska slideshow of four slides 30 s apart over 2 minutes, the sound all along: the stamps past the
+// header's length are borne out by the sound read beside them, so every slide comes at its time in MP4
+// and AVI and the last stays to the end.
+TEST_P(HeaderLengthConversionsTest, SlidesComeAtTheirTimes) {
+  ClipSpec spec = Slideshow(30, 120);
+  spec.Format = "matroska";
+  const std::string input = MakeWithHeaderLength("slides.mkv", spec);
+  ASSERT_FALSE(input.empty());
+  const std::vector<int> codes = {303, 100};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    const ProbeResult out = testing_support::ProbeFile(OutputOf(static_cast<int>(row)), true);
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectSlidesAtTheirTimes(out, 30, 4, 120);
+  }
+}
+
+// An FLV of 60 s whose sound drops out for 15 s from 20 s while the pictures go on: the pictures read on
+// through the hole bear out the sound's stamps after it, so the tone comes again at 35 s in MP4 and MKV,
+// with nothing in the hole, and the sound lasts to the end.
+TEST_P(HeaderLengthConversionsTest, SoundHoleStaysAtItsTime) {
+  ClipSpec spec = testing_support::Mp4Clip();
+  spec.Format = "flv";
+  spec.Duration = 60;
+  spec.AudioHoleAt = 20;
+  spec.AudioHoleLength = 15;
+  const std::string input = MakeWithHeaderLength("hole.flv", spec);
+  ASSERT_FALSE(input.empty());
+  const std::vector<int> codes = {303, 1000};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  CheckEachOutputsSound(codes, [](const std::vector<TSoundFrame>& sound, const ProbeResult& out) {
+    ExpectToneAfterItsGap(sound, out, 20.1, 34.9, 35.0, 60.0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Told, HeaderLengthConversionsTest, ::testing::ValuesIn(kHeaderLengths),
+                         [](const ::testing::TestParamInfo<THeaderLength>& AInfo) { return AInfo.param.Name; });
+
 // ---- recordings joined end to end ---------------------------------------------------------------------
 //
 // MPEG-TS recordings put one after the other byte for byte, as a recorder's restart or `cat` leaves them,

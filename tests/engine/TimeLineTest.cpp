@@ -133,6 +133,37 @@ const TCase kCases[] = {
        const bool far = AIn.At >= 3 && AIn.At < 4;
        return TOut{0, far, far};
      }},
+    // A cluster (from 3 s to 4 s) stamped an hour on, within the error threshold: past the header's end,
+    // and nothing read beside it bears it out (both streams moved alike): its stamps are left out.
+    {"ClusterAnHourOnPastTheEnd", false, 6,
+     Packets(0, 6, [](int AStream, double AAt) {
+       const TStamps stamps = Clean(AStream, AAt);
+       const double by = AAt >= 3 && AAt < 4 ? 3600 : 0;
+       return TStamps{stamps.Dts + by, stamps.Pts + by};
+     }),
+     [](const TIn& AIn) {
+       const bool far = AIn.At >= 3 && AIn.At < 4;
+       return TOut{0, far, far};
+     }},
+    // A slideshow of 2 minutes, a picture every 30 s beside the sound, whose header tells 10 s and whose
+    // pictures tell a frame's length: the sound read on to each picture bears its stamp out, nothing is
+    // left out.
+    {"SlidesPastAShortHeader", false, 10,
+     [] {
+       std::vector<TIn> packets = Packets(0, 120, Clean, [](int AStream, double) { return AStream == kSound; });
+       for (const double at : {0.0, 30.0, 60.0, 90.0}) packets.push_back({kPictures, at, at, at, 0.04});
+       std::stable_sort(packets.begin(), packets.end(), [](const TIn& A, const TIn& B) { return A.At < B.At - 1e-9; });
+       return packets;
+     }(),
+     [](const TIn&) { return TOut{}; }},
+    // Sound alone, 40 s, missing from 12 s to 24 s, whose header tells 5 s: the first stamp after the hole
+    // has nothing to bear it out and is left out; the next ones, a frame after it, bear the hole out.
+    {"SoundAloneResumesPastAShortHeader", false, 5,
+     Packets(0, 40, Clean, [](int AStream, double AAt) { return AStream == kSound && (AAt < 12 || AAt >= 24); }),
+     [](const TIn& AIn) {
+       const bool first = std::fabs(AIn.At - 24) < 1e-9;
+       return TOut{0, first, first};
+     }},
     // FLV stamps from 2 s on stepped 5 s back, below 0, where its 32 bits wrap: left out from there.
     {"FlvBackBelowZero", false, 6,
      Packets(0, 6, [](int AStream, double AAt) {

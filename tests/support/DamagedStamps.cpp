@@ -1,5 +1,6 @@
 // Edits of the time stamps of written files (see "damaged time stamps" in MediaGenerator.h).
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -85,6 +86,60 @@ bool EditTransportStreamStamps(const std::string& APath, const TransportStampEdi
   return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
 }
 
+bool EditProgramStreamStamps(const std::string& APath, const ProgramStampEdit& AEdit, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  int pictures = 0, sounds = 0;
+  bool edited = false;
+  std::size_t at = 0;
+  while (at + 6 <= bytes.size()) {
+    if (At(bytes, at) != 0 || At(bytes, at + 1) != 0 || At(bytes, at + 2) != 1)
+      return Fail(AError, "no start code at byte " + std::to_string(at));
+    const int id = At(bytes, at + 3);
+    if (id == 0xB9) break;  // the program's end
+    if (id == 0xBA) {
+      // A pack header: MPEG-2's of 14 bytes and its stuffing, MPEG-1's of 12.
+      if ((At(bytes, at + 4) & 0xC0) == 0x40) {
+        if (at + 14 > bytes.size()) break;
+        at += 14 + (At(bytes, at + 13) & 7);
+      } else {
+        at += 12;
+      }
+      continue;
+    }
+    const std::size_t length = (static_cast<std::size_t>(At(bytes, at + 4)) << 8) | At(bytes, at + 5);
+    const std::size_t end = at + 6 + length;
+    if (end > bytes.size()) return Fail(AError, "a packet past the end at byte " + std::to_string(at));
+    const bool video = id >= 0xE0 && id <= 0xEF, sound = id >= 0xC0 && id <= 0xDF;
+    if (video || sound) {
+      std::size_t pts = 0, dts = 0;  // where the times are; 0 none
+      std::size_t header = at + 6;
+      if ((At(bytes, header) & 0xC0) == 0x80) {  // MPEG-2: flags, then the header's length
+        const int flags = At(bytes, header + 1) >> 6;
+        if (flags >= 2) pts = header + 3;
+        if (flags == 3) dts = header + 8;
+      } else {  // MPEG-1: stuffing, a buffer size, then the times behind their prefixes
+        while (header < end && At(bytes, header) == 0xFF) ++header;
+        if (header < end && (At(bytes, header) & 0xC0) == 0x40) header += 2;
+        if (header < end && (At(bytes, header) & 0xE0) == 0x20) pts = header;
+        if (header < end && (At(bytes, header) & 0xF0) == 0x30) dts = header + 5;
+      }
+      if (pts != 0 && dts + 5 <= end && pts + 5 <= end) {
+        std::int64_t presented = ReadPesTime(bytes, pts);
+        std::int64_t decoded = dts != 0 ? ReadPesTime(bytes, dts) : -1;
+        if (AEdit(video, video ? ++pictures : ++sounds, presented, decoded)) {
+          edited = true;
+          WritePesTime(bytes, pts, dts != 0 ? 3 : 2, presented);
+          if (dts != 0) WritePesTime(bytes, dts, 1, decoded);
+        }
+      }
+    }
+    at = end;
+  }
+  if (!edited) return Fail(AError, "no time stamp edited in " + APath);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
 bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::string* AError) {
   Bytes bytes;
   if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
@@ -147,6 +202,38 @@ bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t A
     replacement.append(left - 2, '\0');
   }
   bytes.replace(body, room, replacement);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
+bool SetHeaderLength(const std::string& APath, double ASeconds, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  auto putDouble = [&](std::size_t AAt, double AValue) {
+    std::uint64_t raw = 0;
+    static_assert(sizeof raw == sizeof AValue);
+    std::memcpy(&raw, &AValue, sizeof raw);
+    for (int i = 0; i < 8; ++i) bytes[AAt + i] = static_cast<char>((raw >> (8 * (7 - i))) & 0xFF);
+  };
+  if (bytes.compare(0, 3, "FLV") == 0) {
+    // The AMF name "duration" (a 16-bit length before it), then the number's marker (0) and its 8 bytes.
+    const std::string name("\x00\x08" "duration\x00", 11);
+    const std::size_t at = bytes.find(name);
+    if (at == std::string::npos || at + name.size() + 8 > bytes.size()) return Fail(AError, "no duration in " + APath);
+    if (ASeconds < 0) bytes[at + 2] = 'X';  // "Xuration": an entry no demuxer reads
+    else putDouble(at + name.size(), ASeconds);
+  } else {
+    // Duration (id 44 89), size 8, in milliseconds as the segment's TimestampScale of FFmpeg's muxer.
+    const std::string name("\x44\x89\x88", 3);
+    const std::size_t at = bytes.find(name);
+    if (bytes.compare(0, 4, "\x1a\x45\xdf\xa3") != 0 || at == std::string::npos || at + 11 > bytes.size())
+      return Fail(AError, "no 8-byte Duration in " + APath);
+    if (ASeconds < 0) {
+      // A Void element (id EC) of the same 11 bytes: 9 bytes of content.
+      bytes.replace(at, 11, std::string("\xEC\x89", 2) + std::string(9, '\0'));
+    } else {
+      putDouble(at + 3, ASeconds * 1000.0);
+    }
+  }
   return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
 }
 

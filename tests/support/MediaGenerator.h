@@ -317,6 +317,13 @@ bool DropTransportStreamPid(const std::string& APath, int APid, std::string* AEr
 // none); what AEdit leaves in them is written back, modulo 2^33. AEdit returns whether it changed them.
 using TransportStampEdit = std::function<bool(int APid, int APes, std::int64_t& APts, std::int64_t& ADts)>;
 bool EditTransportStreamStamps(const std::string& APath, const TransportStampEdit& AEdit, std::string* AError = nullptr);
+// MPEG-PS (MPEG-1 or MPEG-2 system headers, as FFmpeg's "mpeg", "vob" and "dvd" muxers write them): every
+// PES header of the pictures (AVideo, stream ids E0..EF) and of the sound (C0..DF) that carries a
+// presentation time is handed to AEdit with its number among that kind's PES headers (from 1) and its
+// times in 90 kHz ticks (ADts -1: none); what AEdit leaves in them is written back, modulo 2^33. AEdit
+// returns whether it changed them.
+using ProgramStampEdit = std::function<bool(bool AVideo, int APes, std::int64_t& APts, std::int64_t& ADts)>;
+bool EditProgramStreamStamps(const std::string& APath, const ProgramStampEdit& AEdit, std::string* AError = nullptr);
 // FLV: the time stamp of every audio (AVideo false) and video tag, in milliseconds, is replaced by what
 // AEdit makes of it, modulo 2^32 (a tag holds 32 bits).
 using FlvStampEdit = std::function<std::uint32_t(bool AVideo, std::uint32_t ATime)>;
@@ -325,6 +332,11 @@ bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::str
 // the time stamp of the ACluster-th cluster (from 1) moved on by AAddMs milliseconds. The CRC-32 element
 // gives the room for the longer number (the cluster keeps its size).
 bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError = nullptr);
+// The length a file's header tells, as a live recorder or a cutter leaves it stale: a Matroska file's
+// Duration (as FFmpeg's muxer writes it: an 8-byte float in the segment's info), an FLV file's
+// "duration" in its onMetaData. ASeconds < 0: the header tells no length (Matroska: the element becomes
+// a Void one of its size; FLV: the entry is renamed, so the demuxer does not know it).
+bool SetHeaderLength(const std::string& APath, double ASeconds, std::string* AError = nullptr);
 
 // ---- reading the pictures back ------------------------------------------------------------------
 // The frame-number strip: 16 equal cells across the picture (cell width W / 16) over the rows
