@@ -27,6 +27,7 @@ TInputLength::TInputLength(const AVFormatContext* AInput) {
     const double streamEnd = (start + static_cast<double>(st->duration)) * av_q2d(st->time_base);
     if (!(streamEnd <= FToldEnd)) FToldEnd = streamEnd;
   }
+  FStored = AInput->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
   if (AInput->pb != nullptr && (AInput->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0) {
     const std::int64_t size = ff::avio_size(AInput->pb);
     if (size > 0) FSize = size;
@@ -53,7 +54,7 @@ double TInputLength::Holds() const {
 
 bool TInputLength::GapFits(double AGap) const {
   const double holds = Holds();
-  if (holds > 0) return AGap <= std::min(holds + kGapLeeway, kLongestGap);
   const double told = FToldEnd - FStart;  // NaN none
+  if (holds > 0) return AGap <= std::min(std::max(holds + kGapLeeway, FStored && told > 0 ? told : 0.0), kLongestGap);
   return AGap <= (told < kLongestGap ? told : kLongestGap);
 }

@@ -48,14 +48,17 @@ public:
   // carried over the rest of the input in proportion to the bytes read (its size known); 0 before a
   // packet with a duration was read.
   double Holds() const;
-  // Whether a gap of AGap seconds in the stamps fits into what the input holds (Holds; before any packet
-  // told a duration, the header's length, else kLongestGap).
+  // Whether a gap of AGap seconds in the stamps fits into what the input holds (Holds), or into the
+  // length its header stores (a length the demuxer read, not one it computed from the stamps in doubt:
+  // pictures of a silent slideshow or screen recording lie minutes apart while each packet lasts a
+  // frame); before any packet told a duration, the header's length, else kLongestGap.
   bool GapFits(double AGap) const;
 
 private:
   double FToldEnd = std::numeric_limits<double>::quiet_NaN();
   double FStart = 0;
   std::int64_t FToldDuration = -1;
+  bool FStored = false;         // the header's length was stored in the input, not computed from its stamps
   std::int64_t FSize = -1;      // bytes of the input; -1 unknown (a pipe, a stream)
   std::int64_t FBytesRead = 0;  // the furthest end of a packet read, in bytes
   std::map<int, double> FRead;  // seconds of each stream's packets read, by their own durations

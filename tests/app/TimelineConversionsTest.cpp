@@ -170,6 +170,30 @@ TEST_F(TimelineConversionsTest, SongsLastPictureStaysToTheEndOfTheSound) {
   }
 }
 
+// A slideshow without sound as a screen recorder writes it: an FLV whose four pictures lie 20 s apart while
+// each packet lasts the second its frame rate tells, the header's length right (61 s). Nothing beside the
+// pictures tells their gaps, but the length the header stores holds them: every slide comes at its time
+// in MP4 and AVI, the last for its own second.
+TEST_F(TimelineConversionsTest, SilentSlidesFarApartBeyondTheirPacketsLengthsComeAtTheirTimes) {
+  ClipSpec spec = Slideshow(1, 4);
+  spec.Format = "flv";
+  spec.Audio.clear();
+  std::string input = testing_support::MakeClipOrFail(Media, "silent.flv", spec);
+  ASSERT_FALSE(input.empty());
+  std::string error;
+  ASSERT_TRUE(testing_support::EditFlvStamps(input, [](bool, std::uint32_t ATime) { return ATime * 20; }, &error)) << error;
+  ASSERT_TRUE(testing_support::SetHeaderLength(input, 61, &error)) << error;
+  const std::vector<int> codes = {303, 100};
+  ASSERT_NO_FATAL_FAILURE(ConvertUnder(codes, input));
+  for (std::size_t row = 0; row < codes.size(); ++row) {
+    SCOPED_TRACE("preset " + std::to_string(codes[row]) + ", " + OutputOf(static_cast<int>(row)));
+    EXPECT_EQ(Cell(static_cast<int>(row), file_row::siProgress), "100%");
+    const ProbeResult out = testing_support::ProbeFile(OutputOf(static_cast<int>(row)));
+    ASSERT_TRUE(out.Ok) << out.Error;
+    ExpectSlidesAtTheirTimes(out, 20, 4, 61);
+  }
+}
+
 // ---- holes in the sound -----------------------------------------------------------------------------
 
 // The samples of the first channel of a decoded audio frame, -1..1 of full scale; false for a sample
@@ -1087,3 +1111,4 @@ INSTANTIATE_TEST_SUITE_P(Captures, StampedSoundConversionsTest, ::testing::Value
                          [](const ::testing::TestParamInfo<TStampedSound>& AInfo) { return AInfo.param.Name; });
 
 }  // namespace
+
