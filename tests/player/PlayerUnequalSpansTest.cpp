@@ -217,6 +217,17 @@ protected:
                                          << before << "-" << after << " s (pictures " << low << "-" << high << ")";
   }
 
+  // Seconds: the time stamp of picture ANumber (the pictures from PicturesFrom, PictureSeconds apart).
+  double PictureTime(int ANumber) const { return GetParam().PicturesFrom + ANumber * GetParam().PictureSeconds; }
+
+  // Whether the player's record holds a picture put on the screen after AWall (WallClock) whose time
+  // stamp lies at or past ASeconds (from the file's start; a cover counts whatever its stamp).
+  bool ShownSinceAtOrPast(double AWall, double ASeconds) {
+    for (const TShownPicture::TShownEntry& entry : ShownLog(FPlayer))
+      if (entry.At > AWall && (GetParam().Cover || entry.PTS - StartSeconds() >= ASeconds - 0.2)) return true;
+    return false;
+  }
+
   std::string FFile;
   EventRecorder FEvents;
   TFFPlayer FPlayer;
@@ -235,12 +246,18 @@ TEST_P(PlayerUnequalSpansTest, PlayedThePositionIsTheSoundsThroughSeekAndEnd) {
   EXPECT_TRUE(ShowsThePictureOfTheSound());
 
   // While playing: the sound goes on from the place, not from where it was and not after a wait.
+  const double seekAt = WallClock();
   FPlayer.Seek(static_cast<std::int64_t>(c.SeekTo * 1e6), TSeekFlags{}, false);
   EXPECT_TRUE(WaitUntil([&] {
     const double sound = Sound();
     return sound >= c.SeekTo + 0.5 && sound <= c.SeekTo + 1.5;
   }, 4000ms)) << "the sound's clock at " << Sound() << " s after a seek to " << c.SeekTo << " s";
   EXPECT_TRUE(PositionFollowsTheSound(500ms));
+  // The picture of the place: once the player's record holds a picture it put on the screen after the
+  // seek, at or past the place's picture (a busy machine may hold the decoding up for a while), the
+  // panel shows the picture of the sound.
+  EXPECT_TRUE(WaitUntil([&] { return ShownSinceAtOrPast(seekAt, PictureTime(ExpectedNumber(c.SeekTo))); }, 20000ms))
+      << "no picture of the place was shown after the seek to " << c.SeekTo << " s";
   EXPECT_TRUE(WaitUntil([&] { return ShowsThePictureOfTheSound(); }, 2000ms)) << ShowsThePictureOfTheSound();
 
   // The end: sound and pictures played to it.
