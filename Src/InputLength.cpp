@@ -2,10 +2,92 @@
 #include "Src/InputLength.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Src/FFmpegLoader/FFmpegApi.h"
+#include "Src/InputOpening.h"
+#include "Src/TimeLine.h"
 
 namespace {
+
+// A length computed from the stamps is taken for damage where it is longer than this many times what
+// the packets hold, and this many seconds besides (a sound hole, a late stream, a bit rate that varies
+// along the input keep theirs).
+constexpr double kDamagedLengthFactor = 2.0;
+constexpr double kDamagedLengthLeeway = 60.0;
+
+bool HasSoundStream(const AVFormatContext* AInput) {
+  for (unsigned i = 0; i < AInput->nb_streams; ++i)
+    if (AInput->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+        AInput->streams[i]->discard != AVDISCARD_ALL)
+      return true;
+  return false;
+}
+
+// What the first packets of an input tell of its length.
+struct TFirstPackets {
+  // Seconds of sound they hold (the longest sound stream's packets' own durations), carried over the
+  // input's size; 0 where the reading was cut off or failed before its end or its budget.
+  double SoundHeld = 0;
+  // Their stamps are damaged by the time line's reading: a stream's first packet lay far from where the
+  // others were read (a stream stamped hours from the others, or across the clock's wrap), the stamps
+  // stepped back, or the sound and the pictures ended the reading in different stretches (one jumped,
+  // the other never followed). Recordings joined with their clocks going on (a jump forward of every
+  // stream) are no damage: their length is the stamps' span.
+  bool Damaged = false;
+};
+
+// Reads AInput's first packets (at most kLengthCheckBytes of them) through a time line of its own, as
+// the player and the conversions read them, watching its first sound and first moving pictures.
+TFirstPackets ReadFirstPackets(AVFormatContext* AInput) {
+  TFirstPackets found;
+  AVPacket* packet = ff::av_packet_alloc();
+  if (packet == nullptr) return found;
+  TTimeLine line;
+  line.Open(AInput);
+  line.Restart();
+  int sound = -1, pictures = -1;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    const AVStream* st = AInput->streams[i];
+    if (st->discard == AVDISCARD_ALL || !TTimeLine::Tells(st)) continue;
+    if (sound < 0 && st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) sound = static_cast<int>(i);
+    if (pictures < 0 && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) pictures = static_cast<int>(i);
+  }
+  line.Watch(sound, pictures);
+  TInputLength held(AInput);
+  std::vector<bool> met(AInput->nb_streams, false);
+  const std::int64_t from = ff::avio_seek(AInput->pb, 0, SEEK_CUR);
+  bool whole = false;  // read to the end or to the budget, not cut off
+  for (;;) {
+    const int ret = ff::av_read_frame(AInput, packet);
+    if (ret < 0) {
+      whole = ret == AVERROR_EOF;
+      break;
+    }
+    const int index = packet->stream_index;
+    if (index >= 0 && index < static_cast<int>(AInput->nb_streams)) {
+      const AVStream* st = AInput->streams[index];
+      const TTimeLine::TPlace place = line.NotePacket(st, packet);
+      if (place.Jumped < 0 || (place.Jumped != 0 && !met[index])) found.Damaged = true;
+      met[index] = true;
+      if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) held.NotePacket(st, packet);
+    }
+    ff::av_packet_unref(packet);
+    const std::int64_t at = ff::avio_seek(AInput->pb, 0, SEEK_CUR);
+    if (at < 0) break;
+    if (at - from > kLengthCheckBytes) {
+      whole = true;
+      break;
+    }
+  }
+  ff::av_packet_free(&packet);
+  // The sound and the pictures read end in stretches apart: one of them jumped where the other never
+  // followed (its stamps moved for the rest of the input, as a muxer given them so writes them).
+  if (sound >= 0 && pictures >= 0 && met[sound] && met[pictures] && line.SegmentOf(sound) != line.SegmentOf(pictures))
+    found.Damaged = true;
+  if (whole) found.SoundHeld = held.Holds();
+  return found;
+}
 
 // Seconds a gap may exceed what the input holds by: a stream's last frames beside another's, a count of
 // packets read that is a frame or two behind the stamps.
@@ -28,6 +110,8 @@ TInputLength::TInputLength(const AVFormatContext* AInput) {
     if (!(streamEnd <= FToldEnd)) FToldEnd = streamEnd;
   }
   FStored = AInput->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
+  FStampsDamaged = AInput->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && AInput->iformat != nullptr &&
+                   (AInput->iformat->flags & AVFMT_TS_DISCONT) != 0;
   if (AInput->pb != nullptr && (AInput->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0) {
     const std::int64_t size = ff::avio_size(AInput->pb);
     if (size > 0) FSize = size;
@@ -57,4 +141,23 @@ bool TInputLength::GapFits(double AGap) const {
   const double told = FToldEnd - FStart;  // NaN none
   if (holds > 0) return AGap <= std::min(std::max(holds + kGapLeeway, FStored && told > 0 ? told : 0.0), kLongestGap);
   return AGap <= (told < kLongestGap ? told : kLongestGap);
+}
+
+int BoundLengthComputedFromStamps(AVFormatContext* AInput) {
+  if (AInput == nullptr || AInput->pb == nullptr || (AInput->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0 ||
+      AInput->duration_estimation_method != AVFMT_DURATION_FROM_PTS || AInput->duration == AV_NOPTS_VALUE ||
+      AInput->duration <= 0 || !HasSoundStream(AInput))
+    return 0;
+  const std::int64_t size = ff::avio_size(AInput->pb);
+  const double seconds = static_cast<double>(AInput->duration) / AV_TIME_BASE;
+  if (size <= 0 || static_cast<double>(size) * 8.0 / seconds >= kLengthCheckBitRate) return 0;
+  const TFirstPackets first = ReadFirstPackets(AInput);
+  const int back = SeekToFirstPacket(AInput);
+  const double holds = first.SoundHeld;
+  if (first.Damaged && holds > 0 && seconds > kDamagedLengthFactor * holds + kDamagedLengthLeeway) {
+    AInput->duration = static_cast<std::int64_t>(holds * AV_TIME_BASE);
+    AInput->duration_estimation_method = AVFMT_DURATION_FROM_BITRATE;
+    for (unsigned i = 0; i < AInput->nb_streams; ++i) AInput->streams[i]->duration = AV_NOPTS_VALUE;
+  }
+  return back;
 }

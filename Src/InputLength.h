@@ -38,6 +38,9 @@ public:
   double Start() const { return FStart; }
   // Microseconds: the header's duration as the demuxer gives it (AVFormatContext::duration); -1 none.
   std::int64_t ToldDuration() const { return FToldDuration; }
+  // Whether the opening judged the input's stamps damaged and took its length from what its packets
+  // hold (BoundLengthComputedFromStamps): a length estimated so in an input whose stamps may jump.
+  bool StampsDamaged() const { return FStampsDamaged; }
   // Sets the header's end (tests of the time line; NaN: none).
   void SetToldEnd(double ASeconds) { FToldEnd = ASeconds; }
 
@@ -58,8 +61,29 @@ private:
   double FToldEnd = std::numeric_limits<double>::quiet_NaN();
   double FStart = 0;
   std::int64_t FToldDuration = -1;
+  bool FStampsDamaged = false;
   bool FStored = false;         // the header's length was stored in the input, not computed from its stamps
   std::int64_t FSize = -1;      // bytes of the input; -1 unknown (a pipe, a stream)
   std::int64_t FBytesRead = 0;  // the furthest end of a packet read, in bytes
   std::map<int, double> FRead;  // seconds of each stream's packets read, by their own durations
 };
+
+// Bytes of an input's first packets that BoundLengthComputedFromStamps reads at most.
+inline constexpr std::int64_t kLengthCheckBytes = 4 * 1024 * 1024;
+// Bits a second below which a length the demuxer computed from the stamps is looked at: a film or a
+// song of that length could not fit into the input's size.
+inline constexpr double kLengthCheckBitRate = 16000;
+
+// Where the demuxer computed AInput's length from its first and last stamps (a transport or program
+// stream, which stores none) and that length would leave its size under kLengthCheckBitRate, reads its
+// first packets (kLengthCheckBytes at most) through a time line of their own and judges the length by
+// them: where the stamps are damaged (a stream stamped far from the others, hours apart or across the
+// clock's wrap; stamps that step back) and the input's sound, carried over its size, lasts far less
+// than the stamps' span, AInput's duration becomes what the sound holds and its streams' durations
+// unknown (AVFMT_DURATION_FROM_BITRATE, an estimate). Recordings joined with their clocks going on keep
+// the span (the player plays the time between them), as does an input without sound (the pictures of a
+// silent slideshow last far less than the gaps between their stamps) or one that cannot be read again.
+// The input reads on from its first packet afterwards. 0, or a negative FFmpeg error code where it
+// could not go back to its first packet.
+// Thread: the opening's (any); the input's interrupt callback cuts the reading off (nothing changed).
+int BoundLengthComputedFromStamps(AVFormatContext* AInput);

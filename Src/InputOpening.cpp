@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Src/FFmpegLoader/FFmpegLoader.h"
+#include "Src/InputLength.h"
 #include "Src/ParameterCache.h"
 #include "Src/SourceChoice.h"
 #include "Src/UnicodeProtocol/UnicodeProtocol.h"
@@ -349,5 +350,7 @@ TInputOpenResult OpenInputWithStreamInfo(AVFormatContext** AInput, const std::st
   // Without the codec lock: it reads packets only.
   const int ret = CountPicturesWhereUntold(*AInput, ASetup.OnePictures);
   if (ret < 0) return {ret, TInputOpenStep::PictureCount};
+  const int bounded = BoundLengthComputedFromStamps(*AInput);
+  if (bounded < 0) return {bounded, TInputOpenStep::LengthCheck};
   return {};
 }

@@ -4,7 +4,9 @@
 // OpenInputWithStreamInfo opens the file (OpenInputWithUnicodeName), reads its stream information
 // (avformat_find_stream_info), searches the parameters of streams that still lack what their decoding
 // needs, and counts the pictures of video tracks whose headers do not tell one picture from many
-// (CountPicturesWhereUntold). Afterwards the input reads on from its first packet.
+// (CountPicturesWhereUntold), and bounds a length the demuxer computed from damaged stamps by what the
+// input's first packets hold (BoundLengthComputedFromStamps, InputLength.h). Afterwards the input reads
+// on from its first packet.
 //
 // Streams without parameters: FFmpeg's first probing reads at most 5 MB and a few seconds of a file.
 // Where a stream it announced (a transport or program stream lists its streams before their packets
@@ -80,6 +82,7 @@ enum class TInputOpenStep {
   StreamInfo,        // its stream information could not be read
   ParameterSearch,   // the search for streams' parameters could not go back to the first packet
   PictureCount,      // the count of pictures could not go back to the first packet
+  LengthCheck,       // the check of a length computed from the stamps could not go back to the first packet
 };
 
 struct TInputOpenResult {

@@ -35,6 +35,7 @@ THolding HoldingOf(TVideoState* is, double ATime) {
 double StampOfTime(TVideoState* is, double ATime) { return ATime + HoldingOf(is, ATime).Shift; }
 
 std::int64_t PositionOfClock(TVideoState* is, double ATime) {
+  if (is->PositionByPlayTime) return std::max<std::int64_t>(PositionOfTime(ATime, is->StartTime), 0);
   const THolding holding = HoldingOf(is, ATime);
   const double time = holding.BeforeTheStart ? ATime : ATime + holding.Shift;
   return std::max<std::int64_t>(PositionOfTime(time, is->StartTime), 0);

@@ -444,6 +444,11 @@ struct TVideoState {
   std::atomic<std::int64_t> Duration{-1};
   // Duration grew past the length the input lists (GrowPlayLength); it then grows on to the input's end.
   std::atomic<bool> DurationGrown{false};
+  // The opening judged the input's stamps damaged and its length by what its packets hold
+  // (TInputLength::StampsDamaged): the position counts the play's own time, not the stamps of the
+  // stretches apart (a stream stamped hours from the others, a clock that stepped back). Set by the read
+  // thread at the open, before any position is told.
+  std::atomic<bool> PositionByPlayTime{false};
   std::atomic<std::int64_t> AudioDuration{-1};
   int IsImage2 = 0;
   int IsDevice = 0;

@@ -84,6 +84,7 @@ bool OpenInput(TVideoState* is, TCustomPlayer* player) {
   if (ic->start_time != AV_NOPTS_VALUE) is->StartTime = ic->start_time;
   // The length the header tells; what the packets hold is the time line's to tell (Length).
   is->Duration = is->time_line.Length().ToldDuration();
+  is->PositionByPlayTime = is->time_line.Length().StampsDamaged();
 
   if (player->start_time != AV_NOPTS_VALUE) {
     std::int64_t target = player->start_time;

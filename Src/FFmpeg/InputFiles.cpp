@@ -241,7 +241,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& AFileName) {
     }
     case TInputOpenStep::Open:
     case TInputOpenStep::ParameterSearch:
-    case TInputOpenStep::PictureCount: return fail(FormatAVError(AFileName, opening.Error));
+    case TInputOpenStep::PictureCount:
+    case TInputOpenStep::LengthCheck: return fail(FormatAVError(AFileName, opening.Error));
   }
   Fopt_programid = 0;
   std::string url = ic->url != nullptr ? ic->url : AFileName;

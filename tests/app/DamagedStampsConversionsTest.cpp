@@ -214,7 +214,23 @@ std::int64_t FileBytes(const std::string& APath) {
   return ::stat(APath.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-class DamagedStampsConversionsTest : public TBatchWindowTest, public ::testing::WithParamInterface<TDamage> {};
+// Seconds of a list row's "hh:mm:ss"; -1 for another text.
+int ListedSeconds(const std::string& AText) {
+  int hours = 0, minutes = 0, seconds = 0;
+  if (AText.size() != 8 || std::sscanf(AText.c_str(), "%d:%d:%d", &hours, &minutes, &seconds) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+class DamagedStampsConversionsTest : public TBatchWindowTest, public ::testing::WithParamInterface<TDamage> {
+protected:
+  // Seconds: the length the player told at its last open, as the window logs it ("duration: 6.02,
+  // frame size: ..."); -1 before any.
+  double PlayerLength() {
+    double seconds = -1;
+    for (const std::string& line : Main().mmoLog.Lines()) std::sscanf(line.c_str(), "duration: %lf,", &seconds);
+    return seconds;
+  }
+};
 
 // The damaged file converts to MP4 and to MP3 and each conversion ends: each output lasts about the
 // clip's 6 s (every stream of it, decoded), or at most as long as its streams one after the other. A conversion whose output grows past a bound, or that runs
@@ -238,6 +254,15 @@ TEST_P(DamagedStampsConversionsTest, ConvertsToAboutTheClipsLength) {
   }
   for (const auto& message : Dialogs.Messages()) ADD_FAILURE() << message.Text;
   ASSERT_EQ(Main().lvFiles.Count(), static_cast<int>(codes.size()));
+  // The length the list and the player (opened on the added file) tell: about the clip's, not the
+  // span of the damaged stamps.
+  for (int row = 0; row < Main().lvFiles.Count(); ++row)
+    EXPECT_NEAR(ListedSeconds(Cell(row, file_row::siDuration)), kClipSeconds, kLeeway)
+        << "the row's length reads " << Cell(row, file_row::siDuration);
+  double played = -1;
+  EXPECT_TRUE(testing_support::ServeMainThreadUntil([&] { return (played = PlayerLength()) >= 0; }, 20000))
+      << "the player told no length";
+  if (played >= 0) EXPECT_NEAR(played, kClipSeconds, kLeeway) << "the player's length";
 
   // The batch, both at once, watched for a runaway.
   Main().bsSkinComboBox5.SetItemIndex(2);  // nothing after the batch
