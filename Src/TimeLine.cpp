@@ -48,7 +48,7 @@ int TTimeLine::Restart() {
   FRestarted = ++FLatest;
   FStretches.assign(1, TStretch{FLatest, -std::numeric_limits<double>::infinity(), 0.0});
   for (auto& [index, stream] : FStreams) {
-    stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
+    stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.Began = kNaN;
     stream.Segment = FLatest;
     stream.Paced = false;
     stream.Placed = false;
@@ -77,7 +77,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
   TStream& stream = StreamOf(AStream);
   for (const TStretch& stretch : FStretches)
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
-  stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.LeftPastTheEnd = kNaN;
+  stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.LeftPastTheEnd = stream.Began = kNaN;
   stream.Paced = false;
   stream.Placed = true;
 }
@@ -146,6 +146,26 @@ int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APr
   stretch.Segment = ++FLatest;
   stretch.From = shown - shift;
   stretch.Shift = shift;
+  FStretches.push_back(stretch);
+  return stretch.Segment;
+}
+
+double TTimeLine::OthersBegan(int AStream) const {
+  double began = kNaN;
+  for (const auto& [index, stream] : FStreams)
+    if (index != AStream && stream.Evidence && !std::isnan(stream.Began) && !(stream.Began >= began))
+      began = stream.Began;
+  return began;
+}
+
+int TTimeLine::NewStretchBeside(int AStream, double ADecodeTime, double APresentTime) {
+  const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
+  const double began = OthersBegan(AStream);
+  if (std::isnan(began)) return NewStretch(StreamOf(AStream), ADecodeTime, APresentTime);
+  TStretch stretch;
+  stretch.Segment = ++FLatest;
+  stretch.Shift = shown - began;
+  stretch.From = began;
   FStretches.push_back(stretch);
   return stretch.Segment;
 }
@@ -237,7 +257,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
         moved = true;
       }
     if (!moved) {
-      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
+      stream.Segment = NewStretchBeside(AStream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }
@@ -278,6 +298,8 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
     const double shown = APresentTime + (std::isnan(AEnd) ? 0.0 : AEnd - time) - shift;
     if (std::isnan(stream.Shown) || shown > stream.Shown) stream.Shown = shown;
   }
+  const double began = (std::isnan(APresentTime) ? time : APresentTime) - shift;
+  if (!(began >= stream.Began)) stream.Began = began;
   return {stream.Segment, shift, jumped, left.DropDecodeTime, left.DropPresentTime};
 }
 
