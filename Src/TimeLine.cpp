@@ -27,6 +27,17 @@ constexpr double kLeastOverrun = 0.1;
 // Magnitudes below this convert to a 64-bit integer (2^63, a little less).
 constexpr double kInt64Range = 9.2e18;
 
+// Appends to AStretches a stretch numbered after ALatest (which it counts up), beginning at AFrom on the
+// continuous time line with the shift AShift. Its number.
+int AppendStretch(std::vector<TTimeLine::TStretch>& AStretches, int& ALatest, double AFrom, double AShift) {
+  TTimeLine::TStretch stretch;
+  stretch.Segment = ++ALatest;
+  stretch.From = AFrom;
+  stretch.Shift = AShift;
+  AStretches.push_back(stretch);
+  return stretch.Segment;
+}
+
 }  // namespace
 
 bool TTimeLine::JumpsPossibleIn(const AVFormatContext* AInput) {
@@ -142,12 +153,7 @@ int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APr
   // read before it ends, so that nothing of the next recording overlaps the one before.
   const double end = ReadingEnd();
   if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
-  TStretch stretch;
-  stretch.Segment = ++FLatest;
-  stretch.From = shown - shift;
-  stretch.Shift = shift;
-  FStretches.push_back(stretch);
-  return stretch.Segment;
+  return AppendStretch(FStretches, FLatest, shown - shift, shift);
 }
 
 double TTimeLine::OthersBegan(int AStream) const {
@@ -162,12 +168,7 @@ int TTimeLine::NewStretchBeside(int AStream, double ADecodeTime, double APresent
   const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
   const double began = OthersBegan(AStream);
   if (std::isnan(began)) return NewStretch(StreamOf(AStream), ADecodeTime, APresentTime);
-  TStretch stretch;
-  stretch.Segment = ++FLatest;
-  stretch.Shift = shown - began;
-  stretch.From = began;
-  FStretches.push_back(stretch);
-  return stretch.Segment;
+  return AppendStretch(FStretches, FLatest, began, shown - began);
 }
 
 bool TTimeLine::BorneOut(int AStream, double ATime) const {
