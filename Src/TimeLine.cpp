@@ -27,6 +27,17 @@ constexpr double kLeastOverrun = 0.1;
 // Magnitudes below this convert to a 64-bit integer (2^63, a little less).
 constexpr double kInt64Range = 9.2e18;
 
+// Appends to AStretches a stretch numbered after ALatest (which it counts up), beginning at AFrom on the
+// continuous time line with the shift AShift. Its number.
+int AppendStretch(std::vector<TTimeLine::TStretch>& AStretches, int& ALatest, double AFrom, double AShift) {
+  TTimeLine::TStretch stretch;
+  stretch.Segment = ++ALatest;
+  stretch.From = AFrom;
+  stretch.Shift = AShift;
+  AStretches.push_back(stretch);
+  return stretch.Segment;
+}
+
 }  // namespace
 
 bool TTimeLine::JumpsPossibleIn(const AVFormatContext* AInput) {
@@ -48,7 +59,7 @@ int TTimeLine::Restart() {
   FRestarted = ++FLatest;
   FStretches.assign(1, TStretch{FLatest, -std::numeric_limits<double>::infinity(), 0.0});
   for (auto& [index, stream] : FStreams) {
-    stream.End = stream.Presented = stream.Shown = stream.Decoded = kNaN;
+    stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.Began = kNaN;
     stream.Segment = FLatest;
     stream.Paced = false;
     stream.Placed = false;
@@ -77,7 +88,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
   TStream& stream = StreamOf(AStream);
   for (const TStretch& stretch : FStretches)
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
-  stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.LeftPastTheEnd = kNaN;
+  stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.LeftPastTheEnd = stream.Began = kNaN;
   stream.Paced = false;
   stream.Placed = true;
 }
@@ -142,12 +153,22 @@ int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APr
   // read before it ends, so that nothing of the next recording overlaps the one before.
   const double end = ReadingEnd();
   if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
-  TStretch stretch;
-  stretch.Segment = ++FLatest;
-  stretch.From = shown - shift;
-  stretch.Shift = shift;
-  FStretches.push_back(stretch);
-  return stretch.Segment;
+  return AppendStretch(FStretches, FLatest, shown - shift, shift);
+}
+
+double TTimeLine::OthersBegan(int AStream) const {
+  double began = kNaN;
+  for (const auto& [index, stream] : FStreams)
+    if (index != AStream && stream.Evidence && !std::isnan(stream.Began) && !(stream.Began >= began))
+      began = stream.Began;
+  return began;
+}
+
+int TTimeLine::NewStretchBeside(int AStream, double ADecodeTime, double APresentTime) {
+  const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
+  const double began = OthersBegan(AStream);
+  if (std::isnan(began)) return NewStretch(StreamOf(AStream), ADecodeTime, APresentTime);
+  return AppendStretch(FStretches, FLatest, began, shown - began);
 }
 
 bool TTimeLine::BorneOut(int AStream, double ATime) const {
@@ -237,7 +258,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
         moved = true;
       }
     if (!moved) {
-      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
+      stream.Segment = NewStretchBeside(AStream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }
@@ -278,6 +299,8 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
     const double shown = APresentTime + (std::isnan(AEnd) ? 0.0 : AEnd - time) - shift;
     if (std::isnan(stream.Shown) || shown > stream.Shown) stream.Shown = shown;
   }
+  const double began = (std::isnan(APresentTime) ? time : APresentTime) - shift;
+  if (!(began >= stream.Began)) stream.Began = began;
   return {stream.Segment, shift, jumped, left.DropDecodeTime, left.DropPresentTime};
 }
 

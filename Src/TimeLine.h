@@ -49,7 +49,10 @@
 // fall short of what the file holds, so the file itself must tell); in an input whose time stamps may jump, a stream whose first packet lies further
 // than the jump threshold ahead of where the other streams are read, or further than the error
 // threshold behind (its stamps lie apart from theirs for the whole file; a stream muxed late comes
-// behind by what the muxer held back), takes a stretch of its own, placed where they are read. A stamp left out is no step of
+// behind by what the muxer held back), takes a stretch of its own, placed beside them: its first packet
+// shown where their first packets were. Where it was muxed tells nothing of its time: a muxer that
+// orders the packets by their stamps writes such a stream wholly before or after the others (MPEG-PS),
+// one that was given them in time writes it among them (MPEG-TS edited afterwards). A stamp left out is no step of
 // its stream: the packet is placed by its stream's pace, as the decoders predict it.
 //
 // One reader: the thread that reads the input (the player's read thread, the conversion's loop).
@@ -173,6 +176,9 @@ private:
     // Continuous seconds: the latest end of its packets by their presentation times (their time shown
     // plus their duration).
     double Shown = std::numeric_limits<double>::quiet_NaN();
+    // Continuous seconds: the earliest its packets were shown since the restart (by their presentation
+    // times, else their decoding times).
+    double Began = std::numeric_limits<double>::quiet_NaN();
     // Continuous seconds: where the next packet is decoded, by the last decoding time told and the
     // durations of the packets since (those that carry only a presentation time, or none, count too).
     double Decoded = std::numeric_limits<double>::quiet_NaN();
@@ -200,6 +206,13 @@ private:
   // Makes a new stretch after the latest, for AStream whose packet stamped ADecodeTime and APresentTime
   // (NaN: none) jumped, or came apart from the others as the stream's first.
   int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime);
+  // Makes a new stretch after the latest for AStream, whose first packet (stamped APresentTime, else
+  // ADecodeTime) lies apart from the others (FarFromTheOthers): that packet shown where the others'
+  // first packets were (OthersBegan).
+  int NewStretchBeside(int AStream, double ADecodeTime, double APresentTime);
+  // Continuous seconds: the earliest any watched stream other than AStream was shown since the restart
+  // (NaN: none read).
+  double OthersBegan(int AStream) const;
   // Stamps the input cannot hold (see the top), for the packet of AStream (number AIndex) with those
   // times (NaN: none) that Note is given: which of them to leave out, in its place. The times left are
   // the ones to go by.

@@ -251,6 +251,10 @@ struct TAVOutputStream : TOutputStreamState {
   int video_crop = 0;                 // any crop band is non-zero
   int topBand = 0, bottomBand = 0, leftBand = 0, rightBand = 0;  // crop bands in use
   int original_topBand = 0, original_bottomBand = 0, original_leftBand = 0, original_rightBand = 0;
+  // Encoder frames the gaps of this record's pictures that the input cannot hold (GapFitsTheInput) were
+  // closed by: the picture after such a gap follows the one before it, and the pictures after it keep
+  // their own pace from there. The input's times of the pictures less this make the output's frames.
+  double closed_gap_frames = 0;
 
   // ---- video filter graph, one per output stream record (paths; built by ConfigureFilters) -----------
   TAVFilterGraphPtr filter_graph;

@@ -96,7 +96,8 @@ void TCustomFFmpeg::HoldLastPicture(AVFormatContext* os, TAVOutputStream* ost) {
   if (until == AV_NOPTS_VALUE || !ost->last_picture || FBroken) return;
   AVCodecContext* enc = ost->enc_ctx;
   // The frame at which the held picture ends, in the encoder's frames.
-  const std::int64_t end = std::llrint(static_cast<double>(until - Fstart_time) / 1000000.0 / av_q2d(enc->time_base));
+  const std::int64_t end = std::llrint(static_cast<double>(until - Fstart_time) / 1000000.0 / av_q2d(enc->time_base) -
+                                       ost->closed_gap_frames);
   std::int64_t count = 0;
   if (!GapFitsTheInput(ost->sync_ist, static_cast<double>(end - ost->sync_opts) * av_q2d(enc->time_base))) {
     count = 0;  // a hold longer than the input lasts: its stamps are not believed
@@ -123,21 +124,27 @@ void TCustomFFmpeg::EncodeVideoPicture(AVFormatContext* os, TAVOutputStream* ost
 
   // Frame-rate sync: how many frames this picture's arrival makes (0 drops it): the frames of a gap
   // before it, then its own.
-  const double syncIpts = static_cast<double>(APts - Fstart_time) / 1000000.0 / av_q2d(enc->time_base);
+  double syncIpts =
+      static_cast<double>(APts - Fstart_time) / 1000000.0 / av_q2d(enc->time_base) - ost->closed_gap_frames;
   std::int64_t nbFrames = 1;
   if (Fvideo_sync_method != 0) {
-    const double vdelta = syncIpts - static_cast<double>(ost->sync_opts);
+    double vdelta = syncIpts - static_cast<double>(ost->sync_opts);
     const bool variableRate = !ConstantRateOutput(os);
-    // A gap the input cannot hold is not kept: the picture follows the one before it.
-    const bool fits = GapFitsTheInput(ist, (vdelta - 1) * av_q2d(enc->time_base));
+    // A gap the input cannot hold is not kept: the picture follows the one before it, and the pictures
+    // after it keep their pace from there (the gap is closed for them too).
+    if (vdelta > (variableRate ? 0.6 : 1.1) && !GapFitsTheInput(ist, (vdelta - 1) * av_q2d(enc->time_base))) {
+      ost->closed_gap_frames += vdelta;
+      syncIpts -= vdelta;
+      vdelta = 0;
+    }
     if (vdelta < -1.1) {
       nbFrames = 0;
     } else if (variableRate) {
       if (vdelta <= -0.6)
         nbFrames = 0;
-      else if (vdelta > 0.6 && fits)
+      else if (vdelta > 0.6)
         ost->sync_opts = std::llrint(syncIpts);
-    } else if (vdelta > 1.1 && fits) {
+    } else if (vdelta > 1.1) {
       nbFrames = std::llrint(vdelta);
     }
     if (nbFrames == 0) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ using testing_support::ProbeResult;
 constexpr double kClipSeconds = 6;
 // Seconds an output may lie off the length its content makes.
 constexpr double kLeeway = 2.5;
+// Seconds the streams of an output may begin after it, or end apart: a frame or two of either.
+constexpr double kInStep = 0.5;
 // The outputs: H.264 and AAC in MP4, and MP3.
 constexpr int kMp4 = 303, kMp3 = 2600;
 // An output larger than this has run away (MP4, MP3): the clip at its presets' bit rates makes about a
@@ -58,10 +61,6 @@ struct TDamage {
   // What differs from CleanClip: other encoders, stamps the muxer is given damaged (which it writes in
   // their order, a stream far from the others all before or after them); nullptr: nothing.
   std::function<void(ClipSpec& AClip)> Damage = nullptr;
-  // Seconds: the longest output the file's content makes. Longer than the clip where the muxer wrote
-  // one stream wholly after the other: the converter, as FFmpeg's command line, may then place the far
-  // stream after the other's end, no further.
-  double Longest = kClipSeconds;
 };
 
 void PrintTo(const TDamage& ADamage, std::ostream* AOut) { *AOut << ADamage.Name; }
@@ -108,7 +107,8 @@ bool StepFlvStamps(const std::string& APath, std::uint32_t ABy, std::string* AEr
 }
 
 // An MPEG-PS of APictures (an encoder) and MP2 whose pictures, or sound (AVideo false), the muxer is given
-// ASeconds late for the whole file.
+// ASeconds late for the whole file, every packet of the stream: the muxer, which writes the packets by
+// their stamps, writes that stream wholly after the other.
 std::function<void(ClipSpec&)> ProgramStreamOneStreamLate(const char* APictures, bool AVideo, double ASeconds) {
   return [=](ClipSpec& AClip) {
     AClip.Video.Codec = APictures;
@@ -117,6 +117,7 @@ std::function<void(ClipSpec&)> ProgramStreamOneStreamLate(const char* APictures,
     AClip.Jump.By = ASeconds;
     AClip.Jump.Video = AVideo;
     AClip.Jump.Audio = !AVideo;
+    AClip.Jump.WholeStreams = true;
   };
 }
 
@@ -178,18 +179,18 @@ const TDamage kDamages[] = {
     {"FlvRandomStamps", "flv", ".flv", RandomFlvStamps},
     // MPEG-PS, MPEG-2 or H.264 pictures with MP2: the sound 50,000 s after or before the pictures, or the
     // pictures 2^32 ticks on, for the whole file.
-    {"PsMpeg2SoundFarAfterThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("mpeg2video", false, 50000),
-     2 * kClipSeconds},
-    {"PsH264SoundFarAfterThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", false, 50000),
-     2 * kClipSeconds},
-    {"PsMpeg2SoundFarBeforeThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("mpeg2video", true, 50000),
-     2 * kClipSeconds},
-    {"PsH264SoundFarBeforeThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", true, 50000),
-     2 * kClipSeconds},
+    {"PsMpeg2SoundFarAfterThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("mpeg2video", false, 50000)},
+    {"PsH264SoundFarAfterThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", false, 50000)},
+    {"PsMpeg2SoundFarBeforeThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("mpeg2video", true, 50000)},
+    {"PsH264SoundFarBeforeThePictures", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", true, 50000)},
     {"PsMpeg2PicturesMovedBy2To32Ticks", "mpeg", ".mpg", nullptr,
-     ProgramStreamOneStreamLate("mpeg2video", true, kBit32Seconds), 2 * kClipSeconds},
-    {"PsH264PicturesMovedBy2To32Ticks", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", true, kBit32Seconds),
-     2 * kClipSeconds},
+     ProgramStreamOneStreamLate("mpeg2video", true, kBit32Seconds)},
+    {"PsH264PicturesMovedBy2To32Ticks", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", true, kBit32Seconds)},
+    // The pictures stamped 14 s late, written after the sound: they begin 8 s after the sound's end, a
+    // step no jump is made of, while the gap before them is longer than the file holds (its sound and
+    // its pictures, 6 s each): the gap is closed, and the pictures keep their pace after it.
+    {"PsMpeg2PicturesSoonAfterTheSoundsEnd", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("mpeg2video", true, 14)},
+    {"PsH264PicturesSoonAfterTheSoundsEnd", "mpeg", ".mpg", nullptr, ProgramStreamOneStreamLate("libx264", true, 14)},
     // The clock stepping back 1.5 s every second: an MPEG-TS of H.264 and AAC, an MPEG-PS of MPEG-2 and MP2.
     {"TsSteppingBackEverySecond", "mpegts", ".ts",
      [](const std::string& APath, std::string* AError) {
@@ -233,8 +234,9 @@ protected:
 };
 
 // The damaged file converts to MP4 and to MP3 and each conversion ends: each output lasts about the
-// clip's 6 s (every stream of it, decoded), or at most as long as its streams one after the other. A conversion whose output grows past a bound, or that runs
-// on past a bounded wait, is stopped and fails the test.
+// clip's 6 s (every stream of it, decoded), its pictures and its sound in step (each begins with the
+// output and they end together: the pictures at their own pace). A conversion whose output grows past a
+// bound, or that runs on past a bounded wait, is stopped and fails the test.
 TEST_P(DamagedStampsConversionsTest, ConvertsToAboutTheClipsLength) {
   const TDamage& damage = GetParam();
   const std::vector<int> codes = {kMp4, kMp3};
@@ -305,12 +307,18 @@ TEST_P(DamagedStampsConversionsTest, ConvertsToAboutTheClipsLength) {
     const ProbeResult out = testing_support::ProbeFile(output);
     ASSERT_TRUE(out.Ok) << out.Error;
     EXPECT_GE(out.Duration, kClipSeconds - kLeeway) << out.Describe();
-    EXPECT_LE(out.Duration, damage.Longest + kLeeway) << out.Describe();
+    EXPECT_LE(out.Duration, kClipSeconds + kLeeway) << out.Describe();
+    const double start = std::max(out.StartTime, 0.0);
+    double earliestEnd = std::numeric_limits<double>::infinity(), latestEnd = -earliestEnd;
     for (const testing_support::ProbedStream& stream : out.Streams) {
-      const double end = stream.EndTime() - std::max(out.StartTime, 0.0);
+      const double end = stream.EndTime() - start;
       EXPECT_GE(end, kClipSeconds - kLeeway) << out.Describe();
-      EXPECT_LE(end, damage.Longest + kLeeway) << out.Describe();
+      EXPECT_LE(end, kClipSeconds + kLeeway) << out.Describe();
+      EXPECT_LE(stream.StartTime - start, kInStep) << out.Describe();
+      earliestEnd = std::min(earliestEnd, end);
+      latestEnd = std::max(latestEnd, end);
     }
+    EXPECT_LE(latestEnd - earliestEnd, kInStep) << out.Describe();
   }
 }
 

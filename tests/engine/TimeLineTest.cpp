@@ -98,14 +98,39 @@ const TCase kCases[] = {
        return stamps;
      }),
      [](const TIn& AIn) { return TOut{0, AIn.Stream == kPictures && std::fabs(AIn.At - 1.2) < 1e-9}; }},
-    // The sound stamped 50,000 s after the pictures all along: a stretch of its own, where the pictures
-    // are read (the first picture's end).
+    // The sound stamped 50,000 s after the pictures all along: a stretch of its own, beside the pictures
+    // (its first packet shown with the first picture).
     {"SoundFarAfterThePictures", true, kNone,
      Packets(0, 6, [](int AStream, double AAt) {
        const TStamps stamps = Clean(AStream, AAt);
        return AStream == kSound ? TStamps{stamps.Dts + 50000, stamps.Pts + 50000} : stamps;
      }),
-     [](const TIn& AIn) { return TOut{AIn.Stream == kSound ? 50000 - 0.04 : 0.0}; }},
+     [](const TIn& AIn) { return TOut{AIn.Stream == kSound ? 50000.0 : 0.0}; }},
+    // The same, written as a muxer that orders the packets by their stamps writes it (MPEG-PS): the whole
+    // sound after the whole pictures. Still beside them, not after their end.
+    {"SoundFarAfterThePicturesWrittenAfterThem", true, kNone,
+     [] {
+       std::vector<TIn> packets = Packets(0, 6, Clean, [](int AStream, double) { return AStream == kPictures; });
+       for (TIn& sound : Packets(0, 6, Clean, [](int AStream, double) { return AStream == kSound; })) {
+         sound.Dts += 50000;
+         sound.Pts += 50000;
+         packets.push_back(sound);
+       }
+       return packets;
+     }(),
+     [](const TIn& AIn) { return TOut{AIn.Stream == kSound ? 50000.0 : 0.0}; }},
+    // The pictures stamped 2^32 ticks of 90 kHz on, written after the whole sound: beside it.
+    {"PicturesFarAfterTheSoundWrittenAfterIt", true, kNone,
+     [] {
+       std::vector<TIn> packets = Packets(0, 6, Clean, [](int AStream, double) { return AStream == kSound; });
+       for (TIn& picture : Packets(0, 6, Clean, [](int AStream, double) { return AStream == kPictures; })) {
+         picture.Dts += std::ldexp(1.0, 32) / 90000;
+         picture.Pts += std::ldexp(1.0, 32) / 90000;
+         packets.push_back(picture);
+       }
+       return packets;
+     }(),
+     [](const TIn& AIn) { return TOut{AIn.Stream == kPictures ? std::ldexp(1.0, 32) / 90000 : 0.0}; }},
     // Sound that starts 3 s after the pictures (within the jump threshold of their reading): no shift.
     {"SoundThatStartsLate", true, kNone,
      Packets(0, 6, Clean, [](int AStream, double AAt) { return AStream == kPictures || AAt >= 3; }),

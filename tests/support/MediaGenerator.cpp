@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -108,7 +109,7 @@ struct Track {
   // timestamps in the encoder's time base
   std::int64_t Offset = 0;       // StartOffset
   // The jump of the time stamps: every packet decoded from unit JumpFrom on (a picture or a sample;
-  // -1 none) is stamped JumpBy later, its presentation and decoding times together, as a muxer stamps
+  // -1 none; the least 64-bit number: every packet) is stamped JumpBy later, its presentation and decoding times together, as a muxer stamps
   // them at a clock's jump (with B-frames, pictures decoded before it and shown after it keep their
   // times).
   std::int64_t JumpFrom = -1;
@@ -123,7 +124,7 @@ struct Track {
   // Moves APacket (in the encoder's time base) across the jump when it is decoded after it.
   void Jump(AVPacket* APacket) const {
     const std::int64_t decoded = APacket->dts != AV_NOPTS_VALUE ? APacket->dts : APacket->pts;
-    if (JumpFrom < 0 || decoded == AV_NOPTS_VALUE || decoded - Offset < JumpFrom) return;
+    if (JumpFrom == -1 || decoded == AV_NOPTS_VALUE || decoded - Offset < JumpFrom) return;
     if (APacket->pts != AV_NOPTS_VALUE) APacket->pts += JumpBy;
     if (APacket->dts != AV_NOPTS_VALUE) APacket->dts += JumpBy;
   }
@@ -349,8 +350,10 @@ void ClipWriter::AddVideo(const VideoTrackSpec& ASpec, bool AFirst) {
   track->Start = FSpec.VideoStart;
   track->Offset = UnitsPerSecondScaled(FSpec.StartOffset, track->Enc->time_base);
   if (FSpec.Jump.At >= 0 && FSpec.Jump.Video) {
-    track->JumpFrom = std::max<std::int64_t>(
-        0, static_cast<std::int64_t>(std::ceil((FSpec.Jump.At - FSpec.VideoStart) / frameSeconds - 1e-9)));
+    track->JumpFrom = FSpec.Jump.WholeStreams
+                          ? std::numeric_limits<std::int64_t>::min()
+                          : std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(
+                                                          (FSpec.Jump.At - FSpec.VideoStart) / frameSeconds - 1e-9)));
     track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, track->Enc->time_base);
   }
   FTracks.push_back(std::move(track));
@@ -446,7 +449,8 @@ void ClipWriter::AddAudio(const AudioTrackSpec& ASpec) {
   if (FSpec.Jump.At >= 0 && FSpec.Jump.Audio) {
     // From the first whole frame at or after the jump's time.
     const std::int64_t at = Round((FSpec.Jump.At - FSpec.AudioStart) * ASpec.SampleRate);
-    track->JumpFrom = std::max<std::int64_t>(0, (at + frame - 1) / frame * frame);
+    track->JumpFrom = FSpec.Jump.WholeStreams ? std::numeric_limits<std::int64_t>::min()
+                                              : std::max<std::int64_t>(0, (at + frame - 1) / frame * frame);
     track->JumpBy = UnitsPerSecondScaled(FSpec.Jump.By, enc->time_base);
   }
   if (FSpec.AudioHoleAt >= 0) {

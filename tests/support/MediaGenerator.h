@@ -181,6 +181,9 @@ struct TimestampJump {
   double By = 0;
   bool Video = true;
   bool Audio = true;
+  // Every packet of the streams moved, also those decoded before At (pictures decoded ahead of the first
+  // by their reordering, an encoder's first frames): a stream stamped apart from the others all along.
+  bool WholeStreams = false;
 };
 
 struct ChapterSpec {
