@@ -142,17 +142,20 @@ double TTimeLine::ShiftOf(int ASegment) const {
   return 0;
 }
 
-int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime) {
+int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime, double AShift) {
   // The stream goes on at its own pace: the packet decoded where the stream's decoding ended, or, for one
   // that tells only when it is shown, shown where the stream's showing ended.
   const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
   const bool decoded = !std::isnan(ADecodeTime) && !std::isnan(AStream.Decoded);
-  double shift = decoded ? ADecodeTime - AStream.Decoded : shown - AStream.Shown;
-  // Unless another stream was read on past where the packet shows then by more than a last frame's
-  // unevenness (its recording ended later than this stream's): the stretch goes on where everything
-  // read before it ends, so that nothing of the next recording overlaps the one before.
-  const double end = ReadingEnd();
-  if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
+  double shift = AShift;
+  if (std::isnan(shift)) {
+    shift = decoded ? ADecodeTime - AStream.Decoded : shown - AStream.Shown;
+    // Unless another stream was read on past where the packet shows then by more than a last frame's
+    // unevenness (its recording ended later than this stream's): the stretch goes on where everything
+    // read before it ends, so that nothing of the next recording overlaps the one before.
+    const double end = ReadingEnd();
+    if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
+  }
   return AppendStretch(FStretches, FLatest, shown - shift, shift);
 }
 
@@ -203,6 +206,9 @@ void TTimeLine::StampsItCannotHold(int AIndex, TStream& AStream, double& ADecode
   auto cannotHold = [&](double ATime, double AFrom) {
     const double step = ATime - shift - AFrom;  // NaN for the stream's first packet
     if (std::fabs(step) > kErrorThreshold) return true;
+    // Sound is decoded in the order it is stamped, with no reordering: a step back of its own is a
+    // broken stamp (a cluster whose time stamp steps back), whatever comes after it.
+    if (AStream.Sound && AStream.Evidence && step <= -kLeastJump) return true;
     if (!(ATime > told + FJumpThreshold) || std::fabs(step) < kLeastJump || BorneOut(AIndex, AStream, ATime, AFrom))
       return false;
     if (std::isnan(leftPast)) leftPast = ATime;
@@ -217,6 +223,15 @@ void TTimeLine::StampsItCannotHold(int AIndex, TStream& AStream, double& ADecode
     APlace.DropPresentTime = true;
   }
   AStream.LeftPastTheEnd = leftPast;
+}
+
+double TTimeLine::EarlierClockAt(const TStream& AStream, double ATime, double AFrom) const {
+  if (!FJumpsPossible || std::isnan(AFrom)) return kNaN;
+  for (const TStretch& stretch : FStretches) {
+    if (stretch.Segment == AStream.Segment) break;  // only the stretches before the stream's own
+    if (std::fabs(ATime - stretch.Shift - AFrom) < kLeastJump) return stretch.Shift;
+  }
+  return kNaN;
 }
 
 bool TTimeLine::FarFromTheOthers(int AStream, double ATime) const {
@@ -274,9 +289,11 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
         moved = true;
       }
     }
-    if (!moved && stream.Evidence && IsJump(AStream, stream, from, step)) {
-      // A jump: after the latest stretch, whichever this stream's reading stood in.
-      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
+    const double earlierClock = moved || !stream.Evidence ? kNaN : EarlierClockAt(stream, time, from);
+    if (!moved && stream.Evidence && (IsJump(AStream, stream, from, step) || !std::isnan(earlierClock))) {
+      // A jump: after the latest stretch, whichever this stream's reading stood in; back onto the
+      // earlier clock where the stamps return to it.
+      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime, earlierClock);
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }

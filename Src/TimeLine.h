@@ -15,6 +15,9 @@
 //   jumps at one place of the file. A stream alone, with nothing read beside it to tell, jumps there
 //   where it ran at a stream's pace before (sound alone; moving pictures alone), not where its steps
 //   were that long before (pictures far apart: their gaps are their pace).
+// A step forward that lands where the stream's reading stands by the clock of an earlier stretch (since
+// the restart) is no hole either: the stamps return to the file's clock after a part of it stamped
+// early or late (EarlierClockAt), and the stream takes that clock again.
 // Every other gap is a hole: the stream is missing there while the time goes on (a recording's
 // drop-out, pictures far apart, sound that pauses, a stream that ends seconds before the others). An
 // input whose time stamps cannot jump (MP4, MOV, Matroska, FLAC, WAV...) has holes only. A packet that
@@ -44,7 +47,8 @@
 //
 // Stamps the input cannot hold (LeaveOutStampsItCannotHold): a decoding time after the packet's own
 // presentation time; in an input whose time stamps cannot jump, a step of more than kErrorThreshold
-// either way (a broken cluster, a tag's clock wrapped below 0), or a step of a second or more to a stamp
+// either way (a broken cluster, a tag's clock wrapped below 0), a step back of the watched sound by a
+// second or more (sound has no reordering: a cluster stamped seconds early), or a step of a second or more to a stamp
 // past the input's end as its header tells it that nothing bears out (BorneOut: a header's length may
 // fall short of what the file holds, so the file itself must tell); in an input whose time stamps may jump, a stream whose first packet lies further
 // than the jump threshold ahead of where the other streams are read, or further than the error
@@ -205,7 +209,9 @@ private:
   int JumpFrom(int ASegment) const;
   // Makes a new stretch after the latest, for AStream whose packet stamped ADecodeTime and APresentTime
   // (NaN: none) jumped, or came apart from the others as the stream's first.
-  int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime);
+  // AShift: the new stretch's shift where it is known (a return to an earlier clock), NaN: found so.
+  int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime,
+                 double AShift = std::numeric_limits<double>::quiet_NaN());
   // Makes a new stretch after the latest for AStream, whose first packet (stamped APresentTime, else
   // ADecodeTime) lies apart from the others (FarFromTheOthers): that packet shown where the others'
   // first packets were (OthersBegan).
@@ -219,6 +225,12 @@ private:
   void StampsItCannotHold(int AIndex, TStream& AStream, double& ADecodeTime, double& APresentTime, TPlace& APlace);
   // BorneOut for AStream, whose reading stood at AFrom (continuous seconds).
   bool BorneOut(int AStream, const TStream& AStamped, double ATime, double AFrom) const;
+  // Where a step of AStream, whose reading stood at AFrom (continuous seconds), to the stamp ATime (as
+  // the file stamps it) lands at about where its reading stands by the clock of a stretch before its own
+  // (within a stream's pace): that stretch's shift, else NaN. The stamps of a part of the file were moved
+  // (a part of a recording stamped seconds early), the step into it was the damage, not a recorder's
+  // restart, and the step out of it returns to the file's clock: no hole, no jump of its own.
+  double EarlierClockAt(const TStream& AStream, double ATime, double AFrom) const;
   // Whether the first packet of AStream, at ATime (its stretch's shift taken off), lies apart from the
   // reading of the other streams (see the top): a stretch of its own.
   bool FarFromTheOthers(int AStream, double ATime) const;

@@ -38,6 +38,13 @@ constexpr double kLeastHole = 0.1;
 constexpr double kSoundApart = 0.01;
 constexpr double kSoundAhead = 0.5;
 
+// The least pace of the stamps after a frame, against their samples', at which samples are left out to
+// follow stamps that lie behind them: a recording that overlaps the one before steps back once and runs
+// on at its samples' pace, while a clock that stands or creeps (a sound stream header whose rate field is
+// broken stamps seconds of sound within a microsecond) tells nothing of where the samples go, and
+// following it would leave out nearly all of them.
+constexpr double kLeastPaceFollowedBack = 0.5;
+
 // A clock that drifts slowly from the samples: where the stamps around a frame lie more than
 // kDriftTolerance seconds from its samples (the middle of their offsets over kSoundAhead, so that
 // jitter and a late stamp weigh nothing), the resampler stretches or squeezes the sound toward them, at
@@ -75,6 +82,9 @@ struct TSoundAheadView {
   // The middle of the offsets of the frame and the frames after it that lie within a hole's length of
   // their samples (a hole or a join is no drift).
   double Level = 0;
+  // How far the stamps of the frames after it move on against their samples' length (1: at their pace;
+  // 0: they stand); 1 with fewer than two frames after it.
+  double Pace = 1;
 };
 
 TSoundAheadView LookAhead(const std::deque<TAVOutputStream::THeldSound>& AHeld, double AApart, double AEnd) {
@@ -93,6 +103,10 @@ TSoundAheadView LookAhead(const std::deque<TAVOutputStream::THeldSound>& AHeld, 
     else if (&held == &AHeld.front() || std::fabs(apart) < std::fabs(least)) least = apart;
   }
   if (allApart) view.BorneOut = least;
+  if (AHeld.size() >= 2) {
+    const double samples = at - AEnd - static_cast<double>(AHeld.back().Frame->nb_samples) / AHeld.back().Frame->sample_rate;
+    if (samples > 0) view.Pace = (AHeld.back().Stamp - AHeld.front().Stamp) / samples;
+  }
   if (!near.empty()) {
     const auto middle = near.begin() + static_cast<std::ptrdiff_t>(near.size() / 2);
     std::nth_element(near.begin(), middle, near.end());
@@ -102,7 +116,7 @@ TSoundAheadView LookAhead(const std::deque<TAVOutputStream::THeldSound>& AHeld, 
 }
 
 // The rule of the sound's place, for a frame stamped AStamp lasting AFrameSeconds whose stamp lies AApart
-// seconds later than where its samples go (< 0: earlier), the frames after it bearing out ABorneOut
+// seconds later than where its samples go (< 0: earlier), the frames after it telling AAhead
 // (TSoundAheadView), in an output whose muxer keeps a gap in the sound (AKeepsGaps); AFits: that far
 // apart fits the input (a stamp further off is not believed). The sound goes on sample by sample,
 // whatever its stamps do about it over a few frames, and is placed at its stamp at its start and after a
@@ -110,20 +124,23 @@ TSoundAheadView LookAhead(const std::deque<TAVOutputStream::THeldSound>& AHeld, 
 // filled with silence where the muxer keeps no gap. Where the stamps part from the samples for real (the
 // stamps after the frame bear it out, kSoundApart), the sound follows its stamps again by the least
 // they lie apart: silence or a gap where samples are missing, samples left out where there are more
-// than the stamps hold. Keeps the state in AState.
+// than the stamps hold and the stamps after the frame run on at about their samples' pace
+// (kLeastPaceFollowedBack). Keeps the state in AState.
 TSoundPlace PlaceSound(TOutputStreamState& AState, double AStamp, double AFrameSeconds, double AApart,
-                       double ABorneOut, bool AKeepsGaps, bool AFits) {
+                       const TSoundAheadView& AAhead, bool AKeepsGaps, bool AFits) {
+  const double borneOutBy = AAhead.BorneOut;
   TSoundPlace place;
   const double leastSeconds = AState.sound_started ? std::max(kLeastHole, 2 * AFrameSeconds) : kLeastHole;
   const double step = AState.sound_started ? AStamp - AState.sound_input_end : AApart;
   const bool holeBefore = step >= leastSeconds && AApart >= leastSeconds && AFits;
-  const bool borneOut = std::fabs(AApart) > kSoundApart && AFits && ABorneOut != 0 && (ABorneOut > 0) == (AApart > 0);
+  const bool borneOut = std::fabs(AApart) > kSoundApart && AFits && borneOutBy != 0 &&
+                        (borneOutBy > 0) == (AApart > 0) && (AApart > 0 || AAhead.Pace >= kLeastPaceFollowedBack);
   if (holeBefore && !AKeepsGaps)
     place.Silence = AApart;
   else if (holeBefore || (!AState.sound_started && AFits))
     place.AtStamp = true;
   else if (borneOut)
-    place = Following(std::fabs(ABorneOut) < std::fabs(AApart) ? ABorneOut : AApart, AKeepsGaps);
+    place = Following(std::fabs(borneOutBy) < std::fabs(AApart) ? borneOutBy : AApart, AKeepsGaps);
   AState.sound_input_end = AStamp + AFrameSeconds;
   AState.sound_started = true;
   return place;
@@ -400,7 +417,7 @@ void TCustomFFmpeg::PlaceSoundFrame(AVFormatContext* os, TAVOutputStream* ost, c
   const double apart = AHeld.Stamp - reached;
   const TSoundAheadView ahead = LookAhead(ost->held_sound, apart, reached + length);
   // A gap that does not fit the input (GapFitsTheInput) is no hole, nor a start, nor followed.
-  const TSoundPlace place = PlaceSound(*ost, AHeld.Stamp, length, apart, ahead.BorneOut, MuxerKeepsGaps(os->oformat),
+  const TSoundPlace place = PlaceSound(*ost, AHeld.Stamp, length, apart, ahead, MuxerKeepsGaps(os->oformat),
                                        GapFitsTheInput(AHeld.Ist, std::fabs(apart)));
   std::int64_t to = place.AtStamp ? std::llrint(AHeld.Stamp * encRate) - pending : ost->sync_opts;
   to += std::llrint(place.Skip * encRate);

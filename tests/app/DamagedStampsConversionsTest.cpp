@@ -5,6 +5,7 @@
 // in the written file, or given to the muxer damaged; its pictures and sound stay whole.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,17 @@ struct TDamage {
   // What differs from CleanClip: other encoders, stamps the muxer is given damaged (which it writes in
   // their order, a stream far from the others all before or after them); nullptr: nothing.
   std::function<void(ClipSpec& AClip)> Damage = nullptr;
+  // The sound's stamps are damaged, not its samples: each output holds all of the clip's sound, with no
+  // silence put in (kMostQuietInside) and no sample left out (about the clip's length, kSoundLeeway).
+  bool WholeSound = false;
 };
+
+// Seconds of quiet an output's sound may hold inside it (the clip's tone has none), and seconds its
+// length may lie off the clip's where the whole sound is kept.
+constexpr double kMostQuietInside = 0.05;
+constexpr double kSoundLeeway = 0.3;
+// Below -30 dB of full scale: quiet.
+constexpr double kQuiet = 0.0316;
 
 void PrintTo(const TDamage& ADamage, std::ostream* AOut) { *AOut << ADamage.Name; }
 
@@ -139,6 +150,32 @@ struct TSteppingBack {
   }
 };
 
+// The stamps of the middle third of the clip (both streams, by the decoding time) ASeconds earlier,
+// as a broken recorder stamps a part of a recording; the clip's clock starts at AStart seconds.
+bool MoveTransportStreamMiddleThird(const std::string& APath, std::int64_t AStart, std::int64_t ASeconds,
+                                    std::string* AError) {
+  std::int64_t first = -1, last = -1;
+  auto decodedAt = [](std::int64_t APts, std::int64_t ADts) { return ADts >= 0 ? ADts : APts; };
+  // A first pass finds the span of the stamps (it edits nothing, so it "fails").
+  testing_support::EditTransportStreamStamps(APath, [&](int, int, std::int64_t& APts, std::int64_t& ADts) {
+    const std::int64_t at = decodedAt(APts, ADts);
+    if (first < 0 || at < first) first = at;
+    last = std::max(last, at);
+    return false;
+  });
+  const std::int64_t third = (last - first) / 3;
+  return testing_support::EditTransportStreamStamps(
+      APath,
+      [&](int, int, std::int64_t& APts, std::int64_t& ADts) {
+        const std::int64_t at = decodedAt(APts, ADts);
+        const std::int64_t by = (AStart - (at >= first + third && at < first + 2 * third ? ASeconds : 0)) * kTicks;
+        APts += by;
+        if (ADts >= 0) ADts += by;
+        return true;
+      },
+      AError);
+}
+
 const TDamage kDamages[] = {
     // One bit of one picture's decoding time (DTS + 2^32, the 31st PES of the pictures), as a random
     // byte flip hit it.
@@ -208,6 +245,32 @@ const TDamage kDamages[] = {
        AClip.Video.Codec = "mpeg2video";
        AClip.Audio[0].Codec = "mp2";
      }},
+    // The sound stream header's rate field all ones: the sound's time base a few billionths of a second
+    // for its 1024 samples' tick, so that its stamps stand still while its samples run 6 s.
+    {"AviSoundRateFieldAllOnes", "avi", ".avi",
+     [](const std::string& APath, std::string* AError) {
+       return testing_support::SetAviStreamHeaderField(APath, "auds", testing_support::kAviRateField, 0xFFFFFFFFu,
+                                                       AError);
+     },
+     nullptr, true},
+    // Every second cluster 3 s back, where the clock holds that much: clusters of a second (a key frame
+    // a second), longer than the sound a conversion looks ahead.
+    {"MkvEverySecondClusterBack3s", "matroska", ".mkv",
+     [](const std::string& APath, std::string* AError) {
+       return testing_support::EditMatroskaClusters(
+           APath,
+           [](int ACluster, std::uint64_t& ATime) {
+             if (ACluster % 2 != 0 || ATime < 3000) return false;
+             ATime -= 3000;
+             return true;
+           },
+           AError);
+     },
+     [](ClipSpec& AClip) { AClip.Video.GopSize = 25; }, true},
+    // The middle third of the clip stamped 5 s earlier, its clock starting at 10 s.
+    {"TsMiddleThird5sEarly", "mpegts", ".ts",
+     [](const std::string& APath, std::string* AError) { return MoveTransportStreamMiddleThird(APath, 10, 5, AError); },
+     nullptr, true},
 };
 
 std::int64_t FileBytes(const std::string& APath) {
@@ -319,6 +382,12 @@ TEST_P(DamagedStampsConversionsTest, ConvertsToAboutTheClipsLength) {
       latestEnd = std::max(latestEnd, end);
     }
     EXPECT_LE(latestEnd - earliestEnd, kInStep) << out.Describe();
+    if (damage.WholeSound) {
+      const testing_support::ProbedStream* sound = out.First(AVMEDIA_TYPE_AUDIO);
+      ASSERT_NE(sound, nullptr) << out.Describe();
+      EXPECT_NEAR(sound->EndTime() - std::max(out.StartTime, 0.0), kClipSeconds, kSoundLeeway) << out.Describe();
+      EXPECT_LE(testing_support::LongestQuietInside(output, kQuiet), kMostQuietInside);
+    }
   }
 }
 

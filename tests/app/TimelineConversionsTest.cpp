@@ -196,28 +196,7 @@ TEST_F(TimelineConversionsTest, SilentSlidesFarApartBeyondTheirPacketsLengthsCom
 
 // ---- holes in the sound -----------------------------------------------------------------------------
 
-// The samples of the first channel of a decoded audio frame, -1..1 of full scale; false for a sample
-// format the tests cannot read.
-bool FirstChannel(const AVFrame* AFrame, std::vector<double>& ASamples) {
-  const auto format = static_cast<AVSampleFormat>(AFrame->format);
-  const bool planar = ff::av_sample_fmt_is_planar(format) != 0;
-  const int step = planar ? 1 : AFrame->ch_layout.nb_channels;
-  const std::uint8_t* data = AFrame->extended_data[0];
-  ASamples.resize(static_cast<std::size_t>(std::max(AFrame->nb_samples, 0)));
-  for (int i = 0; i < AFrame->nb_samples; ++i) {
-    const int at = i * step;
-    double& v = ASamples[static_cast<std::size_t>(i)];
-    switch (ff::av_get_packed_sample_fmt(format)) {
-      case AV_SAMPLE_FMT_U8: v = (data[at] - 128) / 128.0; break;
-      case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const std::int16_t*>(data)[at] / 32768.0; break;
-      case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const std::int32_t*>(data)[at] / 2147483648.0; break;
-      case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(data)[at]; break;
-      case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double*>(data)[at]; break;
-      default: return false;
-    }
-  }
-  return true;
-}
+using testing_support::FirstChannel;
 
 // Root mean square of samples, 0..1 of full scale.
 double LevelOf(const std::vector<double>& ASamples) {

@@ -166,42 +166,76 @@ bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::str
   return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
 }
 
-bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError) {
+bool EditMatroskaClusters(const std::string& APath, const MatroskaClusterEdit& AEdit, std::string* AError) {
   Bytes bytes;
   if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
   const std::string clusterId("\x1f\x43\xb6\x75", 4);
-  std::size_t at = 0;
-  for (int found = 0; found < ACluster; ++found) {
-    at = bytes.find(clusterId, found == 0 ? 0 : at + clusterId.size());
-    if (at == std::string::npos) return Fail(AError, "no cluster " + std::to_string(ACluster) + " in " + APath);
+  bool edited = false;
+  int cluster = 0;
+  for (std::size_t at = bytes.find(clusterId); at != std::string::npos; at = bytes.find(clusterId, at + clusterId.size())) {
+    ++cluster;
+    const std::size_t sizeAt = at + clusterId.size();
+    const int sizeLength = sizeAt < bytes.size() ? VintLength(At(bytes, sizeAt)) : 0;
+    const std::size_t body = sizeAt + static_cast<std::size_t>(sizeLength);
+    // The CRC-32 element (id BF, size 4), then the time stamp (id E7) of at most six bytes.
+    if (sizeLength == 0 || body + 8 > bytes.size() || At(bytes, body) != 0xBF || At(bytes, body + 1) != 0x84 ||
+        At(bytes, body + 6) != 0xE7)
+      return Fail(AError, "cluster " + std::to_string(cluster) + " does not begin with a CRC-32 and its time stamp");
+    const std::size_t stamp = body + 6;
+    const int length = At(bytes, stamp + 1) & 0x7f;
+    if ((At(bytes, stamp + 1) & 0x80) == 0 || length < 1 || length > 6 || stamp + 2 + length > bytes.size())
+      return Fail(AError, "an unexpected cluster time stamp");
+    std::uint64_t time = 0;
+    for (int i = 0; i < length; ++i) time = (time << 8) | At(bytes, stamp + 2 + i);
+    if (!AEdit(cluster, time)) continue;
+    edited = true;
+    // The new time stamp in eight bytes; what is left of the room (the CRC-32's six bytes and the old
+    // time stamp's) becomes a Void element (id EC), which needs two bytes at least.
+    Bytes replacement("\xE7\x88", 2);
+    for (int i = 7; i >= 0; --i) replacement.push_back(static_cast<char>((time >> (8 * i)) & 0xFF));
+    const std::size_t room = 6 + 2 + static_cast<std::size_t>(length);
+    const std::size_t left = room - replacement.size();
+    if (left == 1) return Fail(AError, "no room for the longer time stamp");
+    if (left >= 2) {
+      replacement.push_back(static_cast<char>(0xEC));
+      replacement.push_back(static_cast<char>(0x80 | (left - 2)));
+      replacement.append(left - 2, '\0');
+    }
+    bytes.replace(body, room, replacement);
   }
-  const std::size_t sizeAt = at + clusterId.size();
-  const int sizeLength = sizeAt < bytes.size() ? VintLength(At(bytes, sizeAt)) : 0;
-  const std::size_t body = sizeAt + static_cast<std::size_t>(sizeLength);
-  // The CRC-32 element (id BF, size 4), then the time stamp (id E7) of at most six bytes.
-  if (sizeLength == 0 || body + 8 > bytes.size() || At(bytes, body) != 0xBF || At(bytes, body + 1) != 0x84 ||
-      At(bytes, body + 6) != 0xE7)
-    return Fail(AError, "cluster " + std::to_string(ACluster) + " does not begin with a CRC-32 and its time stamp");
-  const std::size_t stamp = body + 6;
-  const int length = At(bytes, stamp + 1) & 0x7f;
-  if ((At(bytes, stamp + 1) & 0x80) == 0 || length < 1 || length > 6 || stamp + 2 + length > bytes.size())
-    return Fail(AError, "an unexpected cluster time stamp");
-  std::uint64_t time = 0;
-  for (int i = 0; i < length; ++i) time = (time << 8) | At(bytes, stamp + 2 + i);
-  time += static_cast<std::uint64_t>(AAddMs);
-  // The new time stamp in eight bytes; what is left of the room (the CRC-32's six bytes and the old
-  // time stamp's) becomes a Void element (id EC), which needs two bytes at least.
-  Bytes replacement("\xE7\x88", 2);
-  for (int i = 7; i >= 0; --i) replacement.push_back(static_cast<char>((time >> (8 * i)) & 0xFF));
-  const std::size_t room = 6 + 2 + static_cast<std::size_t>(length);
-  const std::size_t left = room - replacement.size();
-  if (left == 1) return Fail(AError, "no room for the longer time stamp");
-  if (left >= 2) {
-    replacement.push_back(static_cast<char>(0xEC));
-    replacement.push_back(static_cast<char>(0x80 | (left - 2)));
-    replacement.append(left - 2, '\0');
+  if (!edited) return Fail(AError, "no cluster time stamp edited in " + APath);
+  return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
+}
+
+bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError) {
+  return EditMatroskaClusters(
+      APath,
+      [&](int AIndex, std::uint64_t& ATime) {
+        if (AIndex != ACluster) return false;
+        ATime += static_cast<std::uint64_t>(AAddMs);
+        return true;
+      },
+      AError);
+}
+
+bool SetAviStreamHeaderField(const std::string& APath, const std::string& AType, int AOffset, std::uint32_t AValue,
+                             std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  if (bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "AVI ") != 0) return Fail(AError, APath + " is no AVI file");
+  if (AType.size() != 4 || AOffset < 0 || AOffset % 4 != 0) return Fail(AError, "an unexpected stream header field");
+  bool edited = false;
+  // Each stream header chunk: "strh", its size, then fccType first among its fields (little-endian).
+  for (std::size_t at = bytes.find("strh"); at != std::string::npos; at = bytes.find("strh", at + 4)) {
+    const std::size_t data = at + 8;
+    const std::size_t size = At(bytes, at + 4) | (At(bytes, at + 5) << 8) | (At(bytes, at + 6) << 16) |
+                             (static_cast<std::size_t>(At(bytes, at + 7)) << 24);
+    if (data + size > bytes.size() || static_cast<std::size_t>(AOffset) + 4 > size || bytes.compare(data, 4, AType) != 0)
+      continue;
+    for (int i = 0; i < 4; ++i) bytes[data + AOffset + i] = static_cast<char>((AValue >> (8 * i)) & 0xFF);
+    edited = true;
   }
-  bytes.replace(body, room, replacement);
+  if (!edited) return Fail(AError, "no " + AType + " stream header in " + APath);
   return WriteWhole(APath, bytes) || Fail(AError, "cannot write " + APath);
 }
 

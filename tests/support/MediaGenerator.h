@@ -335,6 +335,17 @@ bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::str
 // the time stamp of the ACluster-th cluster (from 1) moved on by AAddMs milliseconds. The CRC-32 element
 // gives the room for the longer number (the cluster keeps its size).
 bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError = nullptr);
+// The same Matroska files: every cluster's time stamp (milliseconds) is handed to AEdit with the cluster's
+// number (from 1); what AEdit leaves in it is written back. AEdit returns whether it changed it.
+using MatroskaClusterEdit = std::function<bool(int ACluster, std::uint64_t& ATimeMs)>;
+bool EditMatroskaClusters(const std::string& APath, const MatroskaClusterEdit& AEdit, std::string* AError = nullptr);
+// AVI: the 32-bit field at byte AOffset of the stream header ("strh") of every stream of the type AType
+// ("vids" the pictures, "auds" the sound) set to AValue, as a broken muxer or a damaged disk leaves it.
+// Fields: kAviScaleField, kAviRateField (a stream's time base is scale / rate), kAviLengthField (its
+// length in those units).
+constexpr int kAviScaleField = 20, kAviRateField = 24, kAviLengthField = 32;
+bool SetAviStreamHeaderField(const std::string& APath, const std::string& AType, int AOffset, std::uint32_t AValue,
+                             std::string* AError = nullptr);
 // The length a file's header tells, as a live recorder or a cutter leaves it stale: a Matroska file's
 // Duration (as FFmpeg's muxer writes it: an 8-byte float in the segment's info), an FLV file's
 // "duration" in its onMetaData. ASeconds < 0: the header tells no length (Matroska: the element becomes
@@ -446,6 +457,14 @@ struct ProbeResult {
 
 // Called with every decoded picture and audio frame (stream index, frame), in decoding order.
 using FrameVisitor = std::function<void(int AStreamIndex, const AVFrame* AFrame)>;
+
+// The samples of the first channel of a decoded audio frame, -1..1 of full scale; false for a sample
+// format the tests cannot read.
+bool FirstChannel(const AVFrame* AFrame, std::vector<double>& ASamples);
+// Seconds: the longest run of samples quieter than AQuiet (of full scale, on the first channel) inside
+// the sound of the file's first sound stream, decoded: between loud samples, so that the quiet before
+// the sound begins and after it ends does not count. -1 when the file holds no sound it can read.
+double LongestQuietInside(const std::string& APath, double AQuiet);
 
 // Opens the file, reads its stream information and, when ADecode, decodes every stream to the end,
 // handing each decoded frame to AVisitor when one is given. Never throws; Ok false with Error set when

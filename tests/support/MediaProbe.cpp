@@ -1,4 +1,5 @@
 // Probing a file for the tests' checks: stream facts from the demuxer, counts and times from decoding.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -342,6 +343,54 @@ FolderDecoding DecodeEveryFile(const std::string& AFolder) {
     }
   }
   return result;
+}
+
+// The first channel's samples (see MediaGenerator.h).
+bool FirstChannel(const AVFrame* AFrame, std::vector<double>& ASamples) {
+  const auto format = static_cast<AVSampleFormat>(AFrame->format);
+  const bool planar = ff::av_sample_fmt_is_planar(format) != 0;
+  const int step = planar ? 1 : AFrame->ch_layout.nb_channels;
+  const std::uint8_t* data = AFrame->extended_data[0];
+  ASamples.resize(static_cast<std::size_t>(std::max(AFrame->nb_samples, 0)));
+  for (int i = 0; i < AFrame->nb_samples; ++i) {
+    const int at = i * step;
+    double& v = ASamples[static_cast<std::size_t>(i)];
+    switch (ff::av_get_packed_sample_fmt(format)) {
+      case AV_SAMPLE_FMT_U8: v = (data[at] - 128) / 128.0; break;
+      case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const std::int16_t*>(data)[at] / 32768.0; break;
+      case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const std::int32_t*>(data)[at] / 2147483648.0; break;
+      case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(data)[at]; break;
+      case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double*>(data)[at]; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+
+double LongestQuietInside(const std::string& APath, double AQuiet) {
+  std::vector<double> samples;
+  int soundIndex = -1, rate = 0;
+  std::int64_t at = 0, quietFrom = -1, longest = 0;
+  bool loud = false;
+  const ProbeResult probed = ProbeFile(APath, true, [&](int AStream, const AVFrame* AFrame) {
+    if (AFrame->nb_samples <= 0 || AFrame->sample_rate <= 0) return;
+    if (soundIndex < 0) soundIndex = AStream;
+    if (AStream != soundIndex || !FirstChannel(AFrame, samples)) return;
+    rate = AFrame->sample_rate;
+    for (const double v : samples) {
+      if (std::fabs(v) >= AQuiet) {
+        if (loud && quietFrom >= 0) longest = std::max(longest, at - quietFrom);
+        loud = true;
+        quietFrom = -1;
+      } else if (quietFrom < 0) {
+        quietFrom = at;
+      }
+      ++at;
+    }
+  });
+  if (!probed.Ok || rate <= 0) return -1;
+  return static_cast<double>(longest) / rate;
 }
 
 }  // namespace testing_support
