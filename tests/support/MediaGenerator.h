@@ -332,6 +332,12 @@ bool EditFlvStamps(const std::string& APath, const FlvStampEdit& AEdit, std::str
 // the time stamp of the ACluster-th cluster (from 1) moved on by AAddMs milliseconds. The CRC-32 element
 // gives the room for the longer number (the cluster keeps its size).
 bool ShiftMatroskaCluster(const std::string& APath, int ACluster, std::int64_t AAddMs, std::string* AError = nullptr);
+// MP4 or QuickTime: the media time of the first entry of the edit list of the first track whose handler
+// is AHandler ("vide" the pictures, "soun" the sound), where the track's presentation starts in its
+// media (in the track's time scale), set to AMediaTime (a version 0 list holds 32 bits of it). Through
+// AWas (when given), the media time the entry held.
+bool SetMp4EditListStart(const std::string& APath, const std::string& AHandler, std::int64_t AMediaTime,
+                         std::int64_t* AWas = nullptr, std::string* AError = nullptr);
 // The length a file's header tells, as a live recorder or a cutter leaves it stale: a Matroska file's
 // Duration (as FFmpeg's muxer writes it: an 8-byte float in the segment's info), an FLV file's
 // "duration" in its onMetaData. ASeconds < 0: the header tells no length (Matroska: the element becomes
