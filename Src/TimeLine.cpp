@@ -24,6 +24,11 @@ constexpr double kReadIntoGap = 0.5;
 // command line lets a stream step back at a jump before it moves the file on.
 constexpr double kLeastOverrun = 0.1;
 
+// Seconds: a muxer writes the packets of a file's streams in the order of their times to within this
+// (an Ogg page of sound, a mov file's chunks). A stream whose first packet comes after the other streams
+// were read further than this was held back by its muxer for stamps far from theirs: it began with them.
+constexpr double kInterleaveSpread = 2.0;
+
 // Magnitudes below this convert to a 64-bit integer (2^63, a little less).
 constexpr double kInt64Range = 9.2e18;
 
@@ -52,7 +57,7 @@ int TTimeLine::Restart() {
     stream.Segment = FLatest;
     stream.Paced = false;
     stream.Placed = false;
-    stream.LeftPastTheEnd = kNaN;
+    stream.LeftPastTheEnd = stream.Began = kNaN;
   }
   return FLatest;
 }
@@ -78,6 +83,7 @@ void TTimeLine::Reread(int AStream, double APlace) {
   for (const TStretch& stretch : FStretches)
     if (stretch.From <= APlace) stream.Segment = stretch.Segment;
   stream.End = stream.Presented = stream.Shown = stream.Decoded = stream.LeftPastTheEnd = kNaN;
+  stream.Began = APlace;
   stream.Paced = false;
   stream.Placed = true;
 }
@@ -131,7 +137,15 @@ double TTimeLine::ShiftOf(int ASegment) const {
   return 0;
 }
 
-int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime) {
+double TTimeLine::PlaceApart(int AStream) const {
+  double began = kNaN;
+  for (const auto& [index, stream] : FStreams)
+    if (index != AStream && stream.Evidence && !std::isnan(stream.Began) && !(stream.Began >= began)) began = stream.Began;
+  const double end = ReadingEnd();
+  return end - began > kInterleaveSpread ? began : end;
+}
+
+int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime, double AAt) {
   // The stream goes on at its own pace: the packet decoded where the stream's decoding ended, or, for one
   // that tells only when it is shown, shown where the stream's showing ended.
   const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
@@ -141,10 +155,13 @@ int TTimeLine::NewStretch(const TStream& AStream, double ADecodeTime, double APr
   // unevenness (its recording ended later than this stream's): the stretch goes on where everything
   // read before it ends, so that nothing of the next recording overlaps the one before.
   const double end = ReadingEnd();
-  if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
+  if (!std::isnan(AAt)) shift = shown - AAt;
+  else if (std::isnan(shift) || end > shown - shift + kLeastOverrun) shift = shown - end;
   TStretch stretch;
   stretch.Segment = ++FLatest;
-  stretch.From = shown - shift;
+  // The stretches follow each other on the line: one placed back among what was read before (a stream
+  // its muxer wrote after the others) holds the line from the end of that reading on.
+  stretch.From = std::isnan(AAt) || std::isnan(end) ? shown - shift : std::max(shown - shift, end);
   stretch.Shift = shift;
   FStretches.push_back(stretch);
   return stretch.Segment;
@@ -237,7 +254,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
         moved = true;
       }
     if (!moved) {
-      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime);
+      stream.Segment = NewStretch(stream, presentedOnly ? kNaN : ADecodeTime, APresentTime, PlaceApart(AStream));
       moved = true;
       jumped = FStretches.back().Shift - FStretches[FStretches.size() - 2].Shift;
     }
@@ -263,6 +280,7 @@ TTimeLine::TPlace TTimeLine::Note(int AStream, double ADecodeTime, double APrese
   stream.Paced = std::fabs(step) < kLeastJump;  // false after the first packet of a stretch (NaN)
   stream.Placed = true;
   const double shift = ShiftOf(stream.Segment);
+  if (std::isnan(stream.Began)) stream.Began = time - shift;
   const double end = (std::isnan(AEnd) ? time : AEnd) - shift;
   double& reading = presentedOnly ? stream.Presented : stream.End;
   if (moved) {

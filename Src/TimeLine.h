@@ -49,7 +49,9 @@
 // fall short of what the file holds, so the file itself must tell); in an input whose time stamps may jump, a stream whose first packet lies further
 // than the jump threshold ahead of where the other streams are read, or further than the error
 // threshold behind (its stamps lie apart from theirs for the whole file; a stream muxed late comes
-// behind by what the muxer held back), takes a stretch of its own, placed where they are read. A stamp left out is no step of
+// behind by what the muxer held back), takes a stretch of its own, placed where they are read; where they were read further
+// than a muxer keeps streams apart (kInterleaveSpread: the muxer, ordering the packets by their stamps,
+// wrote the stream wholly after the others, as an Ogg muxer does), where their reading began. A stamp left out is no step of
 // its stream: the packet is placed by its stream's pace, as the decoders predict it.
 //
 // One reader: the thread that reads the input (the player's read thread, the conversion's loop).
@@ -184,6 +186,9 @@ private:
     // Seconds as stamped: its last stamp left out as past the input's end with nothing to bear it out
     // (NaN: none since), which its next stamps may bear out.
     double LeftPastTheEnd = std::numeric_limits<double>::quiet_NaN();
+    // Continuous seconds: where its reading began since the restart (its first packet's time, or the
+    // place it is read again from); NaN: nothing read.
+    double Began = std::numeric_limits<double>::quiet_NaN();
   };
   TStream& StreamOf(int AStream);
   // Whether a watched stream other than AStream was read on into the gap from AFrom to ATo (continuous
@@ -198,8 +203,13 @@ private:
   // The stretch a jump out of ASegment leads to; 0 none.
   int JumpFrom(int ASegment) const;
   // Makes a new stretch after the latest, for AStream whose packet stamped ADecodeTime and APresentTime
-  // (NaN: none) jumped, or came apart from the others as the stream's first.
-  int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime);
+  // (NaN: none) jumped, or came apart from the others as the stream's first; AAt (continuous seconds,
+  // NaN: none) where that packet is shown.
+  int NewStretch(const TStream& AStream, double ADecodeTime, double APresentTime,
+                 double AAt = std::numeric_limits<double>::quiet_NaN());
+  // Continuous seconds: where the first packet of AStream, its stamps apart from the others', is placed
+  // (see the top).
+  double PlaceApart(int AStream) const;
   // Stamps the input cannot hold (see the top), for the packet of AStream (number AIndex) with those
   // times (NaN: none) that Note is given: which of them to leave out, in its place. The times left are
   // the ones to go by.

@@ -215,7 +215,8 @@ const TDamage kDamages[] = {
        return priming == kAacPriming;
      }},
     // Ogg, Theora and Vorbis: the pictures stamped 1.9e14 s on (past what microseconds hold), for the
-    // whole file; the muxer writes them after seconds of the sound.
+    // whole file; the muxer writes them after seconds of the sound. They are placed beside the sound, in
+    // step with it: the output lasts the clip's length.
     {"OggPicturesFarOn", "ogg", ".ogg", nullptr,
      [](ClipSpec& AClip) {
        AClip.Video.Codec = "libtheora";
@@ -224,8 +225,7 @@ const TDamage kDamages[] = {
        AClip.Jump.By = 1.9e14;
        AClip.Jump.Video = true;
        AClip.Jump.Audio = false;
-     },
-     2 * kClipSeconds},
+     }},
     {"PsSteppingBackEverySecond", "mpeg", ".mpg",
      [](const std::string& APath, std::string* AError) {
        TSteppingBack step;
