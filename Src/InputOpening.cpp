@@ -21,6 +21,20 @@ bool ReadsFromAnyByte(const AVFormatContext* AInput) {
   return AInput->pb != nullptr && IsMpegStream(AInput->iformat) && (AInput->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0;
 }
 
+// The stream of AInput whose start time is the earliest (compared in the streams' own time bases, which
+// hold any stamp); nullptr where no stream tells its start.
+const AVStream* EarliestStream(const AVFormatContext* AInput) {
+  const AVStream* earliest = nullptr;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i) {
+    const AVStream* st = AInput->streams[i];
+    if (st->start_time == AV_NOPTS_VALUE) continue;
+    if (earliest == nullptr ||
+        ff::av_compare_ts(st->start_time, st->time_base, earliest->start_time, earliest->time_base) < 0)
+      earliest = st;
+  }
+  return earliest;
+}
+
 // Whether the bytes of AInput can be read again: a file, not a pipe or a stream.
 bool CanBeReadAgain(const AVFormatContext* AInput) {
   return AInput->pb != nullptr && (AInput->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
@@ -41,14 +55,42 @@ int RaiseLimit(AVDictionary** AOptions, const char* AKey, std::int64_t AValue) {
 // the further probing's limits, and keeping none of the packets read (the opening serves only to learn
 // the streams' parameters). Every transport stream's PMT is read, not only the first one's (the
 // demuxer's option scan_all_pmts, which FFmpeg's own tools set too), unless the options say otherwise.
+// Whether AStream is a track whose edit list leaves none of the samples its sample table holds: every
+// entry of the index the mov demuxer built through the edit list is one to decode and throw away (an
+// edit that starts past the track's own media, as a broken muxer or a damaged box leaves it). An edit
+// list as encoders write it (the sound's priming, the pictures' reordering delay, a cut start) leaves
+// samples to show.
+bool EditListLeavesNothing(const AVStream* AStream) {
+  const AVMediaType type = AStream->codecpar->codec_type;
+  if ((type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) || AStream->nb_frames <= 0 ||
+      (AStream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+    return false;
+  const int entries = ff::avformat_index_get_entries_count(AStream);
+  for (int i = 0; i < entries; ++i) {
+    const AVIndexEntry* entry = ff::avformat_index_get_entry(const_cast<AVStream*>(AStream), i);
+    if (entry != nullptr && (entry->flags & AVINDEX_DISCARD_FRAME) == 0) return false;
+  }
+  return true;
+}
+
+// Whether AInput is an MP4 or QuickTime file one of whose tracks' edit lists leaves nothing of the
+// track (EditListLeavesNothing): its edit lists are then to be read past.
+bool HasEditListLeavingNothing(const AVFormatContext* AInput) {
+  if (AInput->iformat == nullptr || std::strncmp(AInput->iformat->name, "mov,", 4) != 0) return false;
+  for (unsigned i = 0; i < AInput->nb_streams; ++i)
+    if (EditListLeavesNothing(AInput->streams[i])) return true;
+  return false;
+}
+
 TInputOpenResult OpenOnce(AVFormatContext** AInput, const std::string& AFileName, const TInputOpenSetup& ASetup,
-                          bool AFurther) {
+                          bool AFurther, bool AIgnoreEditLists = false) {
   AVFormatContext* ic = ff::avformat_alloc_context();
   if (ic == nullptr) return {AVERROR(ENOMEM), TInputOpenStep::Allocate};
   if (ASetup.Prepare) ASetup.Prepare(ic);
   AVDictionary* options = nullptr;
   int ret = ASetup.Options != nullptr ? ff::av_dict_copy(&options, ASetup.Options, 0) : 0;
   if (ret >= 0) ret = ff::av_dict_set(&options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
+  if (ret >= 0 && AIgnoreEditLists) ret = ff::av_dict_set(&options, "ignore_editlist", "1", 0);
   if (ret >= 0 && AFurther) ret = RaiseLimit(&options, "probesize", kFurtherProbeBytes);
   if (ret >= 0 && AFurther) ret = RaiseLimit(&options, "analyzeduration", kFurtherProbeDuration);
   if (ret < 0) {
@@ -333,6 +375,13 @@ int SeekToFirstPacket(AVFormatContext* AInput) {
     const int ret = ff::av_seek_frame(AInput, -1, 0, AVSEEK_FLAG_BYTE);
     if (ret >= 0) return 0;
   }
+  if (AInput->start_time == AV_NOPTS_VALUE) {
+    // No start of the whole input (a stream's start lies past what microseconds hold): the stream that
+    // starts first is sought to its start, in its own time base, rather than the default stream to 0.
+    const AVStream* first = EarliestStream(AInput);
+    if (first != nullptr)
+      return std::min(0, ff::avformat_seek_file(AInput, first->index, INT64_MIN, first->start_time, first->start_time, 0));
+  }
   const std::int64_t start = AInput->start_time != AV_NOPTS_VALUE ? AInput->start_time : 0;
   return std::min(0, ff::avformat_seek_file(AInput, -1, INT64_MIN, start, start, 0));
 }
@@ -340,7 +389,12 @@ int SeekToFirstPacket(AVFormatContext* AInput) {
 TInputOpenResult OpenInputWithStreamInfo(AVFormatContext** AInput, const std::string& AFileName,
                                          const TInputOpenSetup& ASetup) {
   *AInput = nullptr;
-  const TInputOpenResult opened = OpenOnce(AInput, AFileName, ASetup, false);
+  TInputOpenResult opened = OpenOnce(AInput, AFileName, ASetup, false);
+  if (opened.Ok() && HasEditListLeavingNothing(*AInput)) {
+    // The track's samples are all in the file: opened again, read by the sample tables alone.
+    CloseInput(AInput);
+    opened = OpenOnce(AInput, AFileName, ASetup, false, true);
+  }
   const bool withoutStreamInfo = opened.FailedStep == TInputOpenStep::StreamInfo && ASetup.StreamInfoOptional;
   if (!opened.Ok() && !withoutStreamInfo) return opened;
   if (!withoutStreamInfo) {

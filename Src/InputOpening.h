@@ -24,6 +24,12 @@
 // What the search found, and which streams it did not find at all, is kept per file (ParameterCache.h):
 // a later opening of the same file (the player's at each selection, each conversion's) takes it
 // without reading. Only a file (an input that can be read again) is searched.
+// An MP4 or QuickTime file one of whose tracks' edit lists leaves none of the track's samples to show
+// (an edit starting past the track's own media, as a damaged box or a broken muxer leaves it, while the
+// sample table holds every sample) is opened a second time with its edit lists read past (the mov
+// demuxer's ignore_editlist): the tracks are then read by their sample tables, the edit lists of the
+// other tracks too (a sound's priming is then decoded, a few hundredths of a second). Edit lists that
+// leave samples (the priming, the pictures' reordering delay, a cut start) are followed as written.
 // Every opening reads every PMT of a transport stream (its demuxer's option scan_all_pmts), as FFmpeg's
 // own tools do: a stream listed by a later PMT is met too.
 //

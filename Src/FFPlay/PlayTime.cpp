@@ -16,7 +16,11 @@ constexpr std::int64_t kLengthSlack = 1000000;
 struct THolding {
   double Shift = 0;
   bool BeforeTheStart = false;
+  bool PastPositions = false;
 };
+
+// Seconds: the furthest a position in microseconds reaches (2^63 microseconds, a little less).
+constexpr double kLongestPosition = 9.2e12;
 
 THolding HoldingOf(TVideoState* is, double ATime) {
   THolding holding;
@@ -25,7 +29,11 @@ THolding HoldingOf(TVideoState* is, double ATime) {
     holding.Shift = stretch->Shift;
     // Stamped before the start by more than a stream's usual offset from it (a recording whose streams
     // start a little apart begins about at the start).
-    holding.BeforeTheStart = stretch->From + stretch->Shift < static_cast<double>(is->StartTime) / 1000000.0 - kStreamStartSlack;
+    const double stamped = stretch->From + stretch->Shift;
+    holding.BeforeTheStart = stamped < static_cast<double>(is->StartTime) / 1000000.0 - kStreamStartSlack;
+    // Stamped past what a position in microseconds holds (a stream's stamps 1.9e14 s on, placed beside
+    // the others): told by the line's time, as one before the start.
+    holding.PastPositions = std::fabs(stamped) > kLongestPosition;
   }
   return holding;
 }
@@ -37,7 +45,7 @@ double StampOfTime(TVideoState* is, double ATime) { return ATime + HoldingOf(is,
 std::int64_t PositionOfClock(TVideoState* is, double ATime) {
   if (is->PositionByPlayTime) return std::max<std::int64_t>(PositionOfTime(ATime, is->StartTime), 0);
   const THolding holding = HoldingOf(is, ATime);
-  const double time = holding.BeforeTheStart ? ATime : ATime + holding.Shift;
+  const double time = holding.BeforeTheStart || holding.PastPositions ? ATime : ATime + holding.Shift;
   return std::max<std::int64_t>(PositionOfTime(time, is->StartTime), 0);
 }
 

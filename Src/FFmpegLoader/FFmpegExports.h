@@ -225,6 +225,8 @@
   X(av_seek_frame) \
   X(avformat_seek_file) \
   X(avformat_index_get_entry_from_timestamp) \
+  X(avformat_index_get_entries_count) \
+  X(avformat_index_get_entry) \
   X(avformat_flush) \
   X(av_find_input_format) \
   X(av_guess_format) \

@@ -132,6 +132,9 @@ std::function<void(ClipSpec&)> ProgramStreamOneStreamLate(const char* APictures,
   };
 }
 
+// The samples of priming an AAC encoder puts before the sound, which an MP4's edit list leaves out.
+constexpr std::int64_t kAacPriming = 1024;
+
 // Seconds: 2^32 ticks of the 90 kHz clock, as one flipped bit of a broken muxer's clock moves a stream.
 constexpr double kBit32Seconds = 4294967296.0 / kTicks;
 
@@ -234,6 +237,32 @@ const TDamage kDamages[] = {
        TSteppingBack step;
        return testing_support::EditTransportStreamStamps(
            APath, [&](int, int, std::int64_t& APts, std::int64_t& ADts) { return step(APts, ADts); }, AError);
+     }},
+    // MP4: the pictures' edit list starting at media time 0x7FFFFFFF, far past the track's own media (its
+    // sample table holds every picture); and, beside it, the sound's edit list as the encoder wrote it
+    // (the AAC priming left out), which stays as it is.
+    {"Mp4PicturesEditListFarPastTheTrack", "mp4", ".mp4",
+     [](const std::string& APath, std::string* AError) {
+       return testing_support::SetMp4EditListStart(APath, "vide", 0x7FFFFFFF, nullptr, AError);
+     }},
+    {"Mp4SoundEditListAsWritten", "mp4", ".mp4",
+     [](const std::string& APath, std::string* AError) {
+       std::int64_t priming = 0;
+       if (!testing_support::SetMp4EditListStart(APath, "soun", kAacPriming, &priming, AError)) return false;
+       if (priming != kAacPriming) *AError = "the sound's edit list starts at " + std::to_string(priming);
+       return priming == kAacPriming;
+     }},
+    // Ogg, Theora and Vorbis: the pictures stamped 1.9e14 s on (past what microseconds hold), for the
+    // whole file; the muxer writes them after seconds of the sound. They are placed beside the sound, in
+    // step with it: the output lasts the clip's length.
+    {"OggPicturesFarOn", "ogg", ".ogg", nullptr,
+     [](ClipSpec& AClip) {
+       AClip.Video.Codec = "libtheora";
+       AClip.Audio[0].Codec = "libvorbis";
+       AClip.Jump.At = 0;
+       AClip.Jump.By = 1.9e14;
+       AClip.Jump.Video = true;
+       AClip.Jump.Audio = false;
      }},
     {"PsSteppingBackEverySecond", "mpeg", ".mpg",
      [](const std::string& APath, std::string* AError) {

@@ -131,6 +131,23 @@ const TCase kCases[] = {
        return packets;
      }(),
      [](const TIn& AIn) { return TOut{AIn.Stream == kPictures ? std::ldexp(1.0, 32) / 90000 : 0.0}; }},
+    // The pictures stamped 1.9e14 s on, which the muxer (ordering by the stamps, as Ogg's does) wrote after
+    // 4 s of the sound: a stretch of their own, where the sound began, in step with it.
+    {"PicturesFarOnWrittenAfterTheSound", true, kNone,
+     [] {
+       const TStamping farPictures = [](int AStream, double AAt) {
+         const TStamps stamps = Clean(AStream, AAt);
+         return AStream == kPictures ? TStamps{stamps.Dts + 1.9e14, stamps.Pts + 1.9e14} : stamps;
+       };
+       const auto sound = [](int AStream, double) { return AStream == kSound; };
+       std::vector<TIn> packets = Packets(0, 4, farPictures, sound);
+       const std::vector<TIn> pictures = Packets(0, 6, farPictures, [](int AStream, double) { return AStream == kPictures; });
+       const std::vector<TIn> rest = Packets(4, 6, farPictures, sound);
+       packets.insert(packets.end(), pictures.begin(), pictures.end());
+       packets.insert(packets.end(), rest.begin(), rest.end());
+       return packets;
+     }(),
+     [](const TIn& AIn) { return TOut{AIn.Stream == kPictures ? 1.9e14 : 0.0}; }},
     // Sound that starts 3 s after the pictures (within the jump threshold of their reading): no shift.
     {"SoundThatStartsLate", true, kNone,
      Packets(0, 6, Clean, [](int AStream, double AAt) { return AStream == kPictures || AAt >= 3; }),

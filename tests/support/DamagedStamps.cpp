@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/MediaGenerator.h"
 
@@ -56,7 +57,82 @@ int VintLength(std::uint8_t AFirst) {
   return 0;
 }
 
+// A big-endian number of ABytes (1..8) bytes at AAt.
+std::uint64_t ReadBigEndian(const Bytes& ABytes, std::size_t AAt, int ABytesLong) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < ABytesLong; ++i) value = (value << 8) | At(ABytes, AAt + i);
+  return value;
+}
+
+void WriteBigEndian(Bytes& ABytes, std::size_t AAt, int ABytesLong, std::uint64_t AValue) {
+  for (int i = ABytesLong - 1; i >= 0; --i, AValue >>= 8) ABytes[AAt + i] = static_cast<char>(AValue & 0xFF);
+}
+
+// An MP4 box: where its content begins and ends, and its type.
+struct TBox {
+  std::size_t Content = 0, End = 0;
+  std::string Type;
+};
+
+// The boxes from AFrom to ATo, in order (a box whose size leaves the range ends the list).
+std::vector<TBox> BoxesIn(const Bytes& ABytes, std::size_t AFrom, std::size_t ATo) {
+  std::vector<TBox> boxes;
+  while (AFrom + 8 <= ATo) {
+    std::uint64_t size = ReadBigEndian(ABytes, AFrom, 4);
+    std::size_t header = 8;
+    if (size == 1 && AFrom + 16 <= ATo) {
+      size = ReadBigEndian(ABytes, AFrom + 8, 8);
+      header = 16;
+    } else if (size == 0) {
+      size = ATo - AFrom;
+    }
+    if (size < header || size > ATo - AFrom) break;
+    boxes.push_back({AFrom + header, AFrom + static_cast<std::size_t>(size), ABytes.substr(AFrom + 4, 4)});
+    AFrom += static_cast<std::size_t>(size);
+  }
+  return boxes;
+}
+
+// The first box of AType among ABoxes; one with an empty type where there is none.
+TBox FindBox(const std::vector<TBox>& ABoxes, const char* AType) {
+  for (const TBox& box : ABoxes)
+    if (box.Type == AType) return box;
+  return {};
+}
+
 }  // namespace
+
+bool SetMp4EditListStart(const std::string& APath, const std::string& AHandler, std::int64_t AMediaTime,
+                         std::int64_t* AWas, std::string* AError) {
+  Bytes bytes;
+  if (!ReadWhole(APath, bytes)) return Fail(AError, "cannot read " + APath);
+  const TBox moov = FindBox(BoxesIn(bytes, 0, bytes.size()), "moov");
+  if (moov.Type.empty()) return Fail(AError, "no moov box in " + APath);
+  for (const TBox& trak : BoxesIn(bytes, moov.Content, moov.End)) {
+    if (trak.Type != "trak") continue;
+    const std::vector<TBox> parts = BoxesIn(bytes, trak.Content, trak.End);
+    const TBox mdia = FindBox(parts, "mdia");
+    const TBox hdlr = FindBox(BoxesIn(bytes, mdia.Content, mdia.End), "hdlr");
+    // hdlr: version and flags, pre_defined, then the handler type.
+    if (hdlr.Type.empty() || hdlr.Content + 12 > hdlr.End || bytes.compare(hdlr.Content + 8, 4, AHandler) != 0) continue;
+    const TBox edts = FindBox(parts, "edts");
+    const TBox elst = FindBox(BoxesIn(bytes, edts.Content, edts.End), "elst");
+    if (elst.Type.empty()) return Fail(AError, "the " + AHandler + " track of " + APath + " has no edit list");
+    // elst: version and flags, the entry count, then each entry's segment duration and media time (32
+    // bits each in version 0, 64 in version 1).
+    const int width = At(bytes, elst.Content) == 1 ? 8 : 4;
+    const std::size_t mediaTime = elst.Content + 8 + width;
+    if (ReadBigEndian(bytes, elst.Content + 4, 4) == 0 || mediaTime + width > elst.End)
+      return Fail(AError, "the edit list of the " + AHandler + " track of " + APath + " is empty");
+    const std::uint64_t was = ReadBigEndian(bytes, mediaTime, width);
+    if (AWas != nullptr)
+      *AWas = width == 4 ? static_cast<std::int32_t>(was) : static_cast<std::int64_t>(was);
+    WriteBigEndian(bytes, mediaTime, width, static_cast<std::uint64_t>(AMediaTime));
+    if (!WriteWhole(APath, bytes)) return Fail(AError, "cannot write " + APath);
+    return true;
+  }
+  return Fail(AError, "no " + AHandler + " track in " + APath);
+}
 
 bool EditTransportStreamStamps(const std::string& APath, const TransportStampEdit& AEdit, std::string* AError) {
   Bytes bytes;

@@ -346,6 +346,12 @@ bool EditMatroskaClusters(const std::string& APath, const MatroskaClusterEdit& A
 constexpr int kAviScaleField = 20, kAviRateField = 24, kAviLengthField = 32;
 bool SetAviStreamHeaderField(const std::string& APath, const std::string& AType, int AOffset, std::uint32_t AValue,
                              std::string* AError = nullptr);
+// MP4 or QuickTime: the media time of the first entry of the edit list of the first track whose handler
+// is AHandler ("vide" the pictures, "soun" the sound), where the track's presentation starts in its
+// media (in the track's time scale), set to AMediaTime (a version 0 list holds 32 bits of it). Through
+// AWas (when given), the media time the entry held.
+bool SetMp4EditListStart(const std::string& APath, const std::string& AHandler, std::int64_t AMediaTime,
+                         std::int64_t* AWas = nullptr, std::string* AError = nullptr);
 // The length a file's header tells, as a live recorder or a cutter leaves it stale: a Matroska file's
 // Duration (as FFmpeg's muxer writes it: an 8-byte float in the segment's info), an FLV file's
 // "duration" in its onMetaData. ASeconds < 0: the header tells no length (Matroska: the element becomes
