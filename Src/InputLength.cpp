@@ -30,10 +30,9 @@ struct TFirstPackets {
   // input's size; 0 where the reading was cut off or failed before its end or its budget.
   double SoundHeld = 0;
   // Their stamps are damaged by the time line's reading: a stream's first packet lay far from where the
-  // others were read (a stream stamped hours from the others, or across the clock's wrap), the stamps
-  // stepped back, or the sound and the pictures ended the reading in different stretches (one jumped,
-  // the other never followed). Recordings joined with their clocks going on (a jump forward of every
-  // stream) are no damage: their length is the stamps' span.
+  // others were read (a stream stamped hours from the others, or across the clock's wrap), or the stamps
+  // stepped back. Recordings joined with their clocks going on (a jump forward, also where a stream
+  // ends with the first recording) are no damage: their length is the stamps' span.
   bool Damaged = false;
 };
 
@@ -81,10 +80,6 @@ TFirstPackets ReadFirstPackets(AVFormatContext* AInput) {
     }
   }
   ff::av_packet_free(&packet);
-  // The sound and the pictures read end in stretches apart: one of them jumped where the other never
-  // followed (its stamps moved for the rest of the input, as a muxer given them so writes them).
-  if (sound >= 0 && pictures >= 0 && met[sound] && met[pictures] && line.SegmentOf(sound) != line.SegmentOf(pictures))
-    found.Damaged = true;
   if (whole) found.SoundHeld = held.Holds();
   return found;
 }

@@ -29,11 +29,13 @@ constexpr double kInt64Range = 9.2e18;
 
 // Appends to AStretches a stretch numbered after ALatest (which it counts up), beginning at AFrom on the
 // continuous time line with the shift AShift. Its number.
-int AppendStretch(std::vector<TTimeLine::TStretch>& AStretches, int& ALatest, double AFrom, double AShift) {
+int AppendStretch(std::vector<TTimeLine::TStretch>& AStretches, int& ALatest, double AFrom, double AShift,
+                  bool AApart = false) {
   TTimeLine::TStretch stretch;
   stretch.Segment = ++ALatest;
   stretch.From = AFrom;
   stretch.Shift = AShift;
+  stretch.Apart = AApart;
   AStretches.push_back(stretch);
   return stretch.Segment;
 }
@@ -171,7 +173,7 @@ int TTimeLine::NewStretchBeside(int AStream, double ADecodeTime, double APresent
   const double shown = std::isnan(APresentTime) ? ADecodeTime : APresentTime;
   const double began = OthersBegan(AStream);
   if (std::isnan(began)) return NewStretch(StreamOf(AStream), ADecodeTime, APresentTime);
-  return AppendStretch(FStretches, FLatest, began, shown - began);
+  return AppendStretch(FStretches, FLatest, began, shown - began, true);
 }
 
 bool TTimeLine::BorneOut(int AStream, double ATime) const {

@@ -158,6 +158,9 @@ public:
     int Segment = 0;
     double From = -std::numeric_limits<double>::infinity();
     double Shift = 0;
+    // Made for a stream whose stamps lie apart from the others' for the whole input (placed beside
+    // them, NewStretchBeside), not by a jump of the recording: its shift is damage, no time that passed.
+    bool Apart = false;
   };
   const std::vector<TStretch>& Stretches() const { return FStretches; }
   // The stretch of AStretches (a copy of Stretches, for a thread that keeps one) that holds the place

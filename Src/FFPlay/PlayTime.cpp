@@ -17,6 +17,7 @@ struct THolding {
   double Shift = 0;
   bool BeforeTheStart = false;
   bool PastPositions = false;
+  bool Apart = false;           // a stretch of a stream stamped apart from the others (TStretch::Apart)
 };
 
 // Seconds: the furthest a position in microseconds reaches (2^63 microseconds, a little less).
@@ -34,6 +35,9 @@ THolding HoldingOf(TVideoState* is, double ATime) {
     // Stamped past what a position in microseconds holds (a stream's stamps 1.9e14 s on, placed beside
     // the others): told by the line's time, as one before the start.
     holding.PastPositions = std::fabs(stamped) > kLongestPosition;
+    // A stream stamped apart from the others for the whole input (sound 50,000 s after its pictures):
+    // its shift is damage, the position the play's own time.
+    holding.Apart = stretch->Apart;
   }
   return holding;
 }
@@ -45,7 +49,7 @@ double StampOfTime(TVideoState* is, double ATime) { return ATime + HoldingOf(is,
 std::int64_t PositionOfClock(TVideoState* is, double ATime) {
   if (is->PositionByPlayTime) return std::max<std::int64_t>(PositionOfTime(ATime, is->StartTime), 0);
   const THolding holding = HoldingOf(is, ATime);
-  const double time = holding.BeforeTheStart || holding.PastPositions ? ATime : ATime + holding.Shift;
+  const double time = holding.BeforeTheStart || holding.PastPositions || holding.Apart ? ATime : ATime + holding.Shift;
   return std::max<std::int64_t>(PositionOfTime(time, is->StartTime), 0);
 }
 

@@ -1,7 +1,7 @@
 // Files whose stamps are damaged so that a stream's pictures lie nowhere near its sound: an MP4 whose
 // pictures' edit list starts far past the track's own media (0x7FFFFFFF), and an Ogg whose pictures are
 // stamped 1.9e14 s on (past what a position in microseconds holds; its muxer writes them after seconds
-// of the sound). The player plays their pictures in step with the sound, its position goes on with the
+// of the sound), an MPEG-PS whose sound is stamped 50,000 s after its pictures. The player plays their pictures in step with the sound, its position goes on with the
 // play, and it ends.
 //
 // Judged by the sound's clock (SDL's dummy sound device), the number on the picture shown and the
@@ -50,6 +50,16 @@ const TDamagedFile kFiles[] = {
        AClip.Jump.By = 1.9e14;
        AClip.Jump.Video = true;
        AClip.Jump.Audio = false;
+     },
+     nullptr},
+    // An MPEG-PS whose sound the muxer was given 50,000 s after the pictures, and so wrote after them.
+    {"MpgSoundFarAfterThePictures", "far.mpg", "mpeg", "mpeg2video", "mp2",
+     [](ClipSpec& AClip) {
+       AClip.Jump.At = 0;
+       AClip.Jump.By = 50000;
+       AClip.Jump.Video = false;
+       AClip.Jump.Audio = true;
+       AClip.Jump.WholeStreams = true;
      },
      nullptr},
 };
