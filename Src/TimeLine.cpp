@@ -205,22 +205,33 @@ void TTimeLine::StampsItCannotHold(int AIndex, TStream& AStream, double& ADecode
   // past the end, is the one its next packet is judged by.
   const double told = FLength.ToldEnd();
   double leftPast = kNaN;
-  auto cannotHold = [&](double ATime, double AFrom) {
+  bool steppedBack = false;
+  auto cannotHold = [&](double ATime, double AFrom, bool ADecoding) {
     const double step = ATime - shift - AFrom;  // NaN for the stream's first packet
     if (std::fabs(step) > kErrorThreshold) return true;
     // Sound is decoded in the order it is stamped, with no reordering: a step back of its own is a
-    // broken stamp (a cluster whose time stamp steps back), whatever comes after it.
-    if (AStream.Sound && AStream.Evidence && step <= -kLeastJump) return true;
+    // broken stamp (a cluster whose time stamp steps back), whatever comes after it. So are the pictures
+    // by their decoding times, once their clock broke (a tag's clock come back from below 0 still
+    // seconds behind); a step back after a hole kept is the clock coming back from the hole.
+    const bool brokenClock = ADecoding && AStream.DecodeTimeLeftOut;
+    if ((AStream.Sound || brokenClock) && AStream.Evidence && step <= -kLeastJump) {
+      steppedBack = brokenClock;
+      return true;
+    }
     if (!(ATime > told + FJumpThreshold) || std::fabs(step) < kLeastJump || BorneOut(AIndex, AStream, ATime, AFrom))
       return false;
     if (std::isnan(leftPast)) leftPast = ATime;
     return true;
   };
-  if (cannotHold(ADecodeTime, std::isnan(AStream.End) ? AStream.Reach() : AStream.End)) {
+  const bool decodeTimeLeftOut =
+      cannotHold(ADecodeTime, std::isnan(AStream.End) ? AStream.Reach() : AStream.End, true);
+  if (decodeTimeLeftOut) {
     ADecodeTime = kNaN;
     APlace.DropDecodeTime = true;
   }
-  if (cannotHold(APresentTime, AStream.Reach())) {
+  if (!std::isnan(ADecodeTime) || decodeTimeLeftOut) AStream.DecodeTimeLeftOut = decodeTimeLeftOut;
+  // Pictures decoded on a broken clock seconds before their last one are shown by it too.
+  if (steppedBack || cannotHold(APresentTime, AStream.Reach(), false)) {
     APresentTime = kNaN;
     APlace.DropPresentTime = true;
   }

@@ -48,7 +48,10 @@
 // Stamps the input cannot hold (LeaveOutStampsItCannotHold): a decoding time after the packet's own
 // presentation time; in an input whose time stamps cannot jump, a step of more than kErrorThreshold
 // either way (a broken cluster, a tag's clock wrapped below 0), a step back of the watched sound by a
-// second or more (sound has no reordering: a cluster stamped seconds early), or a step of a second or more to a stamp
+// second or more (sound has no reordering: a cluster stamped seconds early), a step back of the watched
+// pictures' decoding time by a second or more while their clock is broken (their decoding time before was
+// left out: a tag's clock wrapped below 0 comes back above it still seconds behind, and the packet's
+// presentation time goes with it), or a step of a second or more to a stamp
 // past the input's end as its header tells it that nothing bears out (BorneOut: a header's length may
 // fall short of what the file holds, so the file itself must tell); in an input whose time stamps may jump, a stream whose first packet lies further
 // than the jump threshold ahead of where the other streams are read, or further than the error
@@ -197,6 +200,8 @@ private:
     // Seconds as stamped: its last stamp left out as past the input's end with nothing to bear it out
     // (NaN: none since), which its next stamps may bear out.
     double LeftPastTheEnd = std::numeric_limits<double>::quiet_NaN();
+    // Its last decoding time was left out as one the input cannot hold: its clock is broken.
+    bool DecodeTimeLeftOut = false;
   };
   TStream& StreamOf(int AStream);
   // Whether a watched stream other than AStream was read on into the gap from AFrom to ATo (continuous

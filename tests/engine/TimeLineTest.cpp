@@ -214,6 +214,15 @@ const TCase kCases[] = {
        return TStamps{kNone, stamps.Pts + by};
      }),
      [](const TIn& AIn) { return TOut{0, false, AIn.At >= 2}; }},
+    // The same with decoding times, their 32 bits wrapping as a tag's clock does: from 5 s the clock
+    // comes back above 0, still 5 s behind, and stays left out in both streams.
+    {"FlvBackBelowZeroAndAboveItAgain", false, 6,
+     Packets(0, 6, [](int AStream, double AAt) {
+       const TStamps stamps = Clean(AStream, AAt);
+       const double by = AAt >= 5 ? -5 : AAt >= 2 ? kFlvWrap - 5 : 0;
+       return TStamps{stamps.Dts + by, stamps.Pts + by};
+     }),
+     [](const TIn& AIn) { return TOut{0, AIn.At >= 2, AIn.At >= 2}; }},
     // An input that tells no end: a picture stamped 40 hours on is left out (past the error threshold),
     // one 20 hours on is a hole.
     {"StepsAgainstTheErrorThreshold", false, kNone,
