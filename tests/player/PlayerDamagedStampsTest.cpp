@@ -39,29 +39,27 @@ struct TDamagedFile {
 
 void PrintTo(const TDamagedFile& AFile, std::ostream* AOut) { *AOut << AFile.Name; }
 
+// The muxer given the pictures (AVideo) or the sound ABy seconds late for the whole file; AWhole: its
+// first packets too (else the first ones stay at their time).
+void StampApart(ClipSpec& AClip, bool AVideo, double ABy, bool AWhole) {
+  AClip.Jump.At = 0;
+  AClip.Jump.By = ABy;
+  AClip.Jump.Video = AVideo;
+  AClip.Jump.Audio = !AVideo;
+  AClip.Jump.WholeStreams = AWhole;
+}
+// The pictures stamped 1.9e14 s on: the Ogg muxer writes them after seconds of the sound.
+void OggPicturesFarOn(ClipSpec& AClip) { StampApart(AClip, true, 1.9e14, false); }
+// The sound stamped 50,000 s after the pictures: the MPEG-PS muxer writes it after them.
+void MpgSoundFarAfterThePictures(ClipSpec& AClip) { StampApart(AClip, false, 50000, true); }
+
 const TDamagedFile kFiles[] = {
     {"Mp4PicturesEditListFarPastTheTrack", "elst.mp4", "mp4", "libx264", "aac", nullptr,
      [](const std::string& APath, std::string* AError) {
        return testing_support::SetMp4EditListStart(APath, "vide", 0x7FFFFFFF, nullptr, AError);
      }},
-    {"OggPicturesFarOn", "far.ogg", "ogg", "libtheora", "libvorbis",
-     [](ClipSpec& AClip) {
-       AClip.Jump.At = 0;
-       AClip.Jump.By = 1.9e14;
-       AClip.Jump.Video = true;
-       AClip.Jump.Audio = false;
-     },
-     nullptr},
-    // An MPEG-PS whose sound the muxer was given 50,000 s after the pictures, and so wrote after them.
-    {"MpgSoundFarAfterThePictures", "far.mpg", "mpeg", "mpeg2video", "mp2",
-     [](ClipSpec& AClip) {
-       AClip.Jump.At = 0;
-       AClip.Jump.By = 50000;
-       AClip.Jump.Video = false;
-       AClip.Jump.Audio = true;
-       AClip.Jump.WholeStreams = true;
-     },
-     nullptr},
+    {"OggPicturesFarOn", "far.ogg", "ogg", "libtheora", "libvorbis", OggPicturesFarOn, nullptr},
+    {"MpgSoundFarAfterThePictures", "far.mpg", "mpeg", "mpeg2video", "mp2", MpgSoundFarAfterThePictures, nullptr},
 };
 
 class PlayerDamagedStampsTest : public ::testing::TestWithParam<TDamagedFile> {
