@@ -51,10 +51,6 @@ int RaiseLimit(AVDictionary** AOptions, const char* AKey, std::int64_t AValue) {
   return ff::av_dict_set_int(AOptions, AKey, AValue, 0);
 }
 
-// Opens AFileName once into *AInput (nullptr before) and reads its stream information; AFurther: with
-// the further probing's limits, and keeping none of the packets read (the opening serves only to learn
-// the streams' parameters). Every transport stream's PMT is read, not only the first one's (the
-// demuxer's option scan_all_pmts, which FFmpeg's own tools set too), unless the options say otherwise.
 // Whether AStream is a track whose edit list leaves none of the samples its sample table holds: every
 // entry of the index the mov demuxer built through the edit list is one to decode and throw away (an
 // edit that starts past the track's own media, as a broken muxer or a damaged box leaves it). An edit
@@ -82,6 +78,12 @@ bool HasEditListLeavingNothing(const AVFormatContext* AInput) {
   return false;
 }
 
+// Opens AFileName once into *AInput (nullptr before) and reads its stream information; AFurther: with
+// the further probing's limits, and keeping none of the packets read (the opening serves only to learn
+// the streams' parameters). Every transport stream's PMT is read, not only the first one's (the
+// demuxer's option scan_all_pmts, which FFmpeg's own tools set too), unless the options say otherwise.
+// AIgnoreEditLists: an MP4's edit lists are read past (the mov demuxer's ignore_editlist), its tracks read
+// by their sample tables alone.
 TInputOpenResult OpenOnce(AVFormatContext** AInput, const std::string& AFileName, const TInputOpenSetup& ASetup,
                           bool AFurther, bool AIgnoreEditLists = false) {
   AVFormatContext* ic = ff::avformat_alloc_context();
